@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace corvane::cli {
+
+/// Wrong usage of a command: main prints the usage and exits with status 2.
+struct UsageError
+{
+    QString message;
+};
+
+/// The parsed words of one command: positional arguments, "--name value" options (an option
+/// may repeat), "--flag" switches.
+class Arguments
+{
+public:
+    /// Parses words; valueOptions names the options that take a value, the others are flags.
+    Arguments(const QStringList& words, const QStringList& valueOptions,
+              const QStringList& flags);
+
+    const QStringList& positional() const { return m_positional; }
+    /// The positional argument at index; throws UsageError when missing.
+    QString required(int index, const QString& what) const;
+    bool has(const QString& option) const;
+    QString value(const QString& option, const QString& fallback = QString()) const;
+    QStringList values(const QString& option) const;
+    /// A whole-number option; throws UsageError when it is not one.
+    long long number(const QString& option, long long fallback) const;
+
+private:
+    QStringList m_positional;
+    QMap<QString, QStringList> m_options;
+};
+
+/// What a command gets: its words, the output streams, and whether progress may be shown.
+struct Context
+{
+    QStringList words;
+    QTextStream& out;
+    QTextStream& err;
+    bool progressToTerminal;
+};
+
+using Handler = std::function<int(Context&)>;
+
+/// Registers a command at program start (one static Registration per command file).
+struct Registration
+{
+    Registration(const QString& name, const QString& usage, Handler handler);
+};
+
+/// The registered command of that name, or nullptr.
+const Handler* findCommand(const QString& name);
+/// Usage lines of every command, sorted.
+QString usageText();
+
+} // namespace corvane::cli

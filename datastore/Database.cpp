@@ -1,0 +1,121 @@
+#include "datastore/Database.h"
+
+#include "datastore/Error.h"
+#include "datastore/Schema.h"
+#include "datastore/SqlFunctions.h"
+#include "datastore/Statement.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace corvane {
+namespace {
+
+[[noreturn]] void failOpen(sqlite3* db, const QString& path, int rc)
+{
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                              : QString::fromUtf8(sqlite3_errstr(rc));
+    const bool damaged = (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
+    sqlite3_close(db);
+    if (damaged) {
+        throw Error(ErrorCode::NotADatabase,
+                    QStringLiteral("The file %1 is not a Corvane database or is damaged (%2).")
+                        .arg(path, reason));
+    }
+    throw Error(ErrorCode::DatabaseOpen,
+                QStringLiteral("The database file %1 cannot be opened (%2).").arg(path, reason));
+}
+
+} // namespace
+
+Database::Database(const QString& filePath)
+    : m_path(filePath)
+{
+    const bool isNew = !QFileInfo::exists(filePath);
+    const QByteArray name = filePath.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                       | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK)
+        failOpen(m_db, filePath, rc);
+    try {
+        // Reading the schema proves the file is a database before anything is written to it.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        configure();
+        if (isNew || Schema::isEmpty(*this))
+            Schema::create(*this);
+        else
+            Schema::upgrade(*this);
+    } catch (const Error& error) {
+        sqlite3* db = m_db;
+        m_db = nullptr;
+        if ((error.number() & 0xff) == SQLITE_NOTADB || (error.number() & 0xff) == SQLITE_CORRUPT)
+            failOpen(db, filePath, SQLITE_NOTADB);
+        sqlite3_close(db);
+        throw;
+    }
+}
+
+Database::~Database()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void Database::configure()
+{
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_extended_result_codes(m_db, 1);
+    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    SqlFunctions::registerAll(m_db);
+}
+
+void Database::exec(const QString& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        sqlite3_free(message);
+        throw Error(sqlite3_extended_errcode(m_db), text);
+    }
+}
+
+Statement Database::prepare(const QString& sql)
+{
+    return Statement(m_db, sql);
+}
+
+QVariant Database::scalar(const QString& sql)
+{
+    Statement statement(m_db, sql);
+    return statement.step() ? statement.value(0) : QVariant();
+}
+
+void Database::transaction(const std::function<void()>& work)
+{
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        work();
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (inTransaction())
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+bool Database::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+long long Database::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
+} // namespace corvane

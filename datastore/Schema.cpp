@@ -1,0 +1,114 @@
+#include "datastore/Schema.h"
+
+#include "datastore/Database.h"
+
+#include <QStringList>
+#include <QVariant>
+
+namespace corvane::Schema {
+namespace {
+
+// Text columns compare without regard to letter case, as every query by name expects.
+const char* const T = "TEXT COLLATE NOCASE";
+const char* const LONGT = "LONGTEXT COLLATE NOCASE";
+
+QString memberColumns(const QString& firstDataName)
+{
+    QStringList columns = {QStringLiteral("EmailAdd %1").arg(T),
+                           QStringLiteral("FirstName %1").arg(T),
+                           QStringLiteral("LastName %1").arg(T)};
+    for (int i = 1; i <= 10; ++i)
+        columns << QStringLiteral("%1%2 %3").arg(firstDataName).arg(i).arg(T);
+    return columns.join(QStringLiteral(", "));
+}
+
+QStringList tableStatements()
+{
+    const QString t = QString::fromLatin1(T);
+    const QString lt = QString::fromLatin1(LONGT);
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS List_Names (lstName %1, Description %2)")
+            .arg(t, lt),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Emails (List_ID %1, %2)")
+            .arg(t, memberColumns(QStringLiteral("Data"))),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS broadGroup (broadname %1, Description %2)")
+            .arg(t, lt),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS mainBroadGroup (BroadGroup %1, [List] %1, "
+                       "Message %1, DeliveryAcc %1, [Date] %1, TotalSent %1, Originator %1, "
+                       "[To] %1, Subject %1, Attachment %2, Filename %1)")
+            .arg(t, lt),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS DeliverAccount (BroadAccount %1, "
+                       "Description %2, [From] %1, Reply %1, SMTP %1, AuthenOp BOOLEAN, "
+                       "UserName %1, Password %2)")
+            .arg(t, lt),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS SMTPoption (SMTPport INTEGER, Timeout INTEGER, "
+                       "Block INTEGER, BlockSec INTEGER, Delay INTEGER, BlockOp BOOLEAN, "
+                       "DelayOp BOOLEAN, TimeDelay BOOLEAN)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sendlist (broadgroup %1, list_id %1, "
+                       "message %1, emailadd %1, lastupdated %1, status %1)")
+            .arg(t),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS proginfo (ver %1, Email1 %1, Email2 %1, "
+                       "supportURL1 %1, supportURL2 %1)")
+            .arg(t),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS temp (%1, tempfield %2)")
+            .arg(memberColumns(QStringLiteral("data")), t),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ImportTemp (%1, tempfield %2)")
+            .arg(memberColumns(QStringLiteral("data")), t),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS emailtmp (emailadd %1, List_ID %1)").arg(t),
+        // Names are identities: unique without regard to letter case.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_list_names ON List_Names(lstName)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_broadgroup ON broadGroup(broadname)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_account ON DeliverAccount(BroadAccount)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_emails_list ON Emails(List_ID, EmailAdd)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_entries ON mainBroadGroup(BroadGroup, "
+                       "[List], Message)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sendlist ON sendlist(broadgroup, list_id, "
+                       "message, emailadd)"),
+    };
+}
+
+void seed(Database& db)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM SMTPoption")).toLongLong() == 0) {
+        db.exec(QStringLiteral("INSERT INTO SMTPoption (SMTPport, Timeout, Block, BlockSec, "
+                               "Delay, BlockOp, DelayOp, TimeDelay) VALUES (25, 60, 0, 0, 0, 0, "
+                               "0, 1)"));
+    }
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM proginfo")).toLongLong() == 0) {
+        db.exec(QStringLiteral("INSERT INTO proginfo (ver, Email1, Email2, supportURL1, "
+                               "supportURL2) VALUES ('%1', 'support@corvane.example', "
+                               "'sales@corvane.example', 'https://corvane.example/support', "
+                               "'https://corvane.example')")
+                    .arg(QStringLiteral(CORVANE_VERSION_TEXT)));
+    }
+}
+
+void apply(Database& db)
+{
+    db.transaction([&db] {
+        for (const QString& statement : tableStatements())
+            db.exec(statement);
+        seed(db);
+        db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Version));
+    });
+}
+
+} // namespace
+
+bool isEmpty(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toLongLong() == 0;
+}
+
+void create(Database& db)
+{
+    apply(db);
+}
+
+void upgrade(Database& db)
+{
+    if (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() < Version)
+        apply(db);
+}
+
+} // namespace corvane::Schema

@@ -1,0 +1,133 @@
+#include "datastore/SqlFunctions.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace corvane::SqlFunctions {
+namespace {
+
+QString argText(sqlite3_value* value)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
+}
+
+void resultText(sqlite3_context* context, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text64(context, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+bool anyNull(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    }
+    return false;
+}
+
+// Len(text): number of characters; NULL stays NULL.
+void len(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    sqlite3_result_int64(context, argText(argv[0]).size());
+}
+
+// Mid(text, start[, length]): characters from the 1-based start.
+void mid(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const QString text = argText(argv[0]);
+    const long long start = sqlite3_value_int64(argv[1]);
+    if (start < 1)
+        return sqlite3_result_error(context, "Invalid procedure call or argument", -1);
+    const long long length = argc > 2 ? sqlite3_value_int64(argv[2]) : -1;
+    if (argc > 2 && length < 0)
+        return sqlite3_result_error(context, "Invalid procedure call or argument", -1);
+    resultText(context, text.mid(qsizetype(start - 1), qsizetype(length)));
+}
+
+// InStr([start,] text, sought): 1-based position of sought at or after start, else 0.
+void inStr(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const int offset = argc == 3 ? 1 : 0;
+    const long long start = argc == 3 ? sqlite3_value_int64(argv[0]) : 1;
+    if (start < 1)
+        return sqlite3_result_error(context, "Invalid procedure call or argument", -1);
+    const QString text = argText(argv[offset]);
+    const QString sought = argText(argv[offset + 1]);
+    if (start > text.size() + 1)
+        return sqlite3_result_int64(context, 0);
+    sqlite3_result_int64(context, text.indexOf(sought, qsizetype(start - 1)) + 1);
+}
+
+// IIf(condition, whenTrue, whenFalse).
+void iif(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const bool condition = sqlite3_value_type(argv[0]) != SQLITE_NULL
+                           && sqlite3_value_double(argv[0]) != 0.0;
+    sqlite3_result_value(context, condition ? argv[1] : argv[2]);
+}
+
+// IsNull(value): 1 for NULL, else 0.
+void isNull(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(context, sqlite3_value_type(argv[0]) == SQLITE_NULL ? 1 : 0);
+}
+
+// Trim(text): leading and trailing spaces removed (only the space character).
+void trim(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const QString text = argText(argv[0]);
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    resultText(context, text.mid(first, last - first));
+}
+
+// String(n, character): the first character of the second argument repeated n times.
+void repeatString(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    const long long count = sqlite3_value_int64(argv[0]);
+    const QString character = argText(argv[1]);
+    if (count < 0 || character.isEmpty())
+        return sqlite3_result_error(context, "Invalid procedure call or argument", -1);
+    resultText(context, QString(qsizetype(count), character.at(0)));
+}
+
+void add(sqlite3* db, const char* name, int argc,
+         void (*function)(sqlite3_context*, int, sqlite3_value**))
+{
+    sqlite3_create_function_v2(db, name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               function, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+void registerAll(sqlite3* db)
+{
+    add(db, "Len", 1, len);
+    add(db, "Mid", 2, mid);
+    add(db, "Mid", 3, mid);
+    add(db, "InStr", 2, inStr);
+    add(db, "InStr", 3, inStr);
+    add(db, "IIf", 3, iif);
+    add(db, "IsNull", 1, isNull);
+    add(db, "Trim", 1, trim);
+    add(db, "String", 2, repeatString);
+}
+
+} // namespace corvane::SqlFunctions

@@ -1,0 +1,11 @@
+#pragma once
+
+struct sqlite3;
+
+namespace corvane::SqlFunctions {
+
+/// Registers the functions the program's SQL texts use: Len, Mid, InStr, IIf, IsNull, Trim
+/// and String(n, character). Positions and lengths count characters, 1-based.
+void registerAll(sqlite3* db);
+
+} // namespace corvane::SqlFunctions

@@ -1,0 +1,43 @@
+#include "shell/AppFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace corvane::AppFolder {
+
+QString path()
+{
+    QString folder = qEnvironmentVariable("CORVANE_HOME");
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                 + QStringLiteral("/Corvane");
+    }
+    QDir().mkpath(folder);
+    return QDir::cleanPath(folder);
+}
+
+QString file(const QString& name)
+{
+    return path() + QLatin1Char('/') + name;
+}
+
+QString tempFolder()
+{
+    const QString folder = file(QStringLiteral("temp"));
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return folder;
+}
+
+QString resourceFolder()
+{
+    const QString installed = QStringLiteral(CORVANE_RESOURCE_DIR);
+    if (QDir(installed).exists())
+        return installed;
+    return QStringLiteral(CORVANE_SOURCE_RESOURCE_DIR);
+}
+
+} // namespace corvane::AppFolder

@@ -1,0 +1,150 @@
+#include "shell/ui/Dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace corvane {
+namespace {
+
+QMessageBox::StandardButton toStandard(Dialogs::Answer answer)
+{
+    switch (answer) {
+    case Dialogs::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Dialogs::Answer::Yes:
+        return QMessageBox::Yes;
+    case Dialogs::Answer::No:
+        return QMessageBox::No;
+    case Dialogs::Answer::Retry:
+        return QMessageBox::Retry;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+class RealDialogs : public Dialogs
+{
+public:
+    Answer message(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                   Buttons buttons, Answer defaultAnswer) override
+    {
+        QMessageBox box(parent);
+        box.setWindowTitle(title.isEmpty() ? QStringLiteral("Corvane") : title);
+        box.setText(text);
+        switch (icon) {
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Icon::None:
+            break;
+        }
+        switch (buttons) {
+        case Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case Buttons::RetryCancel:
+            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            break;
+        }
+        box.setDefaultButton(toStandard(defaultAnswer));
+        switch (box.exec()) {
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Retry:
+            return Answer::Retry;
+        default:
+            return Answer::Ok;
+        }
+    }
+
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    }
+
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, folder, filter);
+    }
+
+    QString pickFolder(QWidget* parent, const QString& title, const QString& folder) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title, folder);
+    }
+
+    QString pickColor(QWidget* parent, const QString& initial) override
+    {
+        const QColor color = QColorDialog::getColor(QColor(initial), parent);
+        return color.isValid() ? color.name() : QString();
+    }
+};
+
+std::unique_ptr<Dialogs>& current()
+{
+    static std::unique_ptr<Dialogs> dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+Dialogs& Dialogs::instance()
+{
+    if (!current())
+        current() = std::make_unique<RealDialogs>();
+    return *current();
+}
+
+void Dialogs::install(std::unique_ptr<Dialogs> dialogs)
+{
+    current() = std::move(dialogs);
+}
+
+void Dialogs::info(QWidget* parent, const QString& text, const QString& title)
+{
+    instance().message(parent, text, title, Icon::Information);
+}
+
+void Dialogs::warning(QWidget* parent, const QString& text, const QString& title)
+{
+    instance().message(parent, text, title, Icon::Warning);
+}
+
+void Dialogs::critical(QWidget* parent, const QString& text, const QString& title)
+{
+    instance().message(parent, text, title, Icon::Critical);
+}
+
+bool Dialogs::ask(QWidget* parent, const QString& text, const QString& title, bool defaultYes)
+{
+    return instance().message(parent, text, title, Icon::Question, Buttons::YesNo,
+                              defaultYes ? Answer::Yes : Answer::No)
+           == Answer::Yes;
+}
+
+} // namespace corvane

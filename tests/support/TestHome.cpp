@@ -1,0 +1,57 @@
+#include "support/TestHome.h"
+
+#include "datastore/Connections_DB.h"
+#include "shell/SessionState.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace corvane::test {
+namespace {
+
+std::unique_ptr<QTemporaryDir> g_root;
+
+void resetGlobals()
+{
+    Connections_DB::CloseDatabase();
+    SessionState::instance().clear();
+}
+
+} // namespace
+
+void TestHome::begin()
+{
+    resetGlobals();
+    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/corvane-test-XXXXXX");
+    QDir root(g_root->path());
+    root.mkpath("home");
+    root.mkpath("config");
+    root.mkpath("scratch");
+    setenv("CORVANE_HOME", QFile::encodeName(appFolder()).constData(), 1);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder()).constData(), 1);
+}
+
+void TestHome::end()
+{
+    resetGlobals();
+    g_root.reset();
+}
+
+QString TestHome::appFolder()
+{
+    return g_root ? g_root->path() + "/home" : QString();
+}
+
+QString TestHome::configFolder()
+{
+    return g_root ? g_root->path() + "/config" : QString();
+}
+
+QString TestHome::scratchFolder()
+{
+    return g_root ? g_root->path() + "/scratch" : QString();
+}
+
+} // namespace corvane::test
