@@ -44,6 +44,11 @@ QDateTime toDateTime(const QVariant& value)
     if (!when.isValid())
         when = parse(text);
     if (!when.isValid()) {
+        const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        if (time.isValid())
+            when = QDateTime(QDate(1899, 12, 30), time);
+    }
+    if (!when.isValid()) {
         const QDate date = QDate::fromString(text, Qt::ISODate);
         if (date.isValid())
             when = date.startOfDay();
