@@ -6,6 +6,8 @@
 #include "datastore/Statement.h"
 #include "shell/AppFolder.h"
 
+#include "quillet/Text.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -204,9 +206,11 @@ std::unique_ptr<ResultSet> ExecuteSql(const QString& text, bool batch)
     std::unique_ptr<ResultSet> rows;
     db.transaction([&] {
         if (batch) {
-            for (const QString& statement : text.split(QStringLiteral("\r\n"))) {
-                if (!statement.isEmpty())
-                    db.prepare(statement).exec();
+            quillet::Text lines;
+            lines.SetData(text.toStdString());
+            for (const std::string& statement : lines.Lines()) {
+                if (!statement.empty())
+                    db.prepare(QString::fromStdString(statement)).exec();
             }
         } else {
             rows = std::make_unique<ResultSet>(db, text);

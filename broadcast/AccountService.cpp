@@ -1,0 +1,175 @@
+#include "broadcast/AccountService.h"
+
+#include "broadcast/BroadcastSql.h"
+#include "broadcast/PasswordVault.h"
+#include "datastore/Statement.h"
+
+#include <functional>
+
+namespace corvane {
+
+void DeliveryAccount::setPassword(const QString& clear)
+{
+    storedPassword = PasswordVault::protect(clear);
+}
+
+QString DeliveryAccount::clearPassword() const
+{
+    return PasswordVault::unprotect(storedPassword);
+}
+
+namespace AccountService {
+namespace {
+
+QString protectedForm(const QString& stored)
+{
+    return PasswordVault::isProtected(stored) ? stored : PasswordVault::protect(stored);
+}
+
+QVariantList fieldsOf(const DeliveryAccount& a)
+{
+    return {a.description,
+            a.from,
+            a.reply,
+            a.smtp,
+            a.authentication,
+            a.userName,
+            protectedForm(a.storedPassword)};
+}
+
+SaveOutcome insert(const DeliveryAccount& account)
+{
+    if (account.name.isEmpty())
+        return SaveOutcome::EmptyName;
+    if (exists(account.name))
+        return SaveOutcome::DuplicateName;
+    BroadcastSql::run(QStringLiteral("INSERT INTO DeliverAccount (BroadAccount, Description, "
+                                     "[From], Reply, SMTP, AuthenOp, UserName, Password) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                      QVariantList{account.name} + fieldsOf(account));
+    return SaveOutcome::Saved;
+}
+
+SaveOutcome rewrite(const DeliveryAccount& account)
+{
+    const long long changed = BroadcastSql::run(
+        QStringLiteral("UPDATE DeliverAccount SET Description=?, [From]=?, Reply=?, SMTP=?, "
+                       "AuthenOp=?, UserName=?, Password=? WHERE rowid=(SELECT min(rowid) FROM "
+                       "DeliverAccount WHERE BroadAccount=?)"),
+        fieldsOf(account) + QVariantList{account.name});
+    return changed > 0 ? SaveOutcome::Saved : SaveOutcome::NoSuchAccount;
+}
+
+// Runs a save in one transaction; an outcome other than Saved rolls everything back.
+struct Refused
+{
+    SaveOutcome outcome;
+};
+
+SaveOutcome atomicSave(const std::function<SaveOutcome()>& work)
+{
+    try {
+        SaveOutcome outcome = SaveOutcome::Saved;
+        BroadcastSql::atomically([&] {
+            outcome = work();
+            if (outcome != SaveOutcome::Saved)
+                throw Refused{outcome};
+        });
+        return outcome;
+    } catch (const Refused& refused) {
+        return refused.outcome;
+    }
+}
+
+} // namespace
+
+QString title()
+{
+    return QStringLiteral("Broadcast delivery account");
+}
+
+QString duplicateMessage()
+{
+    return QStringLiteral("A broadcast delivery account of this name already exists, please "
+                          "enter a new name.");
+}
+
+QList<AccountSummary> accounts()
+{
+    QList<AccountSummary> result;
+    Statement rows = BroadcastSql::prepare(
+        QStringLiteral("SELECT BroadAccount, Description FROM DeliverAccount ORDER BY rowid"));
+    while (rows.step())
+        result.append({rows.text(0), rows.text(1)});
+    return result;
+}
+
+bool exists(const QString& name)
+{
+    return BroadcastSql::count(
+               QStringLiteral("SELECT count(*) FROM DeliverAccount WHERE BroadAccount=?"), {name}) >
+           0;
+}
+
+std::optional<DeliveryAccount> find(const QString& name)
+{
+    Statement row = BroadcastSql::prepare(
+        QStringLiteral("SELECT BroadAccount, Description, [From], Reply, SMTP, AuthenOp, "
+                       "UserName, Password FROM DeliverAccount WHERE BroadAccount=? ORDER BY "
+                       "rowid LIMIT 1"),
+        {name});
+    if (!row.step())
+        return std::nullopt;
+    DeliveryAccount account;
+    account.name = row.text(0);
+    account.description = row.text(1);
+    account.from = row.text(2);
+    account.reply = row.text(3);
+    account.smtp = row.text(4);
+    const QString authen = row.text(5);
+    account.authentication =
+        authen.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || row.integer(5) != 0;
+    account.userName = row.text(6);
+    account.storedPassword = row.text(7);
+    return account;
+}
+
+SaveOutcome create(const DeliveryAccount& account)
+{
+    return atomicSave([&] { return insert(account); });
+}
+
+SaveOutcome update(const DeliveryAccount& account)
+{
+    return atomicSave([&] { return rewrite(account); });
+}
+
+void remove(const QString& name)
+{
+    BroadcastSql::atomically([&] {
+        BroadcastSql::run(QStringLiteral("DELETE FROM DeliverAccount WHERE BroadAccount=?"),
+                          {name});
+    });
+}
+
+WizardResult saveWizard(const WizardSave& save)
+{
+    WizardResult result;
+    result.invalidOption = SendingOptionsService::firstInvalid(save.optionTexts);
+    if (result.invalidOption >= 0) {
+        result.outcome = SaveOutcome::InvalidOptions;
+        return result;
+    }
+    result.outcome = atomicSave([&] {
+        SendingOptionsService::save(SendingOptionsService::parse(save.optionTexts, save.ticks));
+        const SaveOutcome outcome =
+            save.updateExisting ? rewrite(save.account) : insert(save.account);
+        if (outcome == SaveOutcome::Saved && save.replaceFor)
+            EntryService::replaceAccount(*save.replaceFor, save.account.name);
+        return outcome;
+    });
+    return result;
+}
+
+} // namespace AccountService
+} // namespace corvane

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "broadcast/EntryService.h"
+#include "broadcast/SendingOptions.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+/// A delivery account: a row of DeliverAccount. The password is kept only in its stored form
+/// (protected at rest); clearPassword() unprotects it for the moment it is needed.
+struct DeliveryAccount
+{
+    QString name; // BroadAccount
+    QString description;
+    QString from;                // sender address
+    QString reply;               // reply-to address
+    QString smtp;                // outgoing mail server host
+    bool authentication = false; // AuthenOp: the server wants a login
+    QString userName;
+    QString storedPassword; // as kept in the database: "enc:v1:..." (or plain from old files)
+
+    /// Sets the password from its clear text (stored protected).
+    void setPassword(const QString& clear);
+    /// The clear password; throws corvane::Error when the stored form cannot be read.
+    QString clearPassword() const;
+};
+
+/// A name and description, as the account lists show them.
+struct AccountSummary
+{
+    QString name;
+    QString description;
+};
+
+/// Delivery accounts and the wizard's combined save. Names are unique without regard to
+/// letter case; every change runs in one transaction.
+namespace AccountService {
+
+enum class SaveOutcome { Saved, EmptyName, DuplicateName, InvalidOptions, NoSuchAccount };
+
+/// Title of the account windows' message boxes.
+QString title();
+/// The warning for a name already taken.
+QString duplicateMessage();
+
+/// Every account in the order they were created.
+QList<AccountSummary> accounts();
+bool exists(const QString& name);
+/// The first account of that name (letter case ignored), if any.
+std::optional<DeliveryAccount> find(const QString& name);
+
+/// Stores a new account; a plain stored password is protected first.
+SaveOutcome create(const DeliveryAccount& account);
+/// Rewrites every field of the account of that name; a plain stored password is protected.
+SaveOutcome update(const DeliveryAccount& account);
+/// Deletes the account; entries that name it keep the name.
+void remove(const QString& name);
+
+/// What the wizard's "OK" (or "Next >>") stores.
+struct WizardSave
+{
+    OptionTexts optionTexts; // the five number boxes as typed
+    OptionTicks ticks;       // the three option boxes
+    DeliveryAccount account;
+    bool updateExisting = false;        // view mode: the account is rewritten, not added
+    std::optional<EntryKey> replaceFor; // replace mode: the entry that gets the new account
+};
+struct WizardResult
+{
+    SaveOutcome outcome = SaveOutcome::Saved;
+    int invalidOption = -1; // the first wrong number box (see SendingOptionsService)
+};
+/// Checks the five numbers, then stores the options and the account (and in replace mode
+/// gives the entry the new account) in one transaction. Nothing is stored when a number is
+/// wrong, the name is empty or taken (creating), or the account is gone (updating).
+WizardResult saveWizard(const WizardSave& save);
+
+} // namespace AccountService
+} // namespace corvane

@@ -1,0 +1,524 @@
+#include "broadcast/ui/frmBroDelAcc.h"
+
+#include "broadcast/AccountService.h"
+#include "broadcast/AccountWizardRules.h"
+#include "broadcast/ui/BroadcastWindows.h"
+#include "broadcast/ui/frmBroadDelEdit.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "broadcast/ui/frmBroadMsg.h"
+#include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Error.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/listMgr_UI.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+using Box = SendingOptionsService::Box;
+const QColor Grey(0xc0, 0xc0, 0xc0);
+
+QLineEdit* textBox(const QString& name, QWidget* parent, int width = 0)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    if (width > 0)
+        box->setFixedWidth(width);
+    return box;
+}
+
+QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLabel* wrapped(const QString& text, QWidget* parent)
+{
+    auto* note = new QLabel(text, parent);
+    note->setWordWrap(true);
+    return note;
+}
+
+} // namespace
+
+frmBroDelAcc::frmBroDelAcc(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBroDelAcc"));
+    pages = new QStackedWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    pages->addWidget(buildPage1());
+    pages->addWidget(buildPage2());
+    pages->addWidget(buildPage3());
+    pages->addWidget(buildPage4());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages);
+    resize(520, 420);
+
+    txtUser->setEnabled(false);
+    txtPass->setEnabled(false);
+    listMgr_UI::attachFocusHighlight(this);
+    listMgr_UI::setBackground(txtUser, Grey);
+    listMgr_UI::setBackground(txtPass, Grey);
+    cmdOK->setEnabled(true);
+    cmdNext4->setEnabled(false);
+
+    const auto guarded = [this](std::function<void()> run) {
+        return [this, run] {
+            try {
+                run();
+            } catch (const Error& error) {
+                Dialogs::warning(this, error.fullText(), AccountService::title());
+            }
+        };
+    };
+    connect(cmdNext, &QPushButton::clicked, this, guarded([this] { nextFromPage(1); }));
+    connect(cmdNext2, &QPushButton::clicked, this, guarded([this] { nextFromPage(2); }));
+    connect(cmdNext3, &QPushButton::clicked, this, guarded([this] { nextFromPage(3); }));
+    connect(cmdBack, &QPushButton::clicked, this, [this] { showPage(1, txtName); });
+    connect(cmdBack2, &QPushButton::clicked, this, [this] { showPage(2, txtFrom); });
+    connect(cmdBack3, &QPushButton::clicked, this, [this] { showPage(3, txtSMTP); });
+    for (QPushButton* cancelButton : {cmdCancel, cmdCancel2, cmdCancel3, cmdCancel4})
+        connect(cancelButton, &QPushButton::clicked, this, guarded([this] { cancel(); }));
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this] { ok(); }));
+    connect(cmdNext4, &QPushButton::clicked, this, guarded([this] { nextToHeader(); }));
+    connect(chkAuthen, &QCheckBox::toggled, this, [this] { applyAuthentication(); });
+    connect(chkBlockOp, &QCheckBox::toggled, this,
+            [this](bool on) { tickChanged(Box::BlockOp, on); });
+    connect(chkDelayOp, &QCheckBox::toggled, this,
+            [this](bool on) { tickChanged(Box::DelayOp, on); });
+    connect(chkTimeDelay, &QCheckBox::toggled, this,
+            [this](bool on) { tickChanged(Box::TimeDelay, on); });
+
+    m_viewMode = SessionState::instance().gMode == QLatin1String("viewdelacc");
+    txtName->setEnabled(!m_viewMode);
+    try {
+        Connections_DB::OpenDatabase();
+        loadOptions();
+        if (m_viewMode)
+            loadAccount();
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText(), AccountService::title());
+    }
+    showPage(1, txtName);
+}
+
+QWidget* frmBroDelAcc::pageFrame(int number, const QString& bannerText, QWidget* content,
+                                 const QList<QPushButton*>& buttons)
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 8);
+    auto* header = new QWidget(page);
+    header->setObjectName(QStringLiteral("picHeader%1").arg(number));
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(
+        QStringLiteral("#picHeader%1 { background-color: #1e2a3a; }").arg(number));
+    auto* headerLayout = new QHBoxLayout(header);
+    auto* badge = new QLabel(QString::number(number), header);
+    badge->setObjectName(QStringLiteral("lblBadge%1").arg(number));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(36, 36);
+    badge->setStyleSheet(
+        QStringLiteral("background-color: #ff8000; color: white; "
+                       "border-radius: 18px; font-weight: bold; font-size: 16px;"));
+    auto* text = wrapped(bannerText, header);
+    text->setStyleSheet(QStringLiteral("color: white;"));
+    headerLayout->addWidget(badge);
+    headerLayout->addWidget(text, 1);
+    layout->addWidget(header);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(14, 8, 14, 0);
+    body->addWidget(content, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* push : buttons)
+        row->addWidget(push);
+    body->addLayout(row);
+    layout->addLayout(body, 1);
+    return page;
+}
+
+QWidget* frmBroDelAcc::buildPage1()
+{
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Name of this broadcast delivery account"), content));
+    txtName = textBox(QStringLiteral("txtName"), content);
+    layout->addWidget(txtName);
+    layout->addWidget(new QLabel(QStringLiteral("Description"), content));
+    txtDesc = textBox(QStringLiteral("txtDesc"), content);
+    layout->addWidget(txtDesc);
+    layout->addStretch();
+    cmdCancel =
+        BroadcastWindows::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdNext = BroadcastWindows::button(QStringLiteral("cmdNext"), QStringLiteral("Next >>"), this);
+    return pageFrame(1,
+                     QStringLiteral("A broadcast delivery account is for broadcasting messages. "
+                                    "It can be created new or an existing one can be edited for "
+                                    "each individual broadcast."),
+                     content, {cmdCancel, cmdNext});
+}
+
+QWidget* frmBroDelAcc::buildPage2()
+{
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(new QLabel(QStringLiteral("From:"), content));
+    txtFrom = textBox(QStringLiteral("txtFrom"), content);
+    layout->addWidget(txtFrom);
+    layout->addWidget(wrapped(QStringLiteral("When a recipient reply to a message, it will be sent "
+                                             "to the sender (From:) address. If you want the "
+                                             "sender to reply to a different address, enter it "
+                                             "here."),
+                              content));
+    layout->addWidget(new QLabel(QStringLiteral("Reply To:"), content));
+    txtReply = textBox(QStringLiteral("txtReply"), content);
+    layout->addWidget(txtReply);
+    layout->addStretch();
+    cmdBack = BroadcastWindows::button(QStringLiteral("cmdBack"), QStringLiteral("<< Back"), this);
+    cmdCancel2 =
+        BroadcastWindows::button(QStringLiteral("cmdCancel2"), QStringLiteral("Cancel"), this);
+    cmdNext2 =
+        BroadcastWindows::button(QStringLiteral("cmdNext2"), QStringLiteral("Next >>"), this);
+    return pageFrame(2,
+                     QStringLiteral("Enter a sender (From:) email address, for example: "
+                                    "newsletter@example.com"),
+                     content, {cmdBack, cmdCancel2, cmdNext2});
+}
+
+QWidget* frmBroDelAcc::buildPage3()
+{
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(new QLabel(QStringLiteral("Enter the name of your outgoing (SMTP) mail "
+                                                "server here."),
+                                 content));
+    txtSMTP = textBox(QStringLiteral("txtSMTP"), content);
+    layout->addWidget(txtSMTP);
+    layout->addWidget(wrapped(QStringLiteral("Some email servers require authentication for "
+                                             "outgoing mail. If you are unsure, check it-up with "
+                                             "your ISPs or system dept."),
+                              content));
+    chkAuthen =
+        checkBox(QStringLiteral("chkAuthen"), QStringLiteral("Requires authentication"), content);
+    layout->addWidget(chkAuthen);
+    auto* login = new QGridLayout;
+    login->addWidget(new QLabel(QStringLiteral("User Name:"), content), 0, 0);
+    txtUser = textBox(QStringLiteral("txtUser"), content);
+    login->addWidget(txtUser, 0, 1);
+    login->addWidget(new QLabel(QStringLiteral("Password:"), content), 1, 0);
+    txtPass = textBox(QStringLiteral("txtPass"), content);
+    // The password never leaves the box: masked, no copy, no drag, no context menu.
+    txtPass->setEchoMode(QLineEdit::Password);
+    txtPass->setDragEnabled(false);
+    txtPass->setContextMenuPolicy(Qt::NoContextMenu);
+    txtPass->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                 Qt::ImhNoPredictiveText);
+    login->addWidget(txtPass, 1, 1);
+    layout->addLayout(login);
+    layout->addStretch();
+    cmdBack2 =
+        BroadcastWindows::button(QStringLiteral("cmdBack2"), QStringLiteral("<< Back"), this);
+    cmdCancel3 =
+        BroadcastWindows::button(QStringLiteral("cmdCancel3"), QStringLiteral("Cancel"), this);
+    cmdNext3 =
+        BroadcastWindows::button(QStringLiteral("cmdNext3"), QStringLiteral("Next >>"), this);
+    return pageFrame(3, QStringLiteral("Enter the SMTP settings"), content,
+                     {cmdBack2, cmdCancel3, cmdNext3});
+}
+
+QWidget* frmBroDelAcc::buildPage4()
+{
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    auto* numbers = new QGridLayout;
+    numbers->addWidget(new QLabel(QStringLiteral("Outgoing mail (SMTP)"), content), 0, 0);
+    txtSMTPPort = textBox(QStringLiteral("txtSMTPPort"), content, 60);
+    numbers->addWidget(txtSMTPPort, 0, 1);
+    numbers->addWidget(new QLabel(QStringLiteral("server port (default 25)"), content), 0, 2);
+    numbers->addWidget(new QLabel(QStringLiteral("Server Timeouts"), content), 1, 0);
+    txtTimeOut = textBox(QStringLiteral("txtTimeOut"), content, 60);
+    numbers->addWidget(txtTimeOut, 1, 1);
+    numbers->addWidget(new QLabel(QStringLiteral("seconds (default 60)"), content), 1, 2);
+    numbers->setColumnStretch(3, 1);
+    layout->addLayout(numbers);
+    layout->addWidget(wrapped(QStringLiteral("To prevent overloading the SMTP mail server, it is "
+                                             "recommended to send messages in blocks of 100"),
+                              content));
+
+    // The two number boxes sit in the gaps of the check box's caption.
+    auto* blockRow = new QWidget(content);
+    chkBlockOp = checkBox(QStringLiteral("chkBlockOp"),
+                          QStringLiteral("Send in blocks of               pause              "
+                                         "seconds"),
+                          blockRow);
+    chkBlockOp->adjustSize();
+    txtBlock = textBox(QStringLiteral("txtBlock"), blockRow);
+    txtBlockSecs = textBox(QStringLiteral("txtBlockSecs"), blockRow);
+    const QFontMetrics metrics(chkBlockOp->font());
+    const int textLeft = chkBlockOp->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                         chkBlockOp->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int firstGap = textLeft + metrics.horizontalAdvance(QStringLiteral("Send in blocks of "));
+    const int secondGap = textLeft + metrics.horizontalAdvance(
+                                         QStringLiteral("Send in blocks of               pause "));
+    const int boxHeight = txtBlock->sizeHint().height();
+    const int rowHeight = std::max(boxHeight, chkBlockOp->height());
+    chkBlockOp->move(0, (rowHeight - chkBlockOp->height()) / 2);
+    txtBlock->setGeometry(firstGap, (rowHeight - boxHeight) / 2, space * 13, boxHeight);
+    txtBlockSecs->setGeometry(secondGap, (rowHeight - boxHeight) / 2, space * 12, boxHeight);
+    blockRow->setFixedHeight(rowHeight);
+    blockRow->setMinimumWidth(chkBlockOp->width());
+    layout->addWidget(blockRow);
+
+    auto* delayRow = new QHBoxLayout;
+    chkDelayOp =
+        checkBox(QStringLiteral("chkDelayOp"), QStringLiteral("Insert a delay of"), content);
+    txtDelay = textBox(QStringLiteral("txtDelay"), content, 60);
+    delayRow->addWidget(chkDelayOp);
+    delayRow->addWidget(txtDelay);
+    delayRow->addWidget(new QLabel(QStringLiteral("milliseconds between each message"), content));
+    delayRow->addStretch();
+    layout->addLayout(delayRow);
+    chkTimeDelay = checkBox(QStringLiteral("chkTimeDelay"),
+                            QStringLiteral("Send with no time delays"), content);
+    layout->addWidget(chkTimeDelay);
+    layout->addStretch();
+    cmdBack3 =
+        BroadcastWindows::button(QStringLiteral("cmdBack3"), QStringLiteral("<< Back"), this);
+    cmdCancel4 =
+        BroadcastWindows::button(QStringLiteral("cmdCancel4"), QStringLiteral("Cancel"), this);
+    cmdOK = BroadcastWindows::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdNext4 =
+        BroadcastWindows::button(QStringLiteral("cmdNext4"), QStringLiteral("Next >>"), this);
+    return pageFrame(4,
+                     QStringLiteral("Settings here is global (applied to all delivery accounts)."),
+                     content, {cmdBack3, cmdCancel4, cmdOK, cmdNext4});
+}
+
+void frmBroDelAcc::setAddMessageFlow(bool addMessage)
+{
+    cmdNext4->setEnabled(addMessage);
+    cmdOK->setEnabled(!addMessage);
+}
+
+int frmBroDelAcc::page() const
+{
+    return pages->currentIndex() + 1;
+}
+
+void frmBroDelAcc::showPage(int number, QWidget* focus)
+{
+    pages->setCurrentIndex(number - 1);
+    setWindowTitle(AccountWizardRules::pageTitle(number));
+    if (focus)
+        focus->setFocus();
+}
+
+void frmBroDelAcc::nextFromPage(int number)
+{
+    PageCheck check;
+    QWidget* nextFocus = nullptr;
+    if (number == 1) {
+        check = AccountWizardRules::checkIdentity(txtName->text(), txtDesc->text());
+        nextFocus = txtFrom;
+    } else if (number == 2) {
+        check = AccountWizardRules::checkAddresses(txtFrom->text(), txtReply->text());
+        nextFocus = txtSMTP;
+    } else {
+        check = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
+                                                txtPass->text(), txtSMTP->text());
+        nextFocus = txtSMTPPort;
+    }
+    if (!check.ok) {
+        Dialogs::warning(this, check.message, check.title);
+        if (auto* box = findChild<QWidget*>(check.focus))
+            box->setFocus();
+        return;
+    }
+    showPage(number + 1, nextFocus);
+}
+
+void frmBroDelAcc::applyAuthentication()
+{
+    const bool on = chkAuthen->isChecked();
+    for (QLineEdit* box : {txtUser, txtPass}) {
+        box->setEnabled(on);
+        listMgr_UI::setBackground(box, on ? listMgr_UI::normalColor() : Grey);
+    }
+}
+
+OptionTicks frmBroDelAcc::ticks() const
+{
+    return {chkBlockOp->isChecked(), chkDelayOp->isChecked(), chkTimeDelay->isChecked()};
+}
+
+void frmBroDelAcc::showTicks(const OptionTicks& shown)
+{
+    const QSignalBlocker a(chkBlockOp), b(chkDelayOp), c(chkTimeDelay);
+    chkBlockOp->setChecked(shown.blockOp);
+    chkDelayOp->setChecked(shown.delayOp);
+    chkTimeDelay->setChecked(shown.timeDelay);
+}
+
+void frmBroDelAcc::tickChanged(Box box, bool ticked)
+{
+    OptionTicks before = ticks();
+    switch (box) {
+    case Box::BlockOp:
+        before.blockOp = !ticked;
+        break;
+    case Box::DelayOp:
+        before.delayOp = !ticked;
+        break;
+    case Box::TimeDelay:
+        before.timeDelay = !ticked;
+        break;
+    }
+    showTicks(SendingOptionsService::applyTick(before, box, ticked));
+}
+
+void frmBroDelAcc::loadOptions()
+{
+    const SendingOptions options = SendingOptionsService::read();
+    const OptionTexts texts = SendingOptionsService::texts(options);
+    txtSMTPPort->setText(texts.port);
+    txtTimeOut->setText(texts.timeout);
+    txtBlock->setText(texts.block);
+    txtBlockSecs->setText(texts.blockSeconds);
+    txtDelay->setText(texts.delay);
+    showTicks(SendingOptionsService::loadTicks(options.ticks));
+}
+
+void frmBroDelAcc::loadAccount()
+{
+    const std::optional<DeliveryAccount> account =
+        AccountService::find(SessionState::instance().gEntryAccount);
+    if (!account)
+        return;
+    txtName->setText(account->name);
+    txtDesc->setText(account->description);
+    txtFrom->setText(account->from);
+    txtReply->setText(account->reply);
+    txtSMTP->setText(account->smtp);
+    chkAuthen->setChecked(account->authentication);
+    txtUser->setText(account->userName);
+    txtPass->setText(account->clearPassword());
+}
+
+bool frmBroDelAcc::save()
+{
+    const SessionState& state = SessionState::instance();
+    AccountService::WizardSave request;
+    request.optionTexts = {txtSMTPPort->text(), txtTimeOut->text(), txtBlock->text(),
+                           txtBlockSecs->text(), txtDelay->text()};
+    request.ticks = ticks();
+    request.account.name = txtName->text();
+    request.account.description = txtDesc->text();
+    request.account.from = txtFrom->text();
+    request.account.reply = txtReply->text();
+    request.account.smtp = txtSMTP->text();
+    request.account.authentication = chkAuthen->isChecked();
+    request.account.userName = txtUser->text();
+    request.account.setPassword(txtPass->text());
+    request.updateExisting = m_viewMode;
+    if (!m_viewMode && state.gMode == QLatin1String("newacc"))
+        request.replaceFor = EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage};
+
+    const AccountService::WizardResult result = AccountService::saveWizard(request);
+    switch (result.outcome) {
+    case AccountService::SaveOutcome::Saved:
+        return true;
+    case AccountService::SaveOutcome::InvalidOptions: {
+        Dialogs::warning(this, SendingOptionsService::invalidMessage(), AccountService::title());
+        QLineEdit* boxes[] = {txtSMTPPort, txtTimeOut, txtBlock, txtBlockSecs, txtDelay};
+        boxes[result.invalidOption]->setFocus();
+        return false;
+    }
+    case AccountService::SaveOutcome::DuplicateName:
+        Dialogs::warning(this, AccountService::duplicateMessage(), AccountService::title());
+        showPage(1, txtName);
+        return false;
+    case AccountService::SaveOutcome::EmptyName:
+    case AccountService::SaveOutcome::NoSuchAccount:
+        Dialogs::warning(this, QStringLiteral("This broadcast delivery account no longer exists."),
+                         AccountService::title());
+        return false;
+    }
+    return false;
+}
+
+void frmBroDelAcc::ok()
+{
+    const bool replacing = !m_viewMode && SessionState::instance().gMode == QLatin1String("newacc");
+    const QString group = SessionState::instance().gBroadGroup;
+    if (!save())
+        return;
+    if (m_viewMode) {
+        Dialogs::info(this, QStringLiteral("Broadcast delivery account is updated."),
+                      AccountService::title());
+        return;
+    }
+    Dialogs::info(this, QStringLiteral("Delivery account successfully created."),
+                  AccountService::title());
+    if (replacing) {
+        if (frmBroadMgr* manager = frmBroadMgr::instance()) {
+            manager->showGroup(group);
+            manager->LoadEntries();
+        }
+    }
+    close();
+    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
+}
+
+void frmBroDelAcc::nextToHeader()
+{
+    SessionState::instance().gEntryAccount = txtName->text();
+    if (!save())
+        return;
+    Dialogs::info(this, QStringLiteral("Delivery account successfully created."),
+                  AccountService::title());
+    close();
+    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
+    BroadcastWindows::openModal(new frmBroadMsg(frmBroadMgr::instance()));
+}
+
+void frmBroDelAcc::cancel()
+{
+    if (m_viewMode) {
+        if (frmBroadDelEdit* chooser = BroadcastWindows::openWindow<frmBroadDelEdit>())
+            chooser->GetList();
+    }
+    close();
+}
+
+void frmBroDelAcc::done(int result)
+{
+    SessionState& state = SessionState::instance();
+    if (state.gOrigin != QLatin1String("fromMain") && state.gMode != QLatin1String("viewdelacc") &&
+        state.gMode != QLatin1String("createGrp")) {
+        if (frmBroadSelDelAcc* selection = BroadcastWindows::openWindow<frmBroadSelDelAcc>())
+            selection->GetList();
+    }
+    state.clearMode();
+    QDialog::done(result);
+}
+
+} // namespace corvane

@@ -1,0 +1,112 @@
+#include "broadcast/ui/frmBroadDelEdit.h"
+
+#include "broadcast/AccountService.h"
+#include "broadcast/ui/BroadcastWindows.h"
+#include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Error.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+frmBroadDelEdit::frmBroadDelEdit(QWidget* parent)
+    : AccountListWindow(parent)
+{
+    using namespace BroadcastWindows;
+    setObjectName(QStringLiteral("frmBroadDelEdit"));
+    setWindowTitle(QStringLiteral(" Edit broadcast delivery account"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        banner(QStringLiteral("Select a broadcast delivery account to delete or edit. "
+                              "To delete an account, click delete. To edit, click "
+                              "NEXT."),
+               this));
+    layout->addWidget(lstName);
+    layout->addWidget(label(QStringLiteral("Description"), this));
+    layout->addWidget(txtDesc);
+    auto* buttons = new QHBoxLayout;
+    cmdDel = button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
+    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("Next"), this);
+    buttons->addWidget(cmdDel);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdNext);
+    layout->addLayout(buttons);
+    cmdDel->setEnabled(false);
+    cmdNext->setEnabled(false);
+    resize(420, 380);
+
+    const auto guarded = [this](void (frmBroadDelEdit::*run)()) {
+        return [this, run] {
+            try {
+                (this->*run)();
+            } catch (const Error& error) {
+                Dialogs::warning(this, error.fullText(), QStringLiteral("Delivery Account"));
+            }
+        };
+    };
+    const auto clicked = [this] {
+        if (showClicked()) {
+            cmdDel->setEnabled(true);
+            cmdNext->setEnabled(true);
+        }
+    };
+    connect(lstName, &QListWidget::itemSelectionChanged, this, clicked);
+    connect(lstName, &QListWidget::itemClicked, this, clicked);
+    connect(cmdNext, &QPushButton::clicked, this, guarded(&frmBroadDelEdit::next));
+    connect(cmdDel, &QPushButton::clicked, this, guarded(&frmBroadDelEdit::remove));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
+    try {
+        Connections_DB::OpenDatabase();
+        GetList();
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText(), QStringLiteral("Delivery Account"));
+    }
+}
+
+void frmBroadDelEdit::next()
+{
+    const QString name = selectedName();
+    if (name.isEmpty()) {
+        Dialogs::info(this, QStringLiteral("Please select a delivery account to proceed."),
+                      QStringLiteral("Delivery Account"));
+        return;
+    }
+    SessionState& state = SessionState::instance();
+    state.gEntryAccount = name;
+    state.gMode = QStringLiteral("viewdelacc");
+    cmdNext->setEnabled(false);
+    BroadcastWindows::openModal(new frmBroDelAcc(this));
+}
+
+void frmBroadDelEdit::remove()
+{
+    const QString name = selectedName();
+    if (name.isEmpty()) {
+        Dialogs::info(this, QStringLiteral("Please select the account that you wish to delete."),
+                      QStringLiteral("Delete"));
+        return;
+    }
+    const Dialogs::Answer answer = Dialogs::instance().message(
+        this, QStringLiteral("Do you wish to delete this broadcast delivery account ?."),
+        QStringLiteral("Warning !"), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
+    if (answer != Dialogs::Answer::Ok)
+        return;
+    AccountService::remove(name);
+    GetList();
+    txtDesc->clear();
+    if (frmBroadMgr* manager = frmBroadMgr::instance())
+        manager->fillGroupCombo();
+}
+
+} // namespace corvane

@@ -1,0 +1,604 @@
+#include "broadcast/ui/frmBroadMgr.h"
+
+#include "broadcast/AccountService.h"
+#include "broadcast/EntryService.h"
+#include "broadcast/GroupService.h"
+#include "broadcast/ui/BroadcastWindows.h"
+#include "broadcast/ui/DeliveryHooks.h"
+#include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadAddLst.h"
+#include "broadcast/ui/frmBroadAddMsg.h"
+#include "broadcast/ui/frmBroadDelEdit.h"
+#include "broadcast/ui/frmBroadGrp.h"
+#include "broadcast/ui/frmBroadMsg.h"
+#include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "broadcast/ui/frmEditBroadGrp.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Error.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/mdiList.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+const QString Title = QStringLiteral("Broadcast Manager");
+// &H8F3905 and &H80FF are blue-green-red values.
+const QColor HeadingColour(0x05, 0x39, 0x8f);
+const QColor MarkColour(0xff, 0x80, 0x00);
+constexpr int TwipsPerPixel = 15;
+constexpr int ColumnCount = 11;
+
+QPointer<frmBroadMgr> g_manager;
+
+// Grid columns 1..11 hold the table's columns in order.
+const QStringList TableColumns = {"BroadGroup", "List",       "Message",    "DeliveryAcc",
+                                  "Date",       "TotalSent",  "Originator", "To",
+                                  "Subject",    "Attachment", "Filename"};
+
+QStringList cellsOf(const BroadcastEntry& e)
+{
+    return {e.group,      e.list, e.message, e.deliveryAccount, e.date,    e.totalSent,
+            e.originator, e.to,   e.subject, e.attachment,      e.filename};
+}
+
+void showError(QWidget* parent, const Error& error)
+{
+    Dialogs::warning(parent, error.fullText(), Title);
+}
+
+} // namespace
+
+QString frmBroadMgr::addGroupEntry()
+{
+    return QStringLiteral("---ADD BROADCAST GROUP---");
+}
+
+frmBroadMgr::frmBroadMgr(QWidget* parent)
+    : QWidget(parent)
+{
+    g_manager = this;
+    setObjectName(QStringLiteral("frmBroadMgr"));
+    setWindowTitle(Title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 6);
+    m_band = new QWidget(this);
+    m_band->setObjectName(QStringLiteral("picBand"));
+    m_band->setAutoFillBackground(true);
+    m_band->setStyleSheet(QStringLiteral("#picBand { background-color: #1e2a3a; }"));
+    auto* bandLayout = new QHBoxLayout(m_band);
+    itCombo1 = new QComboBox(m_band);
+    itCombo1->setObjectName(QStringLiteral("itCombo1"));
+    itCombo1->setMinimumWidth(2800 / TwipsPerPixel);
+    itCombo1->setToolTip(QStringLiteral("Broadcast Group"));
+    lblTotal = new QLabel(QStringLiteral("List Records"), m_band);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    bandLayout->addWidget(itCombo1);
+    bandLayout->addWidget(lblTotal, 1);
+    layout->addWidget(m_band);
+
+    itGrid1 = new QTableWidget(0, ColumnCount, this);
+    itGrid1->setObjectName(QStringLiteral("itGrid1"));
+    itGrid1->setToolTip(QStringLiteral("Right click for menu"));
+    itGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    itGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    itGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    itGrid1->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: #05398f; color: white; "
+                       "font-weight: bold; padding: 2px; }"));
+    itGrid1->verticalHeader()->setFixedWidth(240 / TwipsPerPixel);
+    itGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    itGrid1->viewport()->installEventFilter(this);
+    itGrid1->horizontalHeader()->viewport()->installEventFilter(this);
+    layout->addWidget(itGrid1, 1);
+    connect(itGrid1, &QTableWidget::currentCellChanged, this, [this] { clearMarks(); });
+    connect(itCombo1, &QComboBox::activated, this, [this] { onComboActivated(); });
+
+    buildMenuBar();
+    buildContextMenus();
+    resize(9600 / TwipsPerPixel, 6000 / TwipsPerPixel);
+    try {
+        Connections_DB::OpenDatabase();
+        LoadGroups();
+    } catch (const Error& error) {
+        showError(this, error);
+    }
+}
+
+frmBroadMgr::~frmBroadMgr() = default;
+
+frmBroadMgr* frmBroadMgr::instance()
+{
+    return g_manager.data();
+}
+
+frmBroadMgr* frmBroadMgr::showManager()
+{
+    frmBroadMgr* manager = instance();
+    if (!manager)
+        manager = new frmBroadMgr;
+    if (mdiList* main = mdiList::instance()) {
+        if (QMdiSubWindow* sub = main->showChild(manager)) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                Qt::MSWindowsFixedSizeDialogHint);
+            sub->show();
+        }
+    } else {
+        manager->setAttribute(Qt::WA_DeleteOnClose);
+        manager->show();
+        manager->raise();
+    }
+    return manager;
+}
+
+void frmBroadMgr::buildMenuBar()
+{
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("mnuBar"));
+    layout()->setMenuBar(bar);
+    const auto item = [this](QMenu* menu, const QString& name, const QString& caption,
+                             std::function<void()> run) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, run] {
+            try {
+                run();
+            } catch (const Error& error) {
+                showError(this, error);
+            }
+        });
+        return action;
+    };
+    QMenu* options = bar->addMenu(QStringLiteral("Broadcast Manager (Options)"));
+    options->setObjectName(QStringLiteral("mnuBroadOptions"));
+    item(options, "mnuCreateGrp", "Create broadcast group", [this] { createGroup(); });
+    options->addSeparator();
+    item(options, "mnuEditGrp", "Edit a broadcast group", [this] { editGroups(); });
+    options->addSeparator();
+    item(options, "mnuCreateAcc", "Create broadcast delivery account", [this] { createAccount(); });
+    options->addSeparator();
+    item(options, "mnuEditAcc", "Edit broadcast delivery account", [this] { editAccounts(); });
+
+    // The other menus run the main window's commands of the same names.
+    const auto mainItems = [&](const QString& menuName, const QString& caption,
+                               const QList<QPair<QString, QString>>& items) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(menuName);
+        for (const auto& [name, text] : items)
+            item(menu, name, text, [this, name] { runMainCommand(name); });
+    };
+    mainItems("mnuMsgManager", "Message Manager",
+              {{"mnuText", "Open/Create new TEXT message"},
+               {"mnuHTML", "Open/Create new HTML message"},
+               {"mnuOpen2", "Delete message"}});
+    mainItems("mnuListManager", "List Manager",
+              {{"mnuOpen", "Open a list"},
+               {"mnuCreate", "Create a list"},
+               {"mnuDelete", "Delete a list"},
+               {"mnuExport", "Export a list"},
+               {"mnuImport", "Import data into a list"},
+               {"mnuSearch", "Global search list"},
+               {"mnuMerge", "Merge a list or find duplicates"}});
+    mainItems("mnuHelpMenu", "Help",
+              {{"mnuProgHlp", "Program help files"},
+               {"mnuLicense", "Licensing info"},
+               {"mnuOnSupport", "Online Support"},
+               {"mnuAbout", "About"}});
+}
+
+void frmBroadMgr::buildContextMenus()
+{
+    const auto item = [this](QMenu* menu, const QString& name, const QString& caption,
+                             void (frmBroadMgr::*run)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        if (!run)
+            return action;
+        connect(action, &QAction::triggered, this, [this, run] {
+            try {
+                (this->*run)();
+            } catch (const Error& error) {
+                showError(this, error);
+            }
+        });
+        return action;
+    };
+    mnuList = new QMenu(this);
+    mnuList->setObjectName(QStringLiteral("mnuList"));
+    mnuAddList = item(mnuList, "mnuAddList", "Add a list for broadcasting", nullptr);
+    mnuOpenList =
+        item(mnuList, "mnuOpenList", "Open and view this email list", &frmBroadMgr::openList);
+    mnuDelLst = item(mnuList, "mnuDelLst", "REMOVE this list", &frmBroadMgr::removeList);
+
+    mnuMsg = new QMenu(this);
+    mnuMsg->setObjectName(QStringLiteral("mnuMsg"));
+    mnuAddMsg = item(mnuMsg, "mnuAddMsg", "Add a message for broadcasting", nullptr);
+    mnuViewMsg = item(mnuMsg, "mnuViewMsg", "View this message", &frmBroadMgr::viewMessage);
+    mnuRemoveMsg = item(mnuMsg, "mnuRemoveMsg", "Remove this message", &frmBroadMgr::removeMessage);
+    mnuRestart =
+        item(mnuMsg, "mnuRestart", "Restart or resend this message", &frmBroadMgr::restartMessage);
+    mnuSend = item(mnuMsg, "mnuSend", "Send this message", &frmBroadMgr::sendMessage);
+    mnuViewBroadDelAcc = item(mnuMsg, "mnuViewBroadDelAcc", "View this broadcast delivery account",
+                              &frmBroadMgr::viewAccount);
+    // The two "Add" items open pickers; they need no member function of their own.
+    connect(mnuAddList, &QAction::triggered, this,
+            [this] { BroadcastWindows::openModal(new frmBroadAddLst(this)); });
+    connect(mnuAddMsg, &QAction::triggered, this, [this] {
+        if (currentGroup().isEmpty())
+            return; // the heading row of a group that is not there yet
+        BroadcastWindows::openModal(new frmBroadAddMsg(this));
+    });
+}
+
+void frmBroadMgr::runMainCommand(const QString& actionName)
+{
+    if (mdiList* main = mdiList::instance())
+        main->runCommand(actionName);
+}
+
+void frmBroadMgr::fillGroupCombo()
+{
+    const QStringList names = GroupService::groupNames();
+    const QSignalBlocker block(itCombo1);
+    itCombo1->clear();
+    itCombo1->addItems(names);
+    itCombo1->addItem(addGroupEntry());
+}
+
+QString frmBroadMgr::currentGroup() const
+{
+    return itCombo1->currentText();
+}
+
+bool frmBroadMgr::showGroup(const QString& group)
+{
+    const int index = itCombo1->findText(group, Qt::MatchFixedString);
+    if (index < 0 || group.isEmpty())
+        return false;
+    const QSignalBlocker block(itCombo1);
+    itCombo1->setCurrentIndex(index);
+    return true;
+}
+
+void frmBroadMgr::setTotalText(const QString& text)
+{
+    lblTotal->setText(text);
+}
+
+void frmBroadMgr::LoadGroups()
+{
+    const QString shown = currentGroup();
+    fillGroupCombo();
+    {
+        const QSignalBlocker block(itCombo1);
+        itCombo1->setCurrentIndex(itCombo1->count() > 1 ? 0 : -1);
+    }
+    if (!shown.isEmpty())
+        showGroup(shown);
+    LoadEntries();
+}
+
+void frmBroadMgr::onComboActivated()
+{
+    try {
+        LoadEntries();
+    } catch (const Error& error) {
+        showError(this, error);
+    }
+}
+
+void frmBroadMgr::LoadEntries()
+{
+    const QString group = currentGroup();
+    if (group == addGroupEntry()) {
+        if (!itCombo1->property("tag").toString().isEmpty())
+            return;
+        itCombo1->setProperty("tag", QStringLiteral("."));
+        auto* window = new frmBroadGrp(this);
+        connect(window, &QObject::destroyed, itCombo1,
+                [combo = itCombo1] { combo->setProperty("tag", QString()); });
+        BroadcastWindows::openModal(window);
+        return;
+    }
+    lblTotal->setText(QStringLiteral("List Records"));
+    SessionState::instance().gBroadGroup = group;
+    const QList<BroadcastEntry> entries = EntryService::load(group);
+
+    itGrid1->clearContents();
+    itGrid1->setRowCount(int(entries.size()));
+    for (int row = 0; row < entries.size(); ++row) {
+        const QStringList cells = cellsOf(entries[row]);
+        for (int column = 0; column < ColumnCount; ++column)
+            itGrid1->setItem(row, column, new QTableWidgetItem(cells[column]));
+        itGrid1->setVerticalHeaderItem(row, new QTableWidgetItem(QString()));
+    }
+    QStringList headings = TableColumns;
+    headings[1] = QStringLiteral("Email Lists");
+    headings[2] = QStringLiteral("Messages");
+    headings[4] = QStringLiteral("Date/Time/Sent");
+    headings[5] = QStringLiteral("Total Sent");
+    itGrid1->setHorizontalHeaderLabels(headings);
+    for (int hidden : {1, 4, 7, 8, 9, 10, 11})
+        itGrid1->setColumnHidden(hidden - 1, true);
+    itGrid1->setColumnWidth(2, 4000 / TwipsPerPixel);
+    clearMarks();
+}
+
+QString frmBroadMgr::cellText(int row, int column) const
+{
+    if (row < 1 || row > itGrid1->rowCount() || column < 1 || column > ColumnCount)
+        return QString();
+    const QTableWidgetItem* item = itGrid1->item(row - 1, column - 1);
+    return item ? item->text() : QString();
+}
+
+void frmBroadMgr::clearMarks()
+{
+    for (int row = 0; row < itGrid1->rowCount(); ++row) {
+        if (QTableWidgetItem* item = itGrid1->verticalHeaderItem(row))
+            item->setBackground(HeadingColour);
+    }
+}
+
+void frmBroadMgr::markRow(int row)
+{
+    if (row < 1 || row > itGrid1->rowCount())
+        return;
+    if (QTableWidgetItem* item = itGrid1->verticalHeaderItem(row - 1))
+        item->setBackground(MarkColour);
+}
+
+bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool onHeader = watched == itGrid1->horizontalHeader()->viewport();
+    if (watched != itGrid1->viewport() && !onHeader)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pos = mouse->position().toPoint();
+    int row = -1;
+    int column = -1;
+    if (onHeader) {
+        row = 0;
+        column = itGrid1->horizontalHeader()->logicalIndexAt(pos) + 1;
+    } else if (const QModelIndex index = itGrid1->indexAt(pos); index.isValid()) {
+        row = index.row() + 1;
+        column = index.column() + 1;
+    }
+    try {
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (row >= 1) {
+                itGrid1->setCurrentCell(row - 1, column - 1);
+                markRow(row);
+            }
+            if (mouse->button() == Qt::LeftButton)
+                leftPressCell(row, column);
+        } else if (mouse->button() == Qt::RightButton && row >= 0) {
+            rightClickCell(row, column, mouse->globalPosition().toPoint());
+        }
+    } catch (const Error& error) {
+        showError(this, error);
+    }
+    return onHeader && mouse->button() == Qt::RightButton;
+}
+
+void frmBroadMgr::leftPressCell(int row, int column)
+{
+    if (row < 0)
+        return;
+    const bool listColumn = column == 2 || column == 3 || column == 5 || column == 6;
+    const QString name = listColumn ? cellText(row, 2) : QString();
+    try {
+        lblTotal->setText(QStringLiteral("%1 contains %2 emails.")
+                              .arg(name)
+                              .arg(EntryService::memberCount(name)));
+    } catch (const Error&) {
+        // The label only informs; a failed count leaves it as it was.
+    }
+}
+
+void frmBroadMgr::showMenu(QMenu* menu, const QPoint& globalPos)
+{
+    menu->popup(globalPos);
+}
+
+void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
+{
+    if (row < 0)
+        return;
+    SessionState& state = SessionState::instance();
+    if (column == 3) {
+        if (itGrid1->rowCount() == 0) {
+            Dialogs::info(this,
+                          QStringLiteral("Please right click on the Email List column\r\nto "
+                                         "insert a list first."),
+                          Title);
+            return;
+        }
+        state.gEntryMessage = cellText(row, 3);
+        state.gEntryMessagePath = cellText(row, 11);
+        state.gEntryAccount = cellText(row, 4);
+        state.gEntryTotalSent = cellText(row, 6);
+        state.gEntryList = cellText(row, 2);
+        state.gEntryListCount = EntryService::memberCount(state.gEntryList);
+        const EntryService::MessageMenuState menu = EntryService::messageMenu(
+            row, cellText(row, 3), state.gEntryTotalSent, QString::number(state.gEntryListCount));
+        mnuViewMsg->setEnabled(menu.view);
+        mnuRemoveMsg->setEnabled(menu.remove);
+        mnuViewBroadDelAcc->setEnabled(menu.viewAccount);
+        mnuRestart->setEnabled(menu.restart);
+        mnuSend->setEnabled(menu.send);
+        mnuAddMsg->setEnabled(true);
+        showMenu(mnuMsg, globalPos);
+    } else if (column == 2) {
+        if (currentGroup().isEmpty()) {
+            Dialogs::info(this,
+                          QStringLiteral("Please select a broadcast group before you continue."),
+                          Title);
+            return;
+        }
+        m_selectedList = cellText(row, 2);
+        state.gCurrentList = m_selectedList;
+        mnuOpenList->setEnabled(row != 0);
+        mnuDelLst->setEnabled(row != 0);
+        mnuAddList->setEnabled(true);
+        showMenu(mnuList, globalPos);
+    }
+}
+
+void frmBroadMgr::createGroup()
+{
+    BroadcastWindows::openModal(new frmBroadGrp(this));
+}
+
+void frmBroadMgr::editGroups()
+{
+    BroadcastWindows::openModal(new frmEditBroadGrp(this));
+}
+
+void frmBroadMgr::createAccount()
+{
+    SessionState::instance().gOrigin = QStringLiteral("fromMain");
+    BroadcastWindows::openModal(new frmBroDelAcc(this));
+}
+
+void frmBroadMgr::editAccounts()
+{
+    BroadcastWindows::closeOpen<frmBroadDelEdit>();
+    BroadcastWindows::openModal(new frmBroadDelEdit(this));
+}
+
+void frmBroadMgr::openList()
+{
+    if (!EntryService::listExists(m_selectedList)) {
+        Dialogs::warning(this,
+                         QStringLiteral("List is no longer found on the database, please select "
+                                        "another list."),
+                         Title);
+        return;
+    }
+    if (const auto& open = DeliveryHooks::instance().openListEditor)
+        open(this);
+}
+
+void frmBroadMgr::removeList()
+{
+    const QString list = SessionState::instance().gCurrentList;
+    EntryService::removeList(currentGroup(), list);
+    LoadEntries();
+    Dialogs::info(this,
+                  QStringLiteral("The list %1 has been deleted successfully.")
+                      .arg(Connections_DB::Quote(list)),
+                  QStringLiteral("Delete List"));
+}
+
+void frmBroadMgr::viewMessage()
+{
+    if (!CheckEntryReady())
+        return;
+    SessionState::instance().gMode = QStringLiteral("viewmsg");
+    BroadcastWindows::openModal(new frmBroadMsg(this));
+}
+
+void frmBroadMgr::removeMessage()
+{
+    const SessionState& state = SessionState::instance();
+    if (state.gEntryMessagePath.isEmpty()) {
+        Dialogs::warning(this,
+                         QStringLiteral("Please click on the message that you'd like to be "
+                                        "deleted."),
+                         Title);
+        return;
+    }
+    const Dialogs::Answer answer = Dialogs::instance().message(
+        this,
+        QStringLiteral("Messages removed from broadcast group does not\r\naffect the original "
+                       "residing in their folders or files."),
+        QStringLiteral("Message."), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
+    if (answer != Dialogs::Answer::Ok)
+        return;
+    EntryService::removeMessage({currentGroup(), state.gEntryList, state.gEntryMessage});
+    LoadEntries();
+}
+
+void frmBroadMgr::restartMessage()
+{
+    if (!CheckEntryReady() || !CheckEntryAccount())
+        return;
+    if (const auto& open = DeliveryHooks::instance().openResendWindow)
+        open(this);
+}
+
+void frmBroadMgr::sendMessage()
+{
+    if (!CheckEntryReady() || !CheckEntryAccount())
+        return;
+    SessionState::instance().gMode = QStringLiteral("sendmsg");
+    if (const auto& open = DeliveryHooks::instance().openSendWindow)
+        open(this);
+}
+
+void frmBroadMgr::viewAccount()
+{
+    SessionState& state = SessionState::instance();
+    if (state.gEntryAccount.isEmpty() || !CheckEntryAccount())
+        return;
+    if (const std::optional<DeliveryAccount> account = AccountService::find(state.gEntryAccount))
+        state.gEntryAccount = account->name;
+    state.gMode = QStringLiteral("viewdelacc");
+    BroadcastWindows::openModal(new frmBroDelAcc(this));
+}
+
+bool frmBroadMgr::CheckEntryReady()
+{
+    const EntryService::Readiness readiness =
+        EntryService::checkReady(SessionState::instance().gEntryMessagePath, currentGroup());
+    switch (readiness) {
+    case EntryService::Readiness::Ready:
+        return true;
+    case EntryService::Readiness::NoMessage:
+    case EntryService::Readiness::MissingFile:
+        Dialogs::warning(this, EntryService::readinessMessage(readiness), Title);
+        return false;
+    case EntryService::Readiness::NoGroup:
+        break;
+    }
+    if (itCombo1->count() > 0) {
+        const QSignalBlocker block(itCombo1);
+        itCombo1->setCurrentIndex(0);
+        return false;
+    }
+    Dialogs::warning(this, EntryService::readinessMessage(readiness));
+    return false;
+}
+
+bool frmBroadMgr::CheckEntryAccount()
+{
+    if (EntryService::checkAccount(SessionState::instance().gEntryAccount))
+        return true;
+    Dialogs::warning(this,
+                     QStringLiteral("The delivery account for this message was deleted, click "
+                                    "'OK'\r\nto choose a new delivery account."),
+                     QStringLiteral("Delivery Account"));
+    SessionState::instance().gMode = QStringLiteral("newacc");
+    BroadcastWindows::openModal(new frmBroadSelDelAcc(this));
+    return false;
+}
+
+} // namespace corvane

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTableWidget;
+
+namespace corvane {
+
+/// The broadcast manager: the group combo, the grid of the group's entries and the menus from
+/// which groups, accounts and entries are managed and messages are sent. One instance.
+class frmBroadMgr : public QWidget
+{
+    Q_OBJECT
+public:
+    /// The command entry at the end of the group combo.
+    static QString addGroupEntry();
+
+    explicit frmBroadMgr(QWidget* parent = nullptr);
+    ~frmBroadMgr() override;
+
+    /// The open broadcast manager, or nullptr.
+    static frmBroadMgr* instance();
+    /// The open manager, or a new one shown in the main window (when there is one).
+    static frmBroadMgr* showManager();
+
+    /// Fills the group combo again (keeping the group it showed) and reloads the grid.
+    void LoadGroups();
+    /// Loads the grid with the entries of the group the combo shows.
+    void LoadEntries();
+    /// The group combo fill: every group name, then "---ADD BROADCAST GROUP---".
+    void fillGroupCombo();
+    /// The group the combo shows ("" for none).
+    QString currentGroup() const;
+    /// Makes the combo show a group; false when the combo does not hold it.
+    bool showGroup(const QString& group);
+    void setTotalText(const QString& text);
+
+    /// Checks before viewing, sending or restarting a message (see the manager's commands).
+    bool CheckEntryReady();
+    bool CheckEntryAccount();
+
+    /// Runs the grid's right-click for a row and column of the grid's own numbering (row 0 the
+    /// heading row, column 0 the row-indicator column); the matching context menu pops up.
+    void rightClickCell(int row, int column, const QPoint& globalPos);
+    /// Runs the grid's left press for a row and column of the grid's own numbering.
+    void leftPressCell(int row, int column);
+    /// The text of grid cell (row >= 1, column 1..11), "" outside.
+    QString cellText(int row, int column) const;
+
+    QComboBox* itCombo1 = nullptr;
+    QLabel* lblTotal = nullptr;
+    QTableWidget* itGrid1 = nullptr;
+    QMenu* mnuList = nullptr;
+    QAction* mnuAddList = nullptr;
+    QAction* mnuOpenList = nullptr;
+    QAction* mnuDelLst = nullptr;
+    QMenu* mnuMsg = nullptr;
+    QAction* mnuAddMsg = nullptr;
+    QAction* mnuViewMsg = nullptr;
+    QAction* mnuRemoveMsg = nullptr;
+    QAction* mnuRestart = nullptr;
+    QAction* mnuSend = nullptr;
+    QAction* mnuViewBroadDelAcc = nullptr;
+
+    // Menu commands (also run by the main window's broadcast items).
+    void createGroup();
+    void editGroups();
+    void createAccount();
+    void editAccounts();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenuBar();
+    void buildContextMenus();
+    void onComboActivated();
+    void markRow(int row);
+    void clearMarks();
+    void showMenu(QMenu* menu, const QPoint& globalPos);
+    void openList();
+    void removeList();
+    void viewMessage();
+    void removeMessage();
+    void restartMessage();
+    void sendMessage();
+    void viewAccount();
+    void runMainCommand(const QString& actionName);
+
+    QWidget* m_band = nullptr;
+    QString m_selectedList;
+};
+
+} // namespace corvane

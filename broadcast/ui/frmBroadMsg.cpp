@@ -1,0 +1,295 @@
+#include "broadcast/ui/frmBroadMsg.h"
+
+#include "broadcast/BroadcastSql.h"
+#include "broadcast/EntryService.h"
+#include "broadcast/ui/BroadcastWindows.h"
+#include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadAddMsg.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "datastore/Error.h"
+#include "datastore/Statement.h"
+#include "messages/ui/RichTextControl.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/listMgr_UI.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+QString currentGroup()
+{
+    const frmBroadMgr* manager = frmBroadMgr::instance();
+    return manager ? manager->currentGroup() : SessionState::instance().gBroadGroup;
+}
+
+QLineEdit* lineBox(const QString& name, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+frmBroadMsg::frmBroadMsg(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBroadMsg"));
+    setWindowTitle(QStringLiteral(" Add a message for broadcasting"));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildHeader());
+    txMSG = new RichTextControl(this);
+    txMSG->setObjectName(QStringLiteral("txMSG"));
+    txMSG->setReadOnly(true);
+    layout->addWidget(txMSG, 1);
+    auto* bottom = new QHBoxLayout;
+    cmdCancel =
+        BroadcastWindows::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    lblNote =
+        new QLabel(QStringLiteral("Add this message to the group for broadcasting later"), this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    cmdOK = BroadcastWindows::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    bottom->addWidget(cmdCancel);
+    bottom->addStretch();
+    bottom->addWidget(lblNote);
+    bottom->addWidget(cmdOK);
+    layout->addLayout(bottom);
+    resize(640, 600);
+    listMgr_UI::attachFocusHighlight(this);
+
+    const auto guarded = [this](std::function<void()> run) {
+        return [this, run] {
+            try {
+                run();
+            } catch (const Error& error) {
+                Dialogs::warning(this, error.fullText(), QStringLiteral("Message"));
+            }
+        };
+    };
+    connect(itcField, &QComboBox::currentIndexChanged, this, [this](int index) {
+        cmdInsert->setEnabled(index >= 0);
+        cmdInsert2->setEnabled(index >= 0);
+    });
+    connect(cmdInsert, &QPushButton::pressed, this, [this] { insertField(txtTO); });
+    connect(cmdInsert2, &QPushButton::clicked, this, [this] { insertField(txtSubject); });
+    connect(cmdAttach, &QPushButton::clicked, this, guarded([this] { attach(); }));
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this] { ok(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
+
+    const SessionState& state = SessionState::instance();
+    m_viewMode = state.gMode == QLatin1String("viewmsg");
+    try {
+        loadEntry();
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText(), QStringLiteral("Message"));
+    }
+    for (int flag : {52, 38, 37})
+        txMSG->OptionFlag(flag, true);
+    txtFileName->setText(state.gEntryMessagePath);
+    LoadMessageFile(state.gEntryMessagePath);
+}
+
+QWidget* frmBroadMsg::buildHeader()
+{
+    auto* panel = new QWidget(this);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout;
+    txtFrom = lineBox(QStringLiteral("txtFrom"), panel);
+    txtTO = lineBox(QStringLiteral("txtTO"), panel);
+    txtSubject = lineBox(QStringLiteral("txtSubject"), panel);
+    txtFileName = lineBox(QStringLiteral("txtFileName"), panel);
+    txtFileName->setEnabled(false);
+    txtAttach = new QPlainTextEdit(panel);
+    txtAttach->setObjectName(QStringLiteral("txtAttach"));
+    txtAttach->setReadOnly(true);
+    txtAttach->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtAttach->setFixedHeight(64);
+    cmdAttach = BroadcastWindows::button(QStringLiteral("cmdAttach"), QStringLiteral("..."), panel);
+    cmdAttach->setFixedWidth(32);
+    grid->addWidget(new QLabel(QStringLiteral("From:"), panel), 0, 0);
+    grid->addWidget(txtFrom, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("To:"), panel), 1, 0);
+    grid->addWidget(txtTO, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Subject:"), panel), 2, 0);
+    grid->addWidget(txtSubject, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Attachments:"), panel), 3, 0, 1, 3);
+    grid->addWidget(txtAttach, 4, 0, 1, 2);
+    grid->addWidget(cmdAttach, 4, 2, Qt::AlignTop);
+    grid->addWidget(new QLabel(QStringLiteral("File Name:"), panel), 5, 0);
+    grid->addWidget(txtFileName, 5, 1, 1, 2);
+    row->addLayout(grid, 1);
+
+    auto* frame = new QGroupBox(QStringLiteral("Insert Field"), panel);
+    frame->setObjectName(QStringLiteral("fraField"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    auto* note = new QLabel(QStringLiteral("You can personalized this message by selecting a field "
+                                           "to insert into the \"To:\" and \"Subject:\" field"),
+                            frame);
+    note->setWordWrap(true);
+    frameLayout->addWidget(note);
+    itcField = new QComboBox(frame);
+    itcField->setObjectName(QStringLiteral("itcField"));
+    frameLayout->addWidget(itcField);
+    auto* buttons = new QHBoxLayout;
+    cmdInsert = BroadcastWindows::button(QStringLiteral("cmdInsert"), QStringLiteral("To:"), frame);
+    cmdInsert2 =
+        BroadcastWindows::button(QStringLiteral("cmdInsert2"), QStringLiteral("Subject:"), frame);
+    // The buttons take no focus, so the caret and selection of the boxes stay where they are.
+    cmdInsert->setFocusPolicy(Qt::NoFocus);
+    cmdInsert2->setFocusPolicy(Qt::NoFocus);
+    cmdInsert->setEnabled(false);
+    cmdInsert2->setEnabled(false);
+    buttons->addWidget(cmdInsert);
+    buttons->addWidget(cmdInsert2);
+    frameLayout->addLayout(buttons);
+    frame->setFixedWidth(220);
+    row->addWidget(frame);
+    return panel;
+}
+
+void frmBroadMsg::loadEntry()
+{
+    {
+        Statement columns = BroadcastSql::prepare(QStringLiteral("SELECT * FROM Emails LIMIT 0"));
+        const QSignalBlocker block(itcField);
+        for (int i = 0; i < columns.columnCount(); ++i)
+            itcField->addItem(columns.columnName(i));
+        itcField->setCurrentIndex(-1);
+    }
+    if (!m_viewMode)
+        return;
+    lblNote->setText(QStringLiteral("Click 'OK' to save"));
+    const SessionState& state = SessionState::instance();
+    BroadcastEntry entry;
+    if (!EntryService::find({currentGroup(), state.gEntryList, state.gEntryMessage}, entry))
+        return;
+    txtFrom->setText(entry.originator);
+    txtTO->setText(entry.to);
+    txtSubject->setText(entry.subject);
+    if (!entry.attachment.isEmpty())
+        txtAttach->setPlainText(
+            QString(entry.attachment).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void frmBroadMsg::LoadMessageFile(const QString& path)
+{
+    int format = 0;
+    if (path.right(4) == QLatin1String("html"))
+        format = RichTextControl::Html;
+    else if (path.right(3) == QLatin1String("txt"))
+        format = RichTextControl::PlainText;
+    else if (path.right(3) == QLatin1String("htm"))
+        format = RichTextControl::Html;
+    if (format == 0) {
+        Dialogs::critical(this, QStringLiteral("Unsupported file format."),
+                          QStringLiteral("Error."));
+        return;
+    }
+    // A file that cannot be read leaves the viewer empty.
+    if (!txMSG->Load(path, format))
+        txMSG->Clear();
+}
+
+void frmBroadMsg::insertField(QLineEdit* box)
+{
+    if (itcField->currentIndex() < 0)
+        return;
+    box->insert(QStringLiteral("<<%1>> ").arg(itcField->currentText()));
+}
+
+void frmBroadMsg::attach()
+{
+    if (!EntryService::canAttachMore(m_attached)) {
+        Dialogs::info(this, QStringLiteral("You are allowed to attach a maximum of 3 files only."),
+                      QStringLiteral("Information"));
+        return;
+    }
+    const QString path = Dialogs::instance().openFile(
+        this, QStringLiteral("Open"), QString(),
+        QStringLiteral("HTML (*.html);;HTM File (*.htm);;TEXT File (*.txt);;JPEG File (*.jpg);;"
+                       "All Files (*)"));
+    if (path.isEmpty())
+        return;
+    QTextCursor cursor = txtAttach->textCursor();
+    cursor.insertText(path + QLatin1Char('\n'));
+    txtAttach->setTextCursor(cursor);
+    ++m_attached;
+}
+
+QString frmBroadMsg::attachmentText() const
+{
+    QString text;
+    for (const QString& line : txtAttach->toPlainText().split(QLatin1Char('\n'))) {
+        if (!line.isEmpty())
+            text = EntryService::appendAttachment(text, line);
+    }
+    return text;
+}
+
+void frmBroadMsg::ok()
+{
+    if (!EntryService::headerComplete(txtFrom->text(), txtTO->text())) {
+        Dialogs::warning(this, QStringLiteral("Please complete the fields before continuing."),
+                         QStringLiteral("Incomplete Fields"));
+        return;
+    }
+    const SessionState& state = SessionState::instance();
+    const QString group = currentGroup();
+    if (m_viewMode) {
+        EntryService::updateHeader({group, state.gEntryList, state.gEntryMessage},
+                                   {txtFrom->text(), txtTO->text(), txtSubject->text(),
+                                    attachmentText(), txtFileName->text()});
+        Dialogs::info(this, QStringLiteral("Message updated."), QStringLiteral("Message."));
+    } else {
+        BroadcastEntry entry;
+        entry.group = group;
+        entry.list = state.gEntryList;
+        entry.message = state.gEntryMessage;
+        entry.deliveryAccount = state.gEntryAccount;
+        entry.originator = txtFrom->text();
+        entry.to = txtTO->text();
+        entry.subject = txtSubject->text();
+        entry.attachment = attachmentText();
+        entry.filename = txtFileName->text();
+        const EntryService::AddOutcome outcome = EntryService::addMessage(entry);
+        if (outcome != EntryService::AddOutcome::Added) {
+            Dialogs::warning(this, EntryService::outcomeMessage(outcome),
+                             QStringLiteral("Message"));
+            return;
+        }
+        Dialogs::info(this,
+                      QStringLiteral("Message has been successfully added into the %1 list.")
+                          .arg(state.gEntryList),
+                      QStringLiteral("Message"));
+    }
+    if (frmBroadMgr* manager = frmBroadMgr::instance())
+        manager->LoadEntries();
+    close();
+}
+
+void frmBroadMsg::done(int result)
+{
+    SessionState& state = SessionState::instance();
+    state.gEntryMessagePath.clear();
+    state.gMode.clear();
+    QDialog::done(result);
+    // The header window ends the whole add-message flow.
+    BroadcastWindows::closeOpen<frmBroDelAcc>();
+    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
+    BroadcastWindows::closeOpen<frmBroadAddMsg>();
+}
+
+} // namespace corvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvane {
+
+class RichTextControl;
+
+/// The message header window: shows the message file read-only and takes its header (sender
+/// name, To, Subject, up to three attachments). Adding, it stores a new message row; with
+/// gMode "viewmsg" it updates the row of the entry in hand.
+class frmBroadMsg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmBroadMsg(QWidget* parent = nullptr);
+
+    bool viewMode() const { return m_viewMode; }
+    /// Shows the message file in the viewer, chosen by the ending of its name.
+    void LoadMessageFile(const QString& path);
+
+    QLineEdit* txtFrom = nullptr;
+    QLineEdit* txtTO = nullptr;
+    QLineEdit* txtSubject = nullptr;
+    QPlainTextEdit* txtAttach = nullptr;
+    QPushButton* cmdAttach = nullptr;
+    QLineEdit* txtFileName = nullptr;
+    QComboBox* itcField = nullptr;
+    QPushButton* cmdInsert = nullptr;
+    QPushButton* cmdInsert2 = nullptr;
+    RichTextControl* txMSG = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QLabel* lblNote = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+public slots:
+    void done(int result) override;
+
+private:
+    QWidget* buildHeader();
+    void loadEntry();
+    void attach();
+    void insertField(QLineEdit* box);
+    QString attachmentText() const;
+    void ok();
+
+    bool m_viewMode = false;
+    int m_attached = 0; // files added since the window opened
+};
+
+} // namespace corvane

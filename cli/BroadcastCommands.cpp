@@ -1,0 +1,231 @@
+// The commands of the broadcast setup: groups, delivery accounts, sending options, entries.
+#include "broadcast/AccountService.h"
+#include "broadcast/EntryService.h"
+#include "broadcast/GroupService.h"
+#include "broadcast/SendingOptions.h"
+#include "cli/CliCommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace corvane::cli {
+namespace {
+
+// A refusal in the program's own words: one line on standard error, status 1.
+int refuse(Context& context, const QString& message)
+{
+    context.err << QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
+    return 1;
+}
+
+QString nonEmpty(const Arguments& args, int index, const QString& what)
+{
+    const QString value = args.required(index, what);
+    if (value.isEmpty())
+        throw UsageError{QStringLiteral("%1 is empty").arg(what)};
+    return value;
+}
+
+int groupCreate(Context& context)
+{
+    Arguments args(context.words, {QStringLiteral("description")}, {});
+    const QString name = nonEmpty(args, 0, QStringLiteral("NAME"));
+    if (GroupService::create(name, args.value(QStringLiteral("description"))) ==
+        GroupService::CreateOutcome::Duplicate) {
+        return refuse(context, GroupService::duplicateMessage());
+    }
+    return 0;
+}
+
+int groupDelete(Context& context)
+{
+    Arguments args(context.words, {}, {});
+    const QString name = nonEmpty(args, 0, QStringLiteral("NAME"));
+    if (!GroupService::exists(name))
+        return refuse(context,
+                      QStringLiteral("The broadcast group '%1' does not exist.").arg(name));
+    GroupService::remove(name);
+    return 0;
+}
+
+// The first line of standard input, without its line end; the password never appears on the
+// command line or in any output.
+QString passwordFromStdin()
+{
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
+int accountCreate(Context& context)
+{
+    Arguments args(context.words,
+                   {QStringLiteral("from"), QStringLiteral("reply"), QStringLiteral("server"),
+                    QStringLiteral("description"), QStringLiteral("user")},
+                   {QStringLiteral("password-stdin")});
+    DeliveryAccount account;
+    account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
+    for (const char* required : {"from", "reply", "server"}) {
+        if (args.value(QLatin1String(required)).isEmpty())
+            throw UsageError{QStringLiteral("--%1 is required").arg(QLatin1String(required))};
+    }
+    if (args.has(QStringLiteral("user")) != args.has(QStringLiteral("password-stdin")))
+        throw UsageError{QStringLiteral("--user and --password-stdin go together")};
+    account.description = args.value(QStringLiteral("description"));
+    account.from = args.value(QStringLiteral("from"));
+    account.reply = args.value(QStringLiteral("reply"));
+    account.smtp = args.value(QStringLiteral("server"));
+    if (args.has(QStringLiteral("user"))) {
+        account.authentication = true;
+        account.userName = args.value(QStringLiteral("user"));
+        account.setPassword(passwordFromStdin());
+    }
+    switch (AccountService::create(account)) {
+    case AccountService::SaveOutcome::DuplicateName:
+        return refuse(context, AccountService::duplicateMessage());
+    case AccountService::SaveOutcome::Saved:
+        return 0;
+    default:
+        return refuse(context, QStringLiteral("The delivery account was not created."));
+    }
+}
+
+void printOptions(Context& context, const SendingOptions& options)
+{
+    context.out << "port\t" << options.port << '\n'
+                << "timeout\t" << options.timeout << '\n'
+                << "block\t" << options.block << '\n'
+                << "block-seconds\t" << options.blockSeconds << '\n'
+                << "delay\t" << options.delay << '\n'
+                << "mode\t" << SendingOptionsService::modeOf(options.ticks) << '\n';
+}
+
+int options(Context& context)
+{
+    const QStringList numbers = {QStringLiteral("port"), QStringLiteral("timeout"),
+                                 QStringLiteral("block"), QStringLiteral("block-seconds"),
+                                 QStringLiteral("delay")};
+    Arguments args(context.words, numbers + QStringList{QStringLiteral("mode")}, {});
+    if (!args.positional().isEmpty())
+        throw UsageError{QStringLiteral("options takes no positional arguments")};
+    SendingOptions current = SendingOptionsService::read();
+    OptionTexts texts = SendingOptionsService::texts(current);
+    QString* boxes[] = {&texts.port, &texts.timeout, &texts.block, &texts.blockSeconds,
+                        &texts.delay};
+    bool changed = false;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (args.has(numbers[i])) {
+            *boxes[i] = args.value(numbers[i]);
+            changed = true;
+        }
+    }
+    OptionTicks ticks = current.ticks;
+    if (args.has(QStringLiteral("mode"))) {
+        if (!SendingOptionsService::ticksForMode(args.value(QStringLiteral("mode")), ticks))
+            throw UsageError{QStringLiteral("--mode takes none, delay, blocks or blocks+delay")};
+        changed = true;
+    }
+    if (changed) {
+        if (SendingOptionsService::firstInvalid(texts) >= 0)
+            return refuse(context, SendingOptionsService::invalidMessage());
+        current = SendingOptionsService::parse(texts, ticks);
+        SendingOptionsService::save(current);
+    }
+    printOptions(context, SendingOptionsService::read());
+    return 0;
+}
+
+int entryAddList(Context& context)
+{
+    Arguments args(context.words, {}, {});
+    const QString group = nonEmpty(args, 0, QStringLiteral("GROUP"));
+    const QString list = nonEmpty(args, 1, QStringLiteral("LIST"));
+    const EntryService::AddOutcome outcome = EntryService::addList(group, list);
+    if (outcome == EntryService::AddOutcome::Duplicate)
+        return refuse(context, QStringLiteral("This list already exists in the group, please "
+                                              "select another one."));
+    if (outcome != EntryService::AddOutcome::Added)
+        return refuse(context, EntryService::outcomeMessage(outcome));
+    return 0;
+}
+
+int entryAddMessage(Context& context)
+{
+    Arguments args(context.words,
+                   {QStringLiteral("account"), QStringLiteral("from-name"), QStringLiteral("to"),
+                    QStringLiteral("subject"), QStringLiteral("attach")},
+                   {});
+    BroadcastEntry entry;
+    entry.group = nonEmpty(args, 0, QStringLiteral("GROUP"));
+    entry.list = nonEmpty(args, 1, QStringLiteral("LIST"));
+    const QFileInfo file(nonEmpty(args, 2, QStringLiteral("FILE")));
+    entry.deliveryAccount = args.value(QStringLiteral("account"));
+    if (entry.deliveryAccount.isEmpty())
+        throw UsageError{QStringLiteral("--account is required")};
+    if (!file.isFile())
+        return refuse(context,
+                      EntryService::readinessMessage(EntryService::Readiness::MissingFile));
+    entry.message = file.fileName();
+    entry.filename = QDir::toNativeSeparators(file.absoluteFilePath());
+    entry.originator = args.value(QStringLiteral("from-name"));
+    entry.to = args.value(QStringLiteral("to"));
+    entry.subject = args.value(QStringLiteral("subject"));
+    for (const QString& path : args.values(QStringLiteral("attach"))) {
+        const QFileInfo attachment(path);
+        if (!attachment.isFile())
+            return refuse(context, QStringLiteral("The attachment %1 does not exist.").arg(path));
+        entry.attachment = EntryService::appendAttachment(
+            entry.attachment, QDir::toNativeSeparators(attachment.absoluteFilePath()));
+    }
+    const EntryService::AddOutcome outcome = EntryService::addMessage(entry);
+    if (outcome == EntryService::AddOutcome::Duplicate)
+        return refuse(context,
+                      QStringLiteral("Message already exists, please choose another message."));
+    if (outcome != EntryService::AddOutcome::Added)
+        return refuse(context, EntryService::outcomeMessage(outcome));
+    return 0;
+}
+
+int entries(Context& context)
+{
+    Arguments args(context.words, {}, {});
+    const QString group = nonEmpty(args, 0, QStringLiteral("GROUP"));
+    if (!GroupService::exists(group))
+        return refuse(context,
+                      QStringLiteral("The broadcast group '%1' does not exist.").arg(group));
+    for (const BroadcastEntry& entry : EntryService::load(group)) {
+        context.out << entry.list << '\t' << entry.message << '\t' << entry.totalSent << '\t'
+                    << entry.date << '\n';
+    }
+    return 0;
+}
+
+const Registration groupCreateCommand(QStringLiteral("group-create"),
+                                      QStringLiteral("group-create NAME [--description TEXT]"),
+                                      groupCreate);
+const Registration groupDeleteCommand(QStringLiteral("group-delete"),
+                                      QStringLiteral("group-delete NAME"), groupDelete);
+const Registration accountCreateCommand(
+    QStringLiteral("account-create"),
+    QStringLiteral("account-create NAME --from ADDRESS --reply ADDRESS --server HOST "
+                   "[--description TEXT] [--user NAME --password-stdin]"),
+    accountCreate);
+const Registration optionsCommand(
+    QStringLiteral("options"),
+    QStringLiteral("options [--port N] [--timeout S] [--block N] [--block-seconds S] "
+                   "[--delay MS] [--mode none|delay|blocks|blocks+delay]"),
+    options);
+const Registration entryAddListCommand(QStringLiteral("entry-add-list"),
+                                       QStringLiteral("entry-add-list GROUP LIST"), entryAddList);
+const Registration entryAddMessageCommand(
+    QStringLiteral("entry-add-message"),
+    QStringLiteral("entry-add-message GROUP LIST FILE --account NAME [--from-name TEXT] "
+                   "[--to TEXT] [--subject TEXT] [--attach FILE]..."),
+    entryAddMessage);
+const Registration entriesCommand(QStringLiteral("entries"), QStringLiteral("entries GROUP"),
+                                  entries);
+
+} // namespace
+} // namespace corvane::cli

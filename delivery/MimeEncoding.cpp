@@ -1,0 +1,298 @@
+#include "delivery/MimeEncoding.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QStringDecoder>
+
+namespace corvane::MimeEncoding {
+namespace {
+
+constexpr int MaxLine = 76;
+const QByteArray CrLf = "\r\n";
+const char Hex[] = "0123456789ABCDEF";
+
+bool isPrintableAscii(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    }
+    return !text.contains(QLatin1String("=?"));
+}
+
+void appendEncodedByte(QByteArray& out, unsigned char byte)
+{
+    out += '=';
+    out += Hex[byte >> 4];
+    out += Hex[byte & 0x0F];
+}
+
+// One line of text (no line break inside) as quoted-printable lines, ending with CR LF.
+void appendQuotedLine(QByteArray& out, const QByteArray& line, int lineLength)
+{
+    int column = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        const bool last = i + 1 == line.size();
+        QByteArray token;
+        if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last))
+            token = QByteArray(1, char(byte));
+        else
+            appendEncodedByte(token, byte);
+        const int room = last ? lineLength : lineLength - 1; // keep a column for the soft break
+        if (column + token.size() > room) {
+            out += "=\r\n";
+            column = 0;
+        }
+        out += token;
+        column += int(token.size());
+    }
+    out += CrLf;
+}
+
+// UTF-8 of text cut into pieces of at most maxBytes, never inside a character.
+QList<QByteArray> utf8Pieces(const QString& text, int firstMax, int nextMax)
+{
+    QList<QByteArray> pieces;
+    QByteArray current;
+    int max = firstMax;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = text.mid(i, length).toUtf8();
+        i += length - 1;
+        if (!current.isEmpty() && current.size() + bytes.size() > max) {
+            pieces << current;
+            current.clear();
+            max = nextMax;
+        }
+        current += bytes;
+    }
+    if (!current.isEmpty() || pieces.isEmpty())
+        pieces << current;
+    return pieces;
+}
+
+int bytesForBase64Room(int room)
+{
+    return std::max(3, (room / 4) * 3);
+}
+
+// Encoded words for text, the first fitting after `used` columns, folded onto new lines.
+QByteArray encodedWords(const QString& text, int used)
+{
+    const int wordFrame = 12; // "=?UTF-8?B?" and "?="
+    const auto pieces = utf8Pieces(text, bytesForBase64Room(MaxLine - used - wordFrame),
+                                   bytesForBase64Room(MaxLine - 1 - wordFrame));
+    QByteArray out;
+    for (const QByteArray& piece : pieces) {
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + piece.toBase64() + "?=";
+    }
+    return out;
+}
+
+// Plain text folded at spaces so that lines stay within 76 columns where words allow.
+QByteArray foldedPlain(const QString& text, int used)
+{
+    const QByteArray bytes = text.toLatin1();
+    QByteArray out;
+    int column = used;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf(' ', start + 1);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray word = bytes.mid(start, end - start); // begins with its space
+        if (column + word.size() > MaxLine && start > 0 && word.startsWith(' ')) {
+            out += CrLf;
+            column = 0;
+        }
+        out += word;
+        column += int(word.size());
+        start = end;
+    }
+    return out;
+}
+
+QByteArray quotedString(const QString& text)
+{
+    QByteArray out = "\"";
+    for (char c : text.toUtf8()) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+QString windows1252(const QByteArray& bytes)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += (byte >= 0x80 && byte < 0xA0) ? QChar(high[byte - 0x80]) : QChar(byte);
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray quotedPrintable(const QByteArray& utf8, int lineLength)
+{
+    lineLength = std::clamp(lineLength, 4, MaxLine);
+    QByteArray out;
+    qsizetype start = 0;
+    while (start < utf8.size()) {
+        qsizetype end = start;
+        while (end < utf8.size() && utf8[end] != '\n' && utf8[end] != '\r')
+            ++end;
+        appendQuotedLine(out, utf8.mid(start, end - start), lineLength);
+        if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() &&
+            utf8[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return out;
+}
+
+QByteArray base64Lines(const QByteArray& data)
+{
+    const QByteArray encoded = data.toBase64();
+    QByteArray out;
+    out.reserve(base64LinesSize(data.size()));
+    for (qsizetype i = 0; i < encoded.size(); i += MaxLine)
+        out += encoded.mid(i, MaxLine) + CrLf;
+    return out;
+}
+
+qint64 base64LinesSize(qint64 size)
+{
+    const qint64 chars = (size + 2) / 3 * 4;
+    const qint64 lines = (chars + MaxLine - 1) / MaxLine;
+    return chars + 2 * lines;
+}
+
+QString cleanValue(const QString& value)
+{
+    QString out = value;
+    for (QChar& c : out) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c.unicode() == 0x85)
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+QByteArray unstructuredField(const QByteArray& name, const QString& value)
+{
+    const QString clean = cleanValue(value);
+    const int used = int(name.size()) + 2;
+    const QByteArray body =
+        isPrintableAscii(clean) ? foldedPlain(clean, used) : encodedWords(clean, used);
+    return name + ": " + body + CrLf;
+}
+
+QByteArray addressField(const QByteArray& name, const QString& displayName, const QString& address)
+{
+    const QString cleanName = cleanValue(displayName).trimmed();
+    const QByteArray cleanAddress = cleanValue(address).trimmed().toUtf8();
+    if (cleanName.isEmpty())
+        return name + ": " + cleanAddress + CrLf;
+    const int used = int(name.size()) + 2;
+    const QByteArray phrase =
+        isPrintableAscii(cleanName) ? quotedString(cleanName) : encodedWords(cleanName, used);
+    return name + ": " + phrase + " <" + cleanAddress + ">" + CrLf;
+}
+
+QByteArray dateValue(const QDateTime& when)
+{
+    const QLocale c = QLocale::c();
+    const int offset = when.offsetFromUtc() / 60;
+    const int absolute = std::abs(offset);
+    return (c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) +
+            QStringLiteral(" %1%2%3")
+                .arg(offset < 0 ? '-' : '+')
+                .arg(absolute / 60, 2, 10, QLatin1Char('0'))
+                .arg(absolute % 60, 2, 10, QLatin1Char('0')))
+        .toLatin1();
+}
+
+QByteArray contentTypeFor(const QString& fileName)
+{
+    static const QHash<QString, QByteArray> types = {
+        {"txt", "text/plain"},
+        {"htm", "text/html"},
+        {"html", "text/html"},
+        {"csv", "text/csv"},
+        {"xml", "application/xml"},
+        {"rtf", "application/rtf"},
+        {"pdf", "application/pdf"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"gif", "image/gif"},
+        {"bmp", "image/bmp"},
+        {"tif", "image/tiff"},
+        {"tiff", "image/tiff"},
+        {"svg", "image/svg+xml"},
+        {"webp", "image/webp"},
+        {"ico", "image/vnd.microsoft.icon"},
+        {"doc", "application/msword"},
+        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"xls", "application/vnd.ms-excel"},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"ppt", "application/vnd.ms-powerpoint"},
+        {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+        {"odt", "application/vnd.oasis.opendocument.text"},
+        {"ods", "application/vnd.oasis.opendocument.spreadsheet"},
+        {"odp", "application/vnd.oasis.opendocument.presentation"},
+        {"zip", "application/zip"},
+        {"gz", "application/gzip"},
+        {"7z", "application/x-7z-compressed"},
+        {"json", "application/json"},
+        {"mp3", "audio/mpeg"},
+        {"wav", "audio/wav"},
+        {"mp4", "video/mp4"},
+        {"avi", "video/x-msvideo"},
+        {"ics", "text/calendar"},
+        {"vcf", "text/vcard"},
+        {"eml", "message/rfc822"}};
+    return types.value(QFileInfo(fileName).suffix().toLower(), "application/octet-stream");
+}
+
+QByteArray nameParameter(const QString& fileName)
+{
+    const QString clean = cleanValue(fileName);
+    if (isPrintableAscii(clean))
+        return "name=" + quotedString(clean);
+    return "name=\"" + encodedWords(clean, 7).replace("\r\n ", " ") + "\"";
+}
+
+QByteArray filenameParameter(const QString& fileName)
+{
+    const QString clean = cleanValue(fileName);
+    if (isPrintableAscii(clean))
+        return "filename=" + quotedString(clean);
+    return "filename*=UTF-8''" + clean.toUtf8().toPercentEncoding();
+}
+
+QString decodeFileText(const QByteArray& bytes)
+{
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text;
+    return windows1252(data);
+}
+
+} // namespace corvane::MimeEncoding

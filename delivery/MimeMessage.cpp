@@ -1,0 +1,149 @@
+#include "delivery/MimeMessage.h"
+
+#include "delivery/MimeEncoding.h"
+#include "delivery/MimeStream.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace corvane {
+namespace {
+
+QString envelopeAddress(const QString& address)
+{
+    QString clean = address;
+    clean.remove(QLatin1Char('\r'));
+    clean.remove(QLatin1Char('\n'));
+    return clean.trimmed();
+}
+
+QByteArray randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+    return raw.toHex();
+}
+
+} // namespace
+
+void MimeMessage::setSender(const QString& displayName, const QString& address)
+{
+    m_senderName = displayName;
+    m_senderAddress = address;
+}
+
+void MimeMessage::setReplyTo(const QString& address)
+{
+    m_replyTo = address;
+}
+
+void MimeMessage::setRecipient(const QString& displayName, const QString& address)
+{
+    m_recipientName = displayName;
+    m_recipientAddress = address;
+}
+
+void MimeMessage::setSubject(const QString& subject)
+{
+    m_subject = subject;
+}
+
+void MimeMessage::setBodyText(const QString& text, BodyFormat format)
+{
+    m_bodyText = text;
+    m_bodyPath.clear();
+    m_format = format;
+}
+
+void MimeMessage::setBodyFile(const QString& path, BodyFormat format)
+{
+    m_bodyText.clear();
+    m_bodyPath = path;
+    m_format = format;
+}
+
+bool MimeMessage::addAttachment(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    m_attachments << path;
+    return true;
+}
+
+void MimeMessage::clearContent()
+{
+    m_recipientName.clear();
+    m_recipientAddress.clear();
+    m_bodyText.clear();
+    m_bodyPath.clear();
+    m_attachments.clear();
+}
+
+QString MimeMessage::senderAddress() const
+{
+    return envelopeAddress(m_senderAddress);
+}
+
+QString MimeMessage::recipientAddress() const
+{
+    return envelopeAddress(m_recipientAddress);
+}
+
+QDateTime MimeMessage::dateForCopy() const
+{
+    return m_date.isValid() ? m_date : QDateTime::currentDateTime();
+}
+
+QString MimeMessage::messageIdForCopy() const
+{
+    if (!m_messageId.isEmpty())
+        return m_messageId;
+    QString domain = senderAddress().section(QLatin1Char('@'), 1).trimmed();
+    domain.remove(QLatin1Char('>'));
+    if (domain.isEmpty() || domain.contains(QLatin1Char(' ')))
+        domain = QStringLiteral("corvane.localhost");
+    return QString::fromLatin1(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." +
+                               randomHex(12)) +
+           QLatin1Char('@') + domain;
+}
+
+QByteArray MimeMessage::boundaryForCopy() const
+{
+    // "=_" never occurs in quoted-printable or base64 text, so the boundary cannot either.
+    return m_boundary.isEmpty() ? "=_Corvane_" + randomHex(12) : m_boundary;
+}
+
+QByteArray MimeMessage::headerBlock(const QByteArray& boundary, const QDateTime& date,
+                                    const QString& messageId) const
+{
+    using namespace MimeEncoding;
+    QByteArray out;
+    out += "Date: " + dateValue(date) + "\r\n";
+    out += addressField("From", m_senderName, m_senderAddress);
+    if (!cleanValue(m_replyTo).trimmed().isEmpty())
+        out += addressField("Reply-To", QString(), m_replyTo);
+    out += addressField("To", m_recipientName, m_recipientAddress);
+    out += unstructuredField("Subject", m_subject);
+    out += "Message-ID: <" + cleanValue(messageId).remove(QLatin1Char(' ')).toUtf8() + ">\r\n";
+    out += "MIME-Version: 1.0\r\n";
+    out += "X-Mailer: Corvane\r\n";
+    if (!m_attachments.isEmpty())
+        out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";
+    return out;
+}
+
+int MimeMessage::render(QByteArray& out) const
+{
+    MimeStream stream;
+    out.clear();
+    if (const int code = stream.open(*this))
+        return code;
+    out.resize(stream.size());
+    const qint64 count = stream.read(out.data(), out.size());
+    if (count < 0)
+        return stream.error();
+    out.truncate(count);
+    return 0;
+}
+
+} // namespace corvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+/// One personal copy of a message as a MIME message: Date, From with display name, Reply-To,
+/// To with the member's name, Subject, Message-ID, MIME-Version, a UTF-8 body in
+/// quoted-printable and attachments in base64. Header values never carry CR or LF. The bytes
+/// are produced by MimeStream (streamed to the server) or render() (whole, for tests).
+class MimeMessage
+{
+public:
+    enum class BodyFormat { PlainText, Html };
+
+    void setSender(const QString& displayName, const QString& address);
+    void setReplyTo(const QString& address);
+    /// The one recipient; the name is trimmed and left out of the To field when empty.
+    void setRecipient(const QString& displayName, const QString& address);
+    void setSubject(const QString& subject);
+
+    /// The body given as text.
+    void setBodyText(const QString& text, BodyFormat format);
+    /// The body read from a file (UTF-8, or Windows-1252 when not valid UTF-8) when the message
+    /// is streamed; a file that cannot be read gives result code 10.
+    void setBodyFile(const QString& path, BodyFormat format);
+    /// Longest line of the quoted-printable body (at most 76).
+    void setLineLength(int length) { m_lineLength = length; }
+
+    /// Adds an attachment when path names an existing file or folder; a missing one is skipped
+    /// (returns false). An attachment that cannot be read when streamed gives result code 11.
+    bool addAttachment(const QString& path);
+
+    /// Fixed values instead of the current time, a generated Message-ID and a random boundary
+    /// (used by tests that compare bytes).
+    void setDate(const QDateTime& date) { m_date = date; }
+    void setMessageId(const QString& id) { m_messageId = id; }
+    void setBoundary(const QByteArray& boundary) { m_boundary = boundary; }
+
+    /// Forgets recipients, body and attachments (the header values stay).
+    void clearContent();
+
+    QString senderAddress() const;    // envelope sender: the address without CR, LF, spaces
+    QString recipientAddress() const; // envelope recipient, cleaned the same way
+    QString subject() const { return m_subject; }
+    const QStringList& attachments() const { return m_attachments; }
+    BodyFormat bodyFormat() const { return m_format; }
+    bool hasBodyFile() const { return !m_bodyPath.isEmpty(); }
+    QString bodyPath() const { return m_bodyPath; }
+    const QString& bodyText() const { return m_bodyText; }
+    int lineLength() const { return m_lineLength; }
+
+    /// The header block of the message (without the blank line that ends it), given the
+    /// boundary used when there are attachments and the date and id to write.
+    QByteArray headerBlock(const QByteArray& boundary, const QDateTime& date,
+                           const QString& messageId) const;
+
+    /// The date, Message-ID and boundary to use for the next copy (the fixed ones when set).
+    QDateTime dateForCopy() const;
+    QString messageIdForCopy() const;
+    QByteArray boundaryForCopy() const;
+
+    /// The whole message in out; returns 0, or 10/11 when the body or an attachment cannot be
+    /// read.
+    int render(QByteArray& out) const;
+
+private:
+    QString m_senderName;
+    QString m_senderAddress;
+    QString m_replyTo;
+    QString m_recipientName;
+    QString m_recipientAddress;
+    QString m_subject;
+    QString m_bodyText;
+    QString m_bodyPath;
+    BodyFormat m_format = BodyFormat::PlainText;
+    int m_lineLength = 76;
+    QStringList m_attachments;
+    QDateTime m_date;
+    QString m_messageId;
+    QByteArray m_boundary;
+};
+
+} // namespace corvane

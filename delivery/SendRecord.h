@@ -1,0 +1,30 @@
+#pragma once
+
+#include "broadcast/EntryService.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace corvane {
+
+/// The record of what an entry has sent: one sendlist row per address, and the entry's
+/// TotalSent and Date.
+class SendRecord
+{
+public:
+    explicit SendRecord(const EntryKey& entry);
+
+    /// Records one successful send in one transaction: the address's sendlist row written anew,
+    /// TotalSent set to the 1-based position of the member in the list, Date to now. Throws
+    /// Error (and nothing is recorded) when the database refuses.
+    void recordSent(const QString& address, long long position, const QDateTime& now);
+    /// Number of addresses recorded for the entry.
+    long long sentCount() const;
+    /// True when the address is recorded for the entry.
+    bool isSent(const QString& address) const;
+
+private:
+    EntryKey m_entry;
+};
+
+} // namespace corvane

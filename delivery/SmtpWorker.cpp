@@ -1,0 +1,276 @@
+#include "delivery/SmtpWorker.h"
+
+#include "delivery/MimeStream.h"
+#include "delivery/SmtpResult.h"
+#include "delivery/SmtpSecurity.h"
+
+#include <QDateTime>
+
+#include <curl/curl.h>
+
+namespace corvane {
+namespace {
+
+SmtpTranscript::Direction directionOf(curl_infotype type, bool& shown)
+{
+    shown = true;
+    switch (type) {
+    case CURLINFO_TEXT:
+        return SmtpTranscript::Direction::Note;
+    case CURLINFO_HEADER_IN:
+        return SmtpTranscript::Direction::FromServer;
+    case CURLINFO_HEADER_OUT:
+        return SmtpTranscript::Direction::ToServer;
+    default:
+        shown = false;
+        return SmtpTranscript::Direction::Note; // message bytes, TLS
+    }
+}
+
+} // namespace
+
+SmtpWorker::SmtpWorker(std::shared_ptr<std::atomic<quint64>> cancelUpTo)
+    : m_cancelUpTo(std::move(cancelUpTo))
+{
+}
+
+SmtpWorker::~SmtpWorker()
+{
+    close();
+}
+
+void SmtpWorker::run(const SmtpJob& job)
+{
+    m_jobId = job.id;
+    if (!job.logFile.isEmpty())
+        openLog(job.logFile);
+    int code = 0;
+    switch (job.kind) {
+    case SmtpJob::Kind::Connect:
+        code = connect(job);
+        break;
+    case SmtpJob::Kind::Send:
+        code = send(job);
+        break;
+    case SmtpJob::Kind::Close:
+        close();
+        break;
+    }
+    if (m_log.isOpen())
+        m_log.flush();
+    emit finished(job.id, int(job.kind), code);
+}
+
+void SmtpWorker::openLog(const QString& path)
+{
+    if (m_log.isOpen() && m_log.fileName() == path)
+        return;
+    m_log.close();
+    m_log.setFileName(path);
+    const bool created = !m_log.exists();
+    if (m_log.open(QIODevice::WriteOnly | QIODevice::Append) && created)
+        m_log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void SmtpWorker::writeLog(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    const QByteArray stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")).toUtf8();
+    for (const QString& line : lines) {
+        if (m_log.isOpen())
+            m_log.write(stamp + line.toUtf8() + '\n');
+        emit logLine(line);
+    }
+}
+
+void SmtpWorker::note(const QString& text)
+{
+    writeLog(m_transcript.lines(SmtpTranscript::Direction::Note, text.toUtf8()));
+}
+
+bool SmtpWorker::applySettings(const SmtpJob& job)
+{
+    if (!m_curl)
+        m_curl = curl_easy_init();
+    CURL* curl = m_curl;
+    if (!curl)
+        return false;
+    const SmtpServerSettings& s = job.settings;
+    const auto tls = SmtpSecurity::tlsFor(s.host, s.port, s.authenticate, s.implicitTlsPort);
+    curl_easy_setopt(curl, CURLOPT_URL,
+                     SmtpSecurity::urlFor(s.host, s.port, s.implicitTlsPort).toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     tls == SmtpSecurity::Tls::Required ? long(CURLUSESSL_ALL)
+                                                        : long(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's store, or the bundle named by CURL_CA_BUNDLE (how tests trust their CA).
+    QByteArray bundle = qgetenv("CURL_CA_BUNDLE");
+    if (bundle.isEmpty()) {
+        char* builtIn = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CAINFO, &builtIn);
+        bundle = builtIn;
+    }
+    if (!bundle.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.constData());
+    if (s.authenticate) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+        m_transcript.setSecret(s.password);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+        m_transcript.setSecret(QString());
+    }
+    const long timeout = std::max(0, s.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, timeout > 0 ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, 3600L); // reuse across long pauses
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &SmtpWorker::onDebug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &SmtpWorker::onTransferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &SmtpWorker::onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &SmtpWorker::onRead);
+    curl_easy_setopt(curl, CURLOPT_READDATA, this);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorText);
+    return true;
+}
+
+int SmtpWorker::perform(const SmtpJob& job, bool sending)
+{
+    CURL* curl = m_curl;
+    m_errorText[0] = '\0';
+    m_transcript.beginOperation();
+    const CURLcode result = curl_easy_perform(curl);
+
+    SmtpResult::CurlOutcome outcome;
+    outcome.curlCode = result;
+    outcome.sending = sending;
+    long connects = 0;
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    const QString error = QString::fromUtf8(m_errorText);
+    outcome.newConnection = connects > 0;
+    outcome.resolved = !error.startsWith(QLatin1String("Resolving timed out"));
+    outcome.tcpConnected = !outcome.newConnection || connectTime > 0;
+    outcome.lastCommand = m_transcript.lastCommand();
+    outcome.lastReplyCode = m_transcript.lastReplyCode();
+    outcome.authWanted = job.settings.authenticate;
+    outcome.authSent = m_transcript.authSent();
+    outcome.readFailure = m_stream ? m_stream->error() : 0;
+    const int code = SmtpResult::fromCurl(outcome);
+
+    if (result != CURLE_OK && !error.isEmpty())
+        note(error);
+    if (code == SmtpResult::AuthNotSupported) {
+        note(result == CURLE_USE_SSL_FAILED
+                 ? QStringLiteral("The server does not offer STARTTLS: the login is not sent "
+                                  "over an unencrypted connection.")
+                 : QStringLiteral("The server offers no login (AUTH) that can be used."));
+    }
+    return code;
+}
+
+int SmtpWorker::connect(const SmtpJob& job)
+{
+    if (job.settings.host.trimmed().isEmpty())
+        return SmtpResult::NoServer;
+    if (!applySettings(job))
+        return SmtpResult::OutOfMemory;
+    CURL* curl = m_curl;
+    // A NOOP makes libcurl open the connection (greeting, EHLO, STARTTLS, login) and keep it.
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
+    const int code = perform(job, false);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    if (code != SmtpResult::Ok)
+        close();
+    return code;
+}
+
+int SmtpWorker::send(const SmtpJob& job)
+{
+    if (!m_curl)
+        return SmtpResult::NotConnected; // the connect failed or the session was closed
+    if (!job.message)
+        return SmtpResult::MessageError;
+    MimeStream stream;
+    if (const int code = stream.open(*job.message))
+        return code;
+    if (!applySettings(job))
+        return SmtpResult::OutOfMemory;
+    CURL* curl = m_curl;
+    curl_slist_free_all(m_recipients);
+    m_recipients = curl_slist_append(nullptr, job.message->recipientAddress().toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, job.message->senderAddress().toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, m_recipients);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(stream.size()));
+    m_stream = &stream;
+    emit progress(0, stream.size());
+    const int code = perform(job, true);
+    m_stream = nullptr;
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+    return code;
+}
+
+void SmtpWorker::close()
+{
+    if (m_curl) {
+        curl_easy_cleanup(m_curl); // says QUIT on an open connection
+        m_curl = nullptr;
+    }
+    curl_slist_free_all(m_recipients);
+    m_recipients = nullptr;
+    m_transcript.setSecret(QString());
+    m_log.close();
+}
+
+int SmtpWorker::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
+{
+    auto* worker = static_cast<SmtpWorker*>(self);
+    bool shown = false;
+    const auto direction = directionOf(type, shown);
+    if (shown)
+        worker->writeLog(worker->m_transcript.lines(direction, QByteArray(data, qsizetype(size))));
+    return 0;
+}
+
+size_t SmtpWorker::onRead(char* buffer, size_t size, size_t count, void* self)
+{
+    auto* worker = static_cast<SmtpWorker*>(self);
+    if (!worker->m_stream)
+        return 0;
+    const qint64 got = worker->m_stream->read(buffer, qint64(size * count));
+    if (got < 0)
+        return CURL_READFUNC_ABORT;
+    if (got > 0)
+        emit worker->progress(worker->m_stream->position(), worker->m_stream->size());
+    return size_t(got);
+}
+
+size_t SmtpWorker::onWrite(char*, size_t size, size_t count, void*)
+{
+    return size * count; // replies to NOOP and the like are in the log already
+}
+
+int SmtpWorker::onTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* worker = static_cast<SmtpWorker*>(self);
+    return worker->m_jobId <= worker->m_cancelUpTo->load() ? 1 : 0;
+}
+
+} // namespace corvane

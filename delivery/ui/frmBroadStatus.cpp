@@ -1,0 +1,319 @@
+#include "delivery/ui/frmBroadStatus.h"
+
+#include "broadcast/ui/frmBroadMgr.h"
+#include "datastore/Error.h"
+#include "broadcast/ui/BroadcastWindows.h"
+#include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadAddMsg.h"
+#include "broadcast/ui/frmBroadMsg.h"
+#include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "delivery/ui/frmBroadResend.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+QLineEdit* field(QWidget* parent, const QString& name, bool locked = true)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(locked);
+    return edit;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmBroadStatus::frmBroadStatus(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBroadStatus"));
+    setWindowTitle(QStringLiteral(" Broadcast Status"));
+    // A fixed dialog without a close box: the window is left only through Exit.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    buildWindow();
+    FormLoad();
+}
+
+frmBroadStatus::~frmBroadStatus()
+{
+    closeDown();
+}
+
+void frmBroadStatus::buildWindow()
+{
+    auto* top = new QGroupBox(this);
+    auto* grid = new QGridLayout(top);
+    txtBroadGroup = field(top, QStringLiteral("txtBroadGroup"));
+    txtList = field(top, QStringLiteral("txtList"));
+    txtFileName = field(top, QStringLiteral("txtFileName"));
+    txtSendTo = field(top, QStringLiteral("txtSendTo"), false);
+    txtSendTo->setStyleSheet(QStringLiteral("background-color: #c0c0c0;"));
+    txtFrom = field(top, QStringLiteral("txtFrom"));
+    txtSubject = field(top, QStringLiteral("txtSubject"));
+    txtSender = field(top, QStringLiteral("txtSender"));
+    txtReplyTo = field(top, QStringLiteral("txtReplyTo"));
+    txtStatus = field(top, QStringLiteral("txtStatus"));
+    const QList<QPair<QString, QLineEdit*>> rows = {
+        {QStringLiteral("Broadcast Group:"), txtBroadGroup}, {QStringLiteral("Email List:"), txtList},
+        {QStringLiteral("File Name:"), txtFileName},         {QStringLiteral("Send To:"), txtSendTo},
+        {QStringLiteral("From:"), txtFrom},                   {QStringLiteral("Subject:"), txtSubject},
+        {QStringLiteral("Sender email:"), txtSender},         {QStringLiteral("Reply To:"), txtReplyTo},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(boldLabel(rows[i].first, top), i % 4, (i / 4) * 2);
+        grid->addWidget(rows[i].second, i % 4, (i / 4) * 2 + 1);
+    }
+    auto* statusLabel = boldLabel(QStringLiteral("Broadcast Status:"), top);
+    statusLabel->hide();
+    txtStatus->hide();
+    grid->addWidget(statusLabel, 4, 0);
+    grid->addWidget(txtStatus, 4, 1);
+
+    lstStatus = new QListWidget(this);
+    lstStatus->setObjectName(QStringLiteral("lstStatus"));
+    lstLog = new QListWidget(this);
+    lstLog->setObjectName(QStringLiteral("lstLog"));
+    auto* lists = new QGridLayout;
+    lists->addWidget(boldLabel(QStringLiteral(" Email List Status"), this), 0, 0);
+    lists->addWidget(boldLabel(QStringLiteral(" Email Delivery Status"), this), 0, 1);
+    lists->addWidget(lstStatus, 1, 0);
+    lists->addWidget(lstLog, 1, 1);
+    lists->setColumnStretch(0, 1);
+    lists->setColumnStretch(1, 2);
+
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setValue(0);
+    progressStat = new QProgressBar(this);
+    progressStat->setObjectName(QStringLiteral("progressStat"));
+    progressStat->setValue(0);
+    lblstatus = new QLabel(QStringLiteral("Mail status in bytes"), this);
+    lblstatus->setObjectName(QStringLiteral("lblstatus"));
+
+    auto* bottom = new QGroupBox(this);
+    auto* counts = new QGridLayout(bottom);
+    txtTotalList = field(bottom, QStringLiteral("txtTotalList"));
+    txtSentTotal = field(bottom, QStringLiteral("txtSentTotal"));
+    txtSentTotal->setText(QStringLiteral("0"));
+    txtBalTotal = field(bottom, QStringLiteral("txtBalTotal"));
+    txtBalTotal->setText(QStringLiteral("0"));
+    counts->addWidget(boldLabel(QStringLiteral("List records:"), bottom), 0, 0);
+    counts->addWidget(txtTotalList, 0, 1);
+    counts->addWidget(boldLabel(QStringLiteral("Sent:"), bottom), 0, 2);
+    counts->addWidget(txtSentTotal, 0, 3);
+    counts->addWidget(boldLabel(QStringLiteral("Balance unsent"), bottom), 0, 4);
+    counts->addWidget(txtBalTotal, 0, 5);
+    cmdStop = button(QStringLiteral("cmdStop"), QStringLiteral("Stop Sending"), bottom);
+    cmdStop->setEnabled(false);
+    cmdSend = button(QStringLiteral("cmdSend"), QStringLiteral("Start Sending"), bottom);
+    cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), bottom);
+    counts->addWidget(cmdStop, 0, 6);
+    counts->addWidget(cmdSend, 0, 7);
+    counts->addWidget(cmdExit, 0, 8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addLayout(lists, 1);
+    layout->addWidget(progress);
+    layout->addWidget(lblstatus);
+    layout->addWidget(progressStat);
+    layout->addWidget(bottom);
+    resize(760, 560);
+
+    connect(cmdSend, &QPushButton::clicked, this, &frmBroadStatus::Start);
+    connect(cmdStop, &QPushButton::clicked, this, &frmBroadStatus::Stop);
+    connect(cmdExit, &QPushButton::clicked, this, &frmBroadStatus::Exit);
+}
+
+void frmBroadStatus::FormLoad()
+{
+    SessionState& state = SessionState::instance();
+    const SendMode mode = state.gOrigin == QLatin1String("resend") ? SendMode::Continue
+                                                                   : SendMode::FromFirst;
+    m_engine = std::make_unique<SendEngine>(
+        EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage}, mode);
+    connectEngine();
+    try {
+        m_engine->load();
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText());
+        cmdSend->setEnabled(false);
+        return;
+    }
+    const SendHeader& header = m_engine->header();
+    txtSender->setText(header.sender);
+    txtReplyTo->setText(header.replyTo);
+    txtStatus->clear();
+    txtBroadGroup->setText(header.group);
+    txtList->setText(header.list);
+    txtFileName->setText(header.fileName);
+    txtFrom->setText(header.from);
+    txtSubject->setText(header.subject);
+    txtSendTo->setText(header.to);
+    if (mode == SendMode::Continue)
+        state.gEntryTotalSent = m_engine->sentTotal();
+    showCounts();
+}
+
+void frmBroadStatus::connectEngine()
+{
+    SendEngine* engine = m_engine.get();
+    connect(engine, &SendEngine::runningChanged, this, [this](bool running) {
+        SessionState& state = SessionState::instance();
+        if (running) {
+            state.gMode = QStringLiteral("broadcast");
+            state.gCurrentList = state.gEntryList;
+        }
+        UpdateButtons();
+    });
+    connect(engine, &SendEngine::statusCleared, lstStatus, &QListWidget::clear);
+    connect(engine, &SendEngine::memberStarted, this, [this](const QString& address) {
+        auto* item = new QListWidgetItem(address);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        lstStatus->insertItem(0, item);
+    });
+    connect(engine, &SendEngine::memberSent, this, [this](const QString&) {
+        if (QListWidgetItem* item = lstStatus->item(0))
+            item->setCheckState(Qt::Checked);
+    });
+    connect(engine, &SendEngine::countsChanged, this, [this](long long done, long long total) {
+        progress->setMaximum(int(std::min<long long>(total, 1 << 30)));
+        progress->setValue(int(std::min<long long>(done, 1 << 30)));
+        showCounts();
+    });
+    connect(engine, &SendEngine::logLine, this, &frmBroadStatus::AddLogLine);
+    connect(engine, &SendEngine::bytesProgress, this, [this](qint64 complete, qint64 total) {
+        // The byte bar scales to stay within the bar's range for messages of any size.
+        const qint64 scale = total > (1 << 30) ? total / (1 << 30) + 1 : 1;
+        progressStat->setMaximum(int(total / scale));
+        progressStat->setValue(int(std::min(complete, total) / scale));
+        lblstatus->setText(QStringLiteral("%1 bytes out of %2 bytes").arg(complete).arg(total));
+    });
+    connect(engine, &SendEngine::completed, this,
+            [this] { Dialogs::info(this, QStringLiteral("Completed !")); });
+    connect(engine, &SendEngine::unsupportedFile, this, [this] {
+        Dialogs::critical(this, QStringLiteral("Unsupported file format."),
+                          QStringLiteral("Error."));
+    });
+    connect(engine, &SendEngine::errorRaised, this,
+            [this](const QString& text) { Dialogs::warning(this, text); });
+}
+
+void frmBroadStatus::showCounts()
+{
+    txtTotalList->setText(QString::number(m_engine->listCount()));
+    txtSentTotal->setText(m_engine->sentTotal());
+    txtBalTotal->setText(QString::number(m_engine->balance()));
+}
+
+void frmBroadStatus::AddLogLine(const QString& text)
+{
+    lstLog->insertItem(0, m_log.AddLogLine(text));
+    if (m_log.lastRemovedIndex() >= 0)
+        delete lstLog->takeItem(m_log.lastRemovedIndex());
+}
+
+void frmBroadStatus::UpdateButtons()
+{
+    const bool running = m_engine && m_engine->isRunning();
+    cmdSend->setEnabled(!running);
+    cmdExit->setEnabled(!running);
+    cmdStop->setEnabled(running);
+}
+
+void frmBroadStatus::Start()
+{
+    if (!m_engine || m_engine->isRunning())
+        return;
+    m_engine->start();
+}
+
+void frmBroadStatus::Stop()
+{
+    try {
+        m_engine->stop();
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText());
+    }
+    UpdateButtons();
+}
+
+void frmBroadStatus::Exit()
+{
+    if (m_engine && m_engine->isRunning())
+        return;
+    hide();
+    BroadcastWindows::closeOpen<frmBroadResend>();
+    BroadcastWindows::closeOpen<frmBroadMsg>();
+    BroadcastWindows::closeOpen<frmBroDelAcc>();
+    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
+    BroadcastWindows::closeOpen<frmBroadAddMsg>();
+    if (frmBroadMgr* manager = frmBroadMgr::instance())
+        manager->LoadEntries();
+    close();
+}
+
+void frmBroadStatus::closeDown()
+{
+    if (m_closedDown)
+        return;
+    m_closedDown = true;
+    SessionState& state = SessionState::instance();
+    state.gMode.clear();
+    state.gOrigin.clear();
+    if (frmBroadMgr* manager = frmBroadMgr::instance())
+        manager->LoadEntries();
+    if (m_engine)
+        m_engine->closeSession();
+}
+
+void frmBroadStatus::closeEvent(QCloseEvent* event)
+{
+    if (m_engine && m_engine->isRunning()) {
+        event->ignore();
+        return;
+    }
+    closeDown();
+    event->accept();
+    QDialog::closeEvent(event);
+}
+
+void frmBroadStatus::reject()
+{
+    // Escape must not end a run; the window is left through Exit.
+    if (m_engine && m_engine->isRunning())
+        return;
+    QDialog::reject();
+}
+
+} // namespace corvane

@@ -1,0 +1,140 @@
+#include "lists/MemberService.h"
+
+#include "datastore/AddressRules.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Error.h"
+#include "datastore/Statement.h"
+#include "lists/MemberColumns.h"
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+Database& db()
+{
+    return Connections_DB::gConnection();
+}
+
+QVariant stored(const QString& value)
+{
+    return value.isEmpty() ? QVariant() : QVariant(value);
+}
+
+} // namespace
+
+MemberService::EnterOutcome MemberService::enterKeyRule(const QString& current,
+                                                        const QString& last)
+{
+    if (!Connections_DB::IsValidEmail(current))
+        return EnterOutcome::InvalidCurrent;
+    if (!Connections_DB::IsValidEmail(last))
+        return EnterOutcome::InvalidLast;
+    return EnterOutcome::StartNext;
+}
+
+long long MemberService::addMember(const QString& list, const QStringList& values)
+{
+    const QStringList& columns = MemberColumns::names();
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    Statement insert = db().prepare(QStringLiteral("INSERT INTO Emails(%1) VALUES(%2)")
+                                        .arg(columns.join(QLatin1Char(',')),
+                                             marks.join(QLatin1Char(','))));
+    insert.bindText(1, ListText::trimSpaces(list));
+    for (int i = 1; i < columns.size(); ++i)
+        insert.bind(i + 1, stored(values.value(i - 1)));
+    insert.exec();
+    return db().scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+QVariantList MemberService::member(long long id)
+{
+    Statement row = db().prepare(
+        QStringLiteral("SELECT %1 FROM Emails WHERE rowid=?")
+            .arg(MemberColumns::names().join(QLatin1Char(','))));
+    row.bindInt(1, id);
+    QVariantList values;
+    if (row.step()) {
+        for (int i = 0; i < row.columnCount(); ++i)
+            values << row.value(i);
+    }
+    return values;
+}
+
+void MemberService::setField(long long id, int column, const QString& value)
+{
+    const QStringList& columns = MemberColumns::names();
+    if (column < 0 || column >= columns.size())
+        throw Error(ErrorCode::InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
+    Statement update = db().prepare(
+        QStringLiteral("UPDATE Emails SET %1=? WHERE rowid=?").arg(columns[column]));
+    update.bind(1, stored(value));
+    update.bindInt(2, id);
+    update.exec();
+}
+
+bool MemberService::deleteMember(long long id)
+{
+    Statement remove = db().prepare(QStringLiteral("DELETE FROM Emails WHERE rowid=?"));
+    remove.bindInt(1, id);
+    remove.exec();
+    return db().changes() > 0;
+}
+
+long long MemberService::purgeEmptyAddresses()
+{
+    long long removed = 0;
+    db().transaction([&] {
+        db().exec(QStringLiteral("DELETE FROM Emails WHERE ifnull(EmailAdd,'')=''"));
+        removed = db().changes();
+    });
+    return removed;
+}
+
+std::vector<long long> MemberService::memberIds(const QString& list, const QString& search,
+                                                Order order)
+{
+    const QString prefix = ListText::trimSpaces(search);
+    QString sql = QStringLiteral("SELECT rowid FROM Emails WHERE List_ID=?1");
+    if (!prefix.isEmpty())
+        sql += QStringLiteral(" AND EmailAdd LIKE ?2 ESCAPE '\\'");
+    if (order == Order::Name)
+        sql += QStringLiteral(" ORDER BY EmailAdd, rowid");
+    else if (order == Order::Domain)
+        sql += QStringLiteral(" ORDER BY Mid(EmailAdd, max(InStr(EmailAdd,'@'),1)), rowid");
+    Statement rows = db().prepare(sql);
+    rows.bindText(1, ListText::trimSpaces(list));
+    if (!prefix.isEmpty())
+        rows.bindText(2, ListText::startsWithPattern(prefix));
+    std::vector<long long> ids;
+    while (rows.step())
+        ids.push_back(rows.integer(0));
+    // Without an order the index hands rows over by address; the editor shows them as added.
+    if (order == Order::Table)
+        std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<long long> MemberService::memberIdsAfter(const QString& list, long long afterId,
+                                                     long long limit)
+{
+    Statement rows = db().prepare(QStringLiteral(
+        "SELECT rowid FROM Emails NOT INDEXED WHERE rowid>?2 AND List_ID=?1 ORDER BY rowid "
+        "LIMIT ?3"));
+    rows.bindText(1, ListText::trimSpaces(list));
+    rows.bindInt(2, afterId);
+    rows.bindInt(3, limit);
+    std::vector<long long> ids;
+    while (rows.step())
+        ids.push_back(rows.integer(0));
+    return ids;
+}
+
+bool MemberService::fillsTable(long long listMembers)
+{
+    const long long highest = db().scalar(QStringLiteral("SELECT max(rowid) FROM Emails")).toLongLong();
+    return listMembers > 0 && listMembers * 4 >= highest;
+}
+
+} // namespace corvane

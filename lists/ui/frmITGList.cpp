@@ -1,0 +1,480 @@
+#include "lists/ui/frmITGList.h"
+
+#include "datastore/Connections_DB.h"
+#include "datastore/Error.h"
+#include "lists/ListCatalog.h"
+#include "lists/MemberColumns.h"
+#include "lists/MemberService.h"
+#include "lists/MemberTableModel.h"
+#include "lists/ValidationService.h"
+#include "lists/ui/ListWindows.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/frmProg.h"
+#include "shell/ui/mdiList.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+
+#include <memory>
+
+namespace corvane {
+
+/// The grid's row-header column: the fixed colour, orange on the marked row.
+class RowMarkerHeader : public QHeaderView
+{
+public:
+    explicit RowMarkerHeader(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
+
+    void mark(int row)
+    {
+        m_marked = row;
+        viewport()->update();
+    }
+    int marked() const { return m_marked; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->fillRect(rect, logicalIndex == m_marked ? frmITGList::currentMarkerColor()
+                                                         : frmITGList::markerColor());
+        painter->setPen(QColor(0xE0, 0xE0, 0xE0));
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    QSize sectionSizeFromContents(int) const override { return QSize(ListWindows::px(250), 20); }
+
+private:
+    int m_marked = -1;
+};
+
+namespace {
+
+using ListWindows::px;
+
+QPointer<frmITGList> g_editor;
+const QString Title = QStringLiteral("List Manager");
+constexpr int SearchBarHeight = 600;   // twips the grid moves down for the search bar
+
+// Lets the window see the keys typed into a cell editor (Enter confirms the row).
+class MemberDelegate : public QStyledItemDelegate
+{
+public:
+    MemberDelegate(QObject* filter, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_filter(filter)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->installEventFilter(m_filter);
+        return editor;
+    }
+
+private:
+    QObject* m_filter;
+};
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+frmITGList::frmITGList(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmITGList"));
+    setFixedSize(px(10620), px(7725));
+    Connections_DB::OpenDatabase();
+    buildToolBar();
+
+    picSearch = new QWidget(this);
+    picSearch->setObjectName(QStringLiteral("picSearch"));
+    picSearch->setGeometry(0, px(450), px(10620), px(SearchBarHeight));
+    ListWindows::label(QStringLiteral("Email"), picSearch)->setGeometry(px(120), px(150),
+                                                                        px(600), px(300));
+    txtSearch = ListWindows::lineEdit(QStringLiteral("txtSearch"), picSearch);
+    txtSearch->setGeometry(px(780), px(120), px(4000), px(330));
+    cmdClose = ListWindows::button(QStringLiteral("cmdClose"), QStringLiteral("Close"), picSearch);
+    cmdClose->setGeometry(px(4900), px(100), px(1000), px(375));
+    picSearch->hide();
+
+    lblListName = ListWindows::label(QString(), this, QStringLiteral("lblListName"));
+    lblListName->setGeometry(px(120), px(540), px(10200), px(450));
+    QFont big = lblListName->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    lblListName->setFont(big);
+
+    buildGrid();
+
+    tmr = new QTimer(this);
+    tmr->setObjectName(QStringLiteral("tmr"));
+    tmr->setInterval(400);
+    connect(tmr, &QTimer::timeout, this, &frmITGList::tmr_Timer);
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] {
+        tmr->stop();
+        tmr->start();
+    });
+    connect(cmdClose, &QPushButton::clicked, this, &frmITGList::cmdClose_Click);
+    tmr->start();
+}
+
+frmITGList::~frmITGList() = default;
+
+void frmITGList::buildToolBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("picToolbar"));
+    bar->setGeometry(0, 0, px(10620), px(450));
+    bar->setStyleSheet(QStringLiteral("#picToolbar{background:#1E2A3A;} QLabel{color:white;}"));
+    ListWindows::label(QStringLiteral("Records"), bar)->setGeometry(px(120), px(90), px(700),
+                                                                    px(270));
+    txtCurrent = ListWindows::lineEdit(QStringLiteral("txtCurrent"), bar, true);
+    txtCurrent->setGeometry(px(840), px(60), px(900), px(330));
+    ListWindows::label(QStringLiteral("of"), bar)->setGeometry(px(1800), px(90), px(250), px(270));
+    txtMax = ListWindows::lineEdit(QStringLiteral("txtMax"), bar, true);
+    txtMax->setGeometry(px(2080), px(60), px(900), px(330));
+    const struct { QPushButton** button; const char* name; const char* caption; } buttons[] = {
+        {&cmdSearch, "cmdSearch", "Search"},      {&cmdRefesh, "cmdRefesh", "Refresh"},
+        {&cmdAddField, "cmdAddField", "Add New"}, {&cmdDel, "cmdDel", "Delete Record"},
+        {&cmdValidate, "cmdValidate", "Validate"},
+    };
+    int left = 3300;
+    for (const auto& b : buttons) {
+        *b.button = ListWindows::button(QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
+                                        bar);
+        (*b.button)->setGeometry(px(left), px(45), px(1300), px(360));
+        left += 1420;
+    }
+    connect(cmdSearch, &QPushButton::clicked, this, &frmITGList::cmdSearch_Click);
+    connect(cmdRefesh, &QPushButton::clicked, this, &frmITGList::Refresh);
+    connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::cmdAddField_Click);
+    connect(cmdDel, &QPushButton::clicked, this, &frmITGList::cmdDel_Click);
+    connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::cmdValidate_Click);
+}
+
+void frmITGList::buildGrid()
+{
+    itGrid1 = new QTableView(this);
+    itGrid1->setObjectName(QStringLiteral("itGrid1"));
+    itGrid1->setGeometry(px(120), px(1050), px(10620 - 350), px(7725 - 1700));
+    m_model = new MemberTableModel(this);
+    m_rowHeader = new RowMarkerHeader(itGrid1);
+    itGrid1->setVerticalHeader(m_rowHeader);
+    itGrid1->setModel(m_model);
+    itGrid1->setItemDelegate(new MemberDelegate(this, itGrid1));
+    m_ui.GridDesign(itGrid1);
+    m_rowHeader->setSectionResizeMode(QHeaderView::Fixed);
+    m_rowHeader->setDefaultSectionSize(20);
+    m_rowHeader->setFixedWidth(px(250));
+    itGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    itGrid1->installEventFilter(this);
+    connect(itGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (mdiList* main = mdiList::instance()) {
+            if (QMenu* sort = main->menu(QStringLiteral("mnuSort")))
+                sort->popup(itGrid1->viewport()->mapToGlobal(at));
+        }
+    });
+    connect(itGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { currentRowChanged(current.row()); });
+}
+
+frmITGList* frmITGList::instance()
+{
+    return g_editor.data();
+}
+
+frmITGList* frmITGList::showList(const QString& list)
+{
+    SessionState::instance().gCurrentList = list;
+    const bool isNew = !g_editor;
+    if (isNew)
+        g_editor = new frmITGList;
+    frmITGList* editor = g_editor;
+    if (mdiList* main = mdiList::instance()) {
+        QMdiSubWindow* sub = main->showChild(editor);
+        if (isNew && sub) {
+            // Coming back to the editor from another window shows the list as it is now.
+            QObject::connect(main->mdiArea(), &QMdiArea::subWindowActivated, editor,
+                             [editor, sub](QMdiSubWindow* active) {
+                                 if (active == sub && active->isVisible())
+                                     editor->Refresh();
+                             });
+        }
+    } else {
+        ListWindows::showWindow(editor);
+    }
+    editor->Refresh();
+    editor->activateWindow();
+    return editor;
+}
+
+void frmITGList::Refresh()
+{
+    m_list = SessionState::instance().gCurrentList;
+    try {
+        MemberService::purgeEmptyAddresses();
+        m_model->load(m_list);
+    } catch (const Error& error) {
+        ListWindows::showError(this, error);
+        return;
+    }
+    itGrid1->setColumnHidden(MemberColumns::ListId, true);
+    itGrid1->setColumnWidth(MemberColumns::EmailAdd, px(3500));
+    itGrid1->setColumnWidth(MemberColumns::FirstName, px(2000));
+    itGrid1->setColumnWidth(MemberColumns::LastName, px(2000));
+    setWindowTitle(m_list + QStringLiteral(" List"));
+    lblListName->setText(QLatin1Char(' ') + m_list + QLatin1Char(' '));
+    txtMax->setText(QString::number(m_model->rowCount()));
+    if (m_model->rowCount() > 0)
+        itGrid1->setCurrentIndex(m_model->index(0, MemberColumns::EmailAdd));
+    setCounter();
+    cmdDel->setEnabled(m_model->rowCount() > 0);
+    cmdAddField->setEnabled(true);
+}
+
+void frmITGList::setCounter()
+{
+    const int row = itGrid1->currentIndex().isValid() ? itGrid1->currentIndex().row() : -1;
+    txtCurrent->setText(QString::number(row < 0 ? 0 : row + 1));
+}
+
+void frmITGList::currentRowChanged(int row)
+{
+    m_rowHeader->mark(-1);
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    txtCurrent->setText(QString::number(row + 1));
+    m_rowHeader->mark(row);
+}
+
+QColor frmITGList::rowMarker(int row) const
+{
+    return row == m_rowHeader->marked() ? currentMarkerColor() : markerColor();
+}
+
+void frmITGList::moveTo(int row)
+{
+    itGrid1->setFocus();
+    itGrid1->setCurrentIndex(m_model->index(row, MemberColumns::EmailAdd));
+}
+
+void frmITGList::cmdAddField_Click()
+{
+    try {
+        const int row = m_model->addMember();
+        m_rowHeader->mark(row);
+        txtMax->setText(QString::number(txtMax->text().toLongLong() + 1));
+        moveTo(row);
+        cmdAddField->setEnabled(false);
+    } catch (const Error&) {
+        // Add New leaves the window as it is when the row cannot be added.
+    }
+}
+
+void frmITGList::cmdDel_Click()
+{
+    const int row = itGrid1->currentIndex().row();
+    if (m_model->rowCount() == 0 || row < 0)
+        return;
+    try {
+        m_model->removeMember(row);
+    } catch (const Error&) {
+        return;
+    }
+    Refresh();
+}
+
+void frmITGList::showInvalid(const QString& address, int row)
+{
+    Dialogs::info(this, QStringLiteral("You have entered an invalid email address.") +
+                            QStringLiteral("\r\n") + address, Title);
+    moveTo(row);
+}
+
+void frmITGList::enterKey()
+{
+    const int row = itGrid1->currentIndex().row();
+    if (row < 0)
+        return;
+    const int last = m_model->rowCount() - 1;
+    const QString current = m_model->text(row, MemberColumns::EmailAdd);
+    const QString lastAddress = m_model->text(last, MemberColumns::EmailAdd);
+    switch (MemberService::enterKeyRule(current, lastAddress)) {
+    case MemberService::EnterOutcome::InvalidCurrent:
+        showInvalid(current, row);
+        return;
+    case MemberService::EnterOutcome::InvalidLast:
+        showInvalid(lastAddress, row);
+        return;
+    case MemberService::EnterOutcome::StartNext:
+        break;
+    }
+    try {
+        const int added = m_model->addMember();
+        txtMax->setText(QString::number(txtMax->text().toLongLong() + 1));
+        moveTo(added);
+        itGrid1->edit(itGrid1->currentIndex());
+    } catch (const Error& error) {
+        ListWindows::showError(this, error);
+    }
+}
+
+bool frmITGList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == itGrid1) {
+        if (isEnter(key)) {
+            enterKey();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            cmdDel_Click();
+            return true;
+        }
+        return false;
+    }
+    if (isEnter(key)) {
+        // Enter in a cell editor: keep what was typed, close the editor, then the rule.
+        auto* editor = qobject_cast<QWidget*>(watched);
+        auto* delegate = itGrid1->itemDelegate();
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        enterKey();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmITGList::shiftForSearchBar(int dy)
+{
+    itGrid1->setGeometry(itGrid1->x(), itGrid1->y() + dy, itGrid1->width(),
+                         itGrid1->height() - dy);
+    lblListName->move(lblListName->x(), lblListName->y() + dy);
+}
+
+void frmITGList::cmdSearch_Click()
+{
+    if (!m_searchShown) {
+        m_searchShown = true;
+        shiftForSearchBar(px(SearchBarHeight));
+        picSearch->show();
+    }
+    txtSearch->clear();
+    txtSearch->setFocus();
+}
+
+void frmITGList::cmdClose_Click()
+{
+    if (m_searchShown) {
+        m_searchShown = false;
+        picSearch->hide();
+        shiftForSearchBar(-px(SearchBarHeight));
+    }
+    Refresh();
+}
+
+void frmITGList::tmr_Timer()
+{
+    tmr->stop();
+    try {
+        m_model->load(m_list, txtSearch->text());
+    } catch (const Error& error) {
+        ListWindows::showError(this, error);
+    }
+    itGrid1->setColumnHidden(MemberColumns::ListId, true);
+}
+
+void frmITGList::sortBy(int order)
+{
+    Refresh();
+    try {
+        m_model->load(m_list, QString(), MemberService::Order(order));
+    } catch (const Error& error) {
+        ListWindows::showError(this, error);
+    }
+    if (m_model->rowCount() > 0)
+        itGrid1->setCurrentIndex(m_model->index(0, MemberColumns::EmailAdd));
+    cmdAddField->setEnabled(true);
+}
+
+void frmITGList::mnuSortName_Click()
+{
+    sortBy(int(MemberService::Order::Name));
+}
+
+void frmITGList::mnuSortDomain_Click()
+{
+    sortBy(int(MemberService::Order::Domain));
+}
+
+void frmITGList::cmdValidate_Click()
+{
+    try {
+        std::unique_ptr<frmProg> prog;
+        const long long members = ListCatalog::memberCount(m_list);
+        if (members > 0) {
+            prog = std::make_unique<frmProg>(this);
+            prog->Init(members);
+        }
+        const ValidationPlan plan = ValidationService::scan(
+            m_list, [&prog](long long done, long long, const QString& text) {
+                if (!prog)
+                    return true;
+                prog->UpdateProgress(done, text);
+                return !prog->IsCancel();
+            });
+        if (plan.hasProblems()
+            && Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
+                                                 "delete it?")
+                                      .arg(plan.invalid)
+                                      .arg(plan.duplicates))) {
+            if (prog)
+                prog->UpdateProgress(prog->maximum(), QStringLiteral("Deleting invalid emails..."));
+            ValidationService::apply(plan);
+        }
+        Dialogs::info(this, QStringLiteral("Validate completed."));
+    } catch (const Error& error) {
+        ListWindows::showError(this, error);
+    }
+    Refresh();
+}
+
+void frmITGList::closeEvent(QCloseEvent* event)
+{
+    tmr->stop();
+    m_model->clear();
+    m_searchShown = false;
+    try {
+        MemberService::purgeEmptyAddresses();
+    } catch (const Error& error) {
+        ListWindows::showError(this, error);
+    }
+    SessionState::instance().gCurrentList.clear();
+    event->accept();
+}
+
+} // namespace corvane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "shell/ui/listMgr_UI.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace corvane {
+
+class MemberTableModel;
+class RowMarkerHeader;
+
+/// The list editor: the members of the list named by gCurrentList in a grid bound to the
+/// database, with Add New, the Enter-key rule, the Delete key and "Delete Record", the record
+/// counter, the orange marker of the current row, the search bar, sorting from the main
+/// window's "Sort" menu and "Validate". There is one editor window; opening another list
+/// makes it show that list. Rows are read as the grid shows them, so any list size opens at
+/// once.
+class frmITGList : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmITGList(QWidget* parent = nullptr);
+    ~frmITGList() override;
+
+    /// The open editor window, or nullptr.
+    static frmITGList* instance();
+    /// Shows the editor on list (gCurrentList becomes list), creating the window when none is
+    /// open, reloads it and brings it to the front.
+    static frmITGList* showList(const QString& list);
+
+    /// Purges address-less members of every list and reads the list again.
+    void Refresh();
+    /// Refresh, then the members sorted by address.
+    void mnuSortName_Click();
+    /// Refresh, then the members sorted by the part of the address from its "@".
+    void mnuSortDomain_Click();
+
+    /// The marker colours of the row-header column.
+    static QColor markerColor() { return QColor(5, 57, 143); }
+    static QColor currentMarkerColor() { return QColor(255, 128, 0); }
+    /// The colour the row-header cell of row shows now.
+    QColor rowMarker(int row) const;
+
+    MemberTableModel* model() const { return m_model; }
+
+    QLineEdit* txtCurrent = nullptr;
+    QLineEdit* txtMax = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QPushButton* cmdRefesh = nullptr;
+    QPushButton* cmdAddField = nullptr;
+    QPushButton* cmdDel = nullptr;
+    QPushButton* cmdValidate = nullptr;
+    QWidget* picSearch = nullptr;
+    QLineEdit* txtSearch = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QLabel* lblListName = nullptr;
+    QTableView* itGrid1 = nullptr;
+    QTimer* tmr = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildGrid();
+    void cmdAddField_Click();
+    void cmdDel_Click();
+    void cmdSearch_Click();
+    void cmdClose_Click();
+    void cmdValidate_Click();
+    void tmr_Timer();
+    void enterKey();
+    void showInvalid(const QString& address, int row);
+    void moveTo(int row);
+    void currentRowChanged(int row);
+    void setCounter();
+    void shiftForSearchBar(int dy);
+    void sortBy(int order);
+
+    QString m_list;
+    MemberTableModel* m_model = nullptr;
+    RowMarkerHeader* m_rowHeader = nullptr;
+    bool m_searchShown = false;
+    listMgr_UI m_ui;
+};
+
+} // namespace corvane

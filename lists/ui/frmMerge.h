@@ -1,0 +1,49 @@
+#pragma once
+
+#include "shell/ui/listMgr_UI.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvane {
+
+/// The merge window: two lists chosen side by side with their counts and the number of
+/// distinct addresses, and a new list built from them holding each address once.
+class frmMerge : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmMerge(QWidget* parent = nullptr);
+
+    /// Opens the window (one at a time).
+    static frmMerge* open();
+
+    QListWidget* lstName1 = nullptr;
+    QListWidget* lstName2 = nullptr;
+    QLineEdit* txtTotal1 = nullptr;
+    QLineEdit* txtTotal2 = nullptr;
+    QLineEdit* txtNett = nullptr;
+    QLineEdit* txtDuplicate = nullptr;
+    QLineEdit* txtName = nullptr;
+    QPlainTextEdit* txtDesc = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+private:
+    void lstName1_Click();
+    void lstName2_Click();
+    void cmdOK_Click();
+    bool matching();
+    void countBoth();
+
+    QString m_first;
+    QString m_second;
+    listMgr_UI m_ui;
+};
+
+} // namespace corvane

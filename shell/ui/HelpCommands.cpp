@@ -1,0 +1,40 @@
+// The Help menu: help pages in the browser, the support and licence windows.
+#include "shell/AppResources.h"
+#include "shell/ui/DesktopLinks.h"
+#include "shell/ui/MenuCommands.h"
+#include "shell/ui/frmHelp.h"
+#include "shell/ui/frmLicense.h"
+#include "shell/ui/mdiList.h"
+
+#include <QFile>
+
+namespace corvane {
+namespace {
+
+// The help pages open in the user's browser; a missing page shows nothing.
+void openHelp(mdiList&)
+{
+    const QString page = AppResources::helpFile();
+    if (QFile::exists(page))
+        DesktopLinks::openFile(page);
+}
+
+// There is one window of each kind: a second command brings the first to the front.
+template <class Window>
+void showSingle(mdiList& main, const QString& name)
+{
+    QWidget* window = main.childWindow(name);
+    main.showChild(window ? window : new Window);
+}
+
+const MenuCommand progHelp(QStringLiteral("mnuProgHlp"), openHelp);
+const MenuCommand about(QStringLiteral("mnuAbout"), openHelp);
+const MenuCommand license(QStringLiteral("mnuLicense"), [](mdiList& main) {
+    showSingle<frmLicense>(main, QStringLiteral("frmLicense"));
+});
+const MenuCommand support(QStringLiteral("mnuOnSupport"), [](mdiList& main) {
+    showSingle<frmHelp>(main, QStringLiteral("frmHelp"));
+});
+
+} // namespace
+} // namespace corvane

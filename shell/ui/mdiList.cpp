@@ -1,0 +1,311 @@
+#include "shell/ui/mdiList.h"
+
+#include "datastore/Error.h"
+#include "shell/AppFolder.h"
+#include "shell/ChildPlacement.h"
+#include "shell/ProgramInfo.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/MenuCommands.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <vector>
+
+namespace corvane {
+namespace {
+
+mdiList* g_instance = nullptr;
+
+// One line of a menu: an item (name, caption, shortcut) or, with an empty name, a separator.
+struct MenuItem
+{
+    const char* name;
+    const char* caption;
+    const char* shortcut = "";
+};
+
+struct MenuDefinition
+{
+    const char* name;
+    const char* caption;
+    bool onMenuBar;
+    std::vector<MenuItem> items;
+};
+
+const MenuItem Separator{"", ""};
+
+const std::vector<MenuDefinition>& menuTree()
+{
+    static const std::vector<MenuDefinition> tree{
+        {"mnuBroadcast2", "Broadcast Manager", true,
+         {{"mnuBroadcast", "Broadcast Manager"},
+          Separator,
+          {"mnuCreateGrp", "Create a broadcast group"},
+          Separator,
+          {"mnuEditGrp", "Edit a broadcast group"},
+          Separator,
+          {"mnuCreateAcc", "Create broadcast delivery account"},
+          Separator,
+          {"mnuEditAcc", "Edit broadcast delivery account"}}},
+        {"mnuMsg", "Message Manager", true,
+         {{"mnuText", "Open/Create new TEXT message"},
+          Separator,
+          {"mnuHTML", "Open/Create new HTML message"},
+          Separator,
+          {"mnuOpen2", "Delete message"}}},
+        {"mnuOptions", "List Manager", true,
+         {{"mnuOpen", "Open a list"},
+          Separator,
+          {"mnuCreate", "Create a list"},
+          Separator,
+          {"mnuDelete", "Delete a list"},
+          Separator,
+          {"mnuExport", "Export a list"},
+          Separator,
+          {"mnuImport", "Import data into a list"},
+          Separator,
+          {"mnuSearch", "Global Search lists"},
+          Separator,
+          {"mnuMerge", "Merge a list or find duplicates"}}},
+        {"mnuHelp", "Help", true,
+         {{"mnuProgHlp", "Program help files"},
+          {"mnuLicense", "Licensing info"},
+          {"mnuOnSupport", "Online Support"},
+          {"mnuAbout", "About"}}},
+        {"mnuSort", "Sort", false,
+         {{"mnuName", "Sort by name"}, {"mnuDomain", "Sort by domain"}}},
+        {"mnuEdit", "Edit", false,
+         {{"mnuUndo", "Undo", "Ctrl+Z"},
+          {"mnuRedo", "Redo", "Ctrl+Y"},
+          Separator,
+          {"mnuCut", "Cut", "Ctrl+X"},
+          {"mnuCopy", "Copy", "Ctrl+C"},
+          {"mnuPaste", "Paste", "Ctrl+V"},
+          {"mnuDel", "Delete", "Del"},
+          Separator,
+          {"mnuFind", "Find", "Ctrl+F"},
+          {"mnuReplace", "Replace", "Ctrl+H"},
+          Separator,
+          {"mnuSelect", "Select All", "Ctrl+A"}}},
+    };
+    return tree;
+}
+
+QMdiSubWindow* subWindowOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+mdiList::mdiList(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mdiList"));
+    setWindowTitle(QStringLiteral("Corvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/corvane.png")));
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdiArea);
+    resize(1024, 700);
+    buildMenus();
+    g_instance = this;
+}
+
+mdiList::~mdiList()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+mdiList* mdiList::instance()
+{
+    return g_instance;
+}
+
+void mdiList::buildMenus()
+{
+    for (const MenuDefinition& definition : menuTree()) {
+        const QString caption = QString::fromUtf8(definition.caption);
+        QMenu* menu = definition.onMenuBar ? menuBar()->addMenu(caption) : new QMenu(caption, this);
+        menu->setObjectName(QString::fromLatin1(definition.name));
+        menu->menuAction()->setObjectName(menu->objectName());
+        for (const MenuItem& item : definition.items) {
+            if (*item.name == '\0') {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+            action->setObjectName(QString::fromLatin1(item.name));
+            if (*item.shortcut != '\0')
+                action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+            connect(action, &QAction::triggered, this,
+                    [this, action] { runCommand(action->objectName()); });
+        }
+        if (!definition.onMenuBar) {
+            (definition.name == std::string_view("mnuSort") ? m_sortMenu : m_editMenu) = menu;
+        }
+    }
+    connect(m_editMenu, &QMenu::aboutToShow, this, &mdiList::prepareEditMenu);
+}
+
+void mdiList::Load()
+{
+    try {
+        const ProgramInfo info = ProgramInfo::read();
+        setWindowTitle(QStringLiteral("Corvane ver ") + info.ver);
+        centreActiveChild();
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.description());
+        return;
+    } catch (const std::exception& error) {
+        Dialogs::warning(this, QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    // The previous session's log goes; a missing file is no error.
+    QFile::remove(AppFolder::file(QStringLiteral("emaillog.txt")));
+}
+
+QMdiArea* mdiList::mdiArea() const
+{
+    return m_mdiArea;
+}
+
+QMdiSubWindow* mdiList::showChild(QWidget* w)
+{
+    QMdiSubWindow* sub = subWindowOf(w);
+    if (!sub || sub->mdiArea() != m_mdiArea) {
+        // Closing the window disposes of it, as unloading a child window does.
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        // A window that chose its own title-bar buttons (no minimise/maximise) keeps them.
+        const Qt::WindowFlags hints = (w->windowFlags() & Qt::CustomizeWindowHint)
+                                          ? w->windowFlags() & ~Qt::WindowType_Mask
+                                          : Qt::WindowFlags();
+        sub = m_mdiArea->addSubWindow(w, hints);
+        sub->adjustSize();
+        w->show();
+        sub->show();
+        CenterChild(sub);
+    }
+    if (sub->isMinimized())
+        sub->showNormal();
+    sub->show();
+    m_mdiArea->setActiveSubWindow(sub);
+    sub->raise();
+    return sub;
+}
+
+QWidget* mdiList::childWindow(const QString& objectName) const
+{
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        if (sub->widget() && sub->widget()->objectName() == objectName)
+            return sub->widget();
+    }
+    return nullptr;
+}
+
+void mdiList::CenterChild(QWidget* child)
+{
+    if (!child || isMinimized())
+        return;
+    QWidget* target = subWindowOf(child);
+    if (!target)
+        target = child->window();
+    if (target->isMinimized() || target->isMaximized())
+        return;
+    const QSize area = m_mdiArea->viewport()->size();
+    const QSize size = target->isWindow() ? target->frameGeometry().size() : target->size();
+    const ChildPlacement::Position place = ChildPlacement::centrePixels(
+        area.width(), area.height(), size.width(), size.height());
+    QPoint topLeft(int(place.left), int(place.top));
+    if (target->isWindow())
+        topLeft += m_mdiArea->viewport()->mapToGlobal(QPoint(0, 0));
+    target->move(topLeft);
+}
+
+QMenu* mdiList::menu(const QString& objectName) const
+{
+    return findChild<QMenu*>(objectName);
+}
+
+QAction* mdiList::action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
+
+void mdiList::prepareEditMenu()
+{
+    runCommand(QStringLiteral("mnuEdit"));
+}
+
+bool mdiList::runCommand(const QString& actionName)
+{
+    const MenuHandler* handler = MenuCommand::find(actionName);
+    if (!handler || !*handler)
+        return false;
+    // A menu command is where window work starts, so its failures are caught here.
+    try {
+        (*handler)(*this);
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText());
+    } catch (const std::exception& error) {
+        Dialogs::warning(this, QString::fromLocal8Bit(error.what()));
+    }
+    return true;
+}
+
+void mdiList::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void mdiList::centreActiveChild()
+{
+    if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
+        CenterChild(active);
+}
+
+void mdiList::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    centreActiveChild();
+}
+
+void mdiList::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Children opened while minimised are placed once the window is back.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        centreActiveChild();
+}
+
+void mdiList::closeEvent(QCloseEvent* event)
+{
+    m_mdiArea->closeAllSubWindows();
+    // A child may refuse (the broadcast status window while it sends); then the program stays.
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace corvane

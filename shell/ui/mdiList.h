@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace corvane {
+
+/// The program's frame: a maximised main window holding the other windows as MDI children,
+/// with the full menu bar and the two hidden pop-up menus ("mnuSort", "mnuEdit") that other
+/// windows show as context menus. Every menu item runs the MenuCommand registered under its
+/// objectName; an item without a registered command does nothing.
+class mdiList : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit mdiList(QWidget* parent = nullptr);
+    ~mdiList() override;
+
+    /// The running main window, or nullptr when none exists (service tests, the CLI).
+    static mdiList* instance();
+
+    /// Start-up work once the window exists: opens the database, shows "Corvane ver " + the
+    /// version in the caption, centres an active child and deletes the previous mail session
+    /// log. A database failure is shown in a warning box; the window stays usable.
+    void Load();
+
+    /// The MDI area holding the child windows.
+    QMdiArea* mdiArea() const;
+
+    /// Shows w as an MDI child and brings it to the front, centred by CenterChild. A widget
+    /// that is already a child is only brought to the front. Closing the child deletes it
+    /// (WA_DeleteOnClose is set). Returns its sub-window.
+    QMdiSubWindow* showChild(QWidget* w);
+
+    /// The child window (the widget given to showChild) with that objectName, or nullptr.
+    QWidget* childWindow(const QString& objectName) const;
+
+    /// Centres child in the main window's client area, lifted 1500 twips above the true
+    /// centre. child may be an MDI child (or the widget inside its sub-window) or a top-level
+    /// dialog. Does nothing when the main window is minimised or the child is minimised or
+    /// maximised.
+    void CenterChild(QWidget* child);
+
+    /// A menu by objectName: a menu-bar menu ("mnuHelp") or a hidden pop-up ("mnuSort",
+    /// "mnuEdit"); nullptr when unknown.
+    QMenu* menu(const QString& objectName) const;
+    /// A menu item by objectName ("mnuCreate", "mnuUndo"); nullptr when unknown.
+    QAction* action(const QString& objectName) const;
+
+    /// Runs the Edit menu's open handler (the MenuCommand registered as "mnuEdit"), which
+    /// sets the Edit items' captions and enabled states. Also runs when the menu opens.
+    void prepareEditMenu();
+
+    /// Runs the command registered for a menu item's objectName; false when none is.
+    bool runCommand(const QString& actionName);
+
+    /// Brings this window to the front (a second start of the program asks for it).
+    void bringToFront();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QMenu* addMenu(QMenu* parentMenu, const QString& name, const QString& caption);
+    void centreActiveChild();
+
+    QMdiArea* m_mdiArea = nullptr;
+    QMenu* m_sortMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+};
+
+} // namespace corvane

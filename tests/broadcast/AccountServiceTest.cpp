@@ -1,0 +1,176 @@
+#include "BroadcastFixtures.h"
+#include "broadcast/AccountWizardRules.h"
+#include "broadcast/SendingOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::BroadcastFixtures;
+using Save = AccountService::SaveOutcome;
+
+namespace {
+
+AccountService::WizardSave wizard(const DeliveryAccount& account, OptionTexts texts = {})
+{
+    AccountService::WizardSave save;
+    save.optionTexts = texts.port.isEmpty() ? OptionTexts{"587", "30", "100", "10", "250"} : texts;
+    save.ticks = {true, true, false};
+    save.account = account;
+    return save;
+}
+
+} // namespace
+
+TEST(AccountService, CreateViewUpdateDelete)
+{
+    DeliveryAccount a = BroadcastFixtures::account("Main 'office'");
+    a.authentication = true;
+    a.userName = "login";
+    a.setPassword("pw");
+    a.description = QString(10000, QChar(u'ß'));
+    ASSERT_EQ(AccountService::create(a), Save::Saved);
+
+    std::optional<DeliveryAccount> read = AccountService::find("main 'OFFICE'");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "Main 'office'");
+    EXPECT_EQ(read->description, a.description);
+    EXPECT_EQ(read->from, "sender@example.com");
+    EXPECT_EQ(read->reply, "reply@example.com");
+    EXPECT_EQ(read->smtp, "127.0.0.1");
+    EXPECT_TRUE(read->authentication);
+    EXPECT_EQ(read->userName, "login");
+    EXPECT_EQ(read->clearPassword(), "pw");
+
+    read->smtp = "mail.example.com";
+    read->authentication = false;
+    read->setPassword("new pw");
+    ASSERT_EQ(AccountService::update(*read), Save::Saved);
+    read = AccountService::find("Main 'office'");
+    EXPECT_EQ(read->smtp, "mail.example.com");
+    EXPECT_FALSE(read->authentication);
+    EXPECT_EQ(read->userName, "login"); // kept while authentication is off
+    EXPECT_EQ(read->clearPassword(), "new pw");
+
+    AccountService::remove("Main 'office'");
+    EXPECT_FALSE(AccountService::find("Main 'office'"));
+    EXPECT_EQ(AccountService::update(*read), Save::NoSuchAccount);
+}
+
+TEST(AccountService, NamesAreUniqueWithoutRegardToCase)
+{
+    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("Office")), Save::Saved);
+    DeliveryAccount twin = BroadcastFixtures::account("OFFICE");
+    twin.smtp = "other";
+    EXPECT_EQ(AccountService::create(twin), Save::DuplicateName);
+    EXPECT_EQ(AccountService::create(BroadcastFixtures::account("")), Save::EmptyName);
+    ASSERT_EQ(AccountService::accounts().size(), 1);
+    EXPECT_EQ(AccountService::find("office")->smtp, "127.0.0.1");
+    EXPECT_EQ(AccountService::duplicateMessage(),
+              "A broadcast delivery account of this name already exists, please enter a new "
+              "name.");
+}
+
+TEST(AccountService, WizardSaveStoresOptionsAndAccountTogether)
+{
+    const AccountService::WizardResult result =
+        AccountService::saveWizard(wizard(BroadcastFixtures::account("A")));
+    ASSERT_EQ(result.outcome, Save::Saved);
+    const SendingOptions stored = SendingOptionsService::read();
+    EXPECT_EQ(stored, (SendingOptions{587, 30, 100, 10, 250, {true, true, false}}));
+    EXPECT_TRUE(AccountService::exists("A"));
+}
+
+TEST(AccountService, WizardSaveRefusalsStoreNothing)
+{
+    const SendingOptions before = SendingOptionsService::read();
+    AccountService::WizardResult result = AccountService::saveWizard(
+        wizard(BroadcastFixtures::account("A"), {"25", "60", "x", "0", "0"}));
+    EXPECT_EQ(result.outcome, Save::InvalidOptions);
+    EXPECT_EQ(result.invalidOption, 2);
+    EXPECT_FALSE(AccountService::exists("A"));
+
+    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("A")), Save::Saved);
+    result = AccountService::saveWizard(wizard(BroadcastFixtures::account("a")));
+    EXPECT_EQ(result.outcome, Save::DuplicateName);
+    EXPECT_EQ(SendingOptionsService::read(), before); // options rolled back with the account
+    EXPECT_EQ(AccountService::accounts().size(), 1);
+}
+
+TEST(AccountService, DatabaseErrorLeavesNoHalfWrittenAccount)
+{
+    // A trigger makes the database refuse the account row after the options were written.
+    BroadcastFixtures::db().exec("CREATE TRIGGER refuse BEFORE INSERT ON DeliverAccount "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    const SendingOptions before = SendingOptionsService::read();
+    EXPECT_ANY_THROW(AccountService::saveWizard(wizard(BroadcastFixtures::account("A"))));
+    EXPECT_EQ(SendingOptionsService::read(), before);
+    EXPECT_FALSE(AccountService::exists("A"));
+}
+
+TEST(AccountService, ReplaceFlowGivesExactlyOneEntryTheNewAccount)
+{
+    BroadcastFixtures::makeList("L", 2);
+    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("gone")), Save::Saved);
+    ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
+    ASSERT_EQ(EntryService::addList("G", "L"), EntryService::AddOutcome::Added);
+    for (const QString file : {"a.txt", "b.txt"}) {
+        ASSERT_EQ(EntryService::addMessage(BroadcastFixtures::message("G", "L", file, "gone")),
+                  EntryService::AddOutcome::Added);
+    }
+    AccountService::remove("gone");
+    EXPECT_FALSE(EntryService::checkAccount("gone"));
+    EXPECT_EQ(EntryService::load("G")[1].deliveryAccount, "gone"); // entries keep the name
+
+    AccountService::WizardSave save = wizard(BroadcastFixtures::account("fresh"));
+    save.replaceFor = EntryKey{"G", "L", "a.txt"};
+    ASSERT_EQ(AccountService::saveWizard(save).outcome, Save::Saved);
+
+    const QList<BroadcastEntry> entries = EntryService::load("G");
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].deliveryAccount, "");
+    EXPECT_EQ(entries[1].deliveryAccount, "fresh");
+    EXPECT_EQ(entries[2].deliveryAccount, "gone");
+    EXPECT_TRUE(EntryService::checkAccount("FRESH"));
+
+    // Choosing an existing account in the selection window.
+    EXPECT_TRUE(EntryService::replaceAccount({"G", "L", "b.txt"}, "fresh"));
+    EXPECT_EQ(EntryService::load("G")[2].deliveryAccount, "fresh");
+    EXPECT_FALSE(EntryService::replaceAccount({"G", "L", "none.txt"}, "fresh"));
+}
+
+TEST(AccountWizardRules, PageChecks)
+{
+    using namespace AccountWizardRules;
+    const QString incomplete = "Please complete the relevant fields before you\r\ncontinue.";
+    struct Case
+    {
+        PageCheck check;
+        bool ok;
+        QString focus;
+        QString message;
+    };
+    const Case cases[] = {
+        {checkIdentity("n", "d"), true, "", ""},
+        {checkIdentity("n", ""), false, "txtName", incomplete},
+        {checkIdentity("", "d"), false, "txtName", incomplete},
+        {checkIdentity(" ", " "), true, "", ""}, // exact text, not trimmed
+        {checkAddresses("a@b", "c@d"), true, "", ""},
+        {checkAddresses("a@b", ""), false, "txtFrom", incomplete},
+        {checkServer(false, "", "", "smtp"), true, "", ""},
+        {checkServer(false, "", "", "  "), false, "txtSMTP", incomplete},
+        {checkServer(true, " ", "pw", "smtp"), false, "txtUser", "Please enter the 'User Name'"},
+        {checkServer(true, "u", "  ", "smtp"), false, "txtPass", "Please enter the 'Password'"},
+        {checkServer(true, "u", "pw", ""), false, "txtSMTP", incomplete},
+        {checkServer(true, "u", "pw", "smtp"), true, "", ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(i++);
+        EXPECT_EQ(c.check.ok, c.ok);
+        EXPECT_EQ(c.check.focus, c.focus);
+        EXPECT_EQ(c.check.message, c.message);
+    }
+    EXPECT_EQ(checkIdentity("", "").title, "Broadcast delivery account");
+    EXPECT_EQ(checkServer(true, "", "", "").title, "");
+    EXPECT_EQ(pageTitle(3), " Part 3 of 4 - Broadcast delivery account");
+}

@@ -1,0 +1,207 @@
+#include "BroadcastUiSupport.h"
+#include "broadcast/PasswordVault.h"
+#include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadDelEdit.h"
+#include "shell/SessionState.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+class AccountWizard : public testing::Test
+{
+protected:
+    void TearDown() override { closeAllWindows(); }
+
+    frmBroDelAcc* openWizard()
+    {
+        auto* wizard = new frmBroDelAcc;
+        BroadcastWindows::openModal(wizard);
+        return wizard;
+    }
+
+    void fillAll(frmBroDelAcc* w, const QString& name)
+    {
+        w->txtName->setText(name);
+        w->txtDesc->setText("desc");
+        click(w->cmdNext);
+        w->txtFrom->setText("from@example.com");
+        w->txtReply->setText("reply@example.com");
+        click(w->cmdNext2);
+        w->txtSMTP->setText("smtp.example.com");
+        click(w->cmdNext3);
+        ASSERT_EQ(w->page(), 4);
+    }
+};
+
+} // namespace
+
+TEST_F(AccountWizard, PagesAdvanceOnlyWithTheirFieldsFilled)
+{
+    frmBroDelAcc* w = openWizard();
+    EXPECT_EQ(w->windowTitle(), " Part 1 of 4 - Broadcast delivery account");
+    w->txtName->setText("Acc");
+    click(w->cmdNext);
+    EXPECT_EQ(w->page(), 1);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please complete the relevant fields before you\r\ncontinue.");
+    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Broadcast delivery account");
+    w->txtDesc->setText("d");
+    click(w->cmdNext);
+    EXPECT_EQ(w->page(), 2);
+    EXPECT_EQ(w->windowTitle(), " Part 2 of 4 - Broadcast delivery account");
+
+    w->txtFrom->setText("a@b");
+    click(w->cmdNext2);
+    EXPECT_EQ(w->page(), 2); // the reply-to address is required too
+    w->txtReply->setText("c@d");
+    click(w->cmdNext2);
+    EXPECT_EQ(w->page(), 3);
+
+    EXPECT_FALSE(w->txtUser->isEnabled());
+    w->chkAuthen->setChecked(true);
+    EXPECT_TRUE(w->txtUser->isEnabled());
+    EXPECT_TRUE(w->txtPass->isEnabled());
+    w->txtSMTP->setText("smtp");
+    click(w->cmdNext3);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please enter the 'User Name'");
+    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Corvane");
+    w->txtUser->setText("u");
+    click(w->cmdNext3);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please enter the 'Password'");
+    EXPECT_EQ(w->page(), 3);
+    w->chkAuthen->setChecked(false); // the login boxes are then not needed
+    click(w->cmdNext3);
+    EXPECT_EQ(w->page(), 4);
+    EXPECT_EQ(w->windowTitle(), " Part 4 of 4 - Broadcast delivery account");
+
+    click(w->cmdBack3);
+    click(w->cmdBack2);
+    click(w->cmdBack);
+    EXPECT_EQ(w->page(), 1);
+    EXPECT_EQ(w->txtReply->text(), "c@d"); // going back keeps everything typed
+}
+
+TEST_F(AccountWizard, OptionBoxesFollowTheirRules)
+{
+    SendingOptionsService::save({25, 60, 3, 10, 500, {true, true, true}});
+    frmBroDelAcc* w = openWizard();
+    // A stored "no time delays" loads with the other two clear.
+    EXPECT_TRUE(w->chkTimeDelay->isChecked());
+    EXPECT_FALSE(w->chkBlockOp->isChecked());
+    EXPECT_FALSE(w->chkDelayOp->isChecked());
+    w->chkBlockOp->setChecked(true);
+    EXPECT_FALSE(w->chkTimeDelay->isChecked());
+    w->chkDelayOp->setChecked(true);
+    w->chkBlockOp->setChecked(false);
+    EXPECT_FALSE(w->chkTimeDelay->isChecked());
+    w->chkDelayOp->setChecked(false);
+    EXPECT_TRUE(w->chkTimeDelay->isChecked());
+    w->chkDelayOp->setChecked(true);
+    w->chkTimeDelay->setChecked(true);
+    EXPECT_FALSE(w->chkDelayOp->isChecked());
+    EXPECT_EQ(w->txtDelay->text(), "500");
+}
+
+TEST_F(AccountWizard, CreateFromMainSavesAccountAndOptionsAndLeavesNoModeWord)
+{
+    SessionState::instance().gOrigin = "fromMain";
+    frmBroDelAcc* w = openWizard();
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+    EXPECT_FALSE(w->cmdNext4->isEnabled());
+    fillAll(w, "Main");
+    w->chkAuthen->setChecked(true);
+    w->txtUser->setText("login");
+    w->txtPass->setText("pa55");
+    w->txtDelay->setText("250");
+    w->chkDelayOp->setChecked(true);
+    w->txtSMTPPort->setText("port");
+    click(w->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please enter whole numbers for the port, time-out, block, pause and delay.");
+    EXPECT_TRUE(w->txtSMTPPort->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_FALSE(AccountService::exists("Main"));
+
+    w->txtSMTPPort->setText("587");
+    click(w->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Delivery account successfully created.");
+    EXPECT_FALSE(openWindow<frmBroDelAcc>());
+    const std::optional<DeliveryAccount> account = AccountService::find("Main");
+    ASSERT_TRUE(account);
+    EXPECT_TRUE(PasswordVault::isProtected(account->storedPassword));
+    EXPECT_EQ(account->clearPassword(), "pa55");
+    const SendingOptions options = SendingOptionsService::read();
+    EXPECT_EQ(options.port, 587);
+    EXPECT_EQ(options.delay, 250);
+    EXPECT_TRUE(options.ticks.delayOp);
+    EXPECT_TRUE(SessionState::instance().gOrigin.isEmpty());
+    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
+
+    // A second creation under the same name in other letters is refused.
+    SessionState::instance().gOrigin = "fromMain";
+    frmBroDelAcc* again = openWizard();
+    fillAll(again, "MAIN");
+    click(again->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), AccountService::duplicateMessage());
+    EXPECT_EQ(again->page(), 1);
+    EXPECT_EQ(AccountService::accounts().size(), 1);
+}
+
+TEST_F(AccountWizard, ViewModeShowsTheAccountAndUpdatesIt)
+{
+    DeliveryAccount a = BroadcastFixtures::account("Bob's");
+    a.authentication = true;
+    a.userName = "bob";
+    a.setPassword("hidden");
+    ASSERT_EQ(AccountService::create(a), AccountService::SaveOutcome::Saved);
+
+    auto* chooser = new frmBroadDelEdit;
+    BroadcastWindows::openModal(chooser);
+    EXPECT_FALSE(chooser->cmdNext->isEnabled());
+    chooser->lstName->setCurrentRow(0);
+    click(chooser->cmdNext);
+    frmBroDelAcc* w = openWindow<frmBroDelAcc>();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->viewMode());
+    EXPECT_FALSE(w->txtName->isEnabled());
+    EXPECT_EQ(w->txtName->text(), "Bob's");
+    EXPECT_TRUE(w->chkAuthen->isChecked());
+    EXPECT_TRUE(w->txtPass->isEnabled());
+    EXPECT_EQ(w->txtPass->text(), "hidden");
+    EXPECT_EQ(w->txtPass->echoMode(), QLineEdit::Password);
+
+    // The password cannot be copied out of its box.
+    QGuiApplication::clipboard()->setText("before");
+    w->txtPass->selectAll();
+    w->txtPass->copy();
+    QTest::keySequence(w->txtPass, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_EQ(w->txtPass->contextMenuPolicy(), Qt::NoContextMenu);
+
+    w->txtReply->setText("new@example.com");
+    w->pages->setCurrentIndex(3);
+    click(w->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Broadcast delivery account is updated.");
+    EXPECT_TRUE(openWindow<frmBroDelAcc>()); // the wizard stays open in view mode
+    click(w->cmdOK);
+    EXPECT_EQ(AccountService::find("Bob's")->reply, "new@example.com");
+    EXPECT_EQ(AccountService::find("Bob's")->clearPassword(), "hidden");
+    for (const QString& text : shownTexts())
+        EXPECT_FALSE(text.contains("hidden"));
+    click(w->cmdCancel4);
+    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
+
+    chooser->lstName->setCurrentRow(0);
+    click(chooser->cmdDel);
+    EXPECT_FALSE(AccountService::exists("Bob's"));
+    EXPECT_EQ(chooser->lstName->count(), 0);
+}

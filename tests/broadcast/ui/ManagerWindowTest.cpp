@@ -1,0 +1,277 @@
+#include "BroadcastUiSupport.h"
+#include "broadcast/ui/DeliveryHooks.h"
+#include "broadcast/ui/frmBroadGrp.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "broadcast/ui/frmEditBroadGrp.h"
+#include "shell/SessionState.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+class ManagerWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BroadcastFixtures::makeList("Zeta", 12);
+        BroadcastFixtures::makeList("Alpha", 2);
+        ASSERT_EQ(AccountService::create(BroadcastFixtures::account("acc")),
+                  AccountService::SaveOutcome::Saved);
+        ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
+        ASSERT_EQ(GroupService::create("Other", ""), GroupService::CreateOutcome::Created);
+        ASSERT_EQ(EntryService::addList("G", "Zeta"), EntryService::AddOutcome::Added);
+        ASSERT_EQ(EntryService::addList("G", "Alpha"), EntryService::AddOutcome::Added);
+        for (const QString file : {"never.txt", "part.txt", "full.txt"}) {
+            BroadcastFixtures::messageFile(file);
+            ASSERT_EQ(
+                EntryService::addMessage(BroadcastFixtures::message("G", "Zeta", file, "acc")),
+                EntryService::AddOutcome::Added);
+        }
+        BroadcastFixtures::db().exec(
+            "UPDATE mainBroadGroup SET TotalSent='5' WHERE Message='part.txt'");
+        BroadcastFixtures::db().exec(
+            "UPDATE mainBroadGroup SET TotalSent='12' WHERE Message='full.txt'");
+        manager = new frmBroadMgr;
+        manager->show();
+    }
+    void TearDown() override
+    {
+        DeliveryHooks::instance() = DeliveryHooks();
+        closeAllWindows();
+        delete manager.data();
+    }
+
+    // The grid row (1-based) of a list/message pair.
+    int rowOf(const QString& list, const QString& message)
+    {
+        for (int row = 1; row <= manager->itGrid1->rowCount(); ++row) {
+            if (manager->cellText(row, 2) == list && manager->cellText(row, 3) == message)
+                return row;
+        }
+        return -1;
+    }
+
+    QPointer<frmBroadMgr> manager;
+};
+
+} // namespace
+
+TEST_F(ManagerWindow, GridShowsTheGroupInOrderWithItsHeadings)
+{
+    EXPECT_EQ(manager->windowTitle(), "Broadcast Manager");
+    EXPECT_EQ(manager->itCombo1->currentText(), "G");
+    QStringList items;
+    for (int i = 0; i < manager->itCombo1->count(); ++i)
+        items << manager->itCombo1->itemText(i);
+    EXPECT_EQ(items, (QStringList{"G", "Other", "---ADD BROADCAST GROUP---"}));
+    EXPECT_EQ(manager->lblTotal->text(), "List Records");
+    EXPECT_EQ(SessionState::instance().gBroadGroup, "G");
+
+    QTableWidget* grid = manager->itGrid1;
+    ASSERT_EQ(grid->rowCount(), 5);
+    QStringList rows;
+    for (int row = 1; row <= 5; ++row)
+        rows << manager->cellText(row, 2) + "/" + manager->cellText(row, 3);
+    EXPECT_EQ(rows,
+              (QStringList{"Alpha/", "Zeta/", "Zeta/full.txt", "Zeta/never.txt", "Zeta/part.txt"}));
+    const auto heading = [grid](int column) {
+        return grid->horizontalHeaderItem(column - 1)->text();
+    };
+    EXPECT_EQ(heading(2), "Email Lists");
+    EXPECT_EQ(heading(3), "Messages");
+    EXPECT_EQ(heading(5), "Date/Time/Sent");
+    EXPECT_EQ(heading(6), "Total Sent");
+    for (int column = 1; column <= 11; ++column) {
+        const bool shown = column == 2 || column == 3 || column == 5 || column == 6;
+        EXPECT_EQ(grid->isColumnHidden(column - 1), !shown) << column;
+    }
+    EXPECT_EQ(grid->columnWidth(2), 4000 / 15);
+    EXPECT_EQ(manager->cellText(rowOf("Zeta", "part.txt"), 6), "5");
+    EXPECT_EQ(manager->cellText(rowOf("Zeta", "part.txt"), 4), "acc");
+    EXPECT_TRUE(manager->cellText(rowOf("Zeta", "part.txt"), 11).endsWith("/part.txt"));
+    EXPECT_EQ(grid->toolTip(), "Right click for menu");
+}
+
+TEST_F(ManagerWindow, MessageMenuEnablingFollowsWhatWasSent)
+{
+    struct Case
+    {
+        QString message;
+        bool send, restart, view;
+    };
+    const Case cases[] = {{"never.txt", true, false, true},
+                          {"part.txt", false, true, true},
+                          {"full.txt", true, false, true},
+                          {"", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        manager->rightClickCell(rowOf("Zeta", c.message), 3, QPoint(10, 10));
+        EXPECT_TRUE(manager->mnuMsg->isVisible());
+        EXPECT_EQ(manager->mnuSend->isEnabled(), c.send);
+        EXPECT_EQ(manager->mnuRestart->isEnabled(), c.restart);
+        EXPECT_EQ(manager->mnuViewMsg->isEnabled(), c.view);
+        EXPECT_EQ(manager->mnuRemoveMsg->isEnabled(), c.view);
+        EXPECT_EQ(manager->mnuViewBroadDelAcc->isEnabled(), c.view);
+        EXPECT_TRUE(manager->mnuAddMsg->isEnabled());
+        manager->mnuMsg->hide();
+    }
+    const SessionState& state = SessionState::instance();
+    EXPECT_EQ(state.gEntryList, "Zeta");
+    EXPECT_EQ(state.gEntryListCount, 12);
+}
+
+TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
+{
+    QTableWidget* grid = manager->itGrid1;
+    const int row = rowOf("Zeta", "part.txt");
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 2));
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
+    EXPECT_TRUE(manager->mnuMsg->isVisible());
+    const SessionState& state = SessionState::instance();
+    EXPECT_EQ(state.gEntryMessage, "part.txt");
+    EXPECT_EQ(state.gEntryTotalSent, "5");
+    EXPECT_EQ(state.gEntryAccount, "acc");
+    EXPECT_TRUE(manager->mnuRestart->isEnabled());
+    EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().color(), QColor(0xff, 0x80, 0x00));
+    manager->mnuMsg->hide();
+
+    const QRect listCell = grid->visualRect(grid->model()->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, listCell.center());
+    EXPECT_TRUE(manager->mnuList->isVisible());
+    EXPECT_EQ(state.gCurrentList, "Alpha");
+    EXPECT_TRUE(manager->mnuOpenList->isEnabled());
+    EXPECT_TRUE(manager->mnuDelLst->isEnabled());
+    // The marker of the earlier row is cleared when another row is pressed.
+    EXPECT_NE(grid->verticalHeaderItem(row - 1)->background().color(), QColor(0xff, 0x80, 0x00));
+    manager->mnuList->hide();
+}
+
+TEST_F(ManagerWindow, LeftPressShowsTheListsMemberCount)
+{
+    QTableWidget* grid = manager->itGrid1;
+    const int row = rowOf("Zeta", "part.txt");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row - 1, 5)).center());
+    EXPECT_EQ(manager->lblTotal->text(), "Zeta contains 12 emails.");
+}
+
+TEST_F(ManagerWindow, EmptyGroupAsksForAListFirst)
+{
+    manager->showGroup("Other");
+    manager->LoadEntries();
+    EXPECT_EQ(manager->itGrid1->rowCount(), 0);
+    manager->rightClickCell(0, 3, QPoint());
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please right click on the Email List column\r\nto insert a list first.");
+    manager->rightClickCell(0, 2, QPoint());
+    EXPECT_TRUE(manager->mnuList->isVisible());
+    EXPECT_FALSE(manager->mnuOpenList->isEnabled());
+    EXPECT_FALSE(manager->mnuDelLst->isEnabled());
+    EXPECT_TRUE(manager->mnuAddList->isEnabled());
+}
+
+TEST_F(ManagerWindow, AddGroupEntryOpensTheGroupWindowOnce)
+{
+    const int last = manager->itCombo1->count() - 1;
+    manager->itCombo1->setCurrentIndex(last);
+    emit manager->itCombo1->activated(last);
+    emit manager->itCombo1->activated(last);
+    int open = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        open += qobject_cast<frmBroadGrp*>(widget) && widget->isVisible();
+    EXPECT_EQ(open, 1);
+    frmBroadGrp* window = openWindow<frmBroadGrp>();
+    ASSERT_TRUE(window);
+    window->txtbroadName->setText("New one");
+    window->cmdOK->setEnabled(true);
+    click(window->cmdOK);
+    EXPECT_EQ(manager->itCombo1->currentText(), "New one");
+    EXPECT_EQ(manager->itGrid1->rowCount(), 0);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The broadcast group, New one has been created successfully.");
+}
+
+TEST_F(ManagerWindow, RemoveListAndMessage)
+{
+    manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
+    manager->mnuRemoveMsg->trigger(); // the question is answered OK by default
+    EXPECT_EQ(rowOf("Zeta", "never.txt"), -1);
+    EXPECT_NE(rowOf("Zeta", ""), -1);
+
+    manager->rightClickCell(rowOf("Zeta", ""), 2, QPoint());
+    manager->mnuDelLst->trigger();
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "The list 'Zeta' has been deleted successfully.");
+    EXPECT_EQ(manager->itGrid1->rowCount(), 1);
+}
+
+TEST_F(ManagerWindow, SendChecksTheFileAndTheAccountBeforeTheHook)
+{
+    int sends = 0;
+    DeliveryHooks::instance().openSendWindow = [&sends](QWidget*) { ++sends; };
+
+    manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
+    manager->mnuSend->trigger();
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(SessionState::instance().gMode, "sendmsg");
+    SessionState::instance().gMode.clear();
+
+    QFile::remove(TestHome::scratchFolder() + "/never.txt");
+    manager->mnuSend->trigger();
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Broadcast manager could not find the message, please make sure that the message "
+              "exists.");
+
+    // A deleted account: the warning, then the selection window in its replace flow.
+    manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint());
+    AccountService::remove("acc");
+    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("spare")),
+              AccountService::SaveOutcome::Saved);
+    manager->mnuRestart->trigger();
+    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Delivery Account");
+    frmBroadSelDelAcc* selection = openWindow<frmBroadSelDelAcc>();
+    ASSERT_TRUE(selection);
+    EXPECT_TRUE(selection->replaceFlow());
+    selection->lstName->setCurrentRow(0);
+    click(selection->cmdBack);
+    EXPECT_FALSE(openWindow<frmBroadSelDelAcc>());
+    EXPECT_EQ(manager->cellText(rowOf("Zeta", "part.txt"), 4), "spare");
+    EXPECT_EQ(manager->cellText(rowOf("Zeta", "full.txt"), 4), "acc");
+
+    int resends = 0;
+    DeliveryHooks::instance().openResendWindow = [&resends](QWidget*) { ++resends; };
+    manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint());
+    manager->mnuRestart->trigger();
+    EXPECT_EQ(resends, 1);
+}
+
+TEST_F(ManagerWindow, EditGroupWindowDescribesAndDeletes)
+{
+    manager->editGroups();
+    frmEditBroadGrp* edit = openWindow<frmEditBroadGrp>();
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->cmdOK->isEnabled());
+    EXPECT_FALSE(edit->cmdDel->isEnabled());
+    edit->lstName->setCurrentRow(0);
+    EXPECT_TRUE(edit->cmdDel->isEnabled());
+    click(edit->cmdDel);
+    EXPECT_EQ(GroupService::groupNames(), QStringList{"Other"});
+    EXPECT_EQ(manager->itCombo1->count(), 2);
+    EXPECT_EQ(edit->lstName->count(), 1);
+    click(edit->cmdOK); // nothing selected: closes without writing
+    EXPECT_FALSE(openWindow<frmEditBroadGrp>());
+}

@@ -1,0 +1,162 @@
+// corvane-cli's broadcast commands, run as a real process on the test's application folder.
+#include "../broadcast/BroadcastFixtures.h"
+#include "broadcast/PasswordVault.h"
+#include "broadcast/SendingOptions.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::BroadcastFixtures;
+using corvane::test::TestHome;
+
+namespace {
+
+struct CliRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& words, const QByteArray& input = {})
+{
+    // The command works on the same file; this process lets go of it first.
+    Connections_DB::CloseDatabase();
+    QProcess process;
+    process.start(QStringLiteral(CORVANE_CLI_PATH),
+                  QStringList{"--home", TestHome::appFolder()} + words);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString storedPassword(const QString& account)
+{
+    Statement s =
+        BroadcastFixtures::db().prepare("SELECT Password FROM DeliverAccount WHERE BroadAccount=?");
+    s.bind(1, account);
+    return s.step() ? s.text(0) : QString();
+}
+
+} // namespace
+
+TEST(BroadcastCli, GroupCreateAndDelete)
+{
+    EXPECT_EQ(cli({"group-create", "Bob's group", "--description", "Grüße"}).status, 0);
+    const CliRun twice = cli({"group-create", "BOB'S GROUP"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err.trimmed(),
+              "This broadcast group already exists, please enter a new list name.");
+    ASSERT_EQ(GroupService::groups().size(), 1);
+    EXPECT_EQ(GroupService::groups()[0].description, "Grüße");
+
+    EXPECT_EQ(cli({"group-delete", "bob's group"}).status, 0);
+    EXPECT_TRUE(GroupService::groups().isEmpty());
+    EXPECT_EQ(cli({"group-delete", "bob's group"}).status, 1);
+    EXPECT_EQ(cli({"group-create"}).status, 2);
+}
+
+TEST(BroadcastCli, AccountPasswordComesFromStdinAndIsStoredProtected)
+{
+    const CliRun created = cli({"account-create", "Office", "--from", "a@example.com", "--reply",
+                                "b@example.com", "--server", "127.0.0.1", "--description", "main",
+                                "--user", "login", "--password-stdin"},
+                               "top secret\nignored line\n");
+    ASSERT_EQ(created.status, 0) << created.err.toStdString();
+    EXPECT_FALSE(created.out.contains("top secret"));
+    EXPECT_FALSE(created.err.contains("top secret"));
+    const QString stored = storedPassword("Office");
+    EXPECT_TRUE(stored.startsWith("enc:v1:"));
+    EXPECT_EQ(PasswordVault::unprotect(stored), "top secret");
+    const std::optional<DeliveryAccount> account = AccountService::find("office");
+    ASSERT_TRUE(account);
+    EXPECT_TRUE(account->authentication);
+    EXPECT_EQ(account->userName, "login");
+
+    const CliRun duplicate =
+        cli({"account-create", "OFFICE", "--from", "x", "--reply", "y", "--server", "z"});
+    EXPECT_EQ(duplicate.status, 1);
+    EXPECT_EQ(duplicate.err.trimmed(), AccountService::duplicateMessage());
+    // A password on the command line is not an option.
+    EXPECT_EQ(cli({"account-create", "Other", "--from", "x", "--reply", "y", "--server", "z",
+                   "--password", "pw"})
+                  .status,
+              2);
+    EXPECT_EQ(AccountService::accounts().size(), 1);
+}
+
+TEST(BroadcastCli, OptionsPrintAndChange)
+{
+    const CliRun shown = cli({"options"});
+    ASSERT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out,
+              "port\t25\ntimeout\t60\nblock\t0\nblock-seconds\t0\ndelay\t0\nmode\tnone\n");
+
+    const CliRun changed = cli({"options", "--port", "2525", "--block", "100", "--block-seconds",
+                                "10", "--delay", "500", "--mode", "blocks+delay"});
+    ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
+    EXPECT_EQ(changed.out, "port\t2525\ntimeout\t60\nblock\t100\nblock-seconds\t10\ndelay\t500\n"
+                           "mode\tblocks+delay\n");
+    EXPECT_EQ(SendingOptionsService::read(),
+              (SendingOptions{2525, 60, 100, 10, 500, {true, true, false}}));
+
+    const CliRun wrong = cli({"options", "--port", "70000", "--delay", "5"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err.trimmed(), SendingOptionsService::invalidMessage());
+    EXPECT_EQ(SendingOptionsService::read().delay, 500);
+    EXPECT_EQ(cli({"options", "--mode", "fast"}).status, 2);
+}
+
+TEST(BroadcastCli, EntriesAreAddedAndListedInTheManagersOrder)
+{
+    BroadcastFixtures::makeList("Zeta", 3);
+    BroadcastFixtures::makeList("Alpha", 1);
+    const QString message = BroadcastFixtures::messageFile("news.html", "<p>Hi</p>");
+    const QString attachment = BroadcastFixtures::messageFile("a.txt");
+    ASSERT_EQ(cli({"group-create", "G"}).status, 0);
+    ASSERT_EQ(
+        cli({"account-create", "acc", "--from", "a@b", "--reply", "a@b", "--server", "h"}).status,
+        0);
+    EXPECT_EQ(cli({"entry-add-list", "G", "Zeta"}).status, 0);
+    EXPECT_EQ(cli({"entry-add-list", "G", "Alpha"}).status, 0);
+    const CliRun again = cli({"entry-add-list", "G", "zeta"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err.trimmed(),
+              "This list already exists in the group, please select another one.");
+
+    const CliRun added = cli({"entry-add-message", "G", "Zeta", message, "--account", "acc", "--to",
+                              "<<FirstName>>", "--subject", "Grüße", "--attach", attachment});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    EXPECT_EQ(
+        cli({"entry-add-message", "G", "Zeta", message, "--account", "acc", "--to", "x"}).status,
+        1);
+    EXPECT_EQ(cli({"entry-add-message", "G", "Zeta", attachment, "--account", "acc"}).status, 1);
+    EXPECT_EQ(
+        cli({"entry-add-message", "G", "Zeta", attachment, "--account", "nobody", "--to", "x"})
+            .status,
+        1);
+    const QStringList four = {"--attach", attachment, "--attach", attachment,
+                              "--attach", attachment, "--attach", attachment};
+    EXPECT_EQ(cli(QStringList{"entry-add-message", "G", "Zeta", attachment, "--account", "acc",
+                              "--to", "x"} +
+                  four)
+                  .status,
+              1);
+
+    BroadcastEntry entry;
+    ASSERT_TRUE(EntryService::find({"G", "Zeta", "news.html"}, entry));
+    EXPECT_EQ(entry.filename, message);
+    EXPECT_EQ(entry.subject, "Grüße");
+    EXPECT_EQ(entry.attachment, attachment + "\r\n");
+
+    BroadcastFixtures::db().exec("UPDATE mainBroadGroup SET TotalSent='2', [Date]='May 1 2024 "
+                                 "10:00:00' WHERE Message='news.html'");
+    const CliRun listed = cli({"entries", "G"});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "Alpha\t\t\t\nZeta\t\t\t\nZeta\tnews.html\t2\tMay 1 2024 10:00:00\n");
+    EXPECT_EQ(cli({"entries", "Nope"}).status, 1);
+}

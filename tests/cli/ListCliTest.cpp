@@ -1,0 +1,100 @@
+// corvane-cli list commands, run as a separate program on the test's application folder.
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "lists/ListCatalog.h"
+#include "lists/MemberService.h"
+#include "support/TestHome.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct ListCliRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ListCliRun runCli(const QStringList& words)
+{
+    Connections_DB::CloseDatabase();
+    QProcess process;
+    process.start(QStringLiteral(CORVANE_CLI_PATH),
+                  QStringList{"--home", TestHome::appFolder()} + words);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void listWith(const QString& name, const QList<QStringList>& members)
+{
+    Connections_DB::OpenDatabase();
+    ListCatalog::create(name, QString());
+    for (const QStringList& values : members)
+        MemberService::addMember(name, values);
+}
+
+} // namespace
+
+TEST(ListCli, CreateListAndDelete)
+{
+    EXPECT_EQ(runCli({"list-create", "O'Brien's", "--description", "d"}).status, 0);
+    const ListCliRun taken = runCli({"list-create", "o'brien's"});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_EQ(taken.err.trimmed(),
+              "Error 3022: This list already exists, please enter a new list name.");
+    listWith("Empty", {});
+    listWith("Two", {{"a@x.com"}, {"b@x.com"}});
+    EXPECT_EQ(runCli({"lists"}).out, "O'Brien's\t0\nEmpty\t0\nTwo\t2\n");
+    EXPECT_EQ(runCli({"list-delete", "two"}).status, 0);
+    EXPECT_EQ(runCli({"lists"}).out, "O'Brien's\t0\nEmpty\t0\n");
+    EXPECT_EQ(runCli({"list-delete", "Nothing"}).status, 1);
+    EXPECT_EQ(runCli({"list-create"}).status, 2);
+}
+
+TEST(ListCli, MembersAsCsv)
+{
+    listWith("L", {{"a@x.com", "Ann, Jr", "Lee"}, {"b@x.com"}});
+    const ListCliRun run = runCli({"members", "L"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,data7,"
+                       "data8,data9,data10\r\na@x.com,\"Ann, Jr\",Lee,,,,,,,,,,\r\n"
+                       "b@x.com,,,,,,,,,,,,");
+}
+
+TEST(ListCli, ValidateReportsAndApplies)
+{
+    listWith("L", {{"bad"}, {"a@x.com"}, {"A@x.com"}, {"c@x.com"}});
+    EXPECT_EQ(runCli({"validate", "L"}).out, "invalid: 1\nduplicates: 1\n");
+    EXPECT_EQ(runCli({"lists"}).out, "L\t4\n");
+    EXPECT_EQ(runCli({"validate", "L", "--apply"}).out, "invalid: 1\nduplicates: 1\n");
+    EXPECT_EQ(runCli({"lists"}).out, "L\t2\n");
+    EXPECT_EQ(runCli({"validate", "L"}).out, "invalid: 0\nduplicates: 0\n");
+}
+
+TEST(ListCli, SearchAndDeleteAddress)
+{
+    listWith("Friends", {{"ann@x.com"}, {"bob@x.com"}});
+    listWith("Work", {{"ann@x.com"}});
+    EXPECT_EQ(runCli({"search", "ann@x.com", "zed@x.com"}).out,
+              "FOUND: ann@x.com -- [ Friends ]\nFOUND: ann@x.com -- [ Work ]\n"
+              "ann@x.com\tFOUND\nzed@x.com\tNON\n");
+    EXPECT_EQ(runCli({"search", "bob@x.com", "--list", "Work"}).out, "bob@x.com\tNON\n");
+    EXPECT_EQ(runCli({"delete-address", "ANN@x.com"}).status, 0);
+    EXPECT_EQ(runCli({"lists"}).out, "Friends\t1\nWork\t0\n");
+}
+
+TEST(ListCli, MergePrintsTheEntries)
+{
+    listWith("A", {{"a@x.com"}, {"b@x.com"}, {"c@x.com"}});
+    listWith("B", {{"b@x.com"}, {"c@x.com"}, {"d@x.com"}, {"e@x.com"}});
+    EXPECT_EQ(runCli({"merge", "A", "B", "C", "--description", "both"}).out, "5\n");
+    EXPECT_EQ(runCli({"merge", "A", "B", "c", "--description", "both"}).status, 1);
+    EXPECT_EQ(runCli({"merge", "A", "B", "D"}).status, 2);
+    EXPECT_EQ(runCli({"lists"}).out, "A\t3\nB\t4\nC\t5\n");
+}

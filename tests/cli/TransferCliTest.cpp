@@ -1,0 +1,145 @@
+// corvane-cli import and export, run as a separate program on the test's application folder.
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "lists/ListCatalog.h"
+#include "support/TestHome.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct CliRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& words)
+{
+    // The program opens the database itself; let go of ours so both see the same file.
+    Connections_DB::CloseDatabase();
+    QProcess process;
+    process.start(QStringLiteral(CORVANE_CLI_PATH),
+                  QStringList{"--home", TestHome::appFolder()} + words);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString scratchFile(const QString& name, const QByteArray& bytes = {})
+{
+    const QString path = TestHome::scratchFolder() + '/' + name;
+    if (!bytes.isNull()) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    return path;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void makeList(const QString& name)
+{
+    Connections_DB::OpenDatabase();
+    ListCatalog::create(name, QString());
+}
+
+TEST(TransferCli, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
+{
+    makeList("people");
+    const QString file = scratchFile("in.csv", "Last,Email,First\r\nLee,a@b.co,Ann\r\n"
+                                               "\"Smith, Jr\",c@d.co,Bob\r\n");
+    const CliRun run = cli({"import", "people", file, "--format", "csv", "--email", "2", "--first",
+                         "3", "--last", "1", "--header"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "2\n");
+
+    const QString out = scratchFile("out.csv");
+    const CliRun exported = cli({"export", "people", out, "--format", "csv"});
+    EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_EQ(exported.out, "");
+    EXPECT_EQ(contents(out),
+              "EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,data7,data8,"
+              "data9,data10\r\n"
+              "a@b.co,Ann,Lee,,,,,,,,,,\r\n"
+              "c@d.co,Bob,\"Smith, Jr\",,,,,,,,,,");
+}
+
+TEST(TransferCli, ImportTextThenExportText)
+{
+    makeList("people");
+    const QString file = scratchFile("in.txt", "Ann <a@b.co>, c@d.co\r\nnothing\r\n");
+    const CliRun run = cli({"import", "people", file, "--format", "text"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "2\n");
+
+    const QString out = scratchFile("out.txt");
+    EXPECT_EQ(cli({"export", "people", out, "--format", "text"}).status, 0);
+    EXPECT_EQ(contents(out), "Email Address,First Name,Last Name\r\na@b.co,,\r\nc@d.co,,\r\n");
+}
+
+TEST(TransferCli, FailuresExitWithOneAndOneLine)
+{
+    makeList("people");
+    const QString file = scratchFile("in.txt", "a@b.co\r\n");
+    struct Case
+    {
+        QStringList words;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {{"import", "nobody", file, "--format", "text"},
+         "Error 3265: The list 'nobody' does not exist.\n"},
+        {{"import", "people", scratchFile("none.txt"), "--format", "text"},
+         "Error 53: File not found: '" + scratchFile("none.txt") + "'\n"},
+        {{"export", "nobody", scratchFile("o.csv"), "--format", "csv"},
+         "Error 3265: The list 'nobody' does not exist.\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.words);
+        EXPECT_EQ(run.status, 1) << c.words.join(' ').toStdString();
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+    const CliRun unwritable =
+        cli({"export", "people", scratchFile("no/such/folder.csv"), "--format", "csv"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.startsWith("Error 75: ")) << unwritable.err.toStdString();
+}
+
+TEST(TransferCli, WrongUsageExitsWithTwo)
+{
+    makeList("people");
+    const QString file = scratchFile("in.txt", "a@b.co\r\n");
+    const QList<QStringList> wrong = {
+        {"import", "people", file},
+        {"import", "people", file, "--format", "xls"},
+        {"import", "people", file, "--format", "text", "--header"},
+        {"import", "people", file, "--format", "csv", "--email", "0"},
+        {"import", "people", file, "--format", "csv", "--email", "two"},
+        {"import", "people"},
+        {"export", "people", file, "--format", "csv", "extra"},
+    };
+    for (const QStringList& words : wrong) {
+        const CliRun run = cli(words);
+        EXPECT_EQ(run.status, 2) << words.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("usage")) << run.err.toStdString();
+    }
+    // Nothing was imported by any of them.
+    Connections_DB::OpenDatabase();
+    EXPECT_EQ(ListCatalog::memberCount("people"), 0);
+}
+
+} // namespace

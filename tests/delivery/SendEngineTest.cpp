@@ -1,0 +1,312 @@
+#include "SendFixture.h"
+
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "delivery/PacingPolicy.h"
+#include "delivery/SendEngine.h"
+#include "support/SmtpTestServer.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct RunLog
+{
+    QStringList log;
+    QStringList started;
+    QStringList sent;
+    QStringList errors;
+    int completed = 0;
+    int unsupported = 0;
+};
+
+void watch(SendEngine& engine, RunLog& run)
+{
+    QObject::connect(&engine, &SendEngine::logLine, [&run](const QString& l) { run.log << l; });
+    QObject::connect(&engine, &SendEngine::memberStarted,
+                     [&run](const QString& a) { run.started << a; });
+    QObject::connect(&engine, &SendEngine::memberSent, [&run](const QString& a) { run.sent << a; });
+    QObject::connect(&engine, &SendEngine::errorRaised,
+                     [&run](const QString& e) { run.errors << e; });
+    QObject::connect(&engine, &SendEngine::completed, [&run] { ++run.completed; });
+    QObject::connect(&engine, &SendEngine::unsupportedFile, [&run] { ++run.unsupported; });
+}
+
+// Starts the engine and waits (bounded) until the run ends.
+void runToEnd(SendEngine& engine)
+{
+    QEventLoop loop;
+    QObject::connect(&engine, &SendEngine::runningChanged, &loop, [&loop](bool running) {
+        if (!running)
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    engine.start();
+    if (engine.isRunning())
+        loop.exec();
+}
+
+QString scalar(const QString& sql)
+{
+    return Connections_DB::gConnection().scalar(sql).toString();
+}
+
+QStringList recipients(const SmtpTestServer& server)
+{
+    QStringList all;
+    for (const auto& message : server.messages())
+        all << message.rcptTos;
+    return all;
+}
+
+} // namespace
+
+TEST(PacingPolicy, Decisions)
+{
+    struct Case
+    {
+        OptionTicks ticks;
+        int block, blockSeconds, delay;
+        bool noDelay;
+        int interval;
+        QList<int> pauses; // pause after members 1, 2, 3, ...
+    };
+    const Case cases[] = {
+        {{false, false, true}, 3, 10, 500, true, 1, {0, 0, 0, 0}},
+        {{true, true, false}, 3, 10, 500, false, 500, {0, 0, 10, 0, 0, 10}},
+        {{false, true, false}, 3, 10, 500, false, 500, {0, 0, 0, 0}},
+        {{true, false, false}, 2, 5, 500, false, 1, {0, 5, 0, 5}},
+        {{true, false, false}, 0, 5, 0, false, 1, {0, 0, 0}},
+        {{false, true, false}, 0, 0, 0, false, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        SendingOptions options;
+        options.ticks = c.ticks;
+        options.block = c.block;
+        options.blockSeconds = c.blockSeconds;
+        options.delay = c.delay;
+        PacingPolicy policy(options);
+        EXPECT_EQ(policy.noDelay(), c.noDelay);
+        EXPECT_EQ(policy.intervalMs(), c.interval);
+        QList<int> pauses;
+        for (int i = 0; i < c.pauses.size(); ++i)
+            pauses << policy.afterMember();
+        EXPECT_EQ(pauses, c.pauses);
+    }
+}
+
+TEST(SendEngine, SendsOnePersonalCopyPerMemberAndRecordsEach)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    SendFixture::makeList("Friends", {{"ann@x.org", "Ann", "Lee", "gold"},
+                                      {"bob@x.org", "Bob", "", ""},
+                                      {"cy@x.org", "", "", ""}});
+    const QString file = SendFixture::writeMessage(
+        "news.txt", "Dear <<FirstName>> <<LastName>>,\r\nyour level: <<Data1>>.\r\n");
+    const EntryKey key = SendFixture::makeEntry("Friends", file, server.port());
+
+    SendEngine engine(key, SendMode::FromFirst);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    EXPECT_EQ(engine.listCount(), 3);
+    EXPECT_EQ(engine.sentTotal(), "0");
+    runToEnd(engine);
+
+    EXPECT_EQ(run.completed, 1);
+    EXPECT_EQ(run.sent, QStringList({"ann@x.org", "bob@x.org", "cy@x.org"}));
+    EXPECT_EQ(engine.sentTotal(), "3");
+    EXPECT_EQ(engine.balance(), 0);
+    const auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0].rcptTos, QStringList({"ann@x.org"}));
+    EXPECT_TRUE(messages[0].data.contains("Subject: News for Ann"));
+    EXPECT_TRUE(messages[0].data.contains("To: \"Ann Lee\" <ann@x.org>"));
+    EXPECT_TRUE(messages[0].data.contains("your level: gold."));
+    EXPECT_TRUE(messages[2].data.contains("To: cy@x.org") ||
+                messages[2].data.contains("To: <cy@x.org>"));
+    // Every copy one connection: the session is reused for the whole run.
+    EXPECT_EQ(messages[0].connection, messages[2].connection);
+
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist WHERE broadgroup='Club'"), "3");
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='news.txt'"), "3");
+    EXPECT_FALSE(scalar("SELECT [Date] FROM mainBroadGroup WHERE Message='news.txt'").isEmpty());
+    EXPECT_TRUE(QDir(TestHome::appFolder() + "/temp").entryList(QDir::Files).isEmpty());
+
+    // A second Start after completion sends nothing and completes again.
+    runToEnd(engine);
+    EXPECT_EQ(run.completed, 2);
+    EXPECT_EQ(server.messages().size(), 3);
+}
+
+TEST(SendEngine, RefusedRecipientStopsTheRunAndIsRetriedFirst)
+{
+    SmtpTestServer::Options refusing;
+    refusing.refuseRecipients = {"bad@x.org"};
+    SmtpTestServer server(refusing);
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList(
+        "L", {{"a@x.org", "A", "", ""}, {"bad@x.org", "B", "", ""}, {"c@x.org", "C", "", ""}});
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "hi"), server.port());
+    SendEngine engine(key, SendMode::FromFirst);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    runToEnd(engine);
+
+    EXPECT_EQ(run.sent, QStringList({"a@x.org"}));
+    EXPECT_EQ(run.completed, 0);
+    EXPECT_TRUE(run.log.contains("8 An error was reported in response to a recipient address."))
+        << run.log.join("\n").toStdString();
+    EXPECT_EQ(engine.sentTotal(), "0");
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "1");
+
+    // The next Start (now against a server that accepts) begins with the refused member.
+    SmtpTestServer accepting;
+    SendingOptions options = SendingOptionsService::read();
+    options.port = accepting.port();
+    SendingOptionsService::save(options);
+    runToEnd(engine);
+    EXPECT_EQ(recipients(accepting), QStringList({"bad@x.org", "c@x.org"}));
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "3");
+}
+
+TEST(SendEngine, ContinueSendsOnlyToAddressesNotYetRecorded)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", {{"a@x.org", "", "", ""},
+                                {"b@x.org", "", "", ""},
+                                {"a@x.org", "", "", ""},
+                                {"d@x.org", "", "", ""}});
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.html", "<p>x</p>"), server.port());
+    Connections_DB::Execute("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, status) "
+                            "VALUES ('Club', 'L', 'm.html', 'b@x.org', '1')");
+    SendEngine engine(key, SendMode::Continue);
+    engine.load();
+    EXPECT_EQ(engine.sentTotal(), "1");
+    EXPECT_EQ(engine.balance(), 3);
+    runToEnd(engine);
+    // b is recorded already; the repeated a is sent once.
+    EXPECT_EQ(recipients(server), QStringList({"a@x.org", "d@x.org"}));
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.html'"), "4");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "3");
+}
+
+TEST(SendEngine, EmptyListCompletesAtOnce)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("Empty", {});
+    const EntryKey key =
+        SendFixture::makeEntry("Empty", SendFixture::writeMessage("m.txt", "x"), server.port());
+    SendEngine engine(key, SendMode::FromFirst);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(run.completed, 1);
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST(SendEngine, UnsupportedMessageFileSendsNothing)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("L", {{"a@x.org", "", "", ""}});
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.rtf", "x"), server.port());
+    SendEngine engine(key, SendMode::FromFirst);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(run.unsupported, 1);
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_FALSE(engine.isRunning());
+}
+
+TEST(SendEngine, FailureToRecordStopsTheRunAndSaysSo)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("L", {{"a@x.org", "", "", ""}, {"b@x.org", "", "", ""}});
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    Connections_DB::Execute("CREATE TRIGGER refuse BEFORE INSERT ON sendlist BEGIN "
+                            "SELECT RAISE(ABORT, 'the disk is full'); END");
+    SendEngine engine(key, SendMode::FromFirst);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(server.messages().size(), 1);
+    ASSERT_EQ(run.errors.size(), 1);
+    EXPECT_TRUE(run.errors[0].startsWith("Error "));
+    EXPECT_TRUE(run.errors[0].contains("the disk is full"));
+    EXPECT_TRUE(run.log.join("\n").contains("a@x.org")) << run.log.join("\n").toStdString();
+    // Nothing half-recorded: the batch was rolled back.
+    EXPECT_EQ(scalar("SELECT ifnull(TotalSent, '') FROM mainBroadGroup WHERE Message='m.txt'"), "");
+}
+
+TEST(SendEngine, ConnectionRefusedLogsItsCodeAndStops)
+{
+    SendFixture::makeList("L", {{"a@x.org", "", "", ""}});
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"),
+                                                SmtpTestServer::closedPort());
+    SendEngine engine(key, SendMode::FromFirst);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    runToEnd(engine);
+    EXPECT_TRUE(run.log.contains("9 Error connecting to the SMTP mail server."))
+        << run.log.join("\n").toStdString();
+    EXPECT_TRUE(run.sent.isEmpty());
+    EXPECT_FALSE(engine.isRunning());
+}
+
+TEST(SendEngine, BlocksCloseTheSessionAndPause)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    SendFixture::setPacing({true, true, false}, 2, 1, 10);
+    SendEngine engine(key, SendMode::FromFirst);
+    engine.load();
+    runToEnd(engine);
+    const auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0].connection, messages[1].connection);
+    EXPECT_NE(messages[1].connection, messages[2].connection);
+}
+
+TEST(SendEngine, StopDuringAMemberKeepsTheNextMemberCurrent)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("L", SendFixture::numbered(5));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    SendFixture::setPacing({false, true, false}, 0, 0, 5);
+    SendEngine engine(key, SendMode::FromFirst);
+    RunLog run;
+    watch(engine, run);
+    QObject::connect(&engine, &SendEngine::memberSent, &engine, [&engine](const QString& a) {
+        if (a == "m1@x.org")
+            engine.stop();
+    });
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(run.sent, QStringList({"m0@x.org", "m1@x.org"}));
+    EXPECT_TRUE(engine.isResuming());
+    runToEnd(engine);
+    EXPECT_EQ(recipients(server),
+              QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org", "m4@x.org"}));
+}

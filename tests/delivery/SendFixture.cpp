@@ -1,0 +1,95 @@
+#include "SendFixture.h"
+
+#include "broadcast/AccountService.h"
+#include "broadcast/GroupService.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Statement.h"
+#include "support/TestHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace corvane::test {
+
+void SendFixture::makeList(const QString& list, const QList<Member>& members)
+{
+    Database& db = Connections_DB::gConnection();
+    db.transaction([&] {
+        Statement name = db.prepare("INSERT INTO List_Names (lstName, Description) VALUES (?, '')");
+        name.bindText(1, list).exec();
+        Statement add = db.prepare("INSERT INTO Emails (List_ID, EmailAdd, FirstName, LastName, "
+                                   "Data1) VALUES (?, ?, ?, ?, ?)");
+        for (const Member& m : members) {
+            add.reset();
+            add.bindText(1, list).bindText(2, m.email).bindText(3, m.first).bindText(4, m.last);
+            add.bindText(5, m.data1).exec();
+        }
+    });
+}
+
+EntryKey SendFixture::makeEntry(const QString& list, const QString& messagePath, int port,
+                                const QString& to, const QString& subject,
+                                const QString& attachment, const QString& user,
+                                const QString& password, const QString& host)
+{
+    GroupService::create("Club", "");
+    DeliveryAccount account;
+    account.name = "Office";
+    account.from = "news@club.example";
+    account.reply = "reply@club.example";
+    account.smtp = host;
+    account.authentication = !user.isEmpty();
+    account.userName = user;
+    account.setPassword(password);
+    AccountService::create(account);
+
+    SendingOptions options = SendingOptionsService::read();
+    options.port = port;
+    options.timeout = 10;
+    options.ticks = {false, false, true};
+    SendingOptionsService::save(options);
+
+    EntryService::addList("Club", list);
+    BroadcastEntry entry;
+    entry.group = "Club";
+    entry.list = list;
+    entry.message = QFileInfo(messagePath).fileName();
+    entry.filename = messagePath;
+    entry.deliveryAccount = "Office";
+    entry.originator = "Club News";
+    entry.to = to;
+    entry.subject = subject;
+    entry.attachment = attachment;
+    EntryService::addMessage(entry);
+    return entry.key();
+}
+
+QString SendFixture::writeMessage(const QString& name, const QString& text)
+{
+    const QString path = TestHome::scratchFolder() + "/" + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+    return path;
+}
+
+void SendFixture::setPacing(const OptionTicks& ticks, int block, int blockSeconds, int delayMs)
+{
+    SendingOptions options = SendingOptionsService::read();
+    options.ticks = ticks;
+    options.block = block;
+    options.blockSeconds = blockSeconds;
+    options.delay = delayMs;
+    SendingOptionsService::save(options);
+}
+
+QList<SendFixture::Member> SendFixture::numbered(int n)
+{
+    QList<Member> members;
+    for (int i = 0; i < n; ++i)
+        members.append({QString("m%1@x.org").arg(i), QString("F%1").arg(i), "L", ""});
+    return members;
+}
+
+} // namespace corvane::test

@@ -1,0 +1,110 @@
+#include "ListFixture.h"
+
+#include "lists/MemberColumns.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+using Outcome = MemberService::EnterOutcome;
+using Order = MemberService::Order;
+
+namespace {
+
+QStringList addressesIn(const std::vector<long long>& ids)
+{
+    QStringList result;
+    for (long long id : ids)
+        result << MemberService::member(id).value(MemberColumns::EmailAdd).toString();
+    return result;
+}
+
+} // namespace
+
+TEST(MemberService, EnterKeyRule)
+{
+    struct Case { const char* current; const char* last; Outcome expected; };
+    const Case cases[] = {
+        {"no-at-sign", "a@b.com", Outcome::InvalidCurrent},
+        {"", "", Outcome::InvalidCurrent},
+        {"a@b.com", "", Outcome::InvalidLast},
+        {"a@b.com", "x@y", Outcome::InvalidLast},
+        {"a@b.com", "c@d.org", Outcome::StartNext},
+        {"a@b.com", "a@b.com", Outcome::StartNext},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MemberService::enterKeyRule(c.current, c.last), c.expected)
+            << c.current << " / " << c.last;
+    }
+}
+
+TEST(MemberService, AddEditDeleteMember)
+{
+    makeList(QStringLiteral("L"));
+    const long long id = MemberService::addMember(QStringLiteral("L"), {"a@b.com", "Ann"});
+    QVariantList values = MemberService::member(id);
+    ASSERT_EQ(values.size(), 14);
+    EXPECT_EQ(values[0].toString(), "L");
+    EXPECT_EQ(values[2].toString(), "Ann");
+    EXPECT_TRUE(values[3].isNull());
+    MemberService::setField(id, MemberColumns::LastName, QStringLiteral("O'Hara"));
+    MemberService::setField(id, MemberColumns::Data1 + 9, QStringLiteral("tenth"));
+    MemberService::setField(id, MemberColumns::FirstName, QString());
+    values = MemberService::member(id);
+    EXPECT_EQ(values[3].toString(), "O'Hara");
+    EXPECT_EQ(values[13].toString(), "tenth");
+    EXPECT_TRUE(values[2].isNull());
+    EXPECT_TRUE(MemberService::deleteMember(id));
+    EXPECT_FALSE(MemberService::deleteMember(id));
+    EXPECT_TRUE(MemberService::member(id).isEmpty());
+}
+
+TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)
+{
+    makeListOf(QStringLiteral("A"), {"a@b.com", "", " "});
+    makeListOf(QStringLiteral("B"), {"", "b@b.com"});
+    Connections_DB::gConnection().exec("UPDATE Emails SET EmailAdd='' WHERE EmailAdd IS NULL "
+                                       "AND List_ID='B'");
+    EXPECT_EQ(MemberService::purgeEmptyAddresses(), 2);
+    EXPECT_EQ(addressesOf(QStringLiteral("A")), (QStringList{"a@b.com", " "}));
+    EXPECT_EQ(addressesOf(QStringLiteral("B")), QStringList{"b@b.com"});
+}
+
+TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
+{
+    makeListOf(QStringLiteral("L"), {"o'neil@x.com", "oneil@x.com", "a_b@x.com", "axb@x.com",
+                                     "100%@x.com", "1000@x.com", "back\\slash@x.com",
+                                     "ANN@x.com", "ann@y.com", "bob@x.com"});
+    makeListOf(QStringLiteral("Other"), {"ann@z.com"});
+    struct Case { const char* search; QStringList expected; };
+    const Case cases[] = {
+        {"o'", {"o'neil@x.com"}},
+        {"'", {}},
+        {"a_", {"a_b@x.com"}},
+        {"100%", {"100%@x.com"}},
+        {"%", {}},
+        {"back\\", {"back\\slash@x.com"}},
+        {"ann", {"ANN@x.com", "ann@y.com"}},
+        {"  bob ", {"bob@x.com"}},
+        {"\"; DROP TABLE Emails; --", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), c.search)),
+                  c.expected)
+            << c.search;
+    }
+    EXPECT_EQ(MemberService::memberIds(QStringLiteral("L"), QStringLiteral("   ")).size(), 10u);
+}
+
+TEST(MemberService, OrdersByTableByNameAndByDomain)
+{
+    makeListOf(QStringLiteral("L"), {"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"});
+    EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"))),
+              (QStringList{"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"}));
+    EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), {}, Order::Name)),
+              (QStringList{"al@b.com", "amy@c.com", "Bob@b.com", "nodomain", "zed@a.com"}));
+    // By the text from the "@" on ("@a.com" < "@b.com" < "@c.com" < "nodomain"); equal keys in
+    // the order added.
+    EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), {}, Order::Domain)),
+              (QStringList{"zed@a.com", "Bob@b.com", "al@b.com", "amy@c.com", "nodomain"}));
+}

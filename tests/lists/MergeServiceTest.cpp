@@ -1,0 +1,112 @@
+#include "ListFixture.h"
+
+#include "datastore/Error.h"
+#include "lists/MergeService.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+class MergeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        makeList(QStringLiteral("First"), {{"a@x.com", "A1", "", "d-a1"},
+                                           {"b@x.com", "B1"},
+                                           {"c@x.com", "C1"}});
+        makeList(QStringLiteral("Second"), {{"B@X.com", "B2"},
+                                            {"c@x.com", "C2"},
+                                            {"d@x.com", "D2", "Last", "", "", "", "", "", "",
+                                             "", "", "", "data10"},
+                                            {"e@x.com", "E2"}});
+    }
+
+    static QStringList newList(const QString& name)
+    {
+        QStringList rows = rowsOf(QStringLiteral("SELECT List_ID, EmailAdd, ifnull(FirstName,''), "
+                                                 "ifnull(LastName,''), ifnull(Data1,''), "
+                                                 "ifnull(Data10,'') FROM Emails WHERE List_ID=%1")
+                                      .arg(Connections_DB::Quote(name)));
+        rows.sort();
+        return rows;
+    }
+};
+
+TEST_F(MergeTest, CountsOfTwoListsWithTwoShared)
+{
+    const MergeService::Counts counts = MergeService::counts("First", "Second");
+    EXPECT_EQ(counts.first, 3);
+    EXPECT_EQ(counts.second, 4);
+    EXPECT_EQ(counts.total, 7);
+    EXPECT_EQ(counts.distinct, 5);
+}
+
+TEST_F(MergeTest, NewListHoldsEachAddressOnceWithItsFields)
+{
+    QList<long long> steps;
+    QStringList texts;
+    const long long entries = MergeService::merge(
+        "First", "Second", "Both's", "merged", [&](long long done, long long total, const QString& t) {
+            EXPECT_EQ(total, 10);
+            steps << done;
+            texts << t;
+            return false;   // a merge cannot be stopped
+        });
+    EXPECT_EQ(entries, 5);
+    EXPECT_EQ(steps, (QList<long long>{1, 2, 3, 4, 5, 6, 8, 7, 8, 10}));
+    EXPECT_EQ(texts[3], "Copying lists  to temporary file...");
+    EXPECT_EQ(texts.last(), "Deleting temporary data...");
+    EXPECT_EQ(newList("Both's"),
+              (QStringList{"Both's|a@x.com|A1||d-a1|", "Both's|b@x.com|B1|||",
+                           "Both's|c@x.com|C1|||", "Both's|d@x.com|D2|Last||data10",
+                           "Both's|e@x.com|E2|||"}));
+    EXPECT_EQ(ListCatalog::description("Both's"), "merged");
+    EXPECT_EQ(ListCatalog::memberCount("First"), 3);
+    EXPECT_EQ(ListCatalog::memberCount("Second"), 4);
+    EXPECT_EQ(countOf("SELECT count(*) FROM emailtmp"), 0);
+}
+
+TEST_F(MergeTest, RepeatedAddressesInASourceListGiveOneMember)
+{
+    MemberService::addMember("First", {"A@x.com", "again"});
+    MemberService::addMember("Second", {" e@x.com ", "spaced"});
+    MemberService::addMember("Second", {"", "no address"});
+    EXPECT_EQ(MergeService::counts("First", "Second").distinct, 5);
+    EXPECT_EQ(MergeService::merge("First", "Second", "New", "d"), 5);
+    EXPECT_EQ(rowsOf("SELECT FirstName FROM Emails WHERE List_ID='New' AND EmailAdd='a@x.com'"),
+              QStringList{"A1"});
+}
+
+TEST_F(MergeTest, SameListTwiceGivesACopyWithoutRepeats)
+{
+    MemberService::addMember("First", {"B@x.COM", "again"});
+    EXPECT_EQ(MergeService::merge("First", "First", "Unique", "d"), 3);
+    EXPECT_EQ(newList("Unique"), (QStringList{"Unique|a@x.com|A1||d-a1|", "Unique|b@x.com|B1|||",
+                                              "Unique|c@x.com|C1|||"}));
+}
+
+TEST_F(MergeTest, TakenNameInAnyCaseWritesNothing)
+{
+    try {
+        MergeService::merge("First", "Second", "second", "d");
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), ListError::NameTaken);
+        EXPECT_EQ(error.description(), "The list name you typed already exists in the the "
+                                       "database.\r\nPlease enter a new name.");
+    }
+    EXPECT_EQ(ListCatalog::names(), (QStringList{"First", "Second"}));
+    EXPECT_EQ(countOf("SELECT count(*) FROM Emails"), 7);
+}
+
+TEST_F(MergeTest, FailureHalfWayLeavesNothing)
+{
+    Connections_DB::gConnection().exec("CREATE TRIGGER refuse BEFORE INSERT ON Emails "
+                                       "WHEN NEW.EmailAdd='e@x.com' BEGIN SELECT RAISE(ABORT,'no'); END");
+    EXPECT_THROW(MergeService::merge("First", "Second", "New", "d"), Error);
+    EXPECT_EQ(ListCatalog::names(), (QStringList{"First", "Second"}));
+    EXPECT_EQ(countOf("SELECT count(*) FROM Emails"), 7);
+    EXPECT_EQ(countOf("SELECT count(*) FROM emailtmp"), 0);
+}

@@ -1,0 +1,322 @@
+// The list windows driven through their controls, offscreen.
+#include "datastore/Connections_DB.h"
+#include "lists/ListCatalog.h"
+#include "lists/MemberColumns.h"
+#include "lists/MemberService.h"
+#include "lists/MemberTableModel.h"
+#include "lists/ui/frmCreate.h"
+#include "lists/ui/frmGloSrc.h"
+#include "lists/ui/frmITGList.h"
+#include "lists/ui/frmMerge.h"
+#include "lists/ui/frmOpen.h"
+#include "shell/SessionState.h"
+#include "shell/ui/listMgr_UI.h"
+#include "support/ui/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::ScriptedDialogs;
+using Answer = corvane::Dialogs::Answer;
+
+namespace {
+
+void listWith(const QString& name, const QStringList& addresses)
+{
+    ListCatalog::create(name, QStringLiteral("about ") + name);
+    for (const QString& address : addresses)
+        MemberService::addMember(name, {address, QStringLiteral("F ") + address});
+}
+
+QListWidgetItem* itemNamed(QListWidget* list, const QString& text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void closeEditor()
+{
+    if (frmITGList* editor = frmITGList::instance())
+        editor->close();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(frmCreateWindow, CreatesAListAndOpensTheEditor)
+{
+    listWith("Friends", {});
+    frmCreate* window = frmCreate::open();
+    EXPECT_EQ(window->windowTitle(), "Create a list");
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);   // empty name: nothing
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
+
+    QTest::keyClicks(window->txtListName, "FRIENDS");
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "This list already exists, please enter a new list name.");
+    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "List Manager");
+    EXPECT_TRUE(window->txtListName->text().isEmpty());
+
+    QTest::keyClicks(window->txtListName, "O'Neil's");
+    QTest::keyClicks(window->txtDesc, "my list");
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ListCatalog::description("O'Neil's"), "my list");
+    ASSERT_NE(frmITGList::instance(), nullptr);
+    EXPECT_EQ(frmITGList::instance()->windowTitle(), "O'Neil's List");
+    closeEditor();
+}
+
+TEST(frmCreateWindow, ImportModeDoesNotOpenTheEditorAndClearsTheMode)
+{
+    frmCreate* window = frmCreate::open();
+    SessionState::instance().gMode = QStringLiteral("import");
+    QString reported;
+    QObject::connect(window, &frmCreate::listCreated,
+                     [&](const QString& name, bool importMode) {
+                         if (importMode)
+                             reported = name;
+                     });
+    QTest::keyClicks(window->txtListName, "New");
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(reported, "New");
+    EXPECT_EQ(frmITGList::instance(), nullptr);
+    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
+}
+
+TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
+{
+    frmOpen* empty = frmOpen::open();
+    EXPECT_EQ(empty->windowTitle(), "Email Lists - 0 available");
+    QTest::mouseClick(empty->cmdOpen, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please select a list before you continue.");
+    empty->close();
+
+    listWith("One", {"a@x.com", "b@x.com"});
+    listWith("Two's", {"c@x.com"});
+    frmOpen* window = frmOpen::open();
+    EXPECT_EQ(window->windowTitle(), "Email Lists - 2 available");
+    EXPECT_FALSE(window->cmdDel->isVisible());
+    QListWidgetItem* two = itemNamed(window->lstName, "Two's");
+    window->lstName->setCurrentItem(two);
+    emit window->lstName->itemClicked(two);
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
+    EXPECT_EQ(window->txtDesc->toPlainText(), "about Two's");
+    QTest::mouseClick(window->cmdOpen, Qt::LeftButton);
+    ASSERT_NE(frmITGList::instance(), nullptr);
+    EXPECT_EQ(frmITGList::instance()->lblListName->text(), " Two's ");
+    closeEditor();
+
+    frmOpen* remover = frmOpen::open(true);
+    EXPECT_EQ(remover->windowTitle(), "Delete a list");
+    EXPECT_EQ(remover->lblTitle->text(), "SELECT A LIST TO DELETE");
+    EXPECT_TRUE(remover->cmdDel->isVisible());
+    EXPECT_FALSE(remover->cmdOpen->isVisible());
+    QListWidgetItem* one = itemNamed(remover->lstName, "One");
+    emit remover->lstName->itemClicked(one);
+    ScriptedDialogs::get().answer(Answer::Cancel);
+    QTest::mouseClick(remover->cmdDel, Qt::LeftButton);
+    EXPECT_EQ(ListCatalog::names().size(), 2);
+    ScriptedDialogs::get().answer(Answer::Ok);
+    QTest::mouseClick(remover->cmdDel, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Warning !");
+    EXPECT_EQ(ListCatalog::names(), QStringList{"Two's"});
+    EXPECT_EQ(remover->lstName->count(), 1);
+    EXPECT_EQ(remover->lblTotal->text(), "Total Emails: 0");
+}
+
+TEST(frmITGListWindow, CounterAddNewEnterRuleDeleteAndPurge)
+{
+    listWith("L", {"a@x.com", "b@x.com"});
+    frmITGList* editor = frmITGList::showList("L");
+    EXPECT_EQ(editor->txtMax->text(), "2");
+    EXPECT_EQ(editor->txtCurrent->text(), "1");
+    EXPECT_TRUE(editor->cmdDel->isEnabled());
+    EXPECT_EQ(editor->rowMarker(0), frmITGList::currentMarkerColor());
+    EXPECT_EQ(editor->rowMarker(1), frmITGList::markerColor());
+
+    // Add New: a new last row with the list's name, the counter grows, Add New waits.
+    QTest::mouseClick(editor->cmdAddField, Qt::LeftButton);
+    EXPECT_EQ(editor->txtMax->text(), "3");
+    EXPECT_EQ(editor->itGrid1->currentIndex().row(), 2);
+    EXPECT_EQ(editor->rowMarker(2), frmITGList::currentMarkerColor());
+    EXPECT_FALSE(editor->cmdAddField->isEnabled());
+    EXPECT_EQ(editor->model()->text(2, MemberColumns::ListId), "L");
+
+    // Enter on a valid row while the last row is blank: the message with an empty address.
+    editor->itGrid1->setCurrentIndex(editor->model()->index(0, MemberColumns::EmailAdd));
+    QTest::keyClick(editor->itGrid1, Qt::Key_Return);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "You have entered an invalid email address.\r\n");
+    EXPECT_EQ(editor->model()->rowCount(), 3);
+
+    // Enter on an invalid row names its text.
+    editor->model()->setData(editor->model()->index(2, MemberColumns::EmailAdd), "nobody");
+    editor->itGrid1->setCurrentIndex(editor->model()->index(2, MemberColumns::EmailAdd));
+    QTest::keyClick(editor->itGrid1, Qt::Key_Return);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "You have entered an invalid email address.\r\nnobody");
+
+    // Both valid: a new member starts.
+    editor->model()->setData(editor->model()->index(2, MemberColumns::EmailAdd), "c@x.com");
+    QTest::keyClick(editor->itGrid1, Qt::Key_Return);
+    EXPECT_EQ(editor->model()->rowCount(), 4);
+    EXPECT_EQ(editor->txtMax->text(), "4");
+    EXPECT_EQ(ListCatalog::memberCount("L"), 4);
+
+    // Refresh purges the address-less row.
+    QTest::mouseClick(editor->cmdRefesh, Qt::LeftButton);
+    EXPECT_EQ(editor->txtMax->text(), "3");
+    EXPECT_TRUE(editor->cmdAddField->isEnabled());
+
+    // The Delete key removes the current member without a question.
+    const int asked = ScriptedDialogs::get().shown().size();
+    editor->itGrid1->setCurrentIndex(editor->model()->index(0, MemberColumns::EmailAdd));
+    QTest::keyClick(editor->itGrid1, Qt::Key_Delete);
+    EXPECT_EQ(ScriptedDialogs::get().shown().size(), asked);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 2);
+    EXPECT_EQ(editor->txtMax->text(), "2");
+    QTest::mouseClick(editor->cmdDel, Qt::LeftButton);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 1);
+
+    editor->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(SessionState::instance().gCurrentList.isEmpty());
+}
+
+TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
+{
+    listWith("Empty", {});
+    frmITGList* editor = frmITGList::showList("Empty");
+    EXPECT_EQ(editor->txtCurrent->text(), "0");
+    EXPECT_EQ(editor->txtMax->text(), "0");
+    EXPECT_FALSE(editor->cmdDel->isEnabled());
+
+    listWith("L", {"zed@a.com", "o'neil@c.com", "amy@b.com", "bad", "amy@b.com"});
+    editor = frmITGList::showList("L");
+    EXPECT_EQ(editor->windowTitle(), "L List");
+
+    QTest::mouseClick(editor->cmdSearch, Qt::LeftButton);
+    EXPECT_FALSE(editor->picSearch->isHidden());
+    QTest::keyClicks(editor->txtSearch, "o'");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "o'neil@c.com");
+    EXPECT_EQ(editor->txtMax->text(), "5");   // the search leaves the counter
+    QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+    EXPECT_TRUE(editor->picSearch->isHidden());
+    EXPECT_EQ(editor->model()->rowCount(), 5);
+
+    editor->mnuSortDomain_Click();
+    EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "zed@a.com");
+    EXPECT_EQ(editor->model()->text(3, MemberColumns::EmailAdd), "o'neil@c.com");
+    editor->mnuSortName_Click();
+    EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "amy@b.com");
+
+    ScriptedDialogs::get().answer(Answer::No);
+    QTest::mouseClick(editor->cmdValidate, Qt::LeftButton);
+    const auto& shown = ScriptedDialogs::get().shown();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2].text, "There are 1 invalid and 1 duplicate emails, delete it?");
+    EXPECT_EQ(shown.last().text, "Validate completed.");
+    EXPECT_EQ(ListCatalog::memberCount("L"), 5);
+    ScriptedDialogs::get().answer(Answer::Yes);
+    QTest::mouseClick(editor->cmdValidate, Qt::LeftButton);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 3);
+    EXPECT_EQ(editor->txtMax->text(), "3");
+    closeEditor();
+}
+
+TEST(frmGloSrcWindow, SearchShowsStatesAndDeletes)
+{
+    listWith("Friends", {"ann@x.com"});
+    listWith("Work", {"ann@x.com", "bob@x.com"});
+    listWith("Hidden", {"carl@x.com"});
+    frmGloSrc* window = frmGloSrc::open();
+    EXPECT_EQ(window->windowTitle(), "Global Search List");
+    QTest::mouseClick(window->cmdAll, Qt::LeftButton);
+    EXPECT_EQ(window->cmdAll->text(), "Uncheck All");
+    itemNamed(window->lstList, "Hidden")->setCheckState(Qt::Unchecked);
+    window->txtEmail[0]->setText("ann@x.com");
+    window->txtEmail[1]->setText("carl@x.com");
+    QTest::mouseClick(window->cmdSearch, Qt::LeftButton);
+    EXPECT_EQ(window->txtResult[0]->text(), "FOUND");
+    EXPECT_EQ(listMgr_UI::background(window->txtResult[0]), frmGloSrc::foundColor());
+    EXPECT_TRUE(window->cmdDel[0]->isEnabled());
+    EXPECT_EQ(window->txtResult[1]->text(), "NON");
+    EXPECT_FALSE(window->cmdDel[1]->isEnabled());
+    EXPECT_EQ(window->txtResult[2]->text(), "");
+    ASSERT_EQ(window->lstInfo->count(), 2);
+    EXPECT_EQ(window->lstInfo->item(0)->text(), "FOUND: ann@x.com -- [ Friends ]");
+
+    QTest::mouseClick(window->cmdDel[0], Qt::LeftButton);
+    EXPECT_EQ(window->txtResult[0]->text(), "DELETED");
+    EXPECT_EQ(listMgr_UI::background(window->txtResult[0]), frmGloSrc::deletedColor());
+    EXPECT_EQ(window->lstInfo->count(), 0);
+    EXPECT_EQ(ListCatalog::memberCount("Friends") + ListCatalog::memberCount("Work"), 1);
+
+    QTest::mouseClick(window->cmdDelAll, Qt::LeftButton);
+    EXPECT_EQ(window->txtResult[1]->text(), "DELETED");
+    EXPECT_EQ(ListCatalog::memberCount("Hidden"), 0);
+
+    QTest::mouseClick(window->cmdClear, Qt::LeftButton);
+    EXPECT_EQ(window->txtEmail[0]->text(), "");
+    EXPECT_EQ(window->cmdAll->text(), "Check All");
+    EXPECT_EQ(itemNamed(window->lstList, "Work")->checkState(), Qt::Unchecked);
+}
+
+TEST(frmGloSrcWindow, LeavingAnInvalidAddressWarns)
+{
+    frmGloSrc* window = frmGloSrc::open();
+    QFocusEvent leave(QEvent::FocusOut);
+    window->txtEmail[0]->setText("  ");
+    QApplication::sendEvent(window->txtEmail[0], &leave);
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
+    window->txtEmail[0]->setText(" no-at-sign ");
+    QApplication::sendEvent(window->txtEmail[0], &leave);
+    EXPECT_EQ(window->txtEmail[0]->text(), "no-at-sign");
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "You have entered an invalid email address.");
+}
+
+TEST(frmMergeWindow, CountsAndMerges)
+{
+    listWith("First", {"a@x.com", "b@x.com", "c@x.com"});
+    listWith("Second", {"b@x.com", "c@x.com", "d@x.com", "e@x.com"});
+    frmMerge* window = frmMerge::open();
+    EXPECT_FALSE(window->lstName2->isEnabled());
+    EXPECT_FALSE(window->cmdOK->isEnabled());
+    QListWidgetItem* first = itemNamed(window->lstName1, "First");
+    window->lstName1->setCurrentItem(first);
+    emit window->lstName1->itemClicked(first);
+    EXPECT_TRUE(window->lstName2->isEnabled());
+    QListWidgetItem* same = itemNamed(window->lstName2, "First");
+    window->lstName2->setCurrentItem(same);
+    emit window->lstName2->itemClicked(same);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "You have selected a matching list, please choose a different list.");
+    QListWidgetItem* second = itemNamed(window->lstName2, "Second");
+    window->lstName2->setCurrentItem(second);
+    emit window->lstName2->itemClicked(second);
+    EXPECT_EQ(window->txtTotal1->text(), "3");
+    EXPECT_EQ(window->txtTotal2->text(), "4");
+    EXPECT_EQ(window->txtNett->text(), "7");
+    EXPECT_EQ(window->txtDuplicate->text(), "5");
+
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please type in a list name and it's description.");
+    window->txtName->setText("Both");
+    window->txtDesc->setPlainText("merged");
+    ScriptedDialogs::get().answer(Answer::Yes);
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The newly merged list, 'Both' has been created successfully with 5 entries.");
+    EXPECT_EQ(ListCatalog::memberCount("Both"), 5);
+}

@@ -1,0 +1,222 @@
+#include "shell/ChildPlacement.h"
+#include "shell/ui/mdiList.h"
+#include "support/TestHome.h"
+#include "support/ui/AppHarness.h"
+
+#include "datastore/Connections_DB.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::AppHarness;
+using corvane::test::TestHome;
+
+namespace {
+
+// One line of a menu as the user sees it: "name|caption|shortcut", or "-" for a separator.
+QStringList lines(const QMenu* menu)
+{
+    QStringList all;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            all << "-";
+        else
+            all << action->objectName() + "|" + action->text() + "|"
+                       + action->shortcut().toString();
+    }
+    return all;
+}
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+} // namespace
+
+TEST(MainWindow, MenuBarHoldsTheMenusInOrder)
+{
+    AppHarness app;
+    QStringList bar;
+    for (const QAction* action : app.main().menuBar()->actions())
+        bar << action->menu()->objectName() + "|" + action->text();
+    EXPECT_EQ(bar, QStringList({"mnuBroadcast2|Broadcast Manager", "mnuMsg|Message Manager",
+                                "mnuOptions|List Manager", "mnuHelp|Help"}));
+}
+
+TEST(MainWindow, EveryMenuHasItsItemsCaptionsSeparatorsAndShortcuts)
+{
+    AppHarness app;
+    struct Expected { const char* menu; QStringList lines; };
+    const Expected expected[] = {
+        {"mnuBroadcast2",
+         {"mnuBroadcast|Broadcast Manager|", "-", "mnuCreateGrp|Create a broadcast group|", "-",
+          "mnuEditGrp|Edit a broadcast group|", "-",
+          "mnuCreateAcc|Create broadcast delivery account|", "-",
+          "mnuEditAcc|Edit broadcast delivery account|"}},
+        {"mnuMsg",
+         {"mnuText|Open/Create new TEXT message|", "-", "mnuHTML|Open/Create new HTML message|",
+          "-", "mnuOpen2|Delete message|"}},
+        {"mnuOptions",
+         {"mnuOpen|Open a list|", "-", "mnuCreate|Create a list|", "-", "mnuDelete|Delete a list|",
+          "-", "mnuExport|Export a list|", "-", "mnuImport|Import data into a list|", "-",
+          "mnuSearch|Global Search lists|", "-", "mnuMerge|Merge a list or find duplicates|"}},
+        {"mnuHelp",
+         {"mnuProgHlp|Program help files|", "mnuLicense|Licensing info|",
+          "mnuOnSupport|Online Support|", "mnuAbout|About|"}},
+        {"mnuSort", {"mnuName|Sort by name|", "mnuDomain|Sort by domain|"}},
+        {"mnuEdit",
+         {"mnuUndo|Undo|Ctrl+Z", "mnuRedo|Redo|Ctrl+Y", "-", "mnuCut|Cut|Ctrl+X",
+          "mnuCopy|Copy|Ctrl+C", "mnuPaste|Paste|Ctrl+V", "mnuDel|Delete|Del", "-",
+          "mnuFind|Find|Ctrl+F", "mnuReplace|Replace|Ctrl+H", "-", "mnuSelect|Select All|Ctrl+A"}},
+    };
+    for (const Expected& e : expected) {
+        const QMenu* menu = app.main().menu(e.menu);
+        ASSERT_NE(menu, nullptr) << e.menu;
+        EXPECT_EQ(lines(menu), e.lines) << e.menu;
+    }
+    EXPECT_EQ(app.main().menu("mnuSort")->title(), "Sort");
+    EXPECT_EQ(app.main().menu("mnuEdit")->title(), "Edit");
+}
+
+TEST(MainWindow, HiddenMenusAreNotOnTheMenuBar)
+{
+    AppHarness app;
+    for (const QAction* action : app.main().menuBar()->actions()) {
+        EXPECT_NE(action->menu(), app.main().menu("mnuSort"));
+        EXPECT_NE(action->menu(), app.main().menu("mnuEdit"));
+    }
+}
+
+TEST(MainWindow, StartUpShowsTheTrimmedVersionAndDeletesTheLog)
+{
+    Connections_DB::OpenDatabase();
+    Connections_DB::Execute("UPDATE proginfo SET ver = '   3.1.4   '");
+    const QString log = TestHome::appFolder() + "/emaillog.txt";
+    writeFile(log, "old session\n");
+
+    AppHarness app;
+    EXPECT_EQ(app.main().windowTitle(), "Corvane ver 3.1.4");
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_TRUE(app.dialogs().shown().isEmpty());
+    EXPECT_TRUE(app.main().isMaximized());
+    EXPECT_FALSE(app.main().windowIcon().isNull());
+    EXPECT_EQ(mdiList::instance(), &app.main());
+}
+
+TEST(MainWindow, UnreadableDatabaseWarnsAndTheWindowStaysWithoutVersion)
+{
+    writeFile(TestHome::appFolder() + "/email_list.db",
+              QByteArray("this is not a database file at all ").repeated(200));
+    const QString log = TestHome::appFolder() + "/emaillog.txt";
+    writeFile(log, "old session\n");
+
+    AppHarness app;
+    ASSERT_EQ(app.dialogs().shown().size(), 1);
+    EXPECT_EQ(app.dialogs().shown()[0].icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(app.dialogs().lastTitle(), "Corvane");
+    EXPECT_FALSE(app.dialogs().lastText().isEmpty());
+    EXPECT_FALSE(app.dialogs().lastText().startsWith("Error "));   // the description only
+    EXPECT_EQ(app.main().windowTitle(), "Corvane");
+    EXPECT_TRUE(app.main().isVisible());
+    EXPECT_TRUE(QFile::exists(log));   // start-up ended at the failure
+}
+
+TEST(MainWindow, ItemWithoutCommandDoesNothing)
+{
+    AppHarness app;
+    const int children = app.main().mdiArea()->subWindowList().size();
+    EXPECT_FALSE(app.main().runCommand("mnuNoSuchItem"));
+    EXPECT_EQ(app.main().mdiArea()->subWindowList().size(), children);
+    EXPECT_TRUE(app.dialogs().shown().isEmpty());
+}
+
+TEST(MainWindow, ShowChildCentresItAndAShownChildIsOnlyBroughtToFront)
+{
+    AppHarness app;
+    auto* child = new QWidget;
+    child->setObjectName("frmProbe");
+    child->setFixedSize(300, 200);
+    QMdiSubWindow* sub = app.main().showChild(child);
+    AppHarness::settle();
+
+    const QSize area = app.main().mdiArea()->viewport()->size();
+    const auto place = ChildPlacement::centrePixels(area.width(), area.height(),
+                                                    sub->width(), sub->height());
+    EXPECT_EQ(sub->pos(), QPoint(int(place.left), int(place.top)));
+    EXPECT_EQ(app.main().mdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(app.main().childWindow("frmProbe"), child);
+
+    auto* other = new QWidget;
+    other->setObjectName("frmOther");
+    app.main().showChild(other);
+    EXPECT_EQ(app.main().showChild(child), sub);
+    EXPECT_EQ(app.main().mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(app.main().mdiArea()->activeSubWindow(), sub);
+
+    child->close();
+    AppHarness::settle();
+    EXPECT_EQ(app.main().childWindow("frmProbe"), nullptr);
+}
+
+TEST(MainWindow, ResizeRecentresTheActiveChildButNotAMinimisedOrMaximisedOne)
+{
+    AppHarness app;
+    auto* child = new QWidget;
+    child->setFixedSize(200, 100);
+    QMdiSubWindow* sub = app.main().showChild(child);
+    app.main().showNormal();
+    app.main().resize(900, 700);
+    AppHarness::settle();
+    const auto expected = [&] {
+        const QSize area = app.main().mdiArea()->viewport()->size();
+        const auto p = ChildPlacement::centrePixels(area.width(), area.height(), sub->width(),
+                                                    sub->height());
+        return QPoint(int(p.left), int(p.top));
+    };
+    EXPECT_EQ(sub->pos(), expected());
+
+    app.main().resize(700, 500);
+    AppHarness::settle();
+    EXPECT_EQ(sub->pos(), expected());
+
+    sub->move(5, 5);
+    sub->showMinimized();
+    const QPoint minimisedAt = sub->pos();
+    app.main().CenterChild(sub);
+    EXPECT_EQ(sub->pos(), minimisedAt);
+}
+
+TEST(MainWindow, CenterChildDoesNothingWhileTheMainWindowIsMinimised)
+{
+    AppHarness app;
+    auto* child = new QWidget;
+    child->setFixedSize(200, 100);
+    QMdiSubWindow* sub = app.main().showChild(child);
+    app.main().showMinimized();
+    AppHarness::settle();
+    if (!app.main().isMinimized())
+        GTEST_SKIP() << "this platform does not minimise windows";
+    sub->move(3, 4);
+    app.main().CenterChild(sub);
+    EXPECT_EQ(sub->pos(), QPoint(3, 4));
+}
+
+TEST(MainWindow, EditMenuOpenHandlerRunsWhenTheMenuOpens)
+{
+    AppHarness app;
+    // Until the HTML editor wires "mnuEdit", opening the menu changes nothing.
+    QMenu* edit = app.main().menu("mnuEdit");
+    app.main().prepareEditMenu();
+    emit edit->aboutToShow();
+    EXPECT_EQ(app.main().action("mnuUndo")->text(), "Undo");
+    EXPECT_TRUE(app.dialogs().shown().isEmpty());
+}

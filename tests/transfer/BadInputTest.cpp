@@ -1,0 +1,171 @@
+// Files an import cannot take: a clear error, and the list exactly as before.
+#include "TransferFixture.h"
+
+#include "transfer/CsvImportService.h"
+#include "transfer/ImportService.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct BadFile
+{
+    const char* name;
+    std::function<QString()> makeFile;   // returns the path to import
+    long long error;
+    const char* words;                   // part of the message
+};
+
+QString missingFile()
+{
+    return TransferFixture::scratch("nothing-here.csv");
+}
+
+QString folderInsteadOfFile()
+{
+    QDir(TestHome::scratchFolder()).mkpath("folder.csv");
+    return TransferFixture::scratch("folder.csv");
+}
+
+QString binaryFile()
+{
+    return TransferFixture::writeFile("image.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+}
+
+QString hugeLine()
+{
+    return TransferFixture::writeFile("huge.csv",
+                                      "a@b.co\r\n" + QByteArray(3 * 1024 * 1024, 'x') + "\r\n");
+}
+
+class ImportRefuses : public ::testing::TestWithParam<BadFile>
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::makeList("people", {{"keep@b.co", "Keep", "Me", "d1"}});
+        Connections_DB::gConnection().exec("INSERT INTO temp(EmailAdd) VALUES('x@y.zz')");
+    }
+};
+
+TEST_P(ImportRefuses, BothImportsWithAClearErrorAndLeaveTheListAlone)
+{
+    const QString path = GetParam().makeFile();
+    const QStringList before = TransferFixture::allMemberRows();
+    for (const bool csv : {false, true}) {
+        try {
+            if (csv)
+                CsvImportService::importCsv("people", path, CsvColumnMap{});
+            else
+                ImportService::importText("people", path);
+            ADD_FAILURE() << GetParam().name << ": no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), GetParam().error) << GetParam().name;
+            EXPECT_TRUE(error.description().contains(GetParam().words))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(TransferFixture::allMemberRows(), before) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportRefuses,
+    ::testing::Values(BadFile{"missing", missingFile, 53, "File not found"},
+                      BadFile{"folder", folderInsteadOfFile, 75, "cannot be read"},
+                      BadFile{"binary", binaryFile, 321, "is not a text file"},
+                      BadFile{"huge line", hugeLine, 321, "Line 2 of the file 'huge.csv'"}),
+    [](const auto& info) {
+        QString name = info.param.name;
+        return name.replace(' ', '_').toStdString();
+    });
+
+TEST(BadInput, UnclosedQuoteStopsTheCsvImportAndNamesTheLine)
+{
+    TransferFixture::makeList("people", {{"keep@b.co"}});
+    const QString path =
+        TransferFixture::writeFile("in.csv", "a@b.co,Ann\r\nc@d.co,\"Lee, Ann\r\ne@f.co\r\n");
+    const QStringList before = TransferFixture::allMemberRows();
+    try {
+        CsvImportService::importCsv("people", path, CsvColumnMap{});
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), 321);
+        EXPECT_EQ(error.description(),
+                  "Line 2 of the file 'in.csv' has a quote that is not closed.");
+    }
+    EXPECT_EQ(TransferFixture::allMemberRows(), before);
+}
+
+TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)
+{
+    TransferFixture::makeList("people", {{"keep@b.co"}});
+    const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\nc@d.co\r\n");
+    const QStringList before = TransferFixture::allMemberRows();
+    TransferProgress progress;
+    progress.step = [&](long long, const QString&) {
+        QFile::remove(path);
+        return true;
+    };
+    try {
+        ImportService::importText("people", path, progress);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), 57);
+        EXPECT_TRUE(error.description().contains("vanished"));
+    }
+    EXPECT_EQ(TransferFixture::allMemberRows(), before);
+}
+
+TEST(BadInput, FileThatShrinksWhileItIsReadChangesNothing)
+{
+    TransferFixture::makeList("people");
+    const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nc@d.co\r\n");
+    TransferProgress progress;
+    progress.step = [&](long long, const QString&) {
+        QFile::resize(path, 3);
+        return true;
+    };
+    EXPECT_THROW(CsvImportService::importCsv("people", path, CsvColumnMap{}, progress), Error);
+    EXPECT_TRUE(TransferFixture::addresses("people").isEmpty());
+}
+
+TEST(BadInput, FailingMergeRollsBackAndLeavesTheListAlone)
+{
+    TransferFixture::makeList("people", {{"keep@b.co"}});
+    const QStringList before = TransferFixture::allMemberRows();
+    // A trigger that refuses the new rows makes the last statement of the merge fail.
+    Connections_DB::gConnection().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Emails WHEN NEW.EmailAdd='bad@b.co' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString path = TransferFixture::writeFile("in.txt", "ok@b.co bad@b.co\r\n");
+    EXPECT_THROW(ImportService::importText("people", path), Error);
+    EXPECT_EQ(TransferFixture::allMemberRows(), before);
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM ImportTemp").toInt(), 0);
+}
+
+TEST(BadInput, ColumnNumbersStartAtOne)
+{
+    TransferFixture::makeList("people");
+    CsvColumnMap columns;
+    columns.email = 0;
+    EXPECT_THROW(CsvImportService::importCsv("people", TransferFixture::writeFile("a.csv", "x"),
+                                             columns),
+                 Error);
+}
+
+TEST(BadInput, EmptyCsvFileImportsNothingAndSucceeds)
+{
+    TransferFixture::makeList("people", {{"keep@b.co"}});
+    const ImportResult result = CsvImportService::importCsv(
+        "people", TransferFixture::writeFile("e.csv", ""), CsvColumnMap{});
+    EXPECT_EQ(result.gained(), 0);
+    EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"keep@b.co"}));
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "transfer/CsvImportService.h"
+
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Error.h"
+#include "datastore/Statement.h"
+#include "lists/ListCatalog.h"
+#include "lists/ListProgress.h"
+#include "transfer/ImportSupport.h"
+#include "transfer/TextFileReader.h"
+#include "transfer/TransferErrors.h"
+
+#include <QFileInfo>
+#include <quillet/General.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+constexpr int MemberColumnCount = 13;
+
+// temp is made afresh with the member columns of Emails and one more text column, so that
+// whatever an earlier version left in it does not get in the way.
+void recreateTemp(Database& db)
+{
+    try {
+        db.exec(QStringLiteral("DROP TABLE temp"));
+    } catch (const Error&) {
+        // Nothing to drop.
+    }
+    db.exec(QStringLiteral("CREATE TABLE temp AS SELECT EmailAdd,FirstName,LastName,data1,data2,"
+                           "data3,data4,data5,data6,data7,data8,data9,data10,'' AS tempfield "
+                           "FROM Emails WHERE List_ID=''"));
+}
+
+// File column of member column v (1 to 13): the chosen ones for the first three, the same
+// position for the data fields.
+int sourceColumn(const CsvColumnMap& columns, int v)
+{
+    switch (v) {
+    case 1: return columns.email;
+    case 2: return columns.first;
+    case 3: return columns.last;
+    default: return v;
+    }
+}
+
+void requireClosedQuotes(const std::string& line, long long lineNumber, const QString& path)
+{
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+        throw Error(TransferError::BadFileFormat,
+                    QStringLiteral("Line %1 of the file '%2' has a quote that is not closed.")
+                        .arg(lineNumber)
+                        .arg(QFileInfo(path).fileName()));
+    }
+}
+
+void bindFields(Statement& insert, const std::string& line, const CsvColumnMap& columns)
+{
+    for (int v = 1; v <= MemberColumnCount; ++v) {
+        const std::string field = quillet::General::ParseStr(line, sourceColumn(columns, v), ",",
+                                                             "\"");
+        const std::string_view value = ImportSupport::trimSpaces(field);
+        if (sqlite3_bind_text64(insert.handle(), v, value.data(), value.size(), SQLITE_TRANSIENT,
+                                SQLITE_UTF8)
+            != SQLITE_OK) {
+            throw Error(TransferError::BadFileFormat,
+                        QStringLiteral("A value of the file cannot be stored."));
+        }
+    }
+}
+
+void requireValidColumns(const CsvColumnMap& columns)
+{
+    for (const int column : {columns.email, columns.first, columns.last}) {
+        if (column < 1) {
+            throw Error(ErrorCode::InvalidArgument,
+                        QStringLiteral("File columns are numbered from 1."));
+        }
+    }
+}
+
+} // namespace
+
+ImportResult CsvImportService::importCsv(const QString& listName, const QString& path,
+                                         const CsvColumnMap& columns,
+                                         const TransferProgress& progress)
+{
+    requireValidColumns(columns);
+    ImportResult result = ImportSupport::startResult(listName);
+    TextFileReader reader(path);
+    const ProgressScale scale(reader.size());
+    progress.begin(scale.maximum());
+
+    Database& db = Connections_DB::gConnection();
+    db.transaction([&] {
+        db.exec(QStringLiteral("DELETE FROM temp"));
+        if (reader.size() > 0)
+            recreateTemp(db);
+        Statement insert = db.prepare(QStringLiteral(
+            "INSERT INTO temp(EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,"
+            "data7,data8,data9,data10) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        std::string line;
+        long long shown = -1;
+        while (reader.readLine(line)) {
+            ++result.linesRead;
+            if (!(result.linesRead == 1 && columns.firstLineIsHeader)) {
+                requireClosedQuotes(line, reader.lineNumber(), path);
+                bindFields(insert, line, columns);
+                insert.exec();
+                ++result.rowsStaged;
+            }
+            const long long value = scale.position(reader.consumed());
+            if (value != shown) {
+                shown = value;
+                if (!progress.report(value, ImportSupport::lineDescription(line))) {
+                    result.stopped = true;
+                    break;
+                }
+            }
+        }
+        if (!result.stopped)
+            reader.checkUnchanged();
+    });
+    ImportService::SaveImportedData(result.list, progress);
+    result.membersAfter = ListCatalog::memberCount(result.list);
+    return result;
+}
+
+} // namespace corvane

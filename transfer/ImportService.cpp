@@ -1,0 +1,94 @@
+#include "transfer/ImportService.h"
+
+#include "datastore/AddressRules.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Statement.h"
+#include "lists/ListCatalog.h"
+#include "lists/ListProgress.h"
+#include "transfer/ImportSupport.h"
+#include "transfer/TextFileReader.h"
+
+#include <quillet/FastCat.h>
+
+namespace corvane {
+namespace {
+
+constexpr const char* MemberFields =
+    "EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,data7,data8,data9,data10";
+
+// Every address of one line, in the order found.
+template <typename Sink>
+void forEachAddress(const QString& line, Sink&& sink)
+{
+    long long start = 1;
+    while (line.size() != start) {
+        const QString address = Connections_DB::ExtractNextEmail(line, start);
+        if (Connections_DB::IsValidEmail(address))
+            sink(address);
+    }
+}
+
+} // namespace
+
+ImportResult ImportService::importText(const QString& listName, const QString& path,
+                                       const TransferProgress& progress)
+{
+    ImportResult result = ImportSupport::startResult(listName);
+    TextFileReader reader(path);
+    const ProgressScale scale(reader.size());
+    progress.begin(scale.maximum());
+
+    Database& db = Connections_DB::gConnection();
+    db.transaction([&] {
+        db.exec(QStringLiteral("DELETE FROM temp"));
+        Statement insert = db.prepare(QStringLiteral("INSERT INTO temp(EmailAdd) VALUES(?)"));
+        std::string line;
+        long long shown = -1;
+        while (reader.readLine(line)) {
+            ++result.linesRead;
+            forEachAddress(QString::fromUtf8(line), [&](const QString& address) {
+                insert.bindText(1, address);
+                insert.exec();
+                ++result.rowsStaged;
+            });
+            const long long value = scale.position(reader.consumed());
+            if (value != shown) {
+                shown = value;
+                if (!progress.report(value, ImportSupport::lineDescription(line))) {
+                    result.stopped = true;
+                    break;
+                }
+            }
+        }
+        if (!result.stopped)
+            reader.checkUnchanged();
+    });
+    SaveImportedData(result.list, progress);
+    result.membersAfter = ListCatalog::memberCount(result.list);
+    return result;
+}
+
+void ImportService::SaveImportedData(const QString& listName, const TransferProgress& progress)
+{
+    progress.finish(QStringLiteral("Saving imported data into database, this will take a while..."));
+    const std::string list = Connections_DB::Quote(listName).toStdString();
+    const std::string fields = MemberFields;
+    quillet::FastCat batch;
+    batch.Cat("DELETE FROM ImportTemp", true);
+    // The members keep their order: rowid order is the order they were added in.
+    batch.Cat("INSERT INTO ImportTemp(" + fields + ") SELECT " + fields
+                  + " FROM Emails WHERE List_ID=" + list + " ORDER BY rowid",
+              true);
+    batch.Cat("INSERT INTO ImportTemp(" + fields + ",tempfield) SELECT " + fields
+                  + ",tempfield FROM temp ORDER BY rowid",
+              true);
+    batch.Cat("DELETE FROM Emails WHERE List_ID=" + list, true);
+    batch.Cat("INSERT INTO Emails(List_ID," + fields + ") SELECT " + list + "," + fields
+                  + " FROM ImportTemp ORDER BY rowid",
+              true);
+    batch.Cat("DELETE FROM ImportTemp", true);
+    Connections_DB::ExecuteSql(QString::fromStdString(batch.Data()), true);
+}
+
+} // namespace corvane

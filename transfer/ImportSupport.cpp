@@ -1,0 +1,48 @@
+#include "transfer/ImportSupport.h"
+
+#include "datastore/Error.h"
+#include "lists/ListCatalog.h"
+#include "transfer/ImportService.h"
+
+namespace corvane::ImportSupport {
+
+QString requireList(const QString& listName)
+{
+    const QString stored = ListCatalog::storedName(listName);
+    if (stored.isEmpty()) {
+        throw Error(ListError::NoSuchList,
+                    QStringLiteral("The list '%1' does not exist.").arg(listName.trimmed()));
+    }
+    return stored;
+}
+
+ImportResult startResult(const QString& listName)
+{
+    ImportResult result;
+    result.list = requireList(listName);
+    result.membersBefore = ListCatalog::memberCount(result.list);
+    result.membersAfter = result.membersBefore;
+    return result;
+}
+
+QString lineDescription(const std::string& line)
+{
+    // 25 characters take at most 100 bytes of UTF-8; a character cut at the end is dropped.
+    const QString head = QString::fromUtf8(line.data(), qsizetype(std::min<std::size_t>(
+                                                            line.size(), 100)));
+    QString text = head.left(25);
+    if (text.size() == 25 && text.back().isHighSurrogate())
+        text.chop(1);
+    return text + QStringLiteral("...");
+}
+
+std::string_view trimSpaces(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace corvane::ImportSupport

@@ -1,0 +1,164 @@
+#include "transfer/ui/frmExport.h"
+
+#include "datastore/Connections_DB.h"
+#include "datastore/Error.h"
+#include "lists/ListCatalog.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/frmProg.h"
+#include "transfer/ExportService.h"
+#include "transfer/ui/TransferUi.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+frmExport::frmExport(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmExport"));
+    setWindowTitle(QStringLiteral("Export a list"));
+    Connections_DB::OpenDatabase();
+    buildControls();
+    loadLists();
+}
+
+void frmExport::buildControls()
+{
+    auto* banner = new QLabel(
+        QStringLiteral("Select a list to export email addresses to a text file"), this);
+    QFont bold = banner->font();
+    bold.setBold(true);
+    banner->setFont(bold);
+    lstName = named(new QListWidget(this), "lstName");
+    txtDesc = named(new QPlainTextEdit(this), "txtDesc");
+    txtDesc->setReadOnly(true);
+    optText = named(new QRadioButton(QStringLiteral("Save as text file"), this), "optText");
+    optCSV = named(new QRadioButton(QStringLiteral("Save as CSV"), this), "optCSV");
+    optText->setChecked(true);
+    auto* folderLabel =
+        new QLabel(QStringLiteral("Select directory to export your email address"), this);
+    cmdLoad = named(new QPushButton(QStringLiteral("Select..."), this), "cmdLoad");
+    lblFN = named(new QLabel(this), "lblFN");
+    lblFN->setWordWrap(true);
+    cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
+    cmdOpen = named(new QPushButton(QStringLiteral("OK"), this), "cmdOpen");
+    cmdOpen->setEnabled(false);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(optText);
+    right->addWidget(optCSV);
+    right->addSpacing(12);
+    right->addWidget(folderLabel);
+    right->addWidget(cmdLoad, 0, Qt::AlignLeft);
+    right->addWidget(lblFN);
+    right->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addWidget(lstName, 2);
+    left->addWidget(txtDesc, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdOpen);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+    resize(540, 340);
+
+    connect(lstName, &QListWidget::currentRowChanged, this, &frmExport::lstName_Click);
+    connect(optText, &QRadioButton::clicked, this, &frmExport::format_Click);
+    connect(optCSV, &QRadioButton::clicked, this, &frmExport::format_Click);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmExport::cmdLoad_Click);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmExport::cmdOpen_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { TransferUi::closeWindow(this); });
+}
+
+void frmExport::loadLists()
+{
+    const QList<ListSummary> lists = ListCatalog::lists();
+    const QSignalBlocker quiet(lstName);
+    txtDesc->setPlainText(lists.isEmpty() ? QString() : lists.first().description);
+    for (const ListSummary& list : lists)
+        lstName->addItem(list.name);
+    lstName->setCurrentRow(-1);
+}
+
+QString frmExport::selectedList() const
+{
+    const QListWidgetItem* item = lstName->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void frmExport::applyOkRule()
+{
+    cmdOpen->setEnabled(!selectedList().isEmpty() && !lblFN->text().isEmpty());
+}
+
+void frmExport::lstName_Click()
+{
+    applyOkRule();
+    const QString list = selectedList();
+    if (!list.isEmpty())
+        txtDesc->setPlainText(ListCatalog::description(list));
+}
+
+void frmExport::format_Click()
+{
+    // A file chosen for one format is not kept for the other.
+    lblFN->clear();
+    applyOkRule();
+}
+
+void frmExport::cmdLoad_Click()
+{
+    const QString filter = optText->isChecked() ? QStringLiteral("Text File (*.txt)")
+                                                : QStringLiteral("CSV File (*.csv)");
+    const QString path = Dialogs::instance().saveFile(this, QStringLiteral("Save List As..."),
+                                                      QString(), filter);
+    if (path.isEmpty())
+        return;
+    lblFN->setText(path);
+    applyOkRule();
+}
+
+void frmExport::cmdOpen_Click()
+{
+    const QString list = selectedList();
+    const ExportFormat format = optText->isChecked() ? ExportFormat::Text : ExportFormat::Csv;
+    try {
+        ExportResult result;
+        {
+            frmProg progress(this);
+            result = ExportService::exportList(list, lblFN->text(), format,
+                                               TransferUi::progressOf(progress));
+        }
+        if (result.emptyList)
+            Dialogs::info(this, QStringLiteral("This list does not contain any emails."));
+        lstName_Click();
+        Dialogs::info(this, QStringLiteral("Export Completed."));
+    } catch (const Error& error) {
+        TransferUi::showError(this, error);
+    }
+    cmdOpen->setEnabled(false);
+}
+
+} // namespace corvane

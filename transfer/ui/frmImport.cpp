@@ -1,0 +1,222 @@
+#include "transfer/ui/frmImport.h"
+
+#include "datastore/Connections_DB.h"
+#include "datastore/Error.h"
+#include "lists/ListCatalog.h"
+#include "lists/ui/frmCreate.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/frmProg.h"
+#include "transfer/ImportService.h"
+#include "transfer/ui/TransferUi.h"
+#include "transfer/ui/frmImportWiz.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+const QString Title = QStringLiteral("Import Data");
+const QString Csv = QStringLiteral("CSV");
+const QString TextFile = QStringLiteral("Text File");
+const QString TextWithAt = QStringLiteral("Text File with '@'");
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QString filterOf(const QString& format)
+{
+    if (format == TextFile)
+        return QStringLiteral("Text File (*.txt)");
+    if (format == Csv)
+        return QStringLiteral("CSV File (*.csv)");
+    return QStringLiteral("All Files (*)");
+}
+
+} // namespace
+
+frmImport::frmImport(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setWindowTitle(Title);
+    Connections_DB::OpenDatabase();
+    buildControls();
+    LoadLists();
+}
+
+QStringList frmImport::formats()
+{
+    return {Csv, TextFile, TextWithAt};
+}
+
+void frmImport::buildControls()
+{
+    auto* banner = new QLabel(QStringLiteral(" Select a list to import email data into it"), this);
+    QFont bold = banner->font();
+    bold.setBold(true);
+    banner->setFont(bold);
+    lstList = named(new QListWidget(this), "lstList");
+    lblTotalEmail = named(new QLabel(QStringLiteral("Emails: 0"), this), "lblTotalEmail");
+    cmdNew = named(new QPushButton(QStringLiteral("New List"), this), "cmdNew");
+    txtDesc = named(new QPlainTextEdit(this), "txtDesc");
+    txtDesc->setReadOnly(true);
+
+    auto* step1 = new QLabel(QStringLiteral("1"), this);
+    auto* step1Text = new QLabel(QStringLiteral(" Select a format"), this);
+    lstFormat = named(new QListWidget(this), "lstFormat");
+    lstFormat->addItems(formats());
+    auto* step2 = new QLabel(QStringLiteral("2"), this);
+    auto* step2Text = new QLabel(QStringLiteral(" Select & Load the file"), this);
+    for (QLabel* step : {step1, step2}) {
+        step->setFont(bold);
+        step->setStyleSheet(QStringLiteral("color: rgb(5, 57, 143);"));
+    }
+    cmdLoad = named(new QPushButton(QStringLiteral("Select..."), this), "cmdLoad");
+    lblFN = named(new QLabel(this), "lblFN");
+    lblFN->setWordWrap(true);
+    cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
+    cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
+    cmdOK->setEnabled(false);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(banner);
+    left->addWidget(lstList, 2);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(lblTotalEmail, 1);
+    countRow->addWidget(cmdNew);
+    left->addLayout(countRow);
+    left->addWidget(txtDesc, 1);
+
+    auto* right = new QGridLayout;
+    right->addWidget(step1, 0, 0);
+    right->addWidget(step1Text, 0, 1);
+    right->addWidget(lstFormat, 1, 1);
+    right->addWidget(step2, 2, 0);
+    right->addWidget(step2Text, 2, 1);
+    right->addWidget(cmdLoad, 3, 1, Qt::AlignLeft);
+    right->addWidget(lblFN, 4, 1);
+    right->setRowStretch(5, 1);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+    resize(560, 360);
+
+    connect(lstList, &QListWidget::currentRowChanged, this, &frmImport::lstList_Click);
+    connect(cmdNew, &QPushButton::clicked, this, &frmImport::cmdNew_Click);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmImport::cmdLoad_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmImport::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { TransferUi::closeWindow(this); });
+}
+
+void frmImport::LoadLists()
+{
+    const QList<ListSummary> lists = ListCatalog::lists();
+    const QSignalBlocker quiet(lstList);
+    lstList->clear();
+    txtDesc->setPlainText(lists.isEmpty() ? QString() : lists.first().description);
+    for (const ListSummary& list : lists)
+        lstList->addItem(list.name);
+    lstList->setCurrentRow(-1);
+}
+
+QString frmImport::selectedList() const
+{
+    const QListWidgetItem* item = lstList->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+QString frmImport::fileTitle() const
+{
+    return QFileInfo(lblFN->text()).fileName();
+}
+
+void frmImport::lstList_Click()
+{
+    const QString list = selectedList();
+    if (list.isEmpty())
+        return;
+    txtDesc->setPlainText(ListCatalog::description(list));
+    lblTotalEmail->setText(QStringLiteral("Emails: %1").arg(ListCatalog::memberCount(list)));
+}
+
+void frmImport::cmdNew_Click()
+{
+    // In import mode the create window comes back here instead of opening the list editor.
+    frmCreate* create = frmCreate::open();
+    SessionState::instance().gMode = QStringLiteral("import");
+    connect(create, &frmCreate::listCreated, this, &frmImport::listCreated,
+            Qt::UniqueConnection);
+}
+
+void frmImport::listCreated(const QString&, bool importMode)
+{
+    if (importMode)
+        LoadLists();
+}
+
+void frmImport::cmdLoad_Click()
+{
+    if (selectedList().isEmpty()) {
+        Dialogs::warning(this, QStringLiteral("Please select a list to import the email data into."),
+                         Title);
+        return;
+    }
+    const QListWidgetItem* format = lstFormat->currentItem();
+    if (!format || !format->isSelected()) {
+        Dialogs::warning(this, QStringLiteral("Please select a format from the list."), Title);
+        return;
+    }
+    const QString path =
+        Dialogs::instance().openFile(this, QStringLiteral("Open"), QString(), filterOf(format->text()));
+    if (path.isEmpty())
+        return;
+    lblFN->setText(path);
+    cmdOK->setEnabled(true);
+}
+
+void frmImport::cmdOK_Click()
+{
+    cmdOK->setEnabled(false);
+    if (lstFormat->currentItem() && lstFormat->currentItem()->text() == Csv) {
+        TransferUi::showWindow(new frmImportWiz(lblFN->text(), fileTitle(), selectedList()));
+        return;
+    }
+    importText();
+}
+
+void frmImport::importText()
+{
+    const QString list = selectedList();
+    try {
+        frmProg progress(this);
+        ImportService::importText(list, lblFN->text(), TransferUi::progressOf(progress));
+        Dialogs::info(this,
+                      QStringLiteral("The Text File '%1' has been successfully imported into '%2'")
+                          .arg(fileTitle(), list),
+                      QStringLiteral("Success."));
+    } catch (const Error& error) {
+        TransferUi::showError(this, error);
+    }
+}
+
+} // namespace corvane

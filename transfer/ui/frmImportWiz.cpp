@@ -1,0 +1,191 @@
+#include "transfer/ui/frmImportWiz.h"
+
+#include "datastore/Error.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/frmProg.h"
+#include "transfer/CsvImportService.h"
+#include "transfer/CsvPreview.h"
+#include "transfer/ui/TransferUi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+constexpr int GridColumns = 13;
+const QStringList MemberHeaders = {"Emails", "First Name", "Last Name"};
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+int twips(int value)
+{
+    return value / 15;
+}
+
+// The file column (from 1) chosen in a combo, or the fallback when none is.
+int chosenColumn(const QComboBox* combo, int fallback)
+{
+    return combo->currentIndex() >= 0 ? combo->currentIndex() + 1 : fallback;
+}
+
+} // namespace
+
+frmImportWiz::frmImportWiz(const QString& path, const QString& fileTitle, const QString& list,
+                           QWidget* parent)
+    : QWidget(parent), m_path(path), m_fileTitle(fileTitle), m_list(list)
+{
+    setObjectName(QStringLiteral("frmImportWiz"));
+    setWindowTitle(QStringLiteral(" List Import Wizard"));
+    setFixedSize(twips(7800), twips(5910));
+    buildControls();
+    loadPreview();
+}
+
+QColor frmImportWiz::headerRowColor()
+{
+    return QColor(192, 255, 192);
+}
+
+void frmImportWiz::buildControls()
+{
+    auto* banner = new QLabel(QStringLiteral("Select the matching headers from the combo boxes."),
+                              this);
+    itcEmail = named(new QComboBox(this), "itcEmail");
+    itcFN = named(new QComboBox(this), "itcFN");
+    itcLN = named(new QComboBox(this), "itcLN");
+    chkRemoveHead = named(new QCheckBox(QStringLiteral("First line header ?"), this),
+                          "chkRemoveHead");
+    itGrid1 = named(new QTableWidget(0, GridColumns, this), "itGrid1");
+    itGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList headers = MemberHeaders;
+    for (int i = 1; i <= 10; ++i)
+        headers << QStringLiteral("Data %1").arg(i);
+    itGrid1->setHorizontalHeaderLabels(headers);
+    for (int column = 0; column < 3; ++column)
+        itGrid1->setColumnWidth(column, twips(2500));
+    cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
+    cmdClose = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+
+    auto* choices = new QGridLayout;
+    const QList<QPair<QString, QComboBox*>> combos = {
+        {QStringLiteral("Email Address"), itcEmail},
+        {QStringLiteral("First Name"), itcFN},
+        {QStringLiteral("Last Name"), itcLN}};
+    for (int i = 0; i < combos.size(); ++i) {
+        choices->addWidget(new QLabel(combos[i].first, this), 0, i);
+        choices->addWidget(combos[i].second, 1, i);
+        connect(combos[i].second, &QComboBox::activated, this, &frmImportWiz::combo_Click);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkRemoveHead);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addLayout(choices);
+    layout->addWidget(itGrid1, 1);
+    layout->addLayout(buttons);
+
+    connect(chkRemoveHead, &QCheckBox::clicked, this, &frmImportWiz::chkRemoveHead_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmImportWiz::cmdOK_Click);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { TransferUi::closeWindow(this); });
+}
+
+void frmImportWiz::loadPreview()
+{
+    CsvPreview preview;
+    try {
+        preview = CsvPreview::read(m_path);
+    } catch (const Error& error) {
+        TransferUi::showError(this, error);
+        cmdOK->setEnabled(false);
+        // Close once the window is up; the file cannot be imported.
+        QTimer::singleShot(0, this, [this] { TransferUi::closeWindow(this); });
+        return;
+    }
+    m_headerLine = preview.headerLine();
+    m_fileHasLines = !preview.lines().isEmpty();
+    for (const QString& line : preview.lines())
+        appendRow(itGrid1->rowCount(), line);
+    const QStringList names = preview.columnNames();
+    for (QComboBox* combo : {itcFN, itcLN, itcEmail}) {
+        combo->addItems(names);
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void frmImportWiz::appendRow(int row, const QString& line)
+{
+    itGrid1->insertRow(row);
+    const QStringList parts = CsvPreview::splitAtCommas(line);
+    for (int column = 0; column < GridColumns && column < parts.size(); ++column)
+        itGrid1->setItem(row, column, new QTableWidgetItem(parts[column]));
+}
+
+void frmImportWiz::combo_Click()
+{
+    for (int column = 0; column < 3; ++column)
+        itGrid1->horizontalHeaderItem(column)->setText(MemberHeaders[column]);
+    const QList<QComboBox*> combos = {itcEmail, itcFN, itcLN};
+    for (int i = 0; i < combos.size(); ++i) {
+        const int column = combos[i]->currentIndex();
+        if (column < 0 || column >= GridColumns)
+            continue;
+        itGrid1->horizontalHeaderItem(column)->setText(MemberHeaders[i]);
+    }
+}
+
+void frmImportWiz::chkRemoveHead_Click()
+{
+    if (chkRemoveHead->isChecked()) {
+        if (itGrid1->rowCount() > 0)
+            itGrid1->removeRow(0);
+        return;
+    }
+    // Also when the header line was the file's only line and the grid is empty now.
+    if (!m_fileHasLines)
+        return;
+    appendRow(0, m_headerLine);
+    for (int column = 0; column < GridColumns; ++column) {
+        if (!itGrid1->item(0, column))
+            itGrid1->setItem(0, column, new QTableWidgetItem);
+        itGrid1->item(0, column)->setBackground(headerRowColor());
+    }
+}
+
+void frmImportWiz::cmdOK_Click()
+{
+    CsvColumnMap columns;
+    columns.email = chosenColumn(itcEmail, 1);
+    columns.first = chosenColumn(itcFN, 2);
+    columns.last = chosenColumn(itcLN, 3);
+    columns.firstLineIsHeader = chkRemoveHead->isChecked();
+    try {
+        frmProg progress(this);
+        CsvImportService::importCsv(m_list, m_path, columns, TransferUi::progressOf(progress));
+        Dialogs::info(this,
+                      QStringLiteral("The CSV File '%1' has been successfully imported into '%2'")
+                          .arg(m_fileTitle, m_list),
+                      QStringLiteral("Success."));
+    } catch (const Error& error) {
+        TransferUi::showError(this, error);
+    }
+    TransferUi::closeWindow(this);
+}
+
+} // namespace corvane

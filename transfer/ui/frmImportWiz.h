@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+
+namespace corvane {
+
+/// " List Import Wizard": previews the first lines of a CSV file, lets the user say which
+/// file columns hold the address, the first name and the last name and whether the first line
+/// is a header, then imports the file into the list.
+class frmImportWiz : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// path and fileTitle of the chosen file, list the target list (from the import window).
+    frmImportWiz(const QString& path, const QString& fileTitle, const QString& list,
+                 QWidget* parent = nullptr);
+
+    QComboBox* itcEmail = nullptr;
+    QComboBox* itcFN = nullptr;
+    QComboBox* itcLN = nullptr;
+    QCheckBox* chkRemoveHead = nullptr;
+    QTableWidget* itGrid1 = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+    /// Background of the header line when it is shown again as a row: RGB(192, 255, 192).
+    static QColor headerRowColor();
+
+private:
+    void buildControls();
+    void loadPreview();
+    void appendRow(int row, const QString& line);
+    void combo_Click();
+    void chkRemoveHead_Click();
+    void cmdOK_Click();
+
+    QString m_path;
+    QString m_fileTitle;
+    QString m_list;
+    QString m_headerLine;
+    bool m_fileHasLines = false;
+};
+
+} // namespace corvane
