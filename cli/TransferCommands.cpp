@@ -25,7 +25,8 @@ FileFormat fileFormat(const Arguments& args)
 void requireNoExtraWords(const Arguments& args, int expected)
 {
     if (args.positional().size() > expected)
-        throw UsageError{QStringLiteral("unexpected argument: %1").arg(args.positional()[expected])};
+        throw UsageError{
+            QStringLiteral("unexpected argument: %1").arg(args.positional()[expected])};
 }
 
 // Progress on standard error, only for a person watching a terminal.
@@ -75,9 +76,9 @@ int importCommand(Context& context)
     const QString file = args.required(1, QStringLiteral("FILE"));
     requireNoExtraWords(args, 2);
     const FileFormat format = fileFormat(args);
-    const bool csvOptions = args.has(QStringLiteral("email")) || args.has(QStringLiteral("first"))
-                            || args.has(QStringLiteral("last"))
-                            || args.has(QStringLiteral("header"));
+    const bool csvOptions = args.has(QStringLiteral("email")) ||
+                            args.has(QStringLiteral("first")) || args.has(QStringLiteral("last")) ||
+                            args.has(QStringLiteral("header"));
     if (format == FileFormat::Text && csvOptions)
         throw UsageError{QStringLiteral("--email, --first, --last and --header need --format csv")};
 

@@ -1,4 +1,5 @@
 #include "datastore/AddressRules.h"
+#include "datastore/TextTrim.h"
 
 namespace corvane::Connections_DB {
 namespace {
@@ -16,17 +17,6 @@ long long findFrom(const QString& text, QChar needle, long long start)
     if (start < 1 || start > text.size())
         return 0;
     return text.indexOf(needle, qsizetype(start - 1)) + 1;
-}
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "datastore/DateText.h"
 #include "datastore/Error.h"
 #include "datastore/Statement.h"
+#include "datastore/TextTrim.h"
 #include "shell/AppFolder.h"
 
 #include "quillet/Text.h"
@@ -15,17 +16,6 @@ namespace corvane::Connections_DB {
 namespace {
 
 std::unique_ptr<Database> g_connection;
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 // The leading numeric part of a text, as a number ("" and non-numbers give 0).
 double leadingNumber(const QString& text)

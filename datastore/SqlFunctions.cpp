@@ -1,5 +1,7 @@
 #include "datastore/SqlFunctions.h"
 
+#include "datastore/TextTrim.h"
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -86,14 +88,7 @@ void trim(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(context);
-    const QString text = argText(argv[0]);
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    resultText(context, text.mid(first, last - first));
+    resultText(context, trimSpaces(argText(argv[0])));
 }
 
 // String(n, character): the first character of the second argument repeated n times.

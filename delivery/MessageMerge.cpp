@@ -1,18 +1,8 @@
 #include "delivery/MessageMerge.h"
+#include "datastore/TextTrim.h"
 
 namespace corvane {
 namespace {
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 QString replaceTokens(QString text, const MemberFields& member, const QString& open,
                       const QString& close)

@@ -40,8 +40,8 @@ SmtpSession::SmtpSession(QObject* parent)
 
 SmtpSession::~SmtpSession()
 {
-    CancelTransfer();
     CloseConnection(0);
+    CancelTransfer();  // also cuts short the wait for the answer to QUIT
     m_thread.quit();
     m_thread.wait();
     m_worker.reset(); // its thread has ended

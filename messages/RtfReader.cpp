@@ -24,13 +24,47 @@ QChar fromWindows1252(unsigned char byte)
 // Groups whose text is not part of the document.
 bool isSkippedDestination(const QByteArray& word)
 {
-    static const QSet<QByteArray> skipped{
-        "fonttbl", "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf",
-        "footer", "footerl", "footerr", "footerf", "object", "fldinst", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "listtable",
-        "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl", "footnote",
-        "annotation", "xe", "tc", "txe", "nonshppict", "bkmkstart", "bkmkend", "pgdsctbl",
-        "mmathPr", "operator", "author", "title", "subject", "keywords", "comment"};
+    static const QSet<QByteArray> skipped{"fonttbl",
+                                          "stylesheet",
+                                          "info",
+                                          "pict",
+                                          "header",
+                                          "headerl",
+                                          "headerr",
+                                          "headerf",
+                                          "footer",
+                                          "footerl",
+                                          "footerr",
+                                          "footerf",
+                                          "object",
+                                          "fldinst",
+                                          "themedata",
+                                          "colorschememapping",
+                                          "latentstyles",
+                                          "datastore",
+                                          "xmlnstbl",
+                                          "listtable",
+                                          "listoverridetable",
+                                          "rsidtbl",
+                                          "generator",
+                                          "filetbl",
+                                          "revtbl",
+                                          "footnote",
+                                          "annotation",
+                                          "xe",
+                                          "tc",
+                                          "txe",
+                                          "nonshppict",
+                                          "bkmkstart",
+                                          "bkmkend",
+                                          "pgdsctbl",
+                                          "mmathPr",
+                                          "operator",
+                                          "author",
+                                          "title",
+                                          "subject",
+                                          "keywords",
+                                          "comment"};
     return skipped.contains(word);
 }
 
@@ -188,8 +222,8 @@ private:
             f.bold = on;
         } else if (word == "i") {
             f.italic = on;
-        } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw"
-                   || word == "uldash" || word == "ulth" || word == "ulwave") {
+        } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" ||
+                   word == "uldash" || word == "ulth" || word == "ulwave") {
             f.underline = on;
         } else if (word == "ulnone") {
             f.underline = false;
@@ -210,9 +244,9 @@ private:
     static QChar specialCharacter(const QByteArray& word)
     {
         static const QList<std::pair<QByteArray, char16_t>> table{
-            {"emdash", 0x2014}, {"endash", 0x2013},   {"bullet", 0x2022},   {"lquote", 0x2018},
-            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-            {"enspace", 0x2002}};
+            {"emdash", 0x2014},    {"endash", 0x2013},  {"bullet", 0x2022},
+            {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
+            {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}};
         for (const auto& [name, code] : table) {
             if (name == word)
                 return QChar(code);
@@ -276,12 +310,23 @@ QString escapeHtml(const QString& text)
     html.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': html += QStringLiteral("&amp;"); break;
-        case '<': html += QStringLiteral("&lt;"); break;
-        case '>': html += QStringLiteral("&gt;"); break;
-        case '"': html += QStringLiteral("&quot;"); break;
-        case QChar::LineSeparator: html += QStringLiteral("<br />"); break;
-        default: html += c;
+        case '&':
+            html += QStringLiteral("&amp;");
+            break;
+        case '<':
+            html += QStringLiteral("&lt;");
+            break;
+        case '>':
+            html += QStringLiteral("&gt;");
+            break;
+        case '"':
+            html += QStringLiteral("&quot;");
+            break;
+        case QChar::LineSeparator:
+            html += QStringLiteral("<br />");
+            break;
+        default:
+            html += c;
         }
     }
     return html;
@@ -304,10 +349,14 @@ QString runStyle(const RtfReader::Run& run)
 QString alignmentName(RtfReader::Alignment alignment)
 {
     switch (alignment) {
-    case RtfReader::Alignment::Center: return QStringLiteral("center");
-    case RtfReader::Alignment::Right: return QStringLiteral("right");
-    case RtfReader::Alignment::Justify: return QStringLiteral("justify");
-    case RtfReader::Alignment::Left: break;
+    case RtfReader::Alignment::Center:
+        return QStringLiteral("center");
+    case RtfReader::Alignment::Right:
+        return QStringLiteral("right");
+    case RtfReader::Alignment::Justify:
+        return QStringLiteral("justify");
+    case RtfReader::Alignment::Left:
+        break;
     }
     return QStringLiteral("left");
 }
@@ -316,8 +365,8 @@ QString alignmentName(RtfReader::Alignment alignment)
 
 bool RtfReader::Run::sameFormat(const Run& other) const
 {
-    return bold == other.bold && italic == other.italic && underline == other.underline
-           && pointSize == other.pointSize && color == other.color;
+    return bold == other.bold && italic == other.italic && underline == other.underline &&
+           pointSize == other.pointSize && color == other.color;
 }
 
 QString RtfReader::Paragraph::text() const
@@ -335,15 +384,16 @@ QList<RtfReader::Paragraph> RtfReader::read(const QByteArray& rtf)
 
 QString RtfReader::toHtml(const QList<Paragraph>& paragraphs)
 {
-    QString html = QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\" /></head><body>\n");
+    QString html =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\" /></head><body>\n");
     for (const Paragraph& paragraph : paragraphs) {
         const QString style =
-            QStringLiteral("margin-top:0px; margin-bottom:0px; text-align:%1; white-space:pre-wrap;")
+            QStringLiteral(
+                "margin-top:0px; margin-bottom:0px; text-align:%1; white-space:pre-wrap;")
                 .arg(alignmentName(paragraph.alignment));
         if (paragraph.text().isEmpty()) {
-            html += QStringLiteral("<p style=\"-qt-paragraph-type:empty; %1\"><br /></p>\n")
-                        .arg(style);
+            html +=
+                QStringLiteral("<p style=\"-qt-paragraph-type:empty; %1\"><br /></p>\n").arg(style);
             continue;
         }
         html += QStringLiteral("<p style=\"%1\">").arg(style);

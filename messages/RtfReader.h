@@ -21,8 +21,8 @@ public:
         bool bold = false;
         bool italic = false;
         bool underline = false;
-        double pointSize = 12.0;   // \fsN is in half points; RTF's default is 12 pt
-        QString color;             // "#rrggbb", or "" for the automatic colour
+        double pointSize = 12.0; // \fsN is in half points; RTF's default is 12 pt
+        QString color;           // "#rrggbb", or "" for the automatic colour
 
         bool sameFormat(const Run& other) const;
     };

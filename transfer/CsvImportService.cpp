@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 namespace corvane {
 namespace {
@@ -40,10 +41,14 @@ void recreateTemp(Database& db)
 int sourceColumn(const CsvColumnMap& columns, int v)
 {
     switch (v) {
-    case 1: return columns.email;
-    case 2: return columns.first;
-    case 3: return columns.last;
-    default: return v;
+    case 1:
+        return columns.email;
+    case 2:
+        return columns.first;
+    case 3:
+        return columns.last;
+    default:
+        return v;
     }
 }
 
@@ -57,15 +62,23 @@ void requireClosedQuotes(const std::string& line, long long lineNumber, const QS
     }
 }
 
-void bindFields(Statement& insert, const std::string& line, const CsvColumnMap& columns)
+// Binds the thirteen member values of a line; values keeps the texts until the insert ran.
+void bindFields(Statement& insert, const std::string& line, const CsvColumnMap& columns,
+                std::array<std::string, MemberColumnCount>& values)
 {
+    // A line of c commas has at most c + 1 fields: a field number beyond that is empty
+    // without scanning the line for it.
+    const auto fieldLimit = std::count(line.begin(), line.end(), ',') + 1;
     for (int v = 1; v <= MemberColumnCount; ++v) {
-        const std::string field = quillet::General::ParseStr(line, sourceColumn(columns, v), ",",
-                                                             "\"");
-        const std::string_view value = ImportSupport::trimSpaces(field);
-        if (sqlite3_bind_text64(insert.handle(), v, value.data(), value.size(), SQLITE_TRANSIENT,
-                                SQLITE_UTF8)
-            != SQLITE_OK) {
+        const int column = sourceColumn(columns, v);
+        std::string& value = values[std::size_t(v - 1)];
+        if (column > fieldLimit)
+            value.clear();
+        else
+            value = quillet::General::ParseStr(line, column, ",", "\"");
+        const std::string_view trimmed = ImportSupport::trimSpaces(value);
+        if (sqlite3_bind_text64(insert.handle(), v, trimmed.data(), trimmed.size(), SQLITE_STATIC,
+                                SQLITE_UTF8) != SQLITE_OK) {
             throw Error(TransferError::BadFileFormat,
                         QStringLiteral("A value of the file cannot be stored."));
         }
@@ -103,12 +116,13 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
             "INSERT INTO temp(EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,"
             "data7,data8,data9,data10) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         std::string line;
+        std::array<std::string, MemberColumnCount> values;
         long long shown = -1;
         while (reader.readLine(line)) {
             ++result.linesRead;
             if (!(result.linesRead == 1 && columns.firstLineIsHeader)) {
                 requireClosedQuotes(line, reader.lineNumber(), path);
-                bindFields(insert, line, columns);
+                bindFields(insert, line, columns, values);
                 insert.exec();
                 ++result.rowsStaged;
             }

@@ -10,17 +10,17 @@ namespace corvane {
 
 /// The two export layouts.
 enum class ExportFormat {
-    Text,   // "Email Address,First Name,Last Name", then address,first,last per member
-    Csv,    // the thirteen member columns under their names, quoted where needed
+    Text, // "Email Address,First Name,Last Name", then address,first,last per member
+    Csv,  // the thirteen member columns under their names, quoted where needed
 };
 
 /// What one export wrote.
 struct ExportResult
 {
-    long long members = 0;   // members of the list
-    long long written = 0;   // member lines written
-    bool emptyList = false;  // the list has no members ("This list does not contain any emails.")
-    bool stopped = false;    // the progress asked to stop; the file keeps the lines written
+    long long members = 0;  // members of the list
+    long long written = 0;  // member lines written
+    bool emptyList = false; // the list has no members ("This list does not contain any emails.")
+    bool stopped = false;   // the progress asked to stop; the file keeps the lines written
 };
 
 /// Writes the members of a list to a file, in the order they were added, streaming (memory

@@ -18,8 +18,7 @@ constexpr const char* MemberFields =
     "EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,data7,data8,data9,data10";
 
 // Every address of one line, in the order found.
-template <typename Sink>
-void forEachAddress(const QString& line, Sink&& sink)
+template <typename Sink> void forEachAddress(const QString& line, Sink&& sink)
 {
     long long start = 1;
     while (line.size() != start) {
@@ -71,23 +70,19 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
 
 void ImportService::SaveImportedData(const QString& listName, const TransferProgress& progress)
 {
-    progress.finish(QStringLiteral("Saving imported data into database, this will take a while..."));
+    progress.finish(
+        QStringLiteral("Saving imported data into database, this will take a while..."));
     const std::string list = Connections_DB::Quote(listName).toStdString();
     const std::string fields = MemberFields;
+    // The new rows are appended after the list's members, in the order they were read: rowid
+    // order is the order of addition. The members already there keep their rows (and row ids),
+    // so the list ends up as its previous members followed by the imported rows without being
+    // copied out and back in through ImportTemp, which only has to be empty afterwards.
     quillet::FastCat batch;
     batch.Cat("DELETE FROM ImportTemp", true);
-    // The members keep their order: rowid order is the order they were added in.
-    batch.Cat("INSERT INTO ImportTemp(" + fields + ") SELECT " + fields
-                  + " FROM Emails WHERE List_ID=" + list + " ORDER BY rowid",
+    batch.Cat("INSERT INTO Emails(List_ID," + fields + ") SELECT " + list + "," + fields +
+                  " FROM temp ORDER BY rowid",
               true);
-    batch.Cat("INSERT INTO ImportTemp(" + fields + ",tempfield) SELECT " + fields
-                  + ",tempfield FROM temp ORDER BY rowid",
-              true);
-    batch.Cat("DELETE FROM Emails WHERE List_ID=" + list, true);
-    batch.Cat("INSERT INTO Emails(List_ID," + fields + ") SELECT " + list + "," + fields
-                  + " FROM ImportTemp ORDER BY rowid",
-              true);
-    batch.Cat("DELETE FROM ImportTemp", true);
     Connections_DB::ExecuteSql(QString::fromStdString(batch.Data()), true);
 }
 

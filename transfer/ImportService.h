@@ -9,12 +9,12 @@ namespace corvane {
 /// What one import did.
 struct ImportResult
 {
-    QString list;                 // the list's name as stored
-    long long linesRead = 0;      // lines taken from the file (a skipped header line too)
-    long long rowsStaged = 0;     // rows written to the scratch table temp
+    QString list;             // the list's name as stored
+    long long linesRead = 0;  // lines taken from the file (a skipped header line too)
+    long long rowsStaged = 0; // rows written to the scratch table temp
     long long membersBefore = 0;
     long long membersAfter = 0;
-    bool stopped = false;         // the progress asked to stop; the lines read were imported
+    bool stopped = false; // the progress asked to stop; the lines read were imported
 
     /// How many members the list gained.
     long long gained() const { return membersAfter - membersBefore; }
@@ -35,9 +35,10 @@ public:
     static ImportResult importText(const QString& listName, const QString& path,
                                    const TransferProgress& progress = {});
 
-    /// Merges the rows of temp into the list in one transaction: the list then holds its
-    /// previous members followed by the rows of temp, and ImportTemp is empty again. A failure
-    /// rolls everything back. Tells progress that Stop no longer applies.
+    /// Merges the rows of temp into the list in one transaction: the members the list has keep
+    /// their rows, and the rows of temp follow them in the order they were read; ImportTemp is
+    /// empty afterwards. A failure rolls everything back. Tells progress that Stop no longer
+    /// applies.
     static void SaveImportedData(const QString& listName, const TransferProgress& progress = {});
 };
 

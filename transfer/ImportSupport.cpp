@@ -28,8 +28,8 @@ ImportResult startResult(const QString& listName)
 QString lineDescription(const std::string& line)
 {
     // 25 characters take at most 100 bytes of UTF-8; a character cut at the end is dropped.
-    const QString head = QString::fromUtf8(line.data(), qsizetype(std::min<std::size_t>(
-                                                            line.size(), 100)));
+    const QString head =
+        QString::fromUtf8(line.data(), qsizetype(std::min<std::size_t>(line.size(), 100)));
     QString text = head.left(25);
     if (text.size() == 25 && text.back().isHighSurrogate())
         text.chop(1);

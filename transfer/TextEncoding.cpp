@@ -31,15 +31,15 @@ bool Utf8Validator::feed(std::string_view bytes)
             } else if (c >= 0xE0 && c <= 0xEF) {
                 m_pending = 2;
                 if (c == 0xE0)
-                    m_low = 0xA0;   // no overlong forms
+                    m_low = 0xA0; // no overlong forms
                 else if (c == 0xED)
-                    m_high = 0x9F;  // no surrogates
+                    m_high = 0x9F; // no surrogates
             } else if (c >= 0xF0 && c <= 0xF4) {
                 m_pending = 3;
                 if (c == 0xF0)
                     m_low = 0x90;
                 else if (c == 0xF4)
-                    m_high = 0x8F;  // nothing above U+10FFFF
+                    m_high = 0x8F; // nothing above U+10FFFF
             } else {
                 m_valid = false;
             }
@@ -61,12 +61,14 @@ namespace TextEncoding {
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the rest of Windows-1252 equals Latin-1.
+// clang-format off
 constexpr char16_t HighControls[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+// clang-format on
 
 void appendCodePoint(char16_t code, std::string& out)
 {

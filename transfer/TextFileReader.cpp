@@ -31,21 +31,21 @@ QString fileName(const QString& path)
 } // namespace
 
 TextFileReader::TextFileReader(const QString& path)
-    : m_path(path), m_file(path)
+    : m_path(path)
+    , m_file(path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        throw Error(TransferError::FileNotFound,
-                    QStringLiteral("File not found: '%1'").arg(path));
+        throw Error(TransferError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
     }
     if (info.isDir()) {
         throw Error(TransferError::PathAccess,
                     QStringLiteral("The file '%1' cannot be read: it is a folder.").arg(path));
     }
     if (!m_file.open(QIODevice::ReadOnly)) {
-        throw Error(TransferError::PathAccess,
-                    QStringLiteral("The file '%1' cannot be read: %2")
-                        .arg(path, m_file.errorString()));
+        throw Error(
+            TransferError::PathAccess,
+            QStringLiteral("The file '%1' cannot be read: %2").arg(path, m_file.errorString()));
     }
     m_size = m_file.size();
     m_block.resize(BlockBytes);
@@ -57,9 +57,9 @@ TextFileReader::~TextFileReader() = default;
 void TextFileReader::scanWholeFile()
 {
     Utf8Validator utf8;
-    long long runLength = 0;   // bytes since the last line end
+    long long runLength = 0; // bytes since the last line end
     long long line = 1;
-    bool afterCr = false;      // the LF of a CR LF ends no further line
+    bool afterCr = false; // the LF of a CR LF ends no further line
     for (;;) {
         const qint64 got = m_file.read(m_block.data(), qint64(m_block.size()));
         if (got < 0)
@@ -99,9 +99,8 @@ void TextFileReader::scanWholeFile()
     if (!m_file.seek(0))
         failRead();
     m_pos = m_len = 0;
-    if (!m_windows1252 && fill() && m_len >= TextEncoding::Utf8Bom.size()
-        && std::string_view(m_block.data(), TextEncoding::Utf8Bom.size())
-               == TextEncoding::Utf8Bom) {
+    if (!m_windows1252 && fill() && m_len >= TextEncoding::Utf8Bom.size() &&
+        std::string_view(m_block.data(), TextEncoding::Utf8Bom.size()) == TextEncoding::Utf8Bom) {
         m_pos = TextEncoding::Utf8Bom.size();
         m_consumed = m_pos;
     }
@@ -134,7 +133,7 @@ bool TextFileReader::readLine(std::string& line)
         m_pos += std::size_t(stop - begin);
         m_consumed += stop - begin;
         if (target.size() > std::size_t(MaxLineBytes))
-            checkUnchanged();   // only a file changed since the scan gets here
+            checkUnchanged(); // only a file changed since the scan gets here
         if (stop == end)
             continue;
         const char terminator = *stop;
@@ -158,17 +157,17 @@ void TextFileReader::checkUnchanged() const
 {
     const QFileInfo now(m_path);
     if (!now.exists() || now.size() != m_size || m_consumed > m_size) {
-        throw Error(TransferError::DeviceIo,
-                    QStringLiteral("The file '%1' changed or vanished while it was read.")
-                        .arg(m_path));
+        throw Error(
+            TransferError::DeviceIo,
+            QStringLiteral("The file '%1' changed or vanished while it was read.").arg(m_path));
     }
 }
 
 void TextFileReader::failRead() const
 {
-    throw Error(TransferError::DeviceIo,
-                QStringLiteral("The file '%1' could not be read: %2")
-                    .arg(m_path, m_file.errorString()));
+    throw Error(
+        TransferError::DeviceIo,
+        QStringLiteral("The file '%1' could not be read: %2").arg(m_path, m_file.errorString()));
 }
 
 } // namespace corvane

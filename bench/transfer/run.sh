@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Import and export of 1,000,000 members against the sqlite3 shell, on copies of the same
-# fresh database, in one run on this machine (elapsed seconds and peak memory of each process):
+# fresh database, in one run on this machine (elapsed seconds and peak memory of each process,
+# best of three runs each: the disk of a shared machine is noisy):
 #  1. CSV import into an empty list  vs  ".import" into a table + one INSERT ... SELECT;
 #  2. text import of the same file    vs  the same reference;
 #  3. CSV export of the imported list vs  "sqlite3 -csv -header" writing the same 13 columns.
@@ -21,16 +22,30 @@ python3 - "$work/members.csv" "$members" <<'PY'
 import sys
 with open(sys.argv[1], "w", newline="") as f:
     for i in range(int(sys.argv[2])):
-        f.write(f'member{i}@example{i % 97}.org,First{i},"Last, {i}",d{i},e{i}\r\n')
+        f.write(f'user{i}@ex{i % 97}.com,First{i},"Last, {i}",d{i},e{i}\r\n')
 PY
 "$cli" --home "$work/base" init > /dev/null
 "$cli" --home "$work/base" list-create Bench > /dev/null
 
 fresh() { rm -rf "$work/$1"; cp -r "$work/base" "$work/$1"; }
-# Runs a command and prints "seconds peak-MiB".
-measure() {
+# Runs a command once and prints "seconds peak-MiB".
+once() {
     /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null
     awk '{ printf "%.2f %.1f", $1, $2 / 1024 }' "$work/time"
+}
+# best HOME COMMAND...: the best of three runs, each on a fresh copy of the database in HOME
+# (HOME "-" for a command that only reads).
+best() {
+    local home="$1" result="" run
+    shift
+    for _ in 1 2 3; do
+        [ "$home" = "-" ] || fresh "$home"
+        run=$(once "$@")
+        if [ -z "$result" ] || [ "$(echo "${run% *} < ${result% *}" | bc -l)" = 1 ]; then
+            result="$run"
+        fi
+    done
+    echo "$result"
 }
 row() {   # name ours(s mib) reference(s mib) goal
     set -- "$1" $2 $3 "$4"
@@ -38,24 +53,20 @@ row() {   # name ours(s mib) reference(s mib) goal
         "$1" "$2" "$3" "$4" "$5" "$(echo "$2 / $4" | bc -l)" "$6"
 }
 
-fresh ref
 cat > "$work/import.sql" <<SQL
 CREATE TABLE staging(a, b, c, d, e);
 .import --csv $work/members.csv staging
 INSERT INTO Emails (List_ID, EmailAdd, FirstName, LastName, Data1, Data2)
     SELECT 'Bench', a, b, c, d, e FROM staging;
 SQL
-reference=$(measure sh -c "sqlite3 '$work/ref/email_list.db' < '$work/import.sql'")
-
-fresh csv
-csv=$(measure "$cli" --home "$work/csv" import Bench "$work/members.csv" --format csv)
-fresh text
-text=$(measure "$cli" --home "$work/text" import Bench "$work/members.csv" --format text)
+reference=$(best ref sh -c "sqlite3 '$work/ref/email_list.db' < '$work/import.sql'")
+csv=$(best csv "$cli" --home "$work/csv" import Bench "$work/members.csv" --format csv)
+text=$(best text "$cli" --home "$work/text" import Bench "$work/members.csv" --format text)
 
 columns="EmailAdd,FirstName,LastName,Data1,Data2,Data3,Data4,Data5,Data6,Data7,Data8,Data9,Data10"
-export_ref=$(measure sh -c "sqlite3 -csv -header '$work/csv/email_list.db' \
+export_ref=$(best - sh -c "sqlite3 -csv -header '$work/csv/email_list.db' \
     \"SELECT $columns FROM Emails WHERE List_ID='Bench'\" > '$work/ref.csv'")
-export_ours=$(measure "$cli" --home "$work/csv" export Bench "$work/out.csv" --format csv)
+export_ours=$(best - "$cli" --home "$work/csv" export Bench "$work/out.csv" --format csv)
 
 echo "members: $members, file: $(( $(stat -c %s "$work/members.csv") / 1000000 )) MB"
 row "CSV import" "$csv" "$reference" "1.5"

@@ -20,8 +20,7 @@ void openHelp(mdiList&)
 }
 
 // There is one window of each kind: a second command brings the first to the front.
-template <class Window>
-void showSingle(mdiList& main, const QString& name)
+template <class Window> void showSingle(mdiList& main, const QString& name)
 {
     QWidget* window = main.childWindow(name);
     main.showChild(window ? window : new Window);

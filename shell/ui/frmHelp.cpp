@@ -113,9 +113,8 @@ void frmHelp::buildPanel()
     layout->addLayout(links);
     layout->addSpacing(10);
     layout->addWidget(heading(QStringLiteral("Program Support"), picInfo));
-    layout->addWidget(
-        new QLabel(QStringLiteral("- Online support with the latest available information at:"),
-                   picInfo));
+    layout->addWidget(new QLabel(
+        QStringLiteral("- Online support with the latest available information at:"), picInfo));
     layout->addLayout(eitherLine(lblurl1[0], lblurl1[2], picInfo));
     auto* mailHeading = new QLabel(QStringLiteral("Email Support:"), picInfo);
     layout->addWidget(mailHeading);

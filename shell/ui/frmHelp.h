@@ -26,7 +26,7 @@ public:
     QLabel* lblversion = nullptr;
     LinkLabel* lblAbout = nullptr;
     LinkLabel* lblLicense = nullptr;
-    LinkLabel* lblurl1[3] = {};   // indexes 0 and 2, as the window has always numbered them
+    LinkLabel* lblurl1[3] = {}; // indexes 0 and 2, as the window has always numbered them
     LinkLabel* lblemail1[2] = {};
 
 private:

@@ -20,6 +20,7 @@ frmLicense::frmLicense(QWidget* parent)
     tcrtf->setObjectName(QStringLiteral("tcrtf"));
     tcrtf->setReadOnly(true);
     tcrtf->setLineWrapMode(QTextEdit::WidgetWidth);
+    tcrtf->document()->setDocumentMargin(8);
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);

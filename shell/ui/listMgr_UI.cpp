@@ -23,7 +23,8 @@ bool isTextBox(const QWidget* w)
         return false;
     // The line edit inside a combo or spin box belongs to that control, not a text box.
     const QWidget* parent = w->parentWidget();
-    return !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent);
+    return !qobject_cast<const QComboBox*>(parent) &&
+           !qobject_cast<const QAbstractSpinBox*>(parent);
 }
 
 // Pale blue while a text box has the focus, white otherwise.
@@ -123,8 +124,8 @@ void listMgr_UI::attachFocusHighlight(QWidget* window)
 {
     if (!window)
         return;
-    auto* filter = window->findChild<QObject*>(QString::fromLatin1(FilterName),
-                                               Qt::FindDirectChildrenOnly);
+    auto* filter =
+        window->findChild<QObject*>(QString::fromLatin1(FilterName), Qt::FindDirectChildrenOnly);
     if (!filter)
         filter = new FocusHighlighter(window);
     const auto widgets = window->findChildren<QWidget*>();

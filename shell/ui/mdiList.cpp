@@ -45,7 +45,9 @@ const MenuItem Separator{"", ""};
 const std::vector<MenuDefinition>& menuTree()
 {
     static const std::vector<MenuDefinition> tree{
-        {"mnuBroadcast2", "Broadcast Manager", true,
+        {"mnuBroadcast2",
+         "Broadcast Manager",
+         true,
          {{"mnuBroadcast", "Broadcast Manager"},
           Separator,
           {"mnuCreateGrp", "Create a broadcast group"},
@@ -55,13 +57,17 @@ const std::vector<MenuDefinition>& menuTree()
           {"mnuCreateAcc", "Create broadcast delivery account"},
           Separator,
           {"mnuEditAcc", "Edit broadcast delivery account"}}},
-        {"mnuMsg", "Message Manager", true,
+        {"mnuMsg",
+         "Message Manager",
+         true,
          {{"mnuText", "Open/Create new TEXT message"},
           Separator,
           {"mnuHTML", "Open/Create new HTML message"},
           Separator,
           {"mnuOpen2", "Delete message"}}},
-        {"mnuOptions", "List Manager", true,
+        {"mnuOptions",
+         "List Manager",
+         true,
          {{"mnuOpen", "Open a list"},
           Separator,
           {"mnuCreate", "Create a list"},
@@ -75,14 +81,17 @@ const std::vector<MenuDefinition>& menuTree()
           {"mnuSearch", "Global Search lists"},
           Separator,
           {"mnuMerge", "Merge a list or find duplicates"}}},
-        {"mnuHelp", "Help", true,
+        {"mnuHelp",
+         "Help",
+         true,
          {{"mnuProgHlp", "Program help files"},
           {"mnuLicense", "Licensing info"},
           {"mnuOnSupport", "Online Support"},
           {"mnuAbout", "About"}}},
-        {"mnuSort", "Sort", false,
-         {{"mnuName", "Sort by name"}, {"mnuDomain", "Sort by domain"}}},
-        {"mnuEdit", "Edit", false,
+        {"mnuSort", "Sort", false, {{"mnuName", "Sort by name"}, {"mnuDomain", "Sort by domain"}}},
+        {"mnuEdit",
+         "Edit",
+         false,
          {{"mnuUndo", "Undo", "Ctrl+Z"},
           {"mnuRedo", "Redo", "Ctrl+Y"},
           Separator,
@@ -229,8 +238,8 @@ void mdiList::CenterChild(QWidget* child)
         return;
     const QSize area = m_mdiArea->viewport()->size();
     const QSize size = target->isWindow() ? target->frameGeometry().size() : target->size();
-    const ChildPlacement::Position place = ChildPlacement::centrePixels(
-        area.width(), area.height(), size.width(), size.height());
+    const ChildPlacement::Position place =
+        ChildPlacement::centrePixels(area.width(), area.height(), size.width(), size.height());
     QPoint topLeft(int(place.left), int(place.top));
     if (target->isWindow())
         topLeft += m_mdiArea->viewport()->mapToGlobal(QPoint(0, 0));

@@ -13,7 +13,9 @@ namespace corvane {
 /// The program's frame: a maximised main window holding the other windows as MDI children,
 /// with the full menu bar and the two hidden pop-up menus ("mnuSort", "mnuEdit") that other
 /// windows show as context menus. Every menu item runs the MenuCommand registered under its
-/// objectName; an item without a registered command does nothing.
+/// objectName; an item without a registered command does nothing. The Edit menu's shortcuts
+/// act only where a window adds its actions to its own widgets (they belong to the HTML
+/// editor, not to every text box of the program).
 class mdiList : public QMainWindow
 {
     Q_OBJECT

@@ -62,7 +62,7 @@ TEST(TransferCli, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
     const QString file = scratchFile("in.csv", "Last,Email,First\r\nLee,a@b.co,Ann\r\n"
                                                "\"Smith, Jr\",c@d.co,Bob\r\n");
     const CliRun run = cli({"import", "people", file, "--format", "csv", "--email", "2", "--first",
-                         "3", "--last", "1", "--header"});
+                            "3", "--last", "1", "--header"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "2\n");
 

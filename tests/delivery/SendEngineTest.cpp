@@ -1,4 +1,4 @@
-#include "SendFixture.h"
+#include "support/SendFixture.h"
 
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"

@@ -6,16 +6,24 @@ using namespace corvane;
 
 TEST(ProgressText, PercentRoundsToOneDecimalHalfToEven)
 {
-    struct Case { long long value, maximum; const char* expected; };
+    struct Case
+    {
+        long long value, maximum;
+        const char* expected;
+    };
     const Case cases[] = {
-        {0, 100, "0 %"},         {50, 100, "50 %"},      {100, 100, "100 %"},
-        {1, 3, "33.3 %"},        {2, 3, "66.7 %"},       {1, 8, "12.5 %"},
-        {1, 16, "6.2 %"},        // 6.25 -> 6.2
-        {3, 16, "18.8 %"},       // 18.75 -> 18.8
-        {1, 2000, "0 %"},        // 0.05 -> 0.0
-        {3, 2000, "0.2 %"},      // 0.15 -> 0.2
-        {150, 100, "150 %"},     // above the maximum still shows
-        {7, 0, "0 %"},           // nothing to measure against
+        {0, 100, "0 %"},
+        {50, 100, "50 %"},
+        {100, 100, "100 %"},
+        {1, 3, "33.3 %"},
+        {2, 3, "66.7 %"},
+        {1, 8, "12.5 %"},
+        {1, 16, "6.2 %"},    // 6.25 -> 6.2
+        {3, 16, "18.8 %"},   // 18.75 -> 18.8
+        {1, 2000, "0 %"},    // 0.05 -> 0.0
+        {3, 2000, "0.2 %"},  // 0.15 -> 0.2
+        {150, 100, "150 %"}, // above the maximum still shows
+        {7, 0, "0 %"},       // nothing to measure against
         {2'500'000'000LL, 5'000'000'000LL, "50 %"},
         {8'999'999'999'999'999'999LL, 9'000'000'000'000'000'000LL, "100 %"},
     };
@@ -26,7 +34,10 @@ TEST(ProgressText, PercentRoundsToOneDecimalHalfToEven)
 
 TEST(ProgressText, BarDivisorBringsLargeCountsIntoRange)
 {
-    struct Case { long long maximum, divisor; };
+    struct Case
+    {
+        long long maximum, divisor;
+    };
     const Case cases[] = {{0, 1},
                           {100, 1},
                           {1'000'000'000LL, 1},

@@ -37,7 +37,11 @@ TEST(RtfReader, CharacterFormatsFollowControlWordsAndGroups)
         read("{\\rtf1 plain \\b bold\\b0  \\i it\\i0  \\ul under\\ulnone  {\\b\\i both}after}");
     ASSERT_EQ(paragraphs.size(), 1);
     const auto& runs = paragraphs[0].runs;
-    struct Expected { const char* text; bool bold, italic, underline; };
+    struct Expected
+    {
+        const char* text;
+        bool bold, italic, underline;
+    };
     const Expected expected[] = {{"plain ", false, false, false}, {"bold", true, false, false},
                                  {" ", false, false, false},      {"it", false, true, false},
                                  {" ", false, false, false},      {"under", false, false, true},
@@ -72,13 +76,17 @@ TEST(RtfReader, SizesAndColoursComeFromFsAndTheColourTable)
 
 TEST(RtfReader, HexAndUnicodeCharacters)
 {
-    struct Case { const char* rtf; QString expected; };
+    struct Case
+    {
+        const char* rtf;
+        QString expected;
+    };
     const Case cases[] = {
         {"{\\rtf1\\ansi caf\\'e9 \\'80}", QString::fromUtf8("café €")},
-        {"{\\rtf1 \\u8364?x}", QString::fromUtf8("€x")},                 // stand-in skipped
-        {"{\\rtf1 \\uc2\\u8364\\'80\\'80y}", QString::fromUtf8("€y")},   // two stand-ins
+        {"{\\rtf1 \\u8364?x}", QString::fromUtf8("€x")},               // stand-in skipped
+        {"{\\rtf1 \\uc2\\u8364\\'80\\'80y}", QString::fromUtf8("€y")}, // two stand-ins
         {"{\\rtf1 \\uc0\\u233 e}", QString::fromUtf8("ée")},
-        {"{\\rtf1 \\u-10179?\\u-8704?}", QString::fromUtf8("😀")},       // surrogate pair
+        {"{\\rtf1 \\u-10179?\\u-8704?}", QString::fromUtf8("😀")}, // surrogate pair
         {"{\\rtf1 a\\{b\\}c\\\\d\\~e\\tab f}", QString::fromUtf8("a{b}c\\d\u00a0e\tf")},
         {"{\\rtf1 \\ldblquote q\\rdblquote \\emdash}", QString::fromUtf8("“q”—")},
     };

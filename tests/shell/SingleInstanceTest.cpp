@@ -18,8 +18,7 @@ using corvane::test::TestHome;
 namespace {
 
 // Polls a condition for at most the given time; true as soon as it holds.
-template <class Condition>
-bool waitFor(Condition condition, int milliseconds)
+template <class Condition> bool waitFor(Condition condition, int milliseconds)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired()) {
@@ -44,15 +43,16 @@ public:
         m_thread.start();
         m_instance = new SingleInstance(key);
         m_instance->moveToThread(&m_thread);
-        QObject::connect(m_instance, &SingleInstance::raiseRequested, m_instance,
-                         [this] { ++raises; }, Qt::DirectConnection);
-        QMetaObject::invokeMethod(m_instance, [this] { started = m_instance->start(500); },
-                                  Qt::BlockingQueuedConnection);
+        QObject::connect(
+            m_instance, &SingleInstance::raiseRequested, m_instance, [this] { ++raises; },
+            Qt::DirectConnection);
+        QMetaObject::invokeMethod(
+            m_instance, [this] { started = m_instance->start(500); }, Qt::BlockingQueuedConnection);
     }
     ~FirstCopy()
     {
-        QMetaObject::invokeMethod(m_instance, [this] { delete m_instance; },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_instance, [this] { delete m_instance; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }

@@ -17,9 +17,9 @@ namespace {
 struct BadFile
 {
     const char* name;
-    std::function<QString()> makeFile;   // returns the path to import
+    std::function<QString()> makeFile; // returns the path to import
     long long error;
-    const char* words;                   // part of the message
+    const char* words; // part of the message
 };
 
 QString missingFile()
@@ -154,9 +154,9 @@ TEST(BadInput, ColumnNumbersStartAtOne)
     TransferFixture::makeList("people");
     CsvColumnMap columns;
     columns.email = 0;
-    EXPECT_THROW(CsvImportService::importCsv("people", TransferFixture::writeFile("a.csv", "x"),
-                                             columns),
-                 Error);
+    EXPECT_THROW(
+        CsvImportService::importCsv("people", TransferFixture::writeFile("a.csv", "x"), columns),
+        Error);
 }
 
 TEST(BadInput, EmptyCsvFileImportsNothingAndSucceeds)

@@ -14,7 +14,7 @@ namespace {
 struct FieldCase
 {
     const char* line;
-    QStringList expected;   // the first columns of the member; the rest must be empty
+    QStringList expected; // the first columns of the member; the rest must be empty
 };
 
 class CsvFieldRule : public ::testing::TestWithParam<FieldCase>
@@ -33,31 +33,30 @@ TEST_P(CsvFieldRule, StoresTheFieldsOfTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CsvFieldRule,
-    ::testing::Values(
-        FieldCase{"a@b.co,Ann,Lee", {"a@b.co", "Ann", "Lee"}},
-        // A comma between quotes does not split; the quotes go.
-        FieldCase{"a@b.co,\"Ann, Jr\",Lee", {"a@b.co", "Ann, Jr", "Lee"}},
-        FieldCase{"\"Lee, Ann\",a@b.co", {"Lee, Ann", "a@b.co"}},
-        // Missing fields are empty.
-        FieldCase{"a@b.co", {"a@b.co"}},
-        FieldCase{"a@b.co,,Lee", {"a@b.co", "", "Lee"}},
-        // Doubled quotes are no escape: every quote character is dropped.
-        FieldCase{"a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say hi", "x"}},
-        // An apostrophe is kept as it is.
-        FieldCase{"a@b.co,Ann,O'Brien", {"a@b.co", "Ann", "O'Brien"}},
-        // Surrounding spaces go, inner ones stay.
-        FieldCase{"  a@b.co , Ann  Marie ,Lee ", {"a@b.co", "Ann  Marie", "Lee"}},
-        // Fields after the thirteenth are ignored.
-        FieldCase{"e,f,l,1,2,3,4,5,6,7,8,9,10,11,12",
-                  {"e", "f", "l", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-        // No address test: whatever the line holds becomes a member.
-        FieldCase{"not an address,Ann", {"not an address", "Ann"}}));
+    ::testing::Values(FieldCase{"a@b.co,Ann,Lee", {"a@b.co", "Ann", "Lee"}},
+                      // A comma between quotes does not split; the quotes go.
+                      FieldCase{"a@b.co,\"Ann, Jr\",Lee", {"a@b.co", "Ann, Jr", "Lee"}},
+                      FieldCase{"\"Lee, Ann\",a@b.co", {"Lee, Ann", "a@b.co"}},
+                      // Missing fields are empty.
+                      FieldCase{"a@b.co", {"a@b.co"}},
+                      FieldCase{"a@b.co,,Lee", {"a@b.co", "", "Lee"}},
+                      // Doubled quotes are no escape: every quote character is dropped.
+                      FieldCase{"a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say hi", "x"}},
+                      // An apostrophe is kept as it is.
+                      FieldCase{"a@b.co,Ann,O'Brien", {"a@b.co", "Ann", "O'Brien"}},
+                      // Surrounding spaces go, inner ones stay.
+                      FieldCase{"  a@b.co , Ann  Marie ,Lee ", {"a@b.co", "Ann  Marie", "Lee"}},
+                      // Fields after the thirteenth are ignored.
+                      FieldCase{"e,f,l,1,2,3,4,5,6,7,8,9,10,11,12",
+                                {"e", "f", "l", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+                      // No address test: whatever the line holds becomes a member.
+                      FieldCase{"not an address,Ann", {"not an address", "Ann"}}));
 
 TEST(CsvImport, HeaderOptionSkipsOnlyTheFirstLine)
 {
     TransferFixture::makeList("people");
-    const QString path =
-        TransferFixture::writeFile("in.csv", "Email,First,Last\r\nEmail,First,Last\r\na@b.co,A,B\r\n");
+    const QString path = TransferFixture::writeFile(
+        "in.csv", "Email,First,Last\r\nEmail,First,Last\r\na@b.co,A,B\r\n");
     CsvColumnMap columns;
     columns.firstLineIsHeader = true;
 
@@ -73,7 +72,8 @@ TEST(CsvImport, WithoutHeaderOptionTheFirstLineIsAMember)
     TransferFixture::makeList("people");
     const QString path = TransferFixture::writeFile("in.csv", "Email,First,Last\r\na@b.co,A,B");
     CsvImportService::importCsv("people", path, CsvColumnMap{});
-    EXPECT_EQ(TransferFixture::members("people")[0], TransferFixture::row({"Email", "First", "Last"}));
+    EXPECT_EQ(TransferFixture::members("people")[0],
+              TransferFixture::row({"Email", "First", "Last"}));
 }
 
 TEST(CsvImport, ColumnMappingPicksNamesButDataFieldsStayPositional)
@@ -126,8 +126,8 @@ TEST(CsvImport, StopImportsTheLinesReadSoFar)
         seen << text;
         return false;
     };
-    const ImportResult result = CsvImportService::importCsv("people", path, CsvColumnMap{},
-                                                            progress);
+    const ImportResult result =
+        CsvImportService::importCsv("people", path, CsvColumnMap{}, progress);
     EXPECT_TRUE(result.stopped);
     EXPECT_EQ(seen, QStringList({"a@b.co..."}));
     EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"a@b.co"}));
@@ -144,8 +144,7 @@ TEST(CsvPreview, ShowsTheFirstThirtyLinesAndNamesTheColumns)
 
     ASSERT_EQ(preview.lines().size(), 30);
     EXPECT_EQ(preview.headerLine(), "Email,,Last,");
-    EXPECT_EQ(preview.columnNames(),
-              QStringList({"Email", "< No name >", "Last", "< No name >"}));
+    EXPECT_EQ(preview.columnNames(), QStringList({"Email", "< No name >", "Last", "< No name >"}));
     EXPECT_EQ(preview.lines()[29], "m29@b.co,\"F, 29\",L");
     // The preview splits at every comma; quotes are not interpreted there.
     EXPECT_EQ(CsvPreview::splitAtCommas(preview.lines()[1]),

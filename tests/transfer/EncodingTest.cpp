@@ -37,8 +37,8 @@ TEST(Encoding, FileThatIsNotUtf8IsReadAsWindows1252)
 {
     bool cp1252 = false;
     // "José", "Müller", "€5", curly quotes: a list saved by an older spreadsheet.
-    const QString path =
-        TransferFixture::writeFile("in.csv", "Jos\xE9,M\xFCller\r\n\x80" "5,\x93q\x94\r\n");
+    const QString path = TransferFixture::writeFile("in.csv", "Jos\xE9,M\xFCller\r\n\x80"
+                                                              "5,\x93q\x94\r\n");
     EXPECT_EQ(readAll(path, &cp1252),
               QStringList({QString::fromUtf8("José,Müller"), QString::fromUtf8("€5,“q”")}));
     EXPECT_TRUE(cp1252);
@@ -47,18 +47,20 @@ TEST(Encoding, FileThatIsNotUtf8IsReadAsWindows1252)
 TEST(Encoding, Windows1252NamesArriveIntactInTheList)
 {
     TransferFixture::makeList("people");
-    const QString path = TransferFixture::writeFile("in.csv", "a@b.co,Jos\xE9,Nu\xF1" "ez\r\n");
+    const QString path = TransferFixture::writeFile("in.csv", "a@b.co,Jos\xE9,Nu\xF1"
+                                                              "ez\r\n");
     CsvImportService::importCsv("people", path, CsvColumnMap{});
-    EXPECT_EQ(TransferFixture::members("people")[0],
-              TransferFixture::row({"a@b.co", QString::fromUtf8("José"), QString::fromUtf8("Nuñez")}));
+    EXPECT_EQ(
+        TransferFixture::members("people")[0],
+        TransferFixture::row({"a@b.co", QString::fromUtf8("José"), QString::fromUtf8("Nuñez")}));
 }
 
 TEST(Encoding, OneBadByteAnywhereMakesTheWholeFileWindows1252)
 {
-    QByteArray text = "Zo\xC3\xAB\r\n";   // valid UTF-8 at first ...
+    QByteArray text = "Zo\xC3\xAB\r\n"; // valid UTF-8 at first ...
     for (int i = 0; i < 3000; ++i)
         text += QByteArray(1000, 'a') + "\r\n";
-    text += "caf\xE9\r\n";                  // ... but not after the first read block
+    text += "caf\xE9\r\n"; // ... but not after the first read block
     bool cp1252 = false;
     const QStringList lines = readAll(TransferFixture::writeFile("in.txt", text), &cp1252);
     EXPECT_TRUE(cp1252);
@@ -100,14 +102,13 @@ TEST_P(Utf8Validation, AcceptsOnlyWellFormedUtf8)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Validation,
-                         ::testing::Values(Utf8Case{"plain", true},
-                                           Utf8Case{"\xC3\xAB", true},
+                         ::testing::Values(Utf8Case{"plain", true}, Utf8Case{"\xC3\xAB", true},
                                            Utf8Case{"\xE2\x82\xAC", true},
                                            Utf8Case{"\xF0\x9F\x98\x80", true},
-                                           Utf8Case{"\xC3", false},           // cut short
-                                           Utf8Case{"\xC0\xAF", false},       // overlong
-                                           Utf8Case{"\xE0\x80\xAF", false},   // overlong
-                                           Utf8Case{"\xED\xA0\x80", false},   // surrogate
+                                           Utf8Case{"\xC3", false},         // cut short
+                                           Utf8Case{"\xC0\xAF", false},     // overlong
+                                           Utf8Case{"\xE0\x80\xAF", false}, // overlong
+                                           Utf8Case{"\xED\xA0\x80", false}, // surrogate
                                            Utf8Case{"\xF4\x90\x80\x80", false},
                                            Utf8Case{"\xE9t\xE9", false}));
 

@@ -64,26 +64,25 @@ TEST(Export, TextLayoutEndsEveryLineWithCrLf)
 
     EXPECT_EQ(result.written, 3);
     EXPECT_FALSE(result.emptyList);
-    EXPECT_EQ(TransferFixture::readFile(path),
-              QByteArray("Email Address,First Name,Last Name\r\n"
-                         "a@b.co,Ann,Lee\r\n"
-                         "c@d.co,,Smith, Jr\r\n"
-                         "e@f.co,Say \"hi\",\r\n"));
+    EXPECT_EQ(TransferFixture::readFile(path), QByteArray("Email Address,First Name,Last Name\r\n"
+                                                          "a@b.co,Ann,Lee\r\n"
+                                                          "c@d.co,,Smith, Jr\r\n"
+                                                          "e@f.co,Say \"hi\",\r\n"));
 }
 
 TEST(Export, CsvLayoutHasNoLineEndAfterTheLastLine)
 {
-    TransferFixture::makeList("people", {{"a@b.co", "Ann", "Lee", "d1", "", "", "", "", "", "",
-                                          "", "", "d10"},
-                                         {" c@d.co ", "Smith, Jr", "Say \"hi\""}});
+    TransferFixture::makeList(
+        "people", {{"a@b.co", "Ann", "Lee", "d1", "", "", "", "", "", "", "", "", "d10"},
+                   {" c@d.co ", "Smith, Jr", "Say \"hi\""}});
     const QString path = TransferFixture::scratch("out.csv");
 
     ExportService::exportList("people", path, ExportFormat::Csv);
 
     EXPECT_EQ(TransferFixture::readFile(path),
               QByteArray(CsvHeader) + "\r\n"
-                  "a@b.co,Ann,Lee,d1,,,,,,,,,d10\r\n"
-                  "c@d.co,\"Smith, Jr\",\"Say \"\"hi\"\"\",,,,,,,,,,");
+                                      "a@b.co,Ann,Lee,d1,,,,,,,,,d10\r\n"
+                                      "c@d.co,\"Smith, Jr\",\"Say \"\"hi\"\"\",,,,,,,,,,");
 }
 
 TEST(Export, EmptyListGivesTheHeaderAloneOrAnEmptyCsvFile)
@@ -95,15 +94,16 @@ TEST(Export, EmptyListGivesTheHeaderAloneOrAnEmptyCsvFile)
     EXPECT_TRUE(ExportService::exportList("nobody", text, ExportFormat::Text).emptyList);
     EXPECT_TRUE(ExportService::exportList("nobody", csv, ExportFormat::Csv).emptyList);
 
-    EXPECT_EQ(TransferFixture::readFile(text), QByteArray("Email Address,First Name,Last Name\r\n"));
+    EXPECT_EQ(TransferFixture::readFile(text),
+              QByteArray("Email Address,First Name,Last Name\r\n"));
     EXPECT_TRUE(QFile::exists(csv));
     EXPECT_EQ(TransferFixture::readFile(csv), QByteArray());
 }
 
 TEST(Export, ValuesWithCommasQuotesAndLineBreaksRoundTripThroughASpreadsheetReader)
 {
-    const QStringList tricky = {"x@y.zz", "Lee, Ann", "O'Brien \"Junior\"", "a\nb", "\"",
-                                ",", "Zoë ☃", "", "plain"};
+    const QStringList tricky = {
+        "x@y.zz", "Lee, Ann", "O'Brien \"Junior\"", "a\nb", "\"", ",", "Zoë ☃", "", "plain"};
     TransferFixture::makeList("people", {tricky});
     const QString path = TransferFixture::scratch("out.csv");
 
@@ -147,8 +147,8 @@ TEST(Export, StopKeepsTheLinesWritten)
         return value < 2;
     };
 
-    const ExportResult result = ExportService::exportList("people", path, ExportFormat::Text,
-                                                          progress);
+    const ExportResult result =
+        ExportService::exportList("people", path, ExportFormat::Text, progress);
 
     EXPECT_TRUE(result.stopped);
     EXPECT_EQ(maximum, 3);

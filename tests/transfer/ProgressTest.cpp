@@ -43,7 +43,8 @@ TEST(Progress, A250000ByteFileGivesMaximum2500AndEachLineItsLengthPlus2Over100)
     // 2,500 lines of 98 characters and CR LF: 250,000 bytes.
     QByteArray text;
     for (int i = 0; i < 2500; ++i) {
-        QByteArray line = QStringLiteral("m%1@example.com").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+        QByteArray line =
+            QStringLiteral("m%1@example.com").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
         text += line + QByteArray(98 - line.size(), ' ') + "\r\n";
     }
     ASSERT_EQ(text.size(), 250000);

@@ -30,15 +30,16 @@ TEST_P(TextImportAddresses, TakesEveryAddressOfTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextImportAddresses,
-    ::testing::Values(
-        AddressCase{"ann@example.com", {"ann@example.com"}},
-        AddressCase{"Ann Lee <ann@example.com>", {"ann@example.com"}},
-        AddressCase{"ann@example.com, bob@example.org", {"ann@example.com", "bob@example.org"}},
-        AddressCase{"write to: x@y.z, or me@", {"x@y.z"}},
-        AddressCase{"@home and ann@example.com plus trailing@", {"ann@example.com"}},
-        AddressCase{"no address here", {}},
-        AddressCase{"bad@nodot then good@a.b", {"good@a.b"}},
-        AddressCase{"Lee Ann <ann@example.com>, Bob <bob@x.org>,", {"ann@example.com", "bob@x.org"}}));
+    ::testing::Values(AddressCase{"ann@example.com", {"ann@example.com"}},
+                      AddressCase{"Ann Lee <ann@example.com>", {"ann@example.com"}},
+                      AddressCase{"ann@example.com, bob@example.org",
+                                  {"ann@example.com", "bob@example.org"}},
+                      AddressCase{"write to: x@y.z, or me@", {"x@y.z"}},
+                      AddressCase{"@home and ann@example.com plus trailing@", {"ann@example.com"}},
+                      AddressCase{"no address here", {}},
+                      AddressCase{"bad@nodot then good@a.b", {"good@a.b"}},
+                      AddressCase{"Lee Ann <ann@example.com>, Bob <bob@x.org>,",
+                                  {"ann@example.com", "bob@x.org"}}));
 
 TEST(TextImport, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
 {
@@ -52,8 +53,8 @@ TEST(TextImport, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
     EXPECT_EQ(result.gained(), 2);
     EXPECT_EQ(result.membersBefore, 2);
     EXPECT_EQ(TransferFixture::addresses("friends"),
-              QStringList({"zed@example.com", "amy@example.com", "new1@example.com",
-                           "new2@example.com"}));
+              QStringList(
+                  {"zed@example.com", "amy@example.com", "new1@example.com", "new2@example.com"}));
     EXPECT_EQ(TransferFixture::members("friends")[0][1], "Zed");
     EXPECT_EQ(TransferFixture::addresses("other"), QStringList({"o@example.com"}));
     // The staging table is empty again after the merge.
@@ -63,8 +64,8 @@ TEST(TextImport, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
 TEST(TextImport, ReadsLinesEndedByCrCrLfAndLf)
 {
     TransferFixture::makeList("friends");
-    const QString path = TransferFixture::writeFile(
-        "in.txt", "a@x.org\rb@x.org\r\nc@x.org\nd@x.org");
+    const QString path =
+        TransferFixture::writeFile("in.txt", "a@x.org\rb@x.org\r\nc@x.org\nd@x.org");
     const ImportResult result = ImportService::importText("friends", path);
     EXPECT_EQ(result.linesRead, 4);
     EXPECT_EQ(TransferFixture::addresses("friends"),
@@ -96,9 +97,9 @@ TEST(TextImport, StopKeepsTheLinesReadSoFar)
 
     EXPECT_TRUE(result.stopped);
     EXPECT_EQ(result.linesRead, 3);
-    EXPECT_EQ(TransferFixture::addresses("friends"),
-              QStringList({"keep@example.com", "m1@example.com", "m2@example.com",
-                           "m3@example.com"}));
+    EXPECT_EQ(
+        TransferFixture::addresses("friends"),
+        QStringList({"keep@example.com", "m1@example.com", "m2@example.com", "m3@example.com"}));
 }
 
 TEST(TextImport, RefusesAListThatDoesNotExist)
@@ -120,9 +121,7 @@ TEST(TextImport, UsesTheListNameAsStored)
     TransferFixture::makeList("Friends");
     const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\n");
     ImportService::importText("friends", path);
-    EXPECT_EQ(Connections_DB::gConnection()
-                  .scalar("SELECT List_ID FROM Emails")
-                  .toString(),
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT List_ID FROM Emails").toString(),
               "Friends");
 }
 

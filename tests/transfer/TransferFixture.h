@@ -54,10 +54,9 @@ struct TransferFixture
 
     static void addMember(const QString& list, const QStringList& row)
     {
-        static const QStringList columns = {"EmailAdd", "FirstName", "LastName", "Data1",
-                                            "Data2",    "Data3",     "Data4",    "Data5",
-                                            "Data6",    "Data7",     "Data8",    "Data9",
-                                            "Data10"};
+        static const QStringList columns = {"EmailAdd", "FirstName", "LastName", "Data1", "Data2",
+                                            "Data3",    "Data4",     "Data5",    "Data6", "Data7",
+                                            "Data8",    "Data9",     "Data10"};
         const QStringList used = columns.mid(0, row.size());
         QStringList marks(row.size(), QStringLiteral("?"));
         Statement insert = Connections_DB::gConnection().prepare(

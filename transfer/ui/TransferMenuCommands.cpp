@@ -8,8 +8,7 @@ namespace corvane {
 namespace {
 
 // One window of each kind: a second command brings the open one to the front.
-template <typename Window>
-void openOnce(mdiList& main, const QString& objectName)
+template <typename Window> void openOnce(mdiList& main, const QString& objectName)
 {
     if (QWidget* open = main.childWindow(objectName))
         main.showChild(open);

@@ -19,8 +19,7 @@
 namespace corvane {
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -40,8 +39,8 @@ frmExport::frmExport(QWidget* parent)
 
 void frmExport::buildControls()
 {
-    auto* banner = new QLabel(
-        QStringLiteral("Select a list to export email addresses to a text file"), this);
+    auto* banner =
+        new QLabel(QStringLiteral("Select a list to export email addresses to a text file"), this);
     QFont bold = banner->font();
     bold.setBold(true);
     banner->setFont(bold);
@@ -132,8 +131,8 @@ void frmExport::cmdLoad_Click()
 {
     const QString filter = optText->isChecked() ? QStringLiteral("Text File (*.txt)")
                                                 : QStringLiteral("CSV File (*.csv)");
-    const QString path = Dialogs::instance().saveFile(this, QStringLiteral("Save List As..."),
-                                                      QString(), filter);
+    const QString path =
+        Dialogs::instance().saveFile(this, QStringLiteral("Save List As..."), QString(), filter);
     if (path.isEmpty())
         return;
     lblFN->setText(path);

@@ -28,8 +28,7 @@ const QString Csv = QStringLiteral("CSV");
 const QString TextFile = QStringLiteral("Text File");
 const QString TextWithAt = QStringLiteral("Text File with '@'");
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -164,8 +163,7 @@ void frmImport::cmdNew_Click()
     // In import mode the create window comes back here instead of opening the list editor.
     frmCreate* create = frmCreate::open();
     SessionState::instance().gMode = QStringLiteral("import");
-    connect(create, &frmCreate::listCreated, this, &frmImport::listCreated,
-            Qt::UniqueConnection);
+    connect(create, &frmCreate::listCreated, this, &frmImport::listCreated, Qt::UniqueConnection);
 }
 
 void frmImport::listCreated(const QString&, bool importMode)
@@ -177,8 +175,8 @@ void frmImport::listCreated(const QString&, bool importMode)
 void frmImport::cmdLoad_Click()
 {
     if (selectedList().isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("Please select a list to import the email data into."),
-                         Title);
+        Dialogs::warning(
+            this, QStringLiteral("Please select a list to import the email data into."), Title);
         return;
     }
     const QListWidgetItem* format = lstFormat->currentItem();
@@ -186,8 +184,8 @@ void frmImport::cmdLoad_Click()
         Dialogs::warning(this, QStringLiteral("Please select a format from the list."), Title);
         return;
     }
-    const QString path =
-        Dialogs::instance().openFile(this, QStringLiteral("Open"), QString(), filterOf(format->text()));
+    const QString path = Dialogs::instance().openFile(this, QStringLiteral("Open"), QString(),
+                                                      filterOf(format->text()));
     if (path.isEmpty())
         return;
     lblFN->setText(path);

@@ -24,8 +24,7 @@ namespace {
 constexpr int GridColumns = 13;
 const QStringList MemberHeaders = {"Emails", "First Name", "Last Name"};
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -46,7 +45,10 @@ int chosenColumn(const QComboBox* combo, int fallback)
 
 frmImportWiz::frmImportWiz(const QString& path, const QString& fileTitle, const QString& list,
                            QWidget* parent)
-    : QWidget(parent), m_path(path), m_fileTitle(fileTitle), m_list(list)
+    : QWidget(parent)
+    , m_path(path)
+    , m_fileTitle(fileTitle)
+    , m_list(list)
 {
     setObjectName(QStringLiteral("frmImportWiz"));
     setWindowTitle(QStringLiteral(" List Import Wizard"));
@@ -62,13 +64,13 @@ QColor frmImportWiz::headerRowColor()
 
 void frmImportWiz::buildControls()
 {
-    auto* banner = new QLabel(QStringLiteral("Select the matching headers from the combo boxes."),
-                              this);
+    auto* banner =
+        new QLabel(QStringLiteral("Select the matching headers from the combo boxes."), this);
     itcEmail = named(new QComboBox(this), "itcEmail");
     itcFN = named(new QComboBox(this), "itcFN");
     itcLN = named(new QComboBox(this), "itcLN");
-    chkRemoveHead = named(new QCheckBox(QStringLiteral("First line header ?"), this),
-                          "chkRemoveHead");
+    chkRemoveHead =
+        named(new QCheckBox(QStringLiteral("First line header ?"), this), "chkRemoveHead");
     itGrid1 = named(new QTableWidget(0, GridColumns, this), "itGrid1");
     itGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QStringList headers = MemberHeaders;
@@ -81,10 +83,9 @@ void frmImportWiz::buildControls()
     cmdClose = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
 
     auto* choices = new QGridLayout;
-    const QList<QPair<QString, QComboBox*>> combos = {
-        {QStringLiteral("Email Address"), itcEmail},
-        {QStringLiteral("First Name"), itcFN},
-        {QStringLiteral("Last Name"), itcLN}};
+    const QList<QPair<QString, QComboBox*>> combos = {{QStringLiteral("Email Address"), itcEmail},
+                                                      {QStringLiteral("First Name"), itcFN},
+                                                      {QStringLiteral("Last Name"), itcLN}};
     for (int i = 0; i < combos.size(); ++i) {
         choices->addWidget(new QLabel(combos[i].first, this), 0, i);
         choices->addWidget(combos[i].second, 1, i);

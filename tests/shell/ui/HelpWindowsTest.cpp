@@ -40,7 +40,7 @@ TEST(HelpWindows, ProgramHelpAndAboutOpenTheHelpPagesInTheBrowser)
     const QUrl page = QUrl::fromLocalFile(TestHome::appFolder() + "/help/index.html");
     EXPECT_EQ(app.openedLinks(), QList<QUrl>({page, page}));
     EXPECT_TRUE(QFile::exists(page.toLocalFile()));
-    EXPECT_EQ(childCount(app, "frmHelp"), 0);   // About is not the support window
+    EXPECT_EQ(childCount(app, "frmHelp"), 0); // About is not the support window
     EXPECT_TRUE(app.dialogs().shown().isEmpty());
 }
 
@@ -55,7 +55,11 @@ TEST(HelpWindows, SupportWindowShowsProgramInfoTrimmed)
     auto* help = app.find<frmHelp>("frmHelp");
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), " Corvane version 4.2");
-    struct Label { const char* name; const char* text; };
+    struct Label
+    {
+        const char* name;
+        const char* text;
+    };
     const Label labels[] = {{"lblversion", "4.2"},
                             {"lblAbout", "About Corvane"},
                             {"lblLicense", "Licensing Info"},
@@ -78,10 +82,9 @@ TEST(HelpWindows, SupportLabelsHandTheirTextToTheDesktop)
     ASSERT_TRUE(app.trigger("mnuOnSupport"));
     for (const char* name : {"lblemail1_0", "lblurl1_0", "lblurl1_2", "lblAbout", "lblLicense"})
         ASSERT_TRUE(app.click(name)) << name;
-    EXPECT_EQ(app.openedLinks(),
-              QList<QUrl>({QUrl("mailto:support@corvane.example"),
-                           QUrl("https://corvane.example/support"),
-                           QUrl("https://corvane.example")}));
+    EXPECT_EQ(app.openedLinks(), QList<QUrl>({QUrl("mailto:support@corvane.example"),
+                                              QUrl("https://corvane.example/support"),
+                                              QUrl("https://corvane.example")}));
 }
 
 TEST(HelpWindows, EmptyAddressLabelHandsNothingOver)

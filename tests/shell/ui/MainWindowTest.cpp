@@ -27,8 +27,8 @@ QStringList lines(const QMenu* menu)
         if (action->isSeparator())
             all << "-";
         else
-            all << action->objectName() + "|" + action->text() + "|"
-                       + action->shortcut().toString();
+            all << action->objectName() + "|" + action->text() + "|" +
+                       action->shortcut().toString();
     }
     return all;
 }
@@ -55,7 +55,11 @@ TEST(MainWindow, MenuBarHoldsTheMenusInOrder)
 TEST(MainWindow, EveryMenuHasItsItemsCaptionsSeparatorsAndShortcuts)
 {
     AppHarness app;
-    struct Expected { const char* menu; QStringList lines; };
+    struct Expected
+    {
+        const char* menu;
+        QStringList lines;
+    };
     const Expected expected[] = {
         {"mnuBroadcast2",
          {"mnuBroadcast|Broadcast Manager|", "-", "mnuCreateGrp|Create a broadcast group|", "-",
@@ -124,10 +128,10 @@ TEST(MainWindow, UnreadableDatabaseWarnsAndTheWindowStaysWithoutVersion)
     EXPECT_EQ(app.dialogs().shown()[0].icon, Dialogs::Icon::Warning);
     EXPECT_EQ(app.dialogs().lastTitle(), "Corvane");
     EXPECT_FALSE(app.dialogs().lastText().isEmpty());
-    EXPECT_FALSE(app.dialogs().lastText().startsWith("Error "));   // the description only
+    EXPECT_FALSE(app.dialogs().lastText().startsWith("Error ")); // the description only
     EXPECT_EQ(app.main().windowTitle(), "Corvane");
     EXPECT_TRUE(app.main().isVisible());
-    EXPECT_TRUE(QFile::exists(log));   // start-up ended at the failure
+    EXPECT_TRUE(QFile::exists(log)); // start-up ended at the failure
 }
 
 TEST(MainWindow, ItemWithoutCommandDoesNothing)
@@ -149,8 +153,8 @@ TEST(MainWindow, ShowChildCentresItAndAShownChildIsOnlyBroughtToFront)
     AppHarness::settle();
 
     const QSize area = app.main().mdiArea()->viewport()->size();
-    const auto place = ChildPlacement::centrePixels(area.width(), area.height(),
-                                                    sub->width(), sub->height());
+    const auto place =
+        ChildPlacement::centrePixels(area.width(), area.height(), sub->width(), sub->height());
     EXPECT_EQ(sub->pos(), QPoint(int(place.left), int(place.top)));
     EXPECT_EQ(app.main().mdiArea()->activeSubWindow(), sub);
     EXPECT_EQ(app.main().childWindow("frmProbe"), child);
@@ -178,8 +182,8 @@ TEST(MainWindow, ResizeRecentresTheActiveChildButNotAMinimisedOrMaximisedOne)
     AppHarness::settle();
     const auto expected = [&] {
         const QSize area = app.main().mdiArea()->viewport()->size();
-        const auto p = ChildPlacement::centrePixels(area.width(), area.height(), sub->width(),
-                                                    sub->height());
+        const auto p =
+            ChildPlacement::centrePixels(area.width(), area.height(), sub->width(), sub->height());
         return QPoint(int(p.left), int(p.top));
     };
     EXPECT_EQ(sub->pos(), expected());

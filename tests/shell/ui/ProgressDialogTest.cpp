@@ -33,9 +33,16 @@ TEST(ProgressDialog, PercentageAndDescriptionFollowUpdateProgress)
     AppHarness app;
     frmProg prog;
     prog.Init(3);
-    struct Step { long long value; const char* description; const char* status; };
-    const Step steps[] = {{0, "Reading", "0 %"}, {1, "Reading line 1", "33.3 %"},
-                          {2, "Reading line 2", "66.7 %"}, {3, "Done", "100 %"}};
+    struct Step
+    {
+        long long value;
+        const char* description;
+        const char* status;
+    };
+    const Step steps[] = {{0, "Reading", "0 %"},
+                          {1, "Reading line 1", "33.3 %"},
+                          {2, "Reading line 2", "66.7 %"},
+                          {3, "Done", "100 %"}};
     for (const Step& step : steps) {
         prog.UpdateProgress(step.value, step.description);
         EXPECT_TRUE(prog.isVisible());
@@ -118,7 +125,7 @@ TEST(ProgressDialog, StopAnsweredYesAsksTheOperationToStop)
     EXPECT_FALSE(prog.cmdStop->isEnabled());
     EXPECT_EQ(prog.lblStatus->text(), "Stopping now, please wait...");
 
-    prog.Init(10);   // a new run starts without the old request
+    prog.Init(10); // a new run starts without the old request
     EXPECT_FALSE(prog.IsCancel());
 }
 

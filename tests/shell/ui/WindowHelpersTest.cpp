@@ -28,8 +28,12 @@ void focus(QWidget* widget, QEvent::Type type)
 
 TEST(WindowHelpers, TextEffectTogglesWhiteAndPaleBlueOnly)
 {
-    struct Case { QColor before, after; };
-    const Case cases[] = {{White, PaleBlue}, {PaleBlue, White}, {QColor(255, 0, 0), QColor(255, 0, 0)}};
+    struct Case
+    {
+        QColor before, after;
+    };
+    const Case cases[] = {
+        {White, PaleBlue}, {PaleBlue, White}, {QColor(255, 0, 0), QColor(255, 0, 0)}};
     listMgr_UI ui;
     for (const Case& c : cases) {
         QLineEdit box;
@@ -37,7 +41,7 @@ TEST(WindowHelpers, TextEffectTogglesWhiteAndPaleBlueOnly)
         ui.textEffect(&box);
         EXPECT_EQ(listMgr_UI::background(&box), c.after) << c.before.name().toStdString();
 
-        QLabel label;   // textEffect2 works on any control with a background
+        QLabel label; // textEffect2 works on any control with a background
         listMgr_UI::setBackground(&label, c.before);
         ui.textEffect2(&label);
         EXPECT_EQ(listMgr_UI::background(&label), c.after);
@@ -52,7 +56,7 @@ TEST(WindowHelpers, FocusHighlightFollowsTheFocusInEveryTextBox)
     auto* combo = new QComboBox(&window);
     combo->setEditable(true);
     listMgr_UI::attachFocusHighlight(&window);
-    listMgr_UI::attachFocusHighlight(&window);   // a second call adds nothing
+    listMgr_UI::attachFocusHighlight(&window); // a second call adds nothing
 
     EXPECT_EQ(listMgr_UI::background(first), White);
     focus(first, QEvent::FocusIn);
@@ -62,7 +66,7 @@ TEST(WindowHelpers, FocusHighlightFollowsTheFocusInEveryTextBox)
     EXPECT_EQ(listMgr_UI::background(first), White);
     EXPECT_EQ(listMgr_UI::background(memo), PaleBlue);
     focus(memo, QEvent::FocusOut);
-    focus(memo, QEvent::FocusOut);   // an extra focus-out leaves it white
+    focus(memo, QEvent::FocusOut); // an extra focus-out leaves it white
     EXPECT_EQ(listMgr_UI::background(memo), White);
 
     // The text box inside a combo belongs to the combo and keeps its own look.

@@ -40,8 +40,7 @@ public:
 
     /// The first control with that objectName in any open window (main window, its MDI
     /// children, dialogs), of type T; nullptr when none.
-    template <class T = QWidget>
-    T* find(const QString& objectName) const
+    template <class T = QWidget> T* find(const QString& objectName) const
     {
         for (QObject* candidate : findAll(objectName)) {
             if (T* match = qobject_cast<T*>(candidate))

@@ -138,7 +138,7 @@ TEST(frmImportWindow, SelectAsksForAListAndAFormatFirst)
     EXPECT_EQ(dialogs.lastText(), "Please select a format from the list.");
 
     selectItem(window.lstFormat, "Text File");
-    QTest::mouseClick(window.cmdLoad, Qt::LeftButton);   // the file dialog is cancelled
+    QTest::mouseClick(window.cmdLoad, Qt::LeftButton); // the file dialog is cancelled
     EXPECT_TRUE(window.lblFN->text().isEmpty());
     EXPECT_FALSE(window.cmdOK->isEnabled());
 }
@@ -244,8 +244,7 @@ TEST(frmImportWizWindow, HeaderCellsFollowTheChoices)
 {
     frmImportWiz wizard(scratchFile("in.csv", "Last,First,Email\r\n"), "in.csv", "people");
     choose(wizard.itcEmail, 2);
-    EXPECT_EQ(headerTexts(wizard.itGrid1, 3),
-              QStringList({"Emails", "First Name", "Emails"}));
+    EXPECT_EQ(headerTexts(wizard.itGrid1, 3), QStringList({"Emails", "First Name", "Emails"}));
     choose(wizard.itcLN, 0);
     EXPECT_EQ(headerTexts(wizard.itGrid1, 3), QStringList({"Last Name", "First Name", "Emails"}));
     choose(wizard.itcFN, 1);
@@ -293,7 +292,7 @@ TEST(frmImportWizWindow, OkImportsWithTheChosenColumnsAndCloses)
         Connections_DB::gConnection().scalar("SELECT max(rowid) FROM Emails").toLongLong());
     EXPECT_EQ(member.value(2).toString(), "Ann, Jr");
     EXPECT_EQ(member.value(3).toString(), "Lee");
-    EXPECT_EQ(member.value(4).toString(), "x");   // data1 is file column 4
+    EXPECT_EQ(member.value(4).toString(), "x"); // data1 is file column 4
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
               "The CSV File 'in.csv' has been successfully imported into 'people'");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Success.");
@@ -325,7 +324,7 @@ TEST(frmExportWindow, OkRuleFollowsListFileAndFormat)
 
     ScriptedDialogs::get().choosePath(scratchFile("out.txt"));
     QTest::mouseClick(window.cmdLoad, Qt::LeftButton);
-    EXPECT_FALSE(window.cmdOpen->isEnabled());   // no list yet
+    EXPECT_FALSE(window.cmdOpen->isEnabled()); // no list yet
     selectItem(window.lstName, "people");
     EXPECT_TRUE(window.cmdOpen->isEnabled());
 

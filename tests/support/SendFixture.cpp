@@ -1,4 +1,4 @@
-#include "SendFixture.h"
+#include "support/SendFixture.h"
 
 #include "broadcast/AccountService.h"
 #include "broadcast/GroupService.h"

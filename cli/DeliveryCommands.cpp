@@ -1,0 +1,69 @@
+// The send command: a broadcast entry sent as the broadcast status window sends it.
+#include "cli/CliCommand.h"
+#include "datastore/Connections_DB.h"
+#include "delivery/SendEngine.h"
+
+#include <QEventLoop>
+
+namespace corvane::cli {
+namespace {
+
+int send(Context& context)
+{
+    Arguments args(context.words, {}, {QStringLiteral("again")});
+    const EntryKey key{args.required(0, QStringLiteral("GROUP")),
+                       args.required(1, QStringLiteral("LIST")),
+                       args.required(2, QStringLiteral("MESSAGE"))};
+    if (args.positional().size() > 3)
+        throw UsageError{QStringLiteral("too many arguments")};
+    Connections_DB::OpenDatabase();
+
+    SendEngine engine(key, args.has(QStringLiteral("again")) ? SendMode::FromFirst
+                                                             : SendMode::Continue);
+    QString failure;
+    bool completed = false;
+    QObject::connect(&engine, &SendEngine::logLine, [&context](const QString& line) {
+        context.out << line << '\n';
+        context.out.flush();
+    });
+    QObject::connect(&engine, &SendEngine::completed, [&completed] { completed = true; });
+    QObject::connect(&engine, &SendEngine::errorRaised,
+                     [&failure](const QString& text) { failure = text; });
+    QObject::connect(&engine, &SendEngine::unsupportedFile,
+                     [&failure] { failure = QStringLiteral("Unsupported file format."); });
+    if (context.progressToTerminal) {
+        QObject::connect(&engine, &SendEngine::countsChanged,
+                         [&context](long long done, long long total) {
+                             context.err << "\r" << done << " / " << total;
+                             context.err.flush();
+                         });
+    }
+    engine.load();
+
+    QEventLoop loop;
+    QObject::connect(&engine, &SendEngine::runningChanged, &loop, [&loop](bool running) {
+        if (!running)
+            loop.quit();
+    });
+    engine.start();
+    if (engine.isRunning())
+        loop.exec();
+    if (context.progressToTerminal)
+        context.err << '\n';
+    context.out << "sent: " << engine.sentThisSession() << '\n';
+    context.out.flush();
+    if (completed)
+        return 0;
+    context.err << (failure.isEmpty()
+                        ? QStringLiteral("The broadcast stopped at a send that failed; sending "
+                                         "again continues with that member.")
+                        : failure)
+                << '\n';
+    return 1;
+}
+
+const Registration sendCommand(QStringLiteral("send"),
+                               QStringLiteral("send GROUP LIST MESSAGE [--again]"), send);
+
+} // namespace
+} // namespace corvane::cli

@@ -1,0 +1,203 @@
+// The broadcast status window and the restart dialog, driven as a user drives them.
+#include "support/SendFixture.h"
+
+#include "delivery/ui/frmBroadResend.h"
+#include "delivery/ui/frmBroadStatus.h"
+#include "shell/SessionState.h"
+#include "support/SmtpTestServer.h"
+#include "support/ui/ScriptedDialogs.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+void chooseEntry(const EntryKey& key, const QString& totalSent = QString())
+{
+    SessionState& state = SessionState::instance();
+    state.gBroadGroup = key.group;
+    state.gEntryList = key.list;
+    state.gEntryMessage = key.message;
+    state.gEntryAccount = "Office";
+    state.gEntryTotalSent = totalSent;
+}
+
+template<class T>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+bool waitUntilIdle(frmBroadStatus& window)
+{
+    return QTest::qWaitFor([&window] { return !window.engine()->isRunning(); }, 30000);
+}
+
+} // namespace
+
+TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    chooseEntry(key);
+    SessionState::instance().gMode = "sendmsg";
+
+    frmBroadStatus window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), " Broadcast Status");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtBroadGroup")->text(), "Club");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtList")->text(), "Friends");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtSender")->text(), "news@club.example");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtTotalList")->text(), "3");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtSentTotal")->text(), "0");
+    EXPECT_FALSE(child<QPushButton>(&window, "cmdStop")->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntilIdle(window));
+
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed !");
+    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Corvane");
+    QListWidget* status = child<QListWidget>(&window, "lstStatus");
+    ASSERT_EQ(status->count(), 3);
+    EXPECT_EQ(status->item(0)->text(), "m2@x.org");   // newest on top
+    for (int i = 0; i < status->count(); ++i)
+        EXPECT_EQ(status->item(i)->checkState(), Qt::Checked);
+    EXPECT_GT(child<QListWidget>(&window, "lstLog")->count(), 0);
+    EXPECT_EQ(child<QLineEdit>(&window, "txtSentTotal")->text(), "3");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtBalTotal")->text(), "0");
+    EXPECT_TRUE(child<QPushButton>(&window, "cmdExit")->isEnabled());
+    EXPECT_EQ(server.messages().size(), 3);
+    EXPECT_EQ(SessionState::instance().gCurrentList, "Friends");
+
+    QTest::mouseClick(child<QPushButton>(&window, "cmdExit"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
+}
+
+TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
+{
+    SmtpTestServer::Options slow;
+    slow.delayAt = "data";
+    slow.delaySeconds = 0.2;
+    SmtpTestServer server(slow);
+    SendFixture::makeList("L", SendFixture::numbered(4));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    chooseEntry(key);
+    frmBroadStatus window;
+    window.show();
+    window.Start();
+    ASSERT_TRUE(window.engine()->isRunning());
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(child<QPushButton>(&window, "cmdStop")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&window, "cmdExit")->isEnabled());
+    window.Stop();
+    ASSERT_TRUE(waitUntilIdle(window));
+    EXPECT_TRUE(child<QPushButton>(&window, "cmdSend")->isEnabled());
+    EXPECT_TRUE(window.close());
+}
+
+TEST(BroadcastStatusWindow, LogKeepsThirtyOneLines)
+{
+    SendFixture::makeList("L", {});
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    chooseEntry(key);
+    frmBroadStatus window;
+    for (int i = 1; i <= 40; ++i)
+        window.AddLogLine(QString("line %1\r\n").arg(i));
+    QListWidget* log = child<QListWidget>(&window, "lstLog");
+    ASSERT_EQ(log->count(), 31);
+    EXPECT_EQ(log->item(0)->text(), "line 40");
+    EXPECT_EQ(log->item(30)->text(), "line 1");
+}
+
+namespace {
+
+QString g_openedWith;
+void recordOpen(QWidget*)
+{
+    const SessionState& state = SessionState::instance();
+    g_openedWith = state.gMode + "|" + state.gOrigin;
+}
+
+} // namespace
+
+TEST(RestartDialog, ShowsTheCountsAndOpensTheChosenMode)
+{
+    SessionState& state = SessionState::instance();
+    state.gEntryTotalSent = "4";
+    state.gEntryListCount = 10;
+    frmBroadResend::setStatusWindowOpener(recordOpen);
+    {
+        frmBroadResend dialog;
+        EXPECT_EQ(dialog.windowTitle(), " Restart or resend this message");
+        EXPECT_EQ(child<QLineEdit>(&dialog, "txtTotal")->text(), "10");
+        EXPECT_EQ(child<QLineEdit>(&dialog, "txtSent")->text(), "4");
+        EXPECT_EQ(child<QLineEdit>(&dialog, "txtBalance")->text(), "6");
+        EXPECT_TRUE(child<QRadioButton>(&dialog, "optSendBal")->isChecked());
+        QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
+        EXPECT_EQ(g_openedWith, "|resend");
+        child<QRadioButton>(&dialog, "optSendAll")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
+        EXPECT_EQ(g_openedWith, "sendmsg|");
+    }
+    EXPECT_EQ(state.gEntryTotalSent, "0");
+    EXPECT_EQ(state.gEntryListCount, 0);
+
+    state.gEntryTotalSent.clear();
+    state.gEntryListCount = 3;
+    frmBroadResend neverSent;
+    EXPECT_EQ(child<QLineEdit>(&neverSent, "txtSent")->text(), "0");
+    frmBroadResend::setStatusWindowOpener(nullptr);
+}
+
+TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("L", SendFixture::numbered(4));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    chooseEntry(key);
+    // Two members were sent before an interruption.
+    {
+        SessionState::instance().gMode = "sendmsg";
+        frmBroadStatus first;
+        int sent = 0;
+        QObject::connect(first.engine(), &SendEngine::memberSent, [&](const QString&) {
+            if (++sent == 2)
+                first.Stop();
+        });
+        first.Start();
+        ASSERT_TRUE(waitUntilIdle(first));
+    }
+    chooseEntry(key, "2");
+    SessionState::instance().gEntryListCount = 4;
+    frmBroadResend dialog;
+    frmBroadResend::setStatusWindowOpener([](QWidget* parent) {
+        frmBroadStatus status(parent);
+        EXPECT_EQ(status.txtSentTotal->text(), "2");
+        EXPECT_EQ(status.txtBalTotal->text(), "2");
+        status.Start();
+        QTest::qWaitFor([&status] { return !status.engine()->isRunning(); }, 30000);
+    });
+    dialog.Send();
+    frmBroadResend::setStatusWindowOpener(nullptr);
+    QStringList to;
+    for (const auto& message : server.messages())
+        to << message.rcptTos;
+    EXPECT_EQ(to, QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org"}));
+}
