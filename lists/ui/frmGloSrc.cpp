@@ -38,7 +38,7 @@ frmGloSrc::frmGloSrc(QWidget* parent)
         this, QStringLiteral("lblBanner"));
     banner->setGeometry(px(120), px(120), px(9360), px(300));
     ListWindows::label(QStringLiteral("Select the list(s) you wish to search from"), this)
-        ->setGeometry(px(120), px(480), px(3600), px(270));
+        ->setGeometry(px(120), px(480), px(3830), px(270));
     lstList = new QListWidget(this);
     lstList->setObjectName(QStringLiteral("lstList"));
     lstList->setGeometry(px(120), px(780), px(3600), px(4800));
