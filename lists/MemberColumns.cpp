@@ -1,5 +1,7 @@
 #include "lists/MemberColumns.h"
 
+#include "datastore/TextTrim.h"
+
 namespace corvane::MemberColumns {
 
 const QStringList& names()
@@ -25,13 +27,7 @@ namespace corvane::ListText {
 
 QString trimSpaces(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
+    return corvane::trimSpaces(text);
 }
 
 bool sameText(const QString& a, const QString& b)

@@ -3,35 +3,21 @@
 #include "broadcast/PasswordVault.h"
 #include "broadcast/SendingOptions.h"
 
-#include <QProcess>
+#include "support/CliRunner.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using corvane::test::BroadcastFixtures;
+using corvane::test::CliRun;
+using corvane::test::runCli;
 using corvane::test::TestHome;
 
 namespace {
 
-struct CliRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CliRun cli(const QStringList& words, const QByteArray& input = {})
 {
-    // The command works on the same file; this process lets go of it first.
-    Connections_DB::CloseDatabase();
-    QProcess process;
-    process.start(QStringLiteral(CORVANE_CLI_PATH),
-                  QStringList{"--home", TestHome::appFolder()} + words);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runCli(words, input);
 }
 
 QString storedPassword(const QString& account)

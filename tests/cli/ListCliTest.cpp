@@ -5,31 +5,14 @@
 #include "lists/MemberService.h"
 #include "support/TestHome.h"
 
-#include <QProcess>
+#include "support/CliRunner.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-
-struct ListCliRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ListCliRun runCli(const QStringList& words)
-{
-    Connections_DB::CloseDatabase();
-    QProcess process;
-    process.start(QStringLiteral(CORVANE_CLI_PATH),
-                  QStringList{"--home", TestHome::appFolder()} + words);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 void listWith(const QString& name, const QList<QStringList>& members)
 {
@@ -44,7 +27,7 @@ void listWith(const QString& name, const QList<QStringList>& members)
 TEST(ListCli, CreateListAndDelete)
 {
     EXPECT_EQ(runCli({"list-create", "O'Brien's", "--description", "d"}).status, 0);
-    const ListCliRun taken = runCli({"list-create", "o'brien's"});
+    const CliRun taken = runCli({"list-create", "o'brien's"});
     EXPECT_EQ(taken.status, 1);
     EXPECT_EQ(taken.err.trimmed(),
               "Error 3022: This list already exists, please enter a new list name.");
@@ -60,7 +43,7 @@ TEST(ListCli, CreateListAndDelete)
 TEST(ListCli, MembersAsCsv)
 {
     listWith("L", {{"a@x.com", "Ann, Jr", "Lee"}, {"b@x.com"}});
-    const ListCliRun run = runCli({"members", "L"});
+    const CliRun run = runCli({"members", "L"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,data7,"
                        "data8,data9,data10\r\na@x.com,\"Ann, Jr\",Lee,,,,,,,,,,\r\n"
