@@ -24,8 +24,8 @@ int send(Context& context)
     bool completed = false;
     QObject::connect(&engine, &SendEngine::logLine, [&context](const QString& line) {
         context.out << line << '\n';
-        context.out.flush();
     });
+    QObject::connect(&engine, &SendEngine::memberSent, [&context] { context.out.flush(); });
     QObject::connect(&engine, &SendEngine::completed, [&completed] { completed = true; });
     QObject::connect(&engine, &SendEngine::errorRaised,
                      [&failure](const QString& text) { failure = text; });

@@ -10,12 +10,12 @@ namespace corvane::MergedCopies {
 QString write(const QString& fileName, const QString& text)
 {
     const QString path = AppFolder::tempFolder() + QLatin1Char('/') + fileName;
-    QFile::remove(path);
+    const auto mode = QIODevice::WriteOnly | QIODevice::NewOnly;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // A copy of that name is left over from an abrupt end: replace it.
+    if (!file.open(mode, ownerOnly) && !(QFile::remove(path) && file.open(mode, ownerOnly)))
         return QString();
-    }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.close();

@@ -21,13 +21,6 @@ bool isPrintableAscii(const QString& text)
     return !text.contains(QLatin1String("=?"));
 }
 
-void appendEncodedByte(QByteArray& out, unsigned char byte)
-{
-    out += '=';
-    out += Hex[byte >> 4];
-    out += Hex[byte & 0x0F];
-}
-
 // One line of text (no line break inside) as quoted-printable lines, ending with CR LF.
 void appendQuotedLine(QByteArray& out, const QByteArray& line, int lineLength)
 {
@@ -35,18 +28,23 @@ void appendQuotedLine(QByteArray& out, const QByteArray& line, int lineLength)
     for (qsizetype i = 0; i < line.size(); ++i) {
         const auto byte = static_cast<unsigned char>(line[i]);
         const bool last = i + 1 == line.size();
-        QByteArray token;
-        if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last))
-            token = QByteArray(1, char(byte));
-        else
-            appendEncodedByte(token, byte);
+        char token[3];
+        int size = 1;
+        if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last)) {
+            token[0] = char(byte);
+        } else {
+            token[0] = '=';
+            token[1] = Hex[byte >> 4];
+            token[2] = Hex[byte & 0x0F];
+            size = 3;
+        }
         const int room = last ? lineLength : lineLength - 1; // keep a column for the soft break
-        if (column + token.size() > room) {
-            out += "=\r\n";
+        if (column + size > room) {
+            out.append("=\r\n", 3);
             column = 0;
         }
-        out += token;
-        column += int(token.size());
+        out.append(token, size);
+        column += size;
     }
     out += CrLf;
 }
@@ -148,6 +146,7 @@ QByteArray quotedPrintable(const QByteArray& utf8, int lineLength)
 {
     lineLength = std::clamp(lineLength, 4, MaxLine);
     QByteArray out;
+    out.reserve(utf8.size() + utf8.size() / 8 + 16);
     qsizetype start = 0;
     while (start < utf8.size()) {
         qsizetype end = start;

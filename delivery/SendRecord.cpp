@@ -7,54 +7,78 @@
 
 namespace corvane {
 
+struct SendRecord::Statements
+{
+    explicit Statements(Database& db)
+        : remove(db.prepare(QStringLiteral("DELETE FROM sendlist WHERE emailadd=? AND List_ID=? "
+                                           "AND message=? AND broadgroup=?")))
+        , insert(db.prepare(QStringLiteral(
+              "INSERT INTO sendlist(broadgroup,list_id,message,emailadd,lastupdated,status) "
+              "VALUES(?,?,?,?,?,'1')")))
+        , update(db.prepare(QStringLiteral("UPDATE mainBroadGroup SET TotalSent=?, [Date]=? "
+                                           "WHERE BroadGroup=? AND [List]=? AND Message=?")))
+        , count(db.prepare(QStringLiteral("SELECT count(*) FROM sendlist WHERE broadgroup=? AND "
+                                          "List_ID=? AND message=?")))
+        , sent(db.prepare(QStringLiteral("SELECT 1 FROM sendlist WHERE broadgroup=? AND "
+                                         "list_id=? AND message=? AND emailadd=? LIMIT 1")))
+    {
+    }
+    Statement remove, insert, update, count, sent;
+};
+
 SendRecord::SendRecord(const EntryKey& entry)
     : m_entry(entry)
 {
 }
 
+SendRecord::~SendRecord() = default;
+
+SendRecord::Statements& SendRecord::statements() const
+{
+    if (!m_statements)
+        m_statements = std::make_unique<Statements>(Connections_DB::gConnection());
+    return *m_statements;
+}
+
 void SendRecord::recordSent(const QString& address, long long position, const QDateTime& now)
 {
-    Database& db = Connections_DB::gConnection();
+    Statements& s = statements();
     const QString when = DateText::format(now);
-    db.transaction([&] {
-        Statement remove = db.prepare(QStringLiteral(
-            "DELETE FROM sendlist WHERE emailadd=? AND List_ID=? AND message=? AND broadgroup=?"));
-        remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
-        remove.bindText(4, m_entry.group);
-        remove.exec();
+    Connections_DB::gConnection().transaction([&] {
+        s.remove.reset();
+        s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
+        s.remove.bindText(4, m_entry.group).exec();
 
-        Statement insert = db.prepare(QStringLiteral(
-            "INSERT INTO sendlist(broadgroup,list_id,message,emailadd,lastupdated,status) "
-            "VALUES(?,?,?,?,?,'1')"));
-        insert.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
-        insert.bindText(4, address).bindText(5, when);
-        insert.exec();
+        s.insert.reset();
+        s.insert.bindText(1, m_entry.group).bindText(2, m_entry.list);
+        s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
 
-        Statement update = db.prepare(QStringLiteral(
-            "UPDATE mainBroadGroup SET TotalSent=?, [Date]=? WHERE BroadGroup=? AND [List]=? "
-            "AND Message=?"));
-        update.bindText(1, QString::number(position)).bindText(2, when);
-        update.bindText(3, m_entry.group).bindText(4, m_entry.list).bindText(5, m_entry.message);
-        update.exec();
+        s.update.reset();
+        s.update.bindText(1, QString::number(position)).bindText(2, when);
+        s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
+        s.update.bindText(5, m_entry.message).exec();
     });
 }
 
 long long SendRecord::sentCount() const
 {
-    Statement count = Connections_DB::gConnection().prepare(QStringLiteral(
-        "SELECT count(*) FROM sendlist WHERE broadgroup=? AND List_ID=? AND message=?"));
+    Statement& count = statements().count;
+    count.reset();
     count.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
-    return count.step() ? count.integer(0) : 0;
+    const long long n = count.step() ? count.integer(0) : 0;
+    count.reset();
+    return n;
 }
 
 bool SendRecord::isSent(const QString& address) const
 {
-    Statement found = Connections_DB::gConnection().prepare(
-        QStringLiteral("SELECT 1 FROM sendlist WHERE broadgroup=? AND list_id=? AND message=? "
-                       "AND emailadd=? LIMIT 1"));
-    found.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
-    found.bindText(4, address);
-    return found.step();
+    Statement& sent = statements().sent;
+    sent.reset();
+    sent.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
+    sent.bindText(4, address);
+    const bool found = sent.step();
+    sent.reset();
+    return found;
 }
 
 } // namespace corvane

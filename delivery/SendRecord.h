@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace corvane {
 
 /// The record of what an entry has sent: one sendlist row per address, and the entry's
@@ -13,6 +15,7 @@ class SendRecord
 {
 public:
     explicit SendRecord(const EntryKey& entry);
+    ~SendRecord();
 
     /// Records one successful send in one transaction: the address's sendlist row written anew,
     /// TotalSent set to the 1-based position of the member in the list, Date to now. Throws
@@ -24,7 +27,11 @@ public:
     bool isSent(const QString& address) const;
 
 private:
+    struct Statements;
+    Statements& statements() const;
+
     EntryKey m_entry;
+    mutable std::unique_ptr<Statements> m_statements;   // prepared once, used for every member
 };
 
 } // namespace corvane

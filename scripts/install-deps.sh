@@ -16,6 +16,12 @@ PACKAGES=(
     ca-certificates ccache
 )
 
+# Benchmarks also need Postfix's smtp-sink and smtp-source (installed as "No configuration").
+if [ "${1:-}" = "--bench" ]; then
+    PACKAGES+=(postfix time bc)
+    echo "postfix postfix/main_mailer_type select No configuration" | debconf-set-selections 2>/dev/null || true
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -13,8 +13,15 @@ QString path()
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                  + QStringLiteral("/Corvane");
     }
-    QDir().mkpath(folder);
-    return QDir::cleanPath(folder);
+    folder = QDir::cleanPath(folder);
+    // Asked for on every file the program touches (each message sent): create the folder once
+    // per folder name, not on every call.
+    static QString created;
+    if (folder != created) {
+        QDir().mkpath(folder);
+        created = folder;
+    }
+    return folder;
 }
 
 QString file(const QString& name)
@@ -25,10 +32,12 @@ QString file(const QString& name)
 QString tempFolder()
 {
     const QString folder = file(QStringLiteral("temp"));
-    if (!QDir(folder).exists()) {
+    static QString checked;
+    if (folder != checked && !QDir(folder).exists()) {
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    checked = folder;
     return folder;
 }
 

@@ -4,8 +4,6 @@
 #include "datastore/Database.h"
 #include "datastore/Error.h"
 #include "datastore/Statement.h"
-#include "lists/ListCatalog.h"
-#include "lists/ListProgress.h"
 #include "transfer/ImportSupport.h"
 #include "transfer/TextFileReader.h"
 #include "transfer/TransferErrors.h"
@@ -104,9 +102,6 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
     requireValidColumns(columns);
     ImportResult result = ImportSupport::startResult(listName);
     TextFileReader reader(path);
-    const ProgressScale scale(reader.size());
-    progress.begin(scale.maximum());
-
     Database& db = Connections_DB::gConnection();
     db.transaction([&] {
         db.exec(QStringLiteral("DELETE FROM temp"));
@@ -115,31 +110,17 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
         Statement insert = db.prepare(QStringLiteral(
             "INSERT INTO temp(EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,"
             "data7,data8,data9,data10) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        std::string line;
         std::array<std::string, MemberColumnCount> values;
-        long long shown = -1;
-        while (reader.readLine(line)) {
-            ++result.linesRead;
-            if (!(result.linesRead == 1 && columns.firstLineIsHeader)) {
-                requireClosedQuotes(line, reader.lineNumber(), path);
-                bindFields(insert, line, columns, values);
-                insert.exec();
-                ++result.rowsStaged;
-            }
-            const long long value = scale.position(reader.consumed());
-            if (value != shown) {
-                shown = value;
-                if (!progress.report(value, ImportSupport::lineDescription(line))) {
-                    result.stopped = true;
-                    break;
-                }
-            }
-        }
-        if (!result.stopped)
-            reader.checkUnchanged();
+        ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
+            if (result.linesRead == 1 && columns.firstLineIsHeader)
+                return;
+            requireClosedQuotes(line, reader.lineNumber(), path);
+            bindFields(insert, line, columns, values);
+            insert.exec();
+            ++result.rowsStaged;
+        });
     });
-    ImportService::SaveImportedData(result.list, progress);
-    result.membersAfter = ListCatalog::memberCount(result.list);
+    ImportSupport::finish(result, progress);
     return result;
 }
 

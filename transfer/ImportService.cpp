@@ -4,8 +4,6 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
-#include "lists/ListCatalog.h"
-#include "lists/ListProgress.h"
 #include "transfer/ImportSupport.h"
 #include "transfer/TextFileReader.h"
 
@@ -35,36 +33,19 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
 {
     ImportResult result = ImportSupport::startResult(listName);
     TextFileReader reader(path);
-    const ProgressScale scale(reader.size());
-    progress.begin(scale.maximum());
-
     Database& db = Connections_DB::gConnection();
     db.transaction([&] {
         db.exec(QStringLiteral("DELETE FROM temp"));
         Statement insert = db.prepare(QStringLiteral("INSERT INTO temp(EmailAdd) VALUES(?)"));
-        std::string line;
-        long long shown = -1;
-        while (reader.readLine(line)) {
-            ++result.linesRead;
+        ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
             forEachAddress(QString::fromUtf8(line), [&](const QString& address) {
                 insert.bindText(1, address);
                 insert.exec();
                 ++result.rowsStaged;
             });
-            const long long value = scale.position(reader.consumed());
-            if (value != shown) {
-                shown = value;
-                if (!progress.report(value, ImportSupport::lineDescription(line))) {
-                    result.stopped = true;
-                    break;
-                }
-            }
-        }
-        if (!result.stopped)
-            reader.checkUnchanged();
+        });
     });
-    SaveImportedData(result.list, progress);
-    result.membersAfter = ListCatalog::memberCount(result.list);
+    ImportSupport::finish(result, progress);
     return result;
 }
 

@@ -2,7 +2,9 @@
 
 #include "datastore/Error.h"
 #include "lists/ListCatalog.h"
+#include "lists/ListProgress.h"
 #include "transfer/ImportService.h"
+#include "transfer/TextFileReader.h"
 
 namespace corvane::ImportSupport {
 
@@ -23,6 +25,35 @@ ImportResult startResult(const QString& listName)
     result.membersBefore = ListCatalog::memberCount(result.list);
     result.membersAfter = result.membersBefore;
     return result;
+}
+
+void readLines(TextFileReader& reader, const TransferProgress& progress, ImportResult& result,
+               const std::function<void(const std::string& line)>& takeLine)
+{
+    const ProgressScale scale(reader.size());
+    progress.begin(scale.maximum());
+    std::string line;
+    long long shown = -1;
+    while (reader.readLine(line)) {
+        ++result.linesRead;
+        takeLine(line);
+        // Reported when the bar moves: at most about 10,000 times, whatever the file's size.
+        const long long value = scale.position(reader.consumed());
+        if (value != shown) {
+            shown = value;
+            if (!progress.report(value, lineDescription(line))) {
+                result.stopped = true;
+                return;
+            }
+        }
+    }
+    reader.checkUnchanged();
+}
+
+void finish(ImportResult& result, const TransferProgress& progress)
+{
+    ImportService::SaveImportedData(result.list, progress);
+    result.membersAfter = ListCatalog::memberCount(result.list);
 }
 
 QString lineDescription(const std::string& line)

@@ -2,12 +2,15 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace corvane {
 
 struct ImportResult;
+struct TransferProgress;
+class TextFileReader;
 
 /// Steps shared by the text and the CSV import.
 namespace ImportSupport {
@@ -16,6 +19,13 @@ namespace ImportSupport {
 QString requireList(const QString& listName);
 /// Fills list, membersBefore of a fresh result.
 ImportResult startResult(const QString& listName);
+/// Hands every line of the file to takeLine, counting result.linesRead, with the file's bytes
+/// on the progress scale; stops early when progress says so (result.stopped). A file that
+/// changed or vanished meanwhile throws once it has been read.
+void readLines(TextFileReader& reader, const TransferProgress& progress, ImportResult& result,
+               const std::function<void(const std::string& line)>& takeLine);
+/// Merges temp into the list (SaveImportedData) and fills result.membersAfter.
+void finish(ImportResult& result, const TransferProgress& progress);
 /// The progress description of a line: its first 25 characters followed by "...".
 QString lineDescription(const std::string& line);
 /// text without surrounding spaces, as the program's SQL literals store values.

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Broadcast speed: corvane-cli send in no-delay mode to Postfix's smtp-sink on 127.0.0.1,
+# against two references in the same run: a Python smtplib loop sending the same merged
+# messages over one connection (recording nothing), and smtp-source sending as many 1 KB
+# messages. Also the sender's peak memory for a small and a ten times larger list.
+# Usage: bench/delivery/run.sh [MEMBERS]   (default 10000)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+members="${1:-10000}"
+build="${BUILD_DIR:-$root/build-bench}"
+"$root/scripts/install-deps.sh" --bench > /dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF > /dev/null
+cmake --build "$build" --target corvane-cli > /dev/null
+cli="$build/corvane-cli"
+work="$(mktemp -d)"
+sink_pid=""
+cleanup() {
+    if [ -n "$sink_pid" ]; then kill "$sink_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+/usr/sbin/smtp-sink -u nobody "127.0.0.1:$port" 1000 &
+sink_pid=$!
+sleep 0.5
+
+make_home() {   # home, member count
+    local home="$1" count="$2"
+    python3 - "$work/members-$count.csv" "$count" <<'PY'
+import sys
+path, n = sys.argv[1], int(sys.argv[2])
+with open(path, "w", newline="") as f:
+    for i in range(n):
+        f.write(f"member{i}@example.org,First{i},Last{i}\r\n")
+PY
+    "$cli" --home "$home" list-create Bench > /dev/null
+    "$cli" --home "$home" import Bench "$work/members-$count.csv" --format csv > /dev/null
+    "$cli" --home "$home" group-create Club > /dev/null
+    "$cli" --home "$home" account-create Sink --from news@club.example \
+        --reply reply@club.example --server 127.0.0.1 < /dev/null > /dev/null
+    "$cli" --home "$home" options --port "$port" --timeout 30 --mode none > /dev/null
+    "$cli" --home "$home" entry-add-list Club Bench > /dev/null
+    "$cli" --home "$home" entry-add-message Club Bench "$work/message.txt" --account Sink \
+        --from-name "Club News" --to "<<FirstName>> <<LastName>>" \
+        --subject "News for <<FirstName>>" > /dev/null
+}
+
+python3 - "$work/message.txt" <<'PY'
+import sys
+body = "Dear <<FirstName>> <<LastName>>,\r\n"
+line = "The club meets on Friday evening in the old library; bring a friend and a lamp.\r\n"
+while len(body) < 1000:
+    body += line
+body += "Sent to <<EmailAdd>>.\r\n"
+open(sys.argv[1], "w", newline="").write(body)
+PY
+
+make_home "$work/home" "$members"
+start=$(date +%s.%N)
+/usr/bin/time -f "%M" -o "$work/rss" "$cli" --home "$work/home" send Club Bench message.txt > "$work/send.out"
+end=$(date +%s.%N)
+ours=$(echo "$end - $start" | bc -l)
+rss=$(cat "$work/rss")
+tail -1 "$work/send.out"
+
+start=$(date +%s.%N)
+python3 - "$port" "$members" "$work/message.txt" <<'PY'
+import smtplib, sys
+from email.message import EmailMessage
+port, n, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+template = open(path, newline="").read()
+with smtplib.SMTP("127.0.0.1", port) as smtp:
+    for i in range(n):
+        first, last, address = f"First{i}", f"Last{i}", f"member{i}@example.org"
+        msg = EmailMessage()
+        msg["From"] = "Club News <news@club.example>"
+        msg["Reply-To"] = "reply@club.example"
+        msg["To"] = f"{first} {last} <{address}>"
+        msg["Subject"] = f"News for {first}"
+        msg.set_content(template.replace("<<FirstName>>", first).replace("<<LastName>>", last)
+                        .replace("<<EmailAdd>>", address), cte="quoted-printable")
+        smtp.send_message(msg)
+PY
+end=$(date +%s.%N)
+python_time=$(echo "$end - $start" | bc -l)
+
+start=$(date +%s.%N)
+/usr/sbin/smtp-source -s 1 -m "$members" -l 1024 "127.0.0.1:$port"
+end=$(date +%s.%N)
+source_time=$(echo "$end - $start" | bc -l)
+
+printf "members %d: corvane %.2f s (%.0f msg/s), python smtplib %.2f s (%.0f msg/s), smtp-source %.2f s (%.0f msg/s)\n" \
+    "$members" "$ours" "$(echo "$members / $ours" | bc -l)" "$python_time" \
+    "$(echo "$members / $python_time" | bc -l)" "$source_time" "$(echo "$members / $source_time" | bc -l)"
+printf "rate vs python: %.2fx; rate vs smtp-source: %.2f\n" \
+    "$(echo "$python_time / $ours" | bc -l)" "$(echo "$source_time / $ours" | bc -l)"
+printf "peak memory of the sender, %d members: %d KB\n" "$members" "$rss"
+
+# Memory with a ten times larger list (only the peak matters; the sink accepts everything).
+big=$((members * 10))
+make_home "$work/big" "$big"
+/usr/bin/time -f "%M" -o "$work/rss-big" "$cli" --home "$work/big" send Club Bench message.txt > /dev/null
+printf "peak memory of the sender, %d members: %d KB\n" "$big" "$(cat "$work/rss-big")"
