@@ -72,7 +72,7 @@ void SmtpWorker::openLog(const QString& path)
         m_log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void SmtpWorker::writeLog(const QStringList& lines)
+void SmtpWorker::writeLog(const QStringList& lines, bool toWindow)
 {
     if (lines.isEmpty())
         return;
@@ -81,7 +81,8 @@ void SmtpWorker::writeLog(const QStringList& lines)
     for (const QString& line : lines) {
         if (m_log.isOpen())
             m_log.write(stamp + line.toUtf8() + '\n');
-        emit logLine(line);
+        if (toWindow)
+            emit logLine(line);
     }
 }
 
@@ -244,8 +245,11 @@ int SmtpWorker::onDebug(CURL*, curl_infotype type, char* data, size_t size, void
     auto* worker = static_cast<SmtpWorker*>(self);
     bool shown = false;
     const auto direction = directionOf(type, shown);
+    // libcurl's own remarks ("Re-using existing connection", ...) go to the session log file
+    // only; the window's log shows the dialogue with the server and the program's notes.
     if (shown)
-        worker->writeLog(worker->m_transcript.lines(direction, QByteArray(data, qsizetype(size))));
+        worker->writeLog(worker->m_transcript.lines(direction, QByteArray(data, qsizetype(size))),
+                         type != CURLINFO_TEXT);
     return 0;
 }
 

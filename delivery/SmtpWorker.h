@@ -52,7 +52,8 @@ private:
     bool applySettings(const SmtpJob& job);
     int perform(const SmtpJob& job, bool sending);
     void note(const QString& text);
-    void writeLog(const QStringList& lines);
+    /// Writes lines to the session log file and, when toWindow, hands them on as log lines.
+    void writeLog(const QStringList& lines, bool toWindow = true);
     void openLog(const QString& path);
 
     static int onDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);

@@ -1,17 +1,30 @@
 #include "lists/ListProgress.h"
 
 namespace corvane {
+namespace {
+
+// n / d rounded to the nearest whole number, halves to even.
+long long roundedQuotient(long long n, long long d)
+{
+    long long q = n / d;
+    const long long r = n % d;
+    if (2 * r > d || (2 * r == d && (q & 1)))
+        ++q;
+    return q;
+}
+
+} // namespace
 
 ProgressScale::ProgressScale(long long count)
     : m_count(count)
 {
-    while (m_count > 10000 * m_divisor)
+    while (roundedQuotient(m_count, m_divisor) > 10000)
         m_divisor *= 10;
 }
 
 long long ProgressScale::position(long long done) const
 {
-    return (done + m_divisor / 2) / m_divisor;
+    return roundedQuotient(done, m_divisor);
 }
 
 } // namespace corvane

@@ -56,7 +56,8 @@ TEST(ProgressScale, DividesByTheSmallestPowerOfTenReachingTenThousand)
 {
     struct Case { long long count, divisor, maximum; };
     const Case cases[] = {{0, 1, 0}, {10000, 1, 10000}, {10001, 10, 1000}, {1000000, 100, 10000},
-                          {1234567, 1000, 1235}};
+                          {1234567, 1000, 1235}, {100004, 10, 10000},
+                          {100005, 10, 10000}, {100015, 100, 1000}};
     for (const Case& c : cases) {
         const ProgressScale scale(c.count);
         EXPECT_EQ(scale.divisor(), c.divisor) << c.count;
