@@ -2,6 +2,7 @@
 
 #include "shell/AppFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -36,10 +37,15 @@ void removeLeftovers()
     QDir folder(AppFolder::file(QStringLiteral("temp")));
     if (!folder.exists())
         return;
-    const QStringList copies = folder.entryList({QStringLiteral("*.txt"), QStringLiteral("*.html")},
-                                                QDir::Files);
-    for (const QString& name : copies)
-        folder.remove(name);
+    // A copy lives for one send attempt; anything much older was left by a run that ended
+    // abruptly. Younger copies may belong to a broadcast running in another window or process.
+    const QDateTime staleBefore = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    const QFileInfoList copies = folder.entryInfoList(
+        {QStringLiteral("*.txt"), QStringLiteral("*.html")}, QDir::Files);
+    for (const QFileInfo& copy : copies) {
+        if (copy.lastModified() < staleBefore)
+            QFile::remove(copy.filePath());
+    }
 }
 
 } // namespace corvane::MergedCopies
