@@ -310,3 +310,21 @@ TEST(SendEngine, StopDuringAMemberKeepsTheNextMemberCurrent)
     EXPECT_EQ(recipients(server),
               QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org", "m4@x.org"}));
 }
+
+TEST(SendEngine, StopIsAnsweredDuringABlockPause)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    SendFixture::setPacing({true, false, false}, 1, 3600, 0);
+    SendEngine engine(key, SendMode::FromFirst);
+    QObject::connect(&engine, &SendEngine::memberSent, &engine, [&engine](const QString&) {
+        QTimer::singleShot(100, &engine, [&engine] { engine.stop(); });
+    });
+    engine.load();
+    runToEnd(engine);
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(recipients(server), QStringList({"m0@x.org"}));
+    EXPECT_EQ(engine.sentTotal(), "1");
+}
