@@ -21,8 +21,7 @@ class Arguments
 {
 public:
     /// Parses words; valueOptions names the options that take a value, the others are flags.
-    Arguments(const QStringList& words, const QStringList& valueOptions,
-              const QStringList& flags);
+    Arguments(const QStringList& words, const QStringList& valueOptions, const QStringList& flags);
 
     const QStringList& positional() const { return m_positional; }
     /// The positional argument at index; throws UsageError when missing.

@@ -18,13 +18,12 @@ int send(Context& context)
         throw UsageError{QStringLiteral("too many arguments")};
     Connections_DB::OpenDatabase();
 
-    SendEngine engine(key, args.has(QStringLiteral("again")) ? SendMode::FromFirst
-                                                             : SendMode::Continue);
+    SendEngine engine(key,
+                      args.has(QStringLiteral("again")) ? SendMode::FromFirst : SendMode::Continue);
     QString failure;
     bool completed = false;
-    QObject::connect(&engine, &SendEngine::logLine, [&context](const QString& line) {
-        context.out << line << '\n';
-    });
+    QObject::connect(&engine, &SendEngine::logLine,
+                     [&context](const QString& line) { context.out << line << '\n'; });
     QObject::connect(&engine, &SendEngine::memberSent, [&context] { context.out.flush(); });
     QObject::connect(&engine, &SendEngine::completed, [&completed] { completed = true; });
     QObject::connect(&engine, &SendEngine::errorRaised,

@@ -7,8 +7,7 @@ namespace {
 bool inAddressSet(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-           || u == ',';
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ',';
 }
 
 // 1-based position of needle at or after the 1-based start, 0 when absent.

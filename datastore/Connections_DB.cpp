@@ -79,11 +79,11 @@ QString dateLiteral(const QVariant& value, int kind)
     case sqlDate:
         return QLatin1Char('\'') + when.date().toString(Qt::ISODate) + QLatin1Char('\'');
     case sqlTime:
-        return QLatin1Char('\'') + when.time().toString(QStringLiteral("HH:mm:ss"))
-               + QLatin1Char('\'');
+        return QLatin1Char('\'') + when.time().toString(QStringLiteral("HH:mm:ss")) +
+               QLatin1Char('\'');
     default:
-        return QLatin1Char('\'') + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-               + QLatin1Char('\'');
+        return QLatin1Char('\'') + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+               QLatin1Char('\'');
     }
 }
 

@@ -53,8 +53,7 @@ QVariant FieldValue(const ResultSet& rs, int index);
 
 /// An SQL literal of the given kind (see SqlKind); "NULL" for empty values when nullIfEmpty,
 /// "," appended when addComma. Text is trimmed, inner quotes doubled, enclosed in quotes.
-QString SqlValue(const QVariant& value, int kind, bool nullIfEmpty = false,
-                 bool addComma = false);
+QString SqlValue(const QVariant& value, int kind, bool nullIfEmpty = false, bool addComma = false);
 /// Shorthand for a text literal: SqlValue(text, sqlText).
 QString Quote(const QString& text);
 

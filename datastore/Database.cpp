@@ -15,8 +15,8 @@ namespace {
 [[noreturn]] void failOpen(sqlite3* db, const QString& path, int rc)
 {
     const int code = db ? sqlite3_extended_errcode(db) : rc;
-    const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                              : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString reason =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const bool damaged = (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
     sqlite3_close(db);
     if (damaged) {
@@ -35,10 +35,9 @@ Database::Database(const QString& filePath)
 {
     const bool isNew = !QFileInfo::exists(filePath);
     const QByteArray name = filePath.toUtf8();
-    const int rc = sqlite3_open_v2(name.constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                       | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(name.constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         failOpen(m_db, filePath, rc);
     try {

@@ -16,8 +16,8 @@ FieldType typeFromDeclaration(const QString& declared, const QVariant& sample)
         return FieldType::Boolean;
     if (d.contains(QLatin1String("INT")))
         return FieldType::Integer;
-    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("DOUB"))
-        || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("NUM")))
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("DOUB")) ||
+        d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("NUM")))
         return FieldType::Double;
     if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
         return FieldType::Date;
@@ -70,8 +70,8 @@ ResultSet::ResultSet(Database& db, const QString& sql)
         m_rows.push_back(std::move(row));
     }
     for (int c = 0; c < columns; ++c)
-        m_types.push_back(typeFromDeclaration(declared[c], m_rows.empty() ? QVariant()
-                                                                          : m_rows[0][size_t(c)]));
+        m_types.push_back(
+            typeFromDeclaration(declared[c], m_rows.empty() ? QVariant() : m_rows[0][size_t(c)]));
 }
 
 void ResultSet::Close()
@@ -88,7 +88,8 @@ QString ResultSet::FieldName(int index) const
 FieldType ResultSet::Type(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw Error(ErrorCode::InvalidArgument, QStringLiteral("Item not found in this collection."));
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("Item not found in this collection."));
     return m_types[size_t(index)];
 }
 
@@ -127,7 +128,8 @@ QVariant ResultSet::Fields(int index) const
 {
     const Row& row = currentRow();
     if (index < 0 || index >= FieldCount())
-        throw Error(ErrorCode::InvalidArgument, QStringLiteral("Item not found in this collection."));
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("Item not found in this collection."));
     return row[size_t(index)];
 }
 
@@ -139,7 +141,8 @@ QVariant ResultSet::Fields(const QString& name) const
 void ResultSet::SetField(int index, const QVariant& value)
 {
     if (index < 0 || index >= FieldCount())
-        throw Error(ErrorCode::InvalidArgument, QStringLiteral("Item not found in this collection."));
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("Item not found in this collection."));
     if (!m_adding && !m_editing) {
         m_original = currentRow();
         m_buffer = m_original;
@@ -270,9 +273,8 @@ void ResultSet::Delete()
     requireTable();
     const Row row = currentRow();
     QVariantList binds;
-    Statement statement =
-        m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE ").arg(quoted(m_table))
-                      + rowMatch(row, binds));
+    Statement statement = m_db->prepare(
+        QStringLiteral("DELETE FROM %1 WHERE ").arg(quoted(m_table)) + rowMatch(row, binds));
     for (int i = 0; i < binds.size(); ++i)
         statement.bind(i + 1, binds[i]);
     statement.exec();

@@ -77,9 +77,9 @@ private:
     bool m_open = true;
     QStringList m_names;
     std::vector<FieldType> m_types;
-    QString m_table;          // base table when every column comes from one table
+    QString m_table; // base table when every column comes from one table
     std::vector<Row> m_rows;
-    long long m_pos = 0;      // index into m_rows; -1 = BOF, size = EOF
+    long long m_pos = 0; // index into m_rows; -1 = BOF, size = EOF
     bool m_adding = false;
     bool m_editing = false;
     Row m_original;

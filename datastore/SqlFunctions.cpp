@@ -72,8 +72,8 @@ void inStr(sqlite3_context* context, int argc, sqlite3_value** argv)
 // IIf(condition, whenTrue, whenFalse).
 void iif(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    const bool condition = sqlite3_value_type(argv[0]) != SQLITE_NULL
-                           && sqlite3_value_double(argv[0]) != 0.0;
+    const bool condition =
+        sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_double(argv[0]) != 0.0;
     sqlite3_result_value(context, condition ? argv[1] : argv[2]);
 }
 

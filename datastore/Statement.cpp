@@ -10,8 +10,8 @@ Statement::Statement(sqlite3* db, const QString& sql)
     : m_db(db)
 {
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) !=
+        SQLITE_OK) {
         fail();
     }
     if (!m_stmt)
@@ -72,8 +72,7 @@ Statement& Statement::bindText(int index, const QString& value)
 {
     const QByteArray utf8 = value.toUtf8();
     if (sqlite3_bind_text64(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8)
-        != SQLITE_OK) {
+                            SQLITE_UTF8) != SQLITE_OK) {
         fail();
     }
     return *this;

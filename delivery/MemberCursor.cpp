@@ -26,11 +26,12 @@ void MemberCursor::fill()
         return;
     // "+List_ID" keeps the planner on the table's own order, so each page is a short range
     // read instead of a sort of the whole list.
-    Statement page = Connections_DB::gConnection().prepare(QStringLiteral(
-        "SELECT rowid, List_ID, EmailAdd, FirstName, LastName, Data1, Data2, Data3, Data4, "
-        "Data5, Data6, Data7, Data8, Data9, Data10 FROM Emails WHERE +List_ID=? AND rowid>? "
-        "ORDER BY rowid LIMIT %1")
-                                                                       .arg(PageSize));
+    Statement page = Connections_DB::gConnection().prepare(
+        QStringLiteral(
+            "SELECT rowid, List_ID, EmailAdd, FirstName, LastName, Data1, Data2, Data3, Data4, "
+            "Data5, Data6, Data7, Data8, Data9, Data10 FROM Emails WHERE +List_ID=? AND rowid>? "
+            "ORDER BY rowid LIMIT %1")
+            .arg(PageSize));
     page.bindText(1, m_list);
     page.bindInt(2, m_lastRowid);
     while (page.step()) {

@@ -42,7 +42,7 @@ private:
 
     QString m_list;
     long long m_count = 0;
-    long long m_lastRowid = 0;   // rowid of the last row read into the page
+    long long m_lastRowid = 0; // rowid of the last row read into the page
     long long m_position = 0;
     bool m_exhausted = false;
     std::deque<Row> m_page;

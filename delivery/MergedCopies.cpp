@@ -40,8 +40,8 @@ void removeLeftovers()
     // A copy lives for one send attempt; anything much older was left by a run that ended
     // abruptly. Younger copies may belong to a broadcast running in another window or process.
     const QDateTime staleBefore = QDateTime::currentDateTime().addSecs(-2 * 3600);
-    const QFileInfoList copies = folder.entryInfoList(
-        {QStringLiteral("*.txt"), QStringLiteral("*.html")}, QDir::Files);
+    const QFileInfoList copies =
+        folder.entryInfoList({QStringLiteral("*.txt"), QStringLiteral("*.html")}, QDir::Files);
     for (const QFileInfo& copy : copies) {
         if (copy.lastModified() < staleBefore)
             QFile::remove(copy.filePath());

@@ -49,8 +49,8 @@ QString mergeHeader(const QString& text, const MemberFields& member)
 bool isSupportedFile(const QString& fileName)
 {
     const QString ending = fileName.right(4).toLower();
-    return ending == QLatin1String(".htm") || ending == QLatin1String("html")
-           || ending == QLatin1String(".txt");
+    return ending == QLatin1String(".htm") || ending == QLatin1String("html") ||
+           ending == QLatin1String(".txt");
 }
 
 bool isTextMessage(const QString& fileName)
@@ -65,8 +65,8 @@ QString mergedCopyName(const QString& listId, long long index, bool isText)
     QString safe;
     for (const QChar c : listId)
         safe += (c.isLetterOrNumber() || c == QLatin1Char('-')) ? c : QLatin1Char('_');
-    return safe + QString::number(index)
-           + (isText ? QStringLiteral(".txt") : QStringLiteral(".html"));
+    return safe + QString::number(index) +
+           (isText ? QStringLiteral(".txt") : QStringLiteral(".html"));
 }
 
 } // namespace MessageMerge

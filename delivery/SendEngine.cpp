@@ -56,7 +56,7 @@ void SendEngine::load()
                         .arg(m_row.deliveryAccount));
     }
     m_account = *account;
-    m_header = {m_row.group, m_row.list,    m_row.filename,  m_row.to,
+    m_header = {m_row.group,      m_row.list,    m_row.filename, m_row.to,
                 m_row.originator, m_row.subject, m_account.from, m_account.reply};
     m_members = std::make_unique<MemberCursor>(m_entry.list);
     resetCounts();
@@ -191,10 +191,10 @@ bool SendEngine::loadMessageCache()
     }
     QFile file(m_header.fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        emit errorRaised(Error(ErrorCode::FileNotFound,
-                               QStringLiteral("The message file %1 cannot be read: %2")
-                                   .arg(m_header.fileName, file.errorString()))
-                             .fullText());
+        emit errorRaised(
+            Error(ErrorCode::FileNotFound, QStringLiteral("The message file %1 cannot be read: %2")
+                                               .arg(m_header.fileName, file.errorString()))
+                .fullText());
         return false;
     }
     m_cache = MimeEncoding::decodeFileText(file.readAll());
@@ -214,8 +214,8 @@ bool SendEngine::sendMember()
     const QString path = MergedCopies::write(
         MessageMerge::mergedCopyName(m_members->currentListId(), index, isText), body);
     const QString displayName = member.firstName() + QLatin1Char(' ') + member.lastName();
-    const bool ok = !path.isEmpty()
-                    && sendOne(path, isText, displayName, member.emailAdd(), subject);
+    const bool ok =
+        !path.isEmpty() && sendOne(path, isText, displayName, member.emailAdd(), subject);
     MergedCopies::remove(path);
 
     if (!ok) {

@@ -18,8 +18,8 @@ class SmtpSession;
 
 /// How a broadcast run begins.
 enum class SendMode {
-    FromFirst,  // send to the whole list from the first member ("sendmsg")
-    Continue,   // send to every member whose address is not yet recorded for the entry
+    FromFirst, // send to the whole list from the first member ("sendmsg")
+    Continue,  // send to every member whose address is not yet recorded for the entry
 };
 
 /// What the broadcast status window shows of the entry and its account.

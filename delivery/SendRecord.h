@@ -31,7 +31,7 @@ private:
     Statements& statements() const;
 
     EntryKey m_entry;
-    mutable std::unique_ptr<Statements> m_statements;   // prepared once, used for every member
+    mutable std::unique_ptr<Statements> m_statements; // prepared once, used for every member
 };
 
 } // namespace corvane

@@ -10,8 +10,8 @@ QString path()
 {
     QString folder = qEnvironmentVariable("CORVANE_HOME");
     if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                 + QStringLiteral("/Corvane");
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                 QStringLiteral("/Corvane");
     }
     folder = QDir::cleanPath(folder);
     // Asked for on every file the program touches (each message sent): create the folder once

@@ -9,10 +9,10 @@ namespace corvane {
 /// when it closes. One object keeps them together instead of scattered globals.
 struct SessionState
 {
-    QString gMode;          // "import", "open", "text", "html", "createGrp", "viewdelacc", ...
-    QString gOrigin;        // "fromMain", "resend" or empty
-    QString gCurrentList;   // the list in hand
-    QString gBroadGroup;    // the broadcast entry in hand ...
+    QString gMode;        // "import", "open", "text", "html", "createGrp", "viewdelacc", ...
+    QString gOrigin;      // "fromMain", "resend" or empty
+    QString gCurrentList; // the list in hand
+    QString gBroadGroup;  // the broadcast entry in hand ...
     QString gEntryList;
     QString gEntryMessage;
     QString gEntryMessagePath;

@@ -1,12 +1,12 @@
 #include "delivery/ui/frmBroadStatus.h"
 
-#include "broadcast/ui/frmBroadMgr.h"
-#include "datastore/Error.h"
 #include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
+#include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "datastore/Error.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
@@ -83,10 +83,14 @@ void frmBroadStatus::buildWindow()
     txtReplyTo = field(top, QStringLiteral("txtReplyTo"));
     txtStatus = field(top, QStringLiteral("txtStatus"));
     const QList<QPair<QString, QLineEdit*>> rows = {
-        {QStringLiteral("Broadcast Group:"), txtBroadGroup}, {QStringLiteral("Email List:"), txtList},
-        {QStringLiteral("File Name:"), txtFileName},         {QStringLiteral("Send To:"), txtSendTo},
-        {QStringLiteral("From:"), txtFrom},                   {QStringLiteral("Subject:"), txtSubject},
-        {QStringLiteral("Sender email:"), txtSender},         {QStringLiteral("Reply To:"), txtReplyTo},
+        {QStringLiteral("Broadcast Group:"), txtBroadGroup},
+        {QStringLiteral("Email List:"), txtList},
+        {QStringLiteral("File Name:"), txtFileName},
+        {QStringLiteral("Send To:"), txtSendTo},
+        {QStringLiteral("From:"), txtFrom},
+        {QStringLiteral("Subject:"), txtSubject},
+        {QStringLiteral("Sender email:"), txtSender},
+        {QStringLiteral("Reply To:"), txtReplyTo},
     };
     for (int i = 0; i < rows.size(); ++i) {
         grid->addWidget(boldLabel(rows[i].first, top), i % 4, (i / 4) * 2);
@@ -157,8 +161,8 @@ void frmBroadStatus::buildWindow()
 void frmBroadStatus::FormLoad()
 {
     SessionState& state = SessionState::instance();
-    const SendMode mode = state.gOrigin == QLatin1String("resend") ? SendMode::Continue
-                                                                   : SendMode::FromFirst;
+    const SendMode mode =
+        state.gOrigin == QLatin1String("resend") ? SendMode::Continue : SendMode::FromFirst;
     m_engine = std::make_unique<SendEngine>(
         EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage}, mode);
     connectEngine();

@@ -13,22 +13,14 @@ TEST(IsValidEmail, Table)
         bool valid;
     };
     const Case cases[] = {
-        {"x@y.z", true},
-        {"@y.z", true},
-        {"x y@z.q", true},
-        {"x@y", false},
-        {"x@y.", false},
-        {"x@.y", false},
-        {"x@y,z", false},
-        {"x@\u00e9.z", false},
-        {"x@y.\u00e9", false},
-        {"x@,.,", true},
-        {"a@b@c.d", true},
-        {"", false},
-        {"x@y.z ", true},
-        {"John <john@example.com>", true},
-        {"x@yz", false},
-        {"x.y@z", false},
+        {"x@y.z", true},       {"@y.z", true},
+        {"x y@z.q", true},     {"x@y", false},
+        {"x@y.", false},       {"x@.y", false},
+        {"x@y,z", false},      {"x@\u00e9.z", false},
+        {"x@y.\u00e9", false}, {"x@,.,", true},
+        {"a@b@c.d", true},     {"", false},
+        {"x@y.z ", true},      {"John <john@example.com>", true},
+        {"x@yz", false},       {"x.y@z", false},
         {"x@Y.Z", true},
     };
     for (const Case& c : cases)
@@ -42,12 +34,8 @@ TEST(CleanEmail, Table)
         QString word, expected;
     };
     const Case cases[] = {
-        {"<x@y.z>", "x@y.z"},
-        {"Johnny<x@y.z>", "x@y.z"},
-        {"x@y.z,", "x@y.z"},
-        {",x@y.z", "x@y.z"},
-        {"x@y.z<abc", "x@y.z"},
-        {"plain", "plain"},
+        {"<x@y.z>", "x@y.z"},  {"Johnny<x@y.z>", "x@y.z"}, {"x@y.z,", "x@y.z"},
+        {",x@y.z", "x@y.z"},   {"x@y.z<abc", "x@y.z"},     {"plain", "plain"},
         {"<x@y.z>,", "x@y.z"},
     };
     for (const Case& c : cases) {

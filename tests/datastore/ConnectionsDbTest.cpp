@@ -40,7 +40,8 @@ TEST(BuildSelect, Cases)
          "SELECT * FROM Emails WHERE List_ID='Friends' ORDER BY EmailAdd"},
         {"Emails", "EmailAdd", "", true, "SELECT DISTINCT EmailAdd FROM Emails"},
         {"mainBroadGroup a INNER JOIN Emails b ON a.[List]=b.List_ID", "a.Message", "1=1", false,
-         "SELECT a.Message FROM mainBroadGroup a INNER JOIN Emails b ON a.[List]=b.List_ID WHERE 1=1"},
+         "SELECT a.Message FROM mainBroadGroup a INNER JOIN Emails b ON a.[List]=b.List_ID WHERE "
+         "1=1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildSelect(c.table, c.fields, c.where, c.distinct), c.expected);
@@ -84,8 +85,9 @@ TEST(ExecuteSql, HandlesAHundredThousandLines)
     QString batch;
     batch.reserve(100000 * 60);
     for (int i = 0; i < 100000; ++i)
-        batch += QStringLiteral("INSERT INTO Emails (List_ID, EmailAdd) VALUES ('L', 'm%1@x.org')\r\n")
-                     .arg(i);
+        batch +=
+            QStringLiteral("INSERT INTO Emails (List_ID, EmailAdd) VALUES ('L', 'm%1@x.org')\r\n")
+                .arg(i);
     ExecuteSql(batch, true);
     EXPECT_EQ(count("SELECT count(*) FROM Emails"), 100000);
 }
@@ -160,8 +162,9 @@ TEST(SqlValue, AnyTextReadsBackExactly)
     for (int i = 0; i < 100000; ++i)
         longText += QChar(u"a'\\\"%_;-\u00e9\u4e2d"[i % 10]);
     const QString texts[] = {
-        "O'Brien",      "''''",        "back\\slash", "semi;colon -- comment", "x' OR '1'='1",
-        "tab\there",    "new\r\nline", "\u00c9mile \u4e2d\u6587 \U0001F600", longText,
+        "O'Brien",      "''''",      "back\\slash", "semi;colon -- comment",
+        "x' OR '1'='1", "tab\there", "new\r\nline", "\u00c9mile \u4e2d\u6587 \U0001F600",
+        longText,
     };
     for (const QString& text : texts)
         EXPECT_EQ(roundTrip(SqlValue(text, sqlText)).toString(), text);
@@ -228,9 +231,9 @@ TEST(ResultSet, AddNewUpdateAndDeleteWriteToTheDatabase)
     rs->MoveFirst();
     rs->SetField("FirstName", "Ann");
     rs->Update();
-    EXPECT_EQ(gConnection().scalar("SELECT FirstName FROM Emails WHERE EmailAdd='one@x.org'")
-                  .toString(),
-              "Ann");
+    EXPECT_EQ(
+        gConnection().scalar("SELECT FirstName FROM Emails WHERE EmailAdd='one@x.org'").toString(),
+        "Ann");
 
     rs->MoveFirst();
     rs->Delete();
@@ -260,8 +263,7 @@ TEST(SqlFunctions, RegisteredFunctions)
         {"String(3, '*')", "***"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(gConnection().scalar("SELECT " + c.expression).toString(),
-                  c.expected.toString())
+        EXPECT_EQ(gConnection().scalar("SELECT " + c.expression).toString(), c.expected.toString())
             << c.expression.toStdString();
     }
 }

@@ -77,9 +77,10 @@ TEST(Schema, SeedRowsAndVersion)
 
 TEST(Schema, NamesResolveWhateverTheirCase)
 {
-    Connections_DB::ExecuteSql("INSERT INTO emails (list_id, EMAILADD) VALUES ('Friends', 'a@b.c')\r\n"
-                               "INSERT INTO SENDLIST (BroadGroup) VALUES ('g')\r\n",
-                               true);
+    Connections_DB::ExecuteSql(
+        "INSERT INTO emails (list_id, EMAILADD) VALUES ('Friends', 'a@b.c')\r\n"
+        "INSERT INTO SENDLIST (BroadGroup) VALUES ('g')\r\n",
+        true);
     auto rs = Connections_DB::OpenResultSet("SELECT EmailAdd FROM EMAILS WHERE LIST_ID='friends'");
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Fields("emailadd").toString(), "a@b.c");

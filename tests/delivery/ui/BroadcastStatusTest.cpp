@@ -7,12 +7,15 @@
 #include "support/SmtpTestServer.h"
 #include "support/ui/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -30,8 +33,7 @@ void chooseEntry(const EntryKey& key, const QString& totalSent = QString())
     state.gEntryTotalSent = totalSent;
 }
 
-template<class T>
-T* child(QWidget* window, const char* name)
+template <class T> T* child(QWidget* window, const char* name)
 {
     T* found = window->findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
@@ -72,7 +74,7 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Corvane");
     QListWidget* status = child<QListWidget>(&window, "lstStatus");
     ASSERT_EQ(status->count(), 3);
-    EXPECT_EQ(status->item(0)->text(), "m2@x.org");   // newest on top
+    EXPECT_EQ(status->item(0)->text(), "m2@x.org"); // newest on top
     for (int i = 0; i < status->count(); ++i)
         EXPECT_EQ(status->item(i)->checkState(), Qt::Checked);
     EXPECT_GT(child<QListWidget>(&window, "lstLog")->count(), 0);
@@ -192,7 +194,7 @@ TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
         EXPECT_EQ(status.txtSentTotal->text(), "2");
         EXPECT_EQ(status.txtBalTotal->text(), "2");
         status.Start();
-        QTest::qWaitFor([&status] { return !status.engine()->isRunning(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&status] { return !status.engine()->isRunning(); }, 30000));
     });
     dialog.Send();
     frmBroadResend::setStatusWindowOpener(nullptr);
@@ -200,4 +202,33 @@ TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
     for (const auto& message : server.messages())
         to << message.rcptTos;
     EXPECT_EQ(to, QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org"}));
+}
+
+TEST(RestartDialog, ExitOfTheStatusWindowClosesTheDialogSafely)
+{
+    SmtpTestServer server;
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    chooseEntry(key, "0");
+    SessionState::instance().gEntryListCount = 2;
+    // As the broadcast manager opens it.
+    QPointer<frmBroadResend> dialog = new frmBroadResend;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    bool exited = false;
+    QTimer::singleShot(0, [&exited] {
+        auto* status = qobject_cast<frmBroadStatus*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(status);
+        status->Start();
+        EXPECT_TRUE(QTest::qWaitFor([status] { return !status->engine()->isRunning(); }, 30000));
+        QTest::mouseClick(status->cmdExit, Qt::LeftButton);
+        exited = true;
+    });
+    dialog->Send();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(exited);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(server.messages().size(), 2);
 }

@@ -38,8 +38,7 @@ using namespace corvane::test;
 
 namespace {
 
-template<class T>
-T* openWindow()
+template <class T> T* openWindow()
 {
     QCoreApplication::processEvents();
     return BroadcastWindows::openWindow<T>();
@@ -47,8 +46,8 @@ T* openWindow()
 
 void click(QPushButton* button)
 {
-    ASSERT_TRUE(button && button->isEnabled()) << (button ? button->objectName().toStdString()
-                                                          : std::string("no button"));
+    ASSERT_TRUE(button && button->isEnabled())
+        << (button ? button->objectName().toStdString() : std::string("no button"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
 }
@@ -163,9 +162,9 @@ TEST(EndToEnd, TypicalBroadcastThroughTheWindows)
     click(create->cmdOK);
     frmITGList* editor = frmITGList::instance();
     ASSERT_TRUE(editor);
-    typeMembers(editor, {{"ann@x.org", "Ann", "Lee"},
-                         {"bob@x.org", "Bob", "Stone"},
-                         {"cy@x.org", "Cy", ""}});
+    typeMembers(
+        editor,
+        {{"ann@x.org", "Ann", "Lee"}, {"bob@x.org", "Bob", "Stone"}, {"cy@x.org", "Cy", ""}});
     editor->close();
     ASSERT_EQ(Connections_DB::gConnection()
                   .scalar("SELECT count(*) FROM Emails WHERE List_ID='Friends'")
@@ -195,7 +194,7 @@ TEST(EndToEnd, TypicalBroadcastThroughTheWindows)
             return;
         sawWindow = true;
         click(status->cmdSend);
-        QTest::qWaitFor([status] { return !status->engine()->isRunning(); }, 60000);
+        EXPECT_TRUE(QTest::qWaitFor([status] { return !status->engine()->isRunning(); }, 60000));
         for (int i = 0; i < status->lstLog->count(); ++i)
             logLines << status->lstLog->item(i)->text();
         EXPECT_EQ(status->txtSentTotal->text(), "3");
@@ -232,9 +231,9 @@ TEST(EndToEnd, TypicalBroadcastThroughTheWindows)
     // The records in the database and the log in the window.
     Database& db = Connections_DB::gConnection();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sendlist WHERE broadgroup='Club'").toInt(), 3);
-    EXPECT_EQ(db.scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='news.html'")
-                  .toString(),
-              "3");
+    EXPECT_EQ(
+        db.scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='news.html'").toString(),
+        "3");
     EXPECT_FALSE(logLines.isEmpty());
     EXPECT_FALSE(logLines.join("\n").contains("s3cret"));
     QFile log(TestHome::appFolder() + "/emaillog.txt");
