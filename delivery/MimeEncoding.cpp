@@ -21,32 +21,37 @@ bool isPrintableAscii(const QString& text)
     return !text.contains(QLatin1String("=?"));
 }
 
-// One line of text (no line break inside) as quoted-printable lines, ending with CR LF.
-void appendQuotedLine(QByteArray& out, const QByteArray& line, int lineLength)
+// One line of text (no line break inside) as quoted-printable lines ending with CR LF, written
+// at out (which has room for it); returns the end of what was written. Bodies of every copy
+// pass through here, so it writes characters straight into the buffer.
+char* writeQuotedLine(char* out, const char* line, qsizetype size, int lineLength)
 {
     int column = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(line[i]);
-        const bool last = i + 1 == line.size();
-        char token[3];
-        int size = 1;
-        if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last)) {
-            token[0] = char(byte);
-        } else {
-            token[0] = '=';
-            token[1] = Hex[byte >> 4];
-            token[2] = Hex[byte & 0x0F];
-            size = 3;
-        }
+        const bool last = i + 1 == size;
+        const bool plain =
+            (byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last);
+        const int width = plain ? 1 : 3;
         const int room = last ? lineLength : lineLength - 1; // keep a column for the soft break
-        if (column + size > room) {
-            out.append("=\r\n", 3);
+        if (column + width > room) {
+            *out++ = '=';
+            *out++ = '\r';
+            *out++ = '\n';
             column = 0;
         }
-        out.append(token, size);
-        column += size;
+        if (plain) {
+            *out++ = char(byte);
+        } else {
+            *out++ = '=';
+            *out++ = Hex[byte >> 4];
+            *out++ = Hex[byte & 0x0F];
+        }
+        column += width;
     }
-    out += CrLf;
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 // UTF-8 of text cut into pieces of at most maxBytes, never inside a character.
@@ -145,19 +150,22 @@ QString windows1252(const QByteArray& bytes)
 QByteArray quotedPrintable(const QByteArray& utf8, int lineLength)
 {
     lineLength = std::clamp(lineLength, 4, MaxLine);
-    QByteArray out;
-    out.reserve(utf8.size() + utf8.size() / 8 + 16);
+    // At most six characters per byte: "=XX" and, with the shortest lines, a soft break.
+    QByteArray out(utf8.size() * 6 + 16, Qt::Uninitialized);
+    char* write = out.data();
+    const char* data = utf8.constData();
     qsizetype start = 0;
     while (start < utf8.size()) {
         qsizetype end = start;
-        while (end < utf8.size() && utf8[end] != '\n' && utf8[end] != '\r')
+        while (end < utf8.size() && data[end] != '\n' && data[end] != '\r')
             ++end;
-        appendQuotedLine(out, utf8.mid(start, end - start), lineLength);
-        if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() &&
-            utf8[end + 1] == '\n')
+        write = writeQuotedLine(write, data + start, end - start, lineLength);
+        if (end < utf8.size() && data[end] == '\r' && end + 1 < utf8.size() &&
+            data[end + 1] == '\n')
             ++end;
         start = end + 1;
     }
+    out.truncate(write - out.constData());
     return out;
 }
 

@@ -76,8 +76,15 @@ void SmtpWorker::writeLog(const QStringList& lines, bool toWindow)
 {
     if (lines.isEmpty())
         return;
-    const QByteArray stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")).toUtf8();
+    // Formatting the time is costly and the log has whole seconds: format once a second.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != m_stampSecond) {
+        m_stampSecond = now;
+        m_stamp = QDateTime::fromSecsSinceEpoch(now)
+                      .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "))
+                      .toUtf8();
+    }
+    const QByteArray& stamp = m_stamp;
     for (const QString& line : lines) {
         if (m_log.isOpen())
             m_log.write(stamp + line.toUtf8() + '\n');

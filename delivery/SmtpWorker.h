@@ -69,6 +69,8 @@ private:
     quint64 m_jobId = 0;
     MimeStream* m_stream = nullptr; // the message being sent
     char m_errorText[256] = {};     // CURL_ERROR_SIZE
+    qint64 m_stampSecond = -1;   // the second m_stamp shows
+    QByteArray m_stamp;
 };
 
 } // namespace corvane

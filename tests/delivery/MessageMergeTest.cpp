@@ -89,3 +89,19 @@ TEST(MessageMerge, MergedCopyNamesStayInsideTheFolder)
     EXPECT_FALSE(evil.contains(".."));
     EXPECT_EQ(MessageMerge::mergedCopyName("Caf\u00e9 Club", 2, true), "Caf\u00e9_Club2.txt");
 }
+
+TEST(MessageMerge, TokensFormedByAReplacementFollowTheFieldOrder)
+{
+    MemberFields fields;
+    fields.set(0, "");
+    fields.set(1, "");
+    fields.set(2, "Stone");
+    // The empty first name joins "<<Last" and "Name>>" into a token that the later LastName
+    // step replaces.
+    EXPECT_EQ(MessageMerge::mergeHeader("<<Last<<FirstName>>Name>>", fields), "Stone");
+    // Unknown and unfinished tokens stay; nested brackets find the token inside.
+    EXPECT_EQ(MessageMerge::mergeHeader("<<<<LastName>> <<Nope>> <<LastName", fields),
+              "<<Stone <<Nope>> <<LastName");
+    fields.set(1, "x>");
+    EXPECT_EQ(MessageMerge::mergeHeader("<<FirstName>>>", fields), "x>>");
+}
