@@ -130,21 +130,6 @@ QByteArray quotedString(const QString& text)
     return out + '"';
 }
 
-QString windows1252(const QByteArray& bytes)
-{
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += (byte >= 0x80 && byte < 0xA0) ? QChar(high[byte - 0x80]) : QChar(byte);
-    }
-    return out;
-}
-
 } // namespace
 
 QByteArray quotedPrintable(const QByteArray& utf8, int lineLength)
@@ -288,18 +273,6 @@ QByteArray filenameParameter(const QString& fileName)
     if (isPrintableAscii(clean))
         return "filename=" + quotedString(clean);
     return "filename*=UTF-8''" + clean.toUtf8().toPercentEncoding();
-}
-
-QString decodeFileText(const QByteArray& bytes)
-{
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
-    return windows1252(data);
 }
 
 } // namespace corvane::MimeEncoding

@@ -45,9 +45,5 @@ QByteArray contentTypeFor(const QString& fileName);
 QByteArray nameParameter(const QString& fileName);
 QByteArray filenameParameter(const QString& fileName);
 
-/// The text of a file's bytes: UTF-8 with an optional byte-order mark, or Windows-1252 when the
-/// bytes are not valid UTF-8.
-QString decodeFileText(const QByteArray& bytes);
-
 } // namespace MimeEncoding
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SmtpResult.h"
+#include "transfer/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ QByteArray bodyBytes(const MimeMessage& message, bool& ok)
             ok = false;
             return {};
         }
-        text = MimeEncoding::decodeFileText(bytes);
+        text = TextEncoding::decodeFileText(bytes);
     }
     return MimeEncoding::quotedPrintable(text.toUtf8(), message.lineLength());
 }

@@ -4,12 +4,12 @@
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
-#include "delivery/MimeEncoding.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SendRecord.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpSession.h"
 #include "shell/AppFolder.h"
+#include "transfer/TextEncoding.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -197,7 +197,7 @@ bool SendEngine::loadMessageCache()
                 .fullText());
         return false;
     }
-    m_cache = MimeEncoding::decodeFileText(file.readAll());
+    m_cache = TextEncoding::decodeFileText(file.readAll());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "transfer/TextEncoding.h"
 
+#include <QStringDecoder>
+
 #include <cstdint>
 #include <cstring>
 
@@ -98,6 +100,20 @@ void appendWindows1252AsUtf8(std::string_view bytes, std::string& out)
         else
             appendCodePoint(char16_t(c), out);
     }
+}
+
+QString decodeFileText(const QByteArray& bytes)
+{
+    QByteArray body = bytes;
+    if (body.startsWith(QByteArray(Utf8Bom.data(), qsizetype(Utf8Bom.size()))))
+        body.remove(0, qsizetype(Utf8Bom.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    std::string converted;
+    appendWindows1252AsUtf8(std::string_view(body.constData(), size_t(body.size())), converted);
+    return QString::fromStdString(converted);
 }
 
 } // namespace TextEncoding

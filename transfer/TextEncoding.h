@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -33,6 +36,10 @@ constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 /// Appends bytes of Windows-1252 text to out as UTF-8 (the five unassigned bytes become the
 /// control characters of the same code, as web browsers read them).
 void appendWindows1252AsUtf8(std::string_view bytes, std::string& out);
+
+/// The text of a whole file's bytes: UTF-8 (a byte-order mark skipped), or Windows-1252 when
+/// the bytes are not well-formed UTF-8.
+QString decodeFileText(const QByteArray& bytes);
 
 } // namespace TextEncoding
 } // namespace corvane

@@ -19,18 +19,7 @@ RichTextControl::RichTextControl(QWidget* parent)
 
 QString RichTextControl::decodeText(const QByteArray& bytes)
 {
-    QByteArray body = bytes;
-    if (body.startsWith(
-            QByteArray(TextEncoding::Utf8Bom.data(), qsizetype(TextEncoding::Utf8Bom.size()))))
-        body.remove(0, qsizetype(TextEncoding::Utf8Bom.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    std::string converted;
-    TextEncoding::appendWindows1252AsUtf8(std::string_view(body.constData(), size_t(body.size())),
-                                          converted);
-    return QString::fromStdString(converted);
+    return TextEncoding::decodeFileText(bytes);
 }
 
 bool RichTextControl::Load(const QString& path, int format, qint64 offset, bool intoSelection)
