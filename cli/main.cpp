@@ -13,6 +13,10 @@ using namespace corvane;
 
 int main(int argc, char** argv)
 {
+    // Commands need no GLib main loop; Qt's own is lighter on each hand-over between the
+    // sender's threads.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

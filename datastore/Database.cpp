@@ -60,6 +60,8 @@ Database::Database(const QString& filePath)
 
 Database::~Database()
 {
+    m_begin.reset();
+    m_commit.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -96,10 +98,14 @@ QVariant Database::scalar(const QString& sql)
 
 void Database::transaction(const std::function<void()>& work)
 {
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_begin) {
+        m_begin = std::make_unique<Statement>(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        m_commit = std::make_unique<Statement>(m_db, QStringLiteral("COMMIT"));
+    }
+    m_begin->exec();
     try {
         work();
-        exec(QStringLiteral("COMMIT"));
+        m_commit->exec();
     } catch (...) {
         if (inTransaction())
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -42,6 +43,9 @@ private:
 
     QString m_path;
     sqlite3* m_db = nullptr;
+    // Kept prepared: a broadcast commits once per member sent.
+    std::unique_ptr<Statement> m_begin;
+    std::unique_ptr<Statement> m_commit;
 };
 
 } // namespace corvane

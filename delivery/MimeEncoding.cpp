@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <limits>
+
 namespace corvane::MimeEncoding {
 namespace {
 
@@ -205,15 +207,26 @@ QByteArray addressField(const QByteArray& name, const QString& displayName, cons
 
 QByteArray dateValue(const QDateTime& when)
 {
+    // A broadcast dates hundreds of copies within the same second: format each second once.
+    thread_local qint64 lastSecond = std::numeric_limits<qint64>::min();
+    thread_local int lastOffset = 0;
+    thread_local QByteArray lastValue;
+    const qint64 second = when.toSecsSinceEpoch();
+    const int offsetSeconds = when.offsetFromUtc();
+    if (second == lastSecond && offsetSeconds == lastOffset)
+        return lastValue;
     const QLocale c = QLocale::c();
-    const int offset = when.offsetFromUtc() / 60;
+    const int offset = offsetSeconds / 60;
     const int absolute = std::abs(offset);
-    return (c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) +
-            QStringLiteral(" %1%2%3")
-                .arg(offset < 0 ? '-' : '+')
-                .arg(absolute / 60, 2, 10, QLatin1Char('0'))
-                .arg(absolute % 60, 2, 10, QLatin1Char('0')))
-        .toLatin1();
+    lastValue = (c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) +
+                 QStringLiteral(" %1%2%3")
+                     .arg(offset < 0 ? '-' : '+')
+                     .arg(absolute / 60, 2, 10, QLatin1Char('0'))
+                     .arg(absolute % 60, 2, 10, QLatin1Char('0')))
+                    .toLatin1();
+    lastSecond = second;
+    lastOffset = offsetSeconds;
+    return lastValue;
 }
 
 QByteArray contentTypeFor(const QString& fileName)

@@ -1,5 +1,7 @@
 #include "delivery/MimeMessage.h"
 
+#include "datastore/LocalClock.h"
+
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeStream.h"
 
@@ -91,7 +93,7 @@ QString MimeMessage::recipientAddress() const
 
 QDateTime MimeMessage::dateForCopy() const
 {
-    return m_date.isValid() ? m_date : QDateTime::currentDateTime();
+    return m_date.isValid() ? m_date : LocalClock::now();
 }
 
 QString MimeMessage::messageIdForCopy() const

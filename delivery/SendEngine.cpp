@@ -1,6 +1,7 @@
 #include "delivery/SendEngine.h"
 
 #include "datastore/Error.h"
+#include "datastore/LocalClock.h"
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
@@ -234,7 +235,7 @@ bool SendEngine::sendMember()
     emit countsChanged(index + 1, listCount());
     m_members->advance();
     try {
-        m_record->recordSent(member.emailAdd(), index + 1, QDateTime::currentDateTime());
+        m_record->recordSent(member.emailAdd(), index + 1, LocalClock::now());
     } catch (const Error& error) {
         emit logLine(QStringLiteral("The message to %1 went out but could not be recorded.")
                          .arg(member.emailAdd()));

@@ -15,6 +15,8 @@ struct SmtpServerSettings
     QString user;
     QString password;
     int implicitTlsPort = 465; // the port where TLS starts with the first byte
+
+    bool operator==(const SmtpServerSettings&) const = default;
 };
 
 } // namespace corvane

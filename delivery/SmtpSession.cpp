@@ -28,10 +28,7 @@ SmtpSession::SmtpSession(QObject* parent)
     m_worker = std::make_unique<SmtpWorker>(m_cancelUpTo);
     m_worker->moveToThread(&m_thread);
     m_thread.setObjectName(QStringLiteral("SmtpSession"));
-    QObject::connect(
-        m_worker.get(), &SmtpWorker::logLine, this,
-        [this](const QString& line) { emit ConnectLog(line, 0); }, Qt::QueuedConnection);
-    QObject::connect(m_worker.get(), &SmtpWorker::progress, this, &SmtpSession::Progress,
+    QObject::connect(m_worker.get(), &SmtpWorker::reported, this, &SmtpSession::relay,
                      Qt::QueuedConnection);
     QObject::connect(m_worker.get(), &SmtpWorker::finished, this, &SmtpSession::onFinished,
                      Qt::QueuedConnection);
@@ -41,7 +38,7 @@ SmtpSession::SmtpSession(QObject* parent)
 SmtpSession::~SmtpSession()
 {
     CloseConnection(0);
-    CancelTransfer();  // also cuts short the wait for the answer to QUIT
+    CancelTransfer(); // also cuts short the wait for the answer to QUIT
     m_thread.quit();
     m_thread.wait();
     m_worker.reset(); // its thread has ended
@@ -212,8 +209,17 @@ int SmtpSession::wait(quint64 id)
     return m_results.take(id);
 }
 
-void SmtpSession::onFinished(quint64 id, int kind, int code)
+void SmtpSession::relay(const SmtpReport& report)
 {
+    for (const QString& line : report.lines)
+        emit ConnectLog(line, 0);
+    if (report.complete >= 0)
+        emit Progress(report.complete, report.total);
+}
+
+void SmtpSession::onFinished(quint64 id, int kind, int code, const SmtpReport& report)
+{
+    relay(report);
     m_pending.remove(id);
     if (m_waiting.contains(id))
         m_results.insert(id, code);

@@ -17,6 +17,7 @@ class QEventLoop;
 namespace corvane {
 
 class SmtpWorker;
+struct SmtpReport;
 
 /// The mail session: SMTP/ESMTP over libcurl with the operations and events of the mail
 /// component the broadcast status window drives. One connection is kept open from
@@ -115,7 +116,8 @@ private:
     enum class Kind { Connect, Send, Close };
     quint64 post(Kind kind, std::shared_ptr<const MimeMessage> message);
     int wait(quint64 id);
-    void onFinished(quint64 id, int kind, int code);
+    void onFinished(quint64 id, int kind, int code, const SmtpReport& report);
+    void relay(const SmtpReport& report);
 
     SmtpServerSettings m_settings;
     QString m_logFile;

@@ -8,6 +8,10 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+
+#include <utility>
+
 namespace corvane {
 namespace {
 
@@ -58,7 +62,30 @@ void SmtpWorker::run(const SmtpJob& job)
     }
     if (m_log.isOpen())
         m_log.flush();
-    emit finished(job.id, int(job.kind), code);
+    emit finished(job.id, int(job.kind), code, takeReport());
+}
+
+SmtpReport SmtpWorker::takeReport()
+{
+    m_sinceReport.start();
+    return std::exchange(m_report, SmtpReport{});
+}
+
+void SmtpWorker::setProgress(qint64 complete, qint64 total)
+{
+    m_report.complete = complete;
+    m_report.total = total;
+    reportIfDue();
+}
+
+void SmtpWorker::reportIfDue()
+{
+    // A window's log and bar still move while a slow server or a big message takes its time.
+    constexpr qint64 reportEveryMs = 200;
+    if (!m_sinceReport.isValid())
+        m_sinceReport.start();
+    if (m_sinceReport.elapsed() >= reportEveryMs && !m_report.isEmpty())
+        emit reported(takeReport());
 }
 
 void SmtpWorker::openLog(const QString& path)
@@ -88,8 +115,10 @@ void SmtpWorker::writeLog(const QStringList& lines, bool toWindow)
     for (const QString& line : lines) {
         if (m_log.isOpen())
             m_log.write(stamp + line.toUtf8() + '\n');
-        if (toWindow)
-            emit logLine(line);
+    }
+    if (toWindow) {
+        m_report.lines += lines;
+        reportIfDue();
     }
 }
 
@@ -100,11 +129,14 @@ void SmtpWorker::note(const QString& text)
 
 bool SmtpWorker::applySettings(const SmtpJob& job)
 {
+    if (m_curl && m_applied && *m_applied == job.settings)
+        return true; // every message of a run goes with the settings of its connect
     if (!m_curl)
         m_curl = curl_easy_init();
     CURL* curl = m_curl;
     if (!curl)
         return false;
+    m_applied = job.settings;
     const SmtpServerSettings& s = job.settings;
     const auto tls = SmtpSecurity::tlsFor(s.host, s.port, s.authenticate, s.implicitTlsPort);
     curl_easy_setopt(curl, CURLOPT_URL,
@@ -159,6 +191,8 @@ int SmtpWorker::perform(const SmtpJob& job, bool sending)
     m_errorText[0] = '\0';
     m_transcript.beginOperation();
     const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        m_abandoned = true;
 
     SmtpResult::CurlOutcome outcome;
     outcome.curlCode = result;
@@ -227,7 +261,7 @@ int SmtpWorker::send(const SmtpJob& job)
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(stream.size()));
     m_stream = &stream;
-    emit progress(0, stream.size());
+    setProgress(0, stream.size());
     const int code = perform(job, true);
     m_stream = nullptr;
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
@@ -238,6 +272,10 @@ int SmtpWorker::send(const SmtpJob& job)
 void SmtpWorker::close()
 {
     if (m_curl) {
+        // A transfer abandoned half-way leaves the server mid-dialogue; saying QUIT there
+        // would wait for its late answers, so the line is cut first and QUIT fails at once.
+        if (m_abandoned || m_jobId <= m_cancelUpTo->load())
+            cutConnection();
         curl_easy_cleanup(m_curl); // says QUIT on an open connection
         m_curl = nullptr;
     }
@@ -245,6 +283,16 @@ void SmtpWorker::close()
     m_recipients = nullptr;
     m_transcript.setSecret(QString());
     m_log.close();
+    m_abandoned = false;
+    m_applied.reset();
+}
+
+void SmtpWorker::cutConnection()
+{
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+        socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 int SmtpWorker::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
@@ -269,7 +317,7 @@ size_t SmtpWorker::onRead(char* buffer, size_t size, size_t count, void* self)
     if (got < 0)
         return CURL_READFUNC_ABORT;
     if (got > 0)
-        emit worker->progress(worker->m_stream->position(), worker->m_stream->size());
+        worker->setProgress(worker->m_stream->position(), worker->m_stream->size());
     return size_t(got);
 }
 
@@ -281,6 +329,9 @@ size_t SmtpWorker::onWrite(char*, size_t size, size_t count, void*)
 int SmtpWorker::onTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* worker = static_cast<SmtpWorker*>(self);
+    // libcurl calls this at least once a second while it waits on the server, which is when
+    // lines gathered at its last step reach the window.
+    worker->reportIfDue();
     return worker->m_jobId <= worker->m_cancelUpTo->load() ? 1 : 0;
 }
 

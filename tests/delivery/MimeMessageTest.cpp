@@ -323,3 +323,35 @@ TEST(MimeMessageTest, GeneratedIdsAndDatesDifferPerCopy)
     MimeMessage noDomain;
     EXPECT_TRUE(noDomain.messageIdForCopy().endsWith(QStringLiteral("@corvane.localhost")));
 }
+
+// The Date value is formatted once a second and reused; a copy dated in the same second at
+// another offset, or in the next second, must still get its own value.
+TEST(MimeMessageTest, DateValueFollowsTheSecondAndTheOffset)
+{
+    const qint64 second = QDateTime(QDate(2026, 2, 3), QTime(13, 5, 9), Qt::UTC).toSecsSinceEpoch();
+    const struct
+    {
+        qint64 secs;
+        int offset;
+        const char* expected;
+    } cases[] = {
+        {second, 3600, "Tue, 03 Feb 2026 14:05:09 +0100"},
+        {second, 3600, "Tue, 03 Feb 2026 14:05:09 +0100"},
+        {second, -5 * 3600 - 1800, "Tue, 03 Feb 2026 07:35:09 -0530"},
+        {second + 1, -5 * 3600 - 1800, "Tue, 03 Feb 2026 07:35:10 -0530"},
+        {second + 1, 0, "Tue, 03 Feb 2026 13:05:10 +0000"},
+    };
+    for (const auto& c : cases) {
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(c.secs, Qt::OffsetFromUTC, c.offset);
+        EXPECT_EQ(MimeEncoding::dateValue(when), QByteArray(c.expected));
+    }
+}
+
+TEST(MimeMessageTest, CopyDatedNowInLocalTime)
+{
+    const MimeMessage m;
+    const QDateTime dated = m.dateForCopy();
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_LE(std::abs(dated.secsTo(now)), 2);
+    EXPECT_EQ(dated.offsetFromUtc(), now.offsetFromUtc());
+}
