@@ -4,6 +4,7 @@
 # messages over one connection (recording nothing), and smtp-source sending as many 1 KB
 # messages. Also the sender's peak memory for a small and a ten times larger list.
 # Usage: bench/delivery/run.sh [MEMBERS]   (default 10000)
+#        ROUNDS=N (default 3) rounds of the three senders; BIG_MEMBERS=N for the memory run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 members="${1:-10000}"
@@ -56,16 +57,29 @@ body += "Sent to <<EmailAdd>>.\r\n"
 open(sys.argv[1], "w", newline="").write(body)
 PY
 
-make_home "$work/home" "$members"
-start=$(date +%s.%N)
-/usr/bin/time -f "%M" -o "$work/rss" "$cli" --home "$work/home" send Club Bench message.txt > "$work/send.out"
-end=$(date +%s.%N)
-ours=$(echo "$end - $start" | bc -l)
-rss=$(cat "$work/rss")
-tail -1 "$work/send.out"
+# Each tool runs ROUNDS times, interleaved, so that a slow moment of this shared machine does
+# not fall on one tool only; the medians are compared.
+rounds="${ROUNDS:-3}"
+make_home "$work/template" "$members"
 
-start=$(date +%s.%N)
-python3 - "$port" "$members" "$work/message.txt" <<'PY'
+elapsed() {   # command...: prints the wall time in seconds
+    local start end
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l
+}
+
+run_ours() {   # round
+    rm -rf "$work/home"
+    cp -a "$work/template" "$work/home"
+    /usr/bin/time -f "%M" -o "$work/rss" "$cli" --home "$work/home" send Club Bench message.txt \
+        > "$work/send.out"
+    tail -1 "$work/send.out" | grep -qx "sent: $members" || { echo "send failed" >&2; exit 1; }
+}
+
+run_python() {
+    python3 - "$port" "$members" "$work/message.txt" <<'PY'
 import smtplib, sys
 from email.message import EmailMessage
 port, n, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
@@ -82,23 +96,39 @@ with smtplib.SMTP("127.0.0.1", port) as smtp:
                         .replace("<<EmailAdd>>", address), cte="quoted-printable")
         smtp.send_message(msg)
 PY
-end=$(date +%s.%N)
-python_time=$(echo "$end - $start" | bc -l)
+}
 
-start=$(date +%s.%N)
-/usr/sbin/smtp-source -s 1 -m "$members" -l 1024 "127.0.0.1:$port"
-end=$(date +%s.%N)
-source_time=$(echo "$end - $start" | bc -l)
+run_source() {
+    /usr/sbin/smtp-source -s 1 -m "$members" -l 1024 "127.0.0.1:$port"
+}
 
-printf "members %d: corvane %.2f s (%.0f msg/s), python smtplib %.2f s (%.0f msg/s), smtp-source %.2f s (%.0f msg/s)\n" \
+median() {   # numbers...
+    printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+ours_all=(); python_all=(); source_all=()
+for round in $(seq 1 "$rounds"); do
+    ours_all+=("$(elapsed run_ours)")
+    python_all+=("$(elapsed run_python)")
+    source_all+=("$(elapsed run_source)")
+    printf "round %d: corvane %.2f s, python smtplib %.2f s, smtp-source %.2f s\n" "$round" \
+        "${ours_all[-1]}" "${python_all[-1]}" "${source_all[-1]}"
+done
+ours=$(median "${ours_all[@]}")
+python_time=$(median "${python_all[@]}")
+source_time=$(median "${source_all[@]}")
+rss=$(cat "$work/rss")
+
+printf "members %d, medians: corvane %.2f s (%.0f msg/s), python smtplib %.2f s (%.0f msg/s), smtp-source %.2f s (%.0f msg/s)\n" \
     "$members" "$ours" "$(echo "$members / $ours" | bc -l)" "$python_time" \
     "$(echo "$members / $python_time" | bc -l)" "$source_time" "$(echo "$members / $source_time" | bc -l)"
 printf "rate vs python: %.2fx; rate vs smtp-source: %.2f\n" \
     "$(echo "$python_time / $ours" | bc -l)" "$(echo "$source_time / $ours" | bc -l)"
 printf "peak memory of the sender, %d members: %d KB\n" "$members" "$rss"
 
-# Memory with a ten times larger list (only the peak matters; the sink accepts everything).
-big=$((members * 10))
+# Memory with a larger list, ten times by default (only the peak matters; the sink accepts
+# everything).
+big="${BIG_MEMBERS:-$((members * 10))}"
 make_home "$work/big" "$big"
 /usr/bin/time -f "%M" -o "$work/rss-big" "$cli" --home "$work/big" send Club Bench message.txt > /dev/null
 printf "peak memory of the sender, %d members: %d KB\n" "$big" "$(cat "$work/rss-big")"
