@@ -10,6 +10,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkInterface>
@@ -422,4 +423,36 @@ TEST(SmtpSessionTest, AsynchronousSendCanBeCancelled)
     EXPECT_EQ(connectCodes, QList<int>{0});
     EXPECT_EQ(sendCodes, QList<int>{SmtpResult::Cancelled});
     EXPECT_FALSE(r.session.isBusy());
+}
+
+// Lines and progress are handed over in batches; while a slow server keeps a message waiting,
+// what was said so far still reaches the log well before the answer comes.
+TEST(SmtpSessionTest, SlowServerLinesArriveBeforeTheResult)
+{
+    auto options = serverOptions(Security::Plain);
+    options.delayAt = QStringLiteral("data");
+    options.delaySeconds = 5;
+    SmtpTestServer server(options);
+    START(server);
+    Recorder r;
+    ASSERT_EQ(r.connect(server), 0);
+    QEventLoop loop;
+    QObject::connect(&r.session, &SmtpSession::sendFinished, [&](int) { loop.quit(); });
+    QElapsedTimer clock;
+    qint64 uploadedAfterMs = -1;
+    QStringList linesWhenUploaded;
+    QObject::connect(&r.session, &SmtpSession::Progress, [&](qint64 done, qint64 total) {
+        if (done == total && uploadedAfterMs < 0) {
+            uploadedAfterMs = clock.elapsed();
+            linesWhenUploaded = r.logLines;
+        }
+    });
+    r.prepare(QStringLiteral("ann@example.org"), bodyFile());
+    clock.start();
+    r.session.beginSend(r.session.message());
+    loop.exec();
+    ASSERT_GE(uploadedAfterMs, 0);
+    EXPECT_LT(uploadedAfterMs, 3000); // the server answers after five seconds
+    EXPECT_EQ(linesWhenUploaded.filter(QStringLiteral("> DATA")).size(), 1);
+    EXPECT_GE(clock.elapsed(), 5000);
 }
