@@ -92,6 +92,15 @@ SmtpTestServer::Options serverOptions(Security security, bool login = false)
     return o;
 }
 
+// A plain server that holds back its answer to the end of each message.
+SmtpTestServer::Options slowAnswerToData(int seconds)
+{
+    auto options = serverOptions(Security::Plain);
+    options.delayAt = QStringLiteral("data");
+    options.delaySeconds = seconds;
+    return options;
+}
+
 QString writeFile(const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(TestHome::scratchFolder()).filePath(name);
@@ -395,10 +404,7 @@ TEST(SmtpSessionTest, LoginNotSentUnencryptedToOtherHosts)
 
 TEST(SmtpSessionTest, AsynchronousSendCanBeCancelled)
 {
-    auto options = serverOptions(Security::Plain);
-    options.delayAt = QStringLiteral("data");
-    options.delaySeconds = 30;
-    SmtpTestServer server(options);
+    SmtpTestServer server(slowAnswerToData(30));
     START(server);
     Recorder r;
     QEventLoop loop;
@@ -429,10 +435,7 @@ TEST(SmtpSessionTest, AsynchronousSendCanBeCancelled)
 // what was said so far still reaches the log well before the answer comes.
 TEST(SmtpSessionTest, SlowServerLinesArriveBeforeTheResult)
 {
-    auto options = serverOptions(Security::Plain);
-    options.delayAt = QStringLiteral("data");
-    options.delaySeconds = 5;
-    SmtpTestServer server(options);
+    SmtpTestServer server(slowAnswerToData(5));
     START(server);
     Recorder r;
     ASSERT_EQ(r.connect(server), 0);
