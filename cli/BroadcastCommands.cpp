@@ -21,6 +21,11 @@ int refuse(Context& context, const QString& message)
     return 1;
 }
 
+int refuseMissingGroup(Context& context, const QString& name)
+{
+    return refuse(context, QStringLiteral("The broadcast group '%1' does not exist.").arg(name));
+}
+
 QString nonEmpty(const Arguments& args, int index, const QString& what)
 {
     const QString value = args.required(index, what);
@@ -45,8 +50,7 @@ int groupDelete(Context& context)
     Arguments args(context.words, {}, {});
     const QString name = nonEmpty(args, 0, QStringLiteral("NAME"));
     if (!GroupService::exists(name))
-        return refuse(context,
-                      QStringLiteral("The broadcast group '%1' does not exist.").arg(name));
+        return refuseMissingGroup(context, name);
     GroupService::remove(name);
     return 0;
 }
@@ -193,8 +197,7 @@ int entries(Context& context)
     Arguments args(context.words, {}, {});
     const QString group = nonEmpty(args, 0, QStringLiteral("GROUP"));
     if (!GroupService::exists(group))
-        return refuse(context,
-                      QStringLiteral("The broadcast group '%1' does not exist.").arg(group));
+        return refuseMissingGroup(context, group);
     for (const BroadcastEntry& entry : EntryService::load(group)) {
         context.out << entry.list << '\t' << entry.message << '\t' << entry.totalSent << '\t'
                     << entry.date << '\n';
