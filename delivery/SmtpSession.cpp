@@ -21,7 +21,7 @@ void initCurlOnce()
 } // namespace
 
 SmtpSession::SmtpSession(QObject* parent)
-    : QObject(parent)
+    : MailTransport(parent)
     , m_cancelUpTo(std::make_shared<std::atomic<quint64>>(0))
 {
     initCurlOnce();
@@ -33,6 +33,11 @@ SmtpSession::SmtpSession(QObject* parent)
     QObject::connect(m_worker.get(), &SmtpWorker::finished, this, &SmtpSession::onFinished,
                      Qt::QueuedConnection);
     m_thread.start();
+}
+
+std::unique_ptr<MailTransport> SmtpSession::makeTransport()
+{
+    return std::make_unique<SmtpSession>();
 }
 
 SmtpSession::~SmtpSession()
@@ -171,6 +176,12 @@ int SmtpSession::send(const MimeMessage& message)
 void SmtpSession::beginConnect()
 {
     post(Kind::Connect, nullptr);
+}
+
+void SmtpSession::beginConnect(const SmtpServerSettings& settings)
+{
+    m_settings = settings;
+    beginConnect();
 }
 
 void SmtpSession::beginSend(const MimeMessage& message)

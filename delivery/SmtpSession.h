@@ -1,10 +1,10 @@
 #pragma once
 
+#include "delivery/MailTransport.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SmtpServerSettings.h"
 
 #include <QHash>
-#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -37,12 +37,18 @@ struct SmtpReport;
 ///
 /// Result codes: 0 on success, else a code of SmtpResult.h; SmtpResult::connectLogLine /
 /// sendLogLine give the log line the caller shows for a code.
-class SmtpSession : public QObject
+///
+/// As a MailTransport (the send engine's view) it is driven only through the asynchronous
+/// forms, so the engine never waits in a local event loop.
+class SmtpSession : public MailTransport
 {
     Q_OBJECT
 public:
     explicit SmtpSession(QObject* parent = nullptr);
     ~SmtpSession() override;
+
+    /// The transport factory of the program: a new SmtpSession for each send engine.
+    static std::unique_ptr<MailTransport> makeTransport();
 
     // --- The operations of the mail component, in the order of first use ----------------
 
@@ -88,29 +94,27 @@ public:
     int connectTo(const SmtpServerSettings& settings);
     /// Sends a message built by the caller (blocking, as SendMessage).
     int send(const MimeMessage& message);
-    void closeConnection() { CloseConnection(0); }
 
     /// Asynchronous forms: return at once; the result comes with connectFinished or
     /// sendFinished.
     void beginConnect();
-    void beginSend(const MimeMessage& message);
+    void beginSend(const MimeMessage& message) override;
+
+    // --- MailTransport ------------------------------------------------------------------
+
+    void setLogFile(const QString& path) override { SetLogFile(path); }
+    void beginConnect(const SmtpServerSettings& settings) override;
+    void cancelTransfer() override { CancelTransfer(); }
+    void closeConnection() override { CloseConnection(0); }
 
     /// The message the Set…/Load…/AttachFile calls prepare.
     const MimeMessage& message() const { return m_message; }
     const SmtpServerSettings& settings() const { return m_settings; }
     void setSettings(const SmtpServerSettings& settings) { m_settings = settings; }
     /// True after a connect that succeeded, until CloseConnection.
-    bool isConnected() const { return m_connected; }
+    bool isConnected() const override { return m_connected; }
     /// True while an operation is under way or waiting on the worker.
     bool isBusy() const { return !m_pending.isEmpty(); }
-
-signals:
-    /// Bytes of the current message handed to the server so far, of nTotal.
-    void Progress(qint64 nComplete, qint64 nTotal);
-    /// One line of the dialogue with the server (login hidden); nReserved is always 0.
-    void ConnectLog(const QString& strText, int nReserved);
-    void connectFinished(int code);
-    void sendFinished(int code);
 
 private:
     enum class Kind { Connect, Send, Close };

@@ -1,0 +1,7 @@
+#include "delivery/MailTransport.h"
+
+namespace corvane {
+
+MailTransport::~MailTransport() = default;
+
+} // namespace corvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+class MimeMessage;
+struct SmtpServerSettings;
+
+/// The mail transport the send engine drives: one connection to a server, opened and used one
+/// operation at a time. Every operation returns at once; its result arrives later as
+/// connectFinished or sendFinished (0 on success, else a code of SmtpResult.h), on the thread
+/// the transport lives on, never from inside the call that began it. ConnectLog and Progress
+/// may arrive meanwhile. SmtpSession is the real one; tests give the engine a scripted one.
+class MailTransport : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~MailTransport() override;
+
+    /// The session transcript is appended to this file.
+    virtual void setLogFile(const QString& path) = 0;
+    /// Connects with these settings; the result comes with connectFinished.
+    virtual void beginConnect(const SmtpServerSettings& settings) = 0;
+    /// Sends one message over the open connection; the result comes with sendFinished. The
+    /// message's body file must stay in place until then.
+    virtual void beginSend(const MimeMessage& message) = 0;
+    /// Abandons the operations under way or waiting: they finish with code 20.
+    virtual void cancelTransfer() = 0;
+    /// Ends the connection (after the operations already asked for); does not block.
+    virtual void closeConnection() = 0;
+    /// True after a connect that succeeded, until closeConnection.
+    virtual bool isConnected() const = 0;
+
+signals:
+    /// Bytes of the current message handed to the server so far, of nTotal.
+    void Progress(qint64 nComplete, qint64 nTotal);
+    /// One line of the dialogue with the server (login hidden); nReserved is always 0.
+    void ConnectLog(const QString& strText, int nReserved);
+    void connectFinished(int code);
+    void sendFinished(int code);
+};
+
+/// Makes the transport of one send engine.
+using MailTransportFactory = std::function<std::unique_ptr<MailTransport>()>;
+
+} // namespace corvane
