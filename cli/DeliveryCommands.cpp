@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "datastore/Connections_DB.h"
 #include "delivery/SendEngine.h"
+#include "delivery/SmtpSession.h"
 
 #include <QEventLoop>
 
@@ -19,12 +20,14 @@ int send(Context& context)
     Connections_DB::OpenDatabase();
 
     SendEngine engine(key,
-                      args.has(QStringLiteral("again")) ? SendMode::FromFirst : SendMode::Continue);
+                      args.has(QStringLiteral("again")) ? SendMode::FromFirst : SendMode::Continue,
+                      &SmtpSession::makeTransport);
     QString failure;
     bool completed = false;
     QObject::connect(&engine, &SendEngine::logLine,
                      [&context](const QString& line) { context.out << line << '\n'; });
     QObject::connect(&engine, &SendEngine::memberSent, [&context] { context.out.flush(); });
+    QObject::connect(&engine, &SendEngine::waitingForDatabase, [&context] { context.out.flush(); });
     QObject::connect(&engine, &SendEngine::completed, [&completed] { completed = true; });
     QObject::connect(&engine, &SendEngine::errorRaised,
                      [&failure](const QString& text) { failure = text; });
@@ -39,9 +42,10 @@ int send(Context& context)
     }
     engine.load();
 
+    // The program's one event loop runs until the engine is at rest again.
     QEventLoop loop;
-    QObject::connect(&engine, &SendEngine::runningChanged, &loop, [&loop](bool running) {
-        if (!running)
+    QObject::connect(&engine, &SendEngine::stateChanged, &loop, [&engine, &loop] {
+        if (engine.canStart())
             loop.quit();
     });
     engine.start();
@@ -51,7 +55,7 @@ int send(Context& context)
         context.err << '\n';
     context.out << "sent: " << engine.sentThisSession() << '\n';
     context.out.flush();
-    if (completed)
+    if (completed && engine.state() == SendState::Completed)
         return 0;
     context.err << (failure.isEmpty()
                         ? QStringLiteral("The broadcast stopped at a send that failed; sending "

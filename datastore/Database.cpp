@@ -67,7 +67,7 @@ Database::~Database()
 
 void Database::configure()
 {
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, 10 * 60 * 1000); // outlasts the longest import or merge
     sqlite3_extended_result_codes(m_db, 1);
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));

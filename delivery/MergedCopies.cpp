@@ -1,29 +1,54 @@
 #include "delivery/MergedCopies.h"
 
+#include "datastore/Error.h"
 #include "shell/AppFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace corvane::MergedCopies {
+namespace {
 
-QString write(const QString& fileName, const QString& text)
+[[noreturn]] void cannotWrite(const QString& folder, const QString& reason)
 {
-    const QString path = AppFolder::tempFolder() + QLatin1Char('/') + fileName;
-    const auto mode = QIODevice::WriteOnly | QIODevice::NewOnly;
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    // A copy of that name is left over from an abrupt end: replace it.
-    if (!file.open(mode, ownerOnly) && !(QFile::remove(path) && file.open(mode, ownerOnly)))
-        return QString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.close();
-        QFile::remove(path);
-        return QString();
-    }
+    throw Error(ErrorCode::PathAccess,
+                QStringLiteral("The personal copy of the message cannot be written in %1: %2")
+                    .arg(QDir::toNativeSeparators(folder), reason));
+}
+
+// The temp folder, made when missing; a failure names its reason.
+QString folder()
+{
+    const QString path = AppFolder::tempFolder();
+    const QFileInfo info(path);
+    if (!info.exists() && !QDir().mkpath(path))
+        cannotWrite(path, QStringLiteral("the folder cannot be created"));
+    if (!QFileInfo(path).isDir())
+        cannotWrite(path, QStringLiteral("a file of that name is in the way"));
     return path;
+}
+
+} // namespace
+
+QString write(const QString& text, bool isText)
+{
+    const QString dir = folder();
+    // QTemporaryFile creates the file exclusively (O_EXCL) under a random name, owner-only.
+    QTemporaryFile file(dir + QStringLiteral("/copy-XXXXXXXX") +
+                        (isText ? QStringLiteral(".txt") : QStringLiteral(".html")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        cannotWrite(dir, file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.remove();
+        cannotWrite(dir, reason);
+    }
+    return file.fileName();
 }
 
 void remove(const QString& path)

@@ -123,16 +123,5 @@ bool isTextMessage(const QString& fileName)
     return fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
 }
 
-QString mergedCopyName(const QString& listId, long long index, bool isText)
-{
-    // The list name is the user's text: keep letters and digits, so that no name can reach
-    // outside the temp folder or clash with a special name.
-    QString safe;
-    for (const QChar c : listId)
-        safe += (c.isLetterOrNumber() || c == QLatin1Char('-')) ? c : QLatin1Char('_');
-    return safe + QString::number(index) +
-           (isText ? QStringLiteral(".txt") : QStringLiteral(".html"));
-}
-
 } // namespace MessageMerge
 } // namespace corvane

@@ -39,9 +39,6 @@ QString mergeHeader(const QString& text, const MemberFields& member);
 bool isSupportedFile(const QString& fileName);
 /// True when the file is a plain-text message (its name ends in ".txt", any letter case).
 bool isTextMessage(const QString& fileName);
-/// The merged copy's file name for the member at the 0-based index of the list: the list name
-/// (reduced to characters safe in a file name), the index, ".txt" or ".html".
-QString mergedCopyName(const QString& listId, long long index, bool isText);
 
 } // namespace MessageMerge
 } // namespace corvane

@@ -5,10 +5,9 @@
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
-#include "delivery/MimeMessage.h"
 #include "delivery/SendRecord.h"
 #include "delivery/SmtpResult.h"
-#include "delivery/SmtpSession.h"
+#include "delivery/SmtpServerSettings.h"
 #include "shell/AppFolder.h"
 #include "transfer/TextEncoding.h"
 
@@ -16,31 +15,51 @@
 #include <QFile>
 
 namespace corvane {
+namespace {
 
-SendEngine::SendEngine(const EntryKey& entry, SendMode mode, QObject* parent)
+// Recording an accepted message waits this long for another writer at each try, so the
+// window stays responsive while another program commits a long transaction.
+constexpr int RecordWaitMs = 200;
+constexpr int RecordRetryMs = 50;
+
+} // namespace
+
+SendEngine::SendEngine(const EntryKey& entry, SendMode mode,
+                       const MailTransportFactory& makeTransport, QObject* parent)
     : QObject(parent)
     , m_entry(entry)
     , m_mode(mode)
-    , m_session(std::make_unique<SmtpSession>())
+    , m_transport(makeTransport())
     , m_record(std::make_unique<SendRecord>(entry))
 {
     m_timer.setSingleShot(true);
     m_pauseTimer.setSingleShot(true);
+    m_recordTimer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SendEngine::step);
     connect(&m_pauseTimer, &QTimer::timeout, this, [this] {
-        if (m_running)
-            m_timer.start(m_pacing->intervalMs());
+        if (m_state != SendState::Pausing)
+            return;
+        setState(SendState::Sending);
+        m_timer.start(m_pacing->intervalMs());
     });
-    connect(m_session.get(), &SmtpSession::ConnectLog, this,
+    connect(&m_recordTimer, &QTimer::timeout, this, &SendEngine::recordAccepted);
+    MailTransport* transport = m_transport.get();
+    connect(transport, &MailTransport::ConnectLog, this,
             [this](const QString& text, int) { emit logLine(text); });
-    connect(m_session.get(), &SmtpSession::Progress, this, &SendEngine::bytesProgress);
+    connect(transport, &MailTransport::Progress, this, &SendEngine::bytesProgress);
+    connect(transport, &MailTransport::connectFinished, this, &SendEngine::onConnectFinished);
+    connect(transport, &MailTransport::sendFinished, this, &SendEngine::onSendFinished);
 }
 
 SendEngine::~SendEngine()
 {
     m_timer.stop();
     m_pauseTimer.stop();
+    m_recordTimer.stop();
+    if (m_pending != Pending::None)
+        m_transport->cancelTransfer();
     closeSession();
+    dropCopy();
 }
 
 void SendEngine::load()
@@ -85,14 +104,46 @@ long long SendEngine::balance() const
     return listCount() - m_sentTotal.toLongLong();
 }
 
+bool SendEngine::isRunning() const
+{
+    switch (m_state) {
+    case SendState::Connecting:
+    case SendState::Sending:
+    case SendState::Pausing:
+    case SendState::Stopping:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SendEngine::canStart() const
+{
+    return !isRunning();
+}
+
+bool SendEngine::canStop() const
+{
+    return isRunning() && m_state != SendState::Stopping;
+}
+
+void SendEngine::setState(SendState state)
+{
+    if (state == m_state)
+        return;
+    const bool wasRunning = isRunning();
+    m_state = state;
+    emit stateChanged(state);
+    if (wasRunning != isRunning())
+        emit runningChanged(isRunning());
+}
+
 void SendEngine::start()
 {
-    if (m_running || !m_members)
+    if (!canStart() || !m_members)
         return;
     m_pacing = std::make_unique<PacingPolicy>(SendingOptionsService::read());
     m_cacheLoaded = false;
-    m_running = true;
-    emit runningChanged(true);
     if (!m_resuming) {
         AppFolder::tempFolder();
         QFile::remove(AppFolder::file(QStringLiteral("emaillog.txt")));
@@ -100,40 +151,63 @@ void SendEngine::start()
     }
     m_pacing->reset();
     m_resuming = true;
-    if (m_pacing->noDelay())
-        QTimer::singleShot(0, this, &SendEngine::step);
-    else
-        m_timer.start(m_pacing->intervalMs());
+    setState(SendState::Sending);
+    m_timer.start(m_pacing->noDelay() ? 0 : m_pacing->intervalMs());
 }
 
 void SendEngine::stop()
 {
-    const bool wasRunning = m_running;
-    m_running = false;
-    m_resuming = true;
-    m_pauseTimer.stop();
-    m_session->CancelTransfer();
-    closeSession();
-    if (wasRunning)
-        emit runningChanged(false);
+    switch (m_state) {
+    case SendState::Connecting:
+        // No message is in flight yet: the connect is abandoned, and its result ends the stop.
+        setState(SendState::Stopping);
+        m_transport->cancelTransfer();
+        return;
+    case SendState::Sending:
+        if (m_inHand) {
+            // The message in flight keeps its answer; it is recorded before the run stops.
+            setState(SendState::Stopping);
+            return;
+        }
+        finishStop();
+        return;
+    case SendState::Pausing:
+        finishStop();
+        return;
+    default:
+        return;
+    }
 }
 
 void SendEngine::closeSession()
 {
-    if (m_connected || m_session->isConnected())
-        m_session->CloseConnection(0);
-    m_connected = false;
+    if (m_transport->isConnected())
+        m_transport->closeConnection();
 }
 
-void SendEngine::endRun(bool finishedList)
+void SendEngine::finishStop()
 {
-    if (finishedList)
-        emit completed();
-    const bool wasRunning = m_running;
-    m_running = false;
+    m_timer.stop();
+    m_pauseTimer.stop();
+    closeSession();
+    m_resuming = true;
+    setState(SendState::Stopped);
+}
+
+void SendEngine::complete()
+{
+    emit completed();
     m_resuming = false;
-    if (wasRunning)
-        emit runningChanged(false);
+    setState(SendState::Completed);
+}
+
+void SendEngine::fail()
+{
+    m_timer.stop();
+    m_pauseTimer.stop();
+    closeSession();
+    m_resuming = true;
+    setState(SendState::Failed);
 }
 
 void SendEngine::skipRecordedMembers()
@@ -146,35 +220,38 @@ void SendEngine::skipRecordedMembers()
 
 void SendEngine::step()
 {
-    if (!m_running) {
-        endRun(false);
+    if (m_state != SendState::Sending)
         return;
-    }
     skipRecordedMembers();
     if (m_members->atEnd()) {
-        endRun(true);
+        complete();
         return;
     }
     if (!loadMessageCache()) {
-        stop();
+        fail();
         return;
     }
-    if (!sendMember())
+    try {
+        prepareMember();
+    } catch (const Error& error) {
+        emit logLine(error.description());
+        emit errorRaised(error.fullText());
+        fail();
         return;
-    scheduleNext();
+    }
+    transmit();
 }
 
 void SendEngine::scheduleNext()
 {
-    if (!m_running)
-        return;
     if (m_pacing->noDelay()) {
-        QTimer::singleShot(0, this, &SendEngine::step);
+        m_timer.start(0);
         return;
     }
     const int pause = m_pacing->afterMember();
     if (pause > 0) {
         closeSession();
+        setState(SendState::Pausing);
         m_pauseTimer.start(pause * 1000);
         return;
     }
@@ -202,54 +279,44 @@ bool SendEngine::loadMessageCache()
     return true;
 }
 
-// Merges, sends and records the current member. Returns false when the run stopped.
-bool SendEngine::sendMember()
+// Merges the current member's copy, writes it and builds its message. Throws Error when the
+// copy cannot be written.
+void SendEngine::prepareMember()
 {
     const MemberFields member = m_members->current();
-    const long long index = m_members->position();
+    InHand hand;
+    hand.address = member.emailAdd();
+    hand.index = m_members->position();
     const bool isText = MessageMerge::isTextMessage(m_header.fileName);
     const QString body = MessageMerge::mergeBody(m_cache, member, !isText);
     const QString subject = MessageMerge::mergeHeader(m_header.subject, member);
-    emit memberStarted(member.emailAdd());
+    emit memberStarted(hand.address);
 
-    const QString path = MergedCopies::write(
-        MessageMerge::mergedCopyName(m_members->currentListId(), index, isText), body);
-    const QString displayName = member.firstName() + QLatin1Char(' ') + member.lastName();
-    const bool ok =
-        !path.isEmpty() && sendOne(path, isText, displayName, member.emailAdd(), subject);
-    MergedCopies::remove(path);
-
-    if (!ok) {
-        emit countsChanged(0, listCount());
-        emit statusCleared();
-        stop();
-        m_sentTotal = QStringLiteral("0");
-        if (m_mode == SendMode::Continue)
-            resetCounts();
-        emit countsChanged(m_sentTotal.toLongLong(), listCount());
-        return false;
+    hand.path = MergedCopies::write(body, isText);
+    MimeMessage& message = hand.message;
+    message.setSender(m_header.from, m_header.sender);
+    message.setReplyTo(m_header.replyTo);
+    message.setSubject(subject);
+    message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(), hand.address);
+    for (const QString& attachment : m_row.attachment.split(QStringLiteral("\r\n"))) {
+        if (!attachment.isEmpty())
+            message.addAttachment(attachment);
     }
-    ++m_sentThisSession;
-    m_sentTotal = QString::number(index + 1);
-    emit memberSent(member.emailAdd());
-    emit countsChanged(index + 1, listCount());
-    m_members->advance();
-    try {
-        m_record->recordSent(member.emailAdd(), index + 1, LocalClock::now());
-    } catch (const Error& error) {
-        emit logLine(QStringLiteral("The message to %1 went out but could not be recorded.")
-                         .arg(member.emailAdd()));
-        stop();
-        emit errorRaised(error.fullText());
-        return false;
-    }
-    return true;
+    message.setBodyFile(hand.path, isText ? MimeMessage::BodyFormat::PlainText
+                                          : MimeMessage::BodyFormat::Html);
+    m_inHand = std::move(hand);
 }
 
-bool SendEngine::openSession()
+void SendEngine::dropCopy()
 {
-    if (m_connected)
-        return true;
+    if (m_inHand) {
+        MergedCopies::remove(m_inHand->path);
+        m_inHand->path.clear();
+    }
+}
+
+SmtpServerSettings SendEngine::serverSettings() const
+{
     const SendingOptions options = SendingOptionsService::read();
     SmtpServerSettings settings;
     settings.host = m_account.smtp;
@@ -260,40 +327,136 @@ bool SendEngine::openSession()
         settings.user = m_account.userName;
         settings.password = m_account.clearPassword();
     }
-    m_session->SetLogFile(AppFolder::file(QStringLiteral("emaillog.txt")));
-    const int code = m_session->connectTo(settings);
-    if (const auto line = SmtpResult::connectLogLine(code))
-        emit logLine(*line);
-    m_connected = code == SmtpResult::Ok;
-    if (!m_connected)
-        m_session->CloseConnection(0);
-    return m_connected;
+    return settings;
 }
 
-bool SendEngine::sendOne(const QString& path, bool isText, const QString& displayName,
-                         const QString& address, const QString& subject)
+// Sends the member in hand, connecting first when no session is open.
+void SendEngine::transmit()
 {
+    if (m_transport->isConnected()) {
+        beginSend();
+        return;
+    }
+    SmtpServerSettings settings;
     try {
-        openSession();
+        settings = serverSettings();
     } catch (const Error& error) {
         emit errorRaised(error.fullText());
-        return false;
+        memberFailed();
+        return;
     }
-    MimeMessage message;
-    message.setSender(m_header.from, m_header.sender);
-    message.setReplyTo(m_header.replyTo);
-    message.setSubject(subject);
-    message.setRecipient(displayName, address);
-    for (const QString& attachment : m_row.attachment.split(QStringLiteral("\r\n"))) {
-        if (!attachment.isEmpty())
-            message.addAttachment(attachment);
+    m_transport->setLogFile(AppFolder::file(QStringLiteral("emaillog.txt")));
+    m_pending = Pending::Connect;
+    m_transport->beginConnect(settings); // answers later, never from inside this call
+    setState(SendState::Connecting);
+}
+
+void SendEngine::beginSend()
+{
+    m_pending = Pending::Send;
+    m_transport->beginSend(m_inHand->message);
+}
+
+void SendEngine::onConnectFinished(int code)
+{
+    if (m_pending != Pending::Connect)
+        return;
+    m_pending = Pending::None;
+    if (const auto line = SmtpResult::connectLogLine(code))
+        emit logLine(*line);
+    if (m_state == SendState::Stopping) {
+        dropCopy();
+        m_inHand.reset();
+        finishStop();
+        return;
     }
-    message.setBodyFile(path, isText ? MimeMessage::BodyFormat::PlainText
-                                     : MimeMessage::BodyFormat::Html);
-    const int code = m_session->send(message);
+    if (code != SmtpResult::Ok) {
+        // A failed connect fails the member (the old component's send would have failed too).
+        m_transport->closeConnection();
+        memberFailed();
+        return;
+    }
+    setState(SendState::Sending);
+    beginSend();
+}
+
+void SendEngine::onSendFinished(int code)
+{
+    if (m_pending != Pending::Send)
+        return;
+    m_pending = Pending::None;
+    dropCopy();
     if (const auto line = SmtpResult::sendLogLine(code))
         emit logLine(*line);
-    return code == SmtpResult::Ok;
+    if (code == SmtpResult::Ok)
+        memberAccepted();
+    else
+        memberFailed();
+}
+
+void SendEngine::memberAccepted()
+{
+    const long long done = m_inHand->index + 1;
+    ++m_sentThisSession;
+    m_sentTotal = QString::number(done);
+    emit memberSent(m_inHand->address);
+    emit countsChanged(done, listCount());
+    m_members->advance();
+    recordAccepted();
+}
+
+// Records the member in hand; while another program holds the database the record is tried
+// again from the record timer, so nothing blocks meanwhile.
+void SendEngine::recordAccepted()
+{
+    const QString address = m_inHand->address;
+    try {
+        if (!m_record->tryRecordSent(address, m_inHand->index + 1, LocalClock::now(),
+                                     RecordWaitMs)) {
+            if (!m_waitingForDatabase) {
+                m_waitingForDatabase = true;
+                emit logLine(QStringLiteral("Waiting for the database (another program is "
+                                            "writing to it) to record the message to %1.")
+                                 .arg(address));
+                emit waitingForDatabase(address);
+            }
+            m_recordTimer.start(RecordRetryMs);
+            return;
+        }
+    } catch (const Error& error) {
+        m_waitingForDatabase = false;
+        m_inHand.reset();
+        emit logLine(
+            QStringLiteral("The message to %1 went out but could not be recorded.").arg(address));
+        emit errorRaised(error.fullText());
+        fail();
+        return;
+    }
+    if (m_waitingForDatabase) {
+        m_waitingForDatabase = false;
+        emit logLine(QStringLiteral("The message to %1 is recorded.").arg(address));
+    }
+    m_inHand.reset();
+    if (m_state == SendState::Stopping) {
+        finishStop();
+        return;
+    }
+    scheduleNext();
+}
+
+// The member in hand was not sent: it stays current for the next Start; the counters show 0
+// (or, when continuing, the recorded count afresh).
+void SendEngine::memberFailed()
+{
+    dropCopy();
+    m_inHand.reset();
+    emit countsChanged(0, listCount());
+    emit statusCleared();
+    m_sentTotal = QStringLiteral("0");
+    if (m_mode == SendMode::Continue)
+        resetCounts();
+    emit countsChanged(m_sentTotal.toLongLong(), listCount());
+    fail();
 }
 
 } // namespace corvane

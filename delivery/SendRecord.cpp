@@ -3,6 +3,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DateText.h"
+#include "datastore/Error.h"
 #include "datastore/Statement.h"
 
 namespace corvane {
@@ -58,6 +59,36 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
         s.update.bindText(5, m_entry.message).exec();
     });
+}
+
+namespace {
+
+// SQLite's "database is busy" and "table is locked" results, extended codes included.
+bool isLockedOut(const Error& error)
+{
+    const long long primary = error.number() & 0xff;
+    return primary == 5 || primary == 6;
+}
+
+} // namespace
+
+bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,
+                               int waitMs)
+{
+    Database& db = Connections_DB::gConnection();
+    const int usual = db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
+    db.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waitMs));
+    const auto restore = [&] { db.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(usual)); };
+    try {
+        recordSent(address, position, now);
+    } catch (const Error& error) {
+        restore();
+        if (isLockedOut(error))
+            return false;
+        throw;
+    }
+    restore();
+    return true;
 }
 
 long long SendRecord::sentCount() const

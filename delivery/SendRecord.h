@@ -21,6 +21,11 @@ public:
     /// TotalSent set to the 1-based position of the member in the list, Date to now. Throws
     /// Error (and nothing is recorded) when the database refuses.
     void recordSent(const QString& address, long long position, const QDateTime& now);
+    /// As recordSent, but waits at most waitMs for another writer (another program's long
+    /// transaction) and returns false, with nothing recorded, while the database stays locked;
+    /// the caller tries again later without blocking its thread meanwhile.
+    bool tryRecordSent(const QString& address, long long position, const QDateTime& now,
+                       int waitMs);
     /// Number of addresses recorded for the entry.
     long long sentCount() const;
     /// True when the address is recorded for the entry.

@@ -7,6 +7,7 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "datastore/Error.h"
+#include "delivery/SmtpSession.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
@@ -164,7 +165,8 @@ void frmBroadStatus::FormLoad()
     const SendMode mode =
         state.gOrigin == QLatin1String("resend") ? SendMode::Continue : SendMode::FromFirst;
     m_engine = std::make_unique<SendEngine>(
-        EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage}, mode);
+        EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage}, mode,
+        &SmtpSession::makeTransport);
     connectEngine();
     try {
         m_engine->load();
@@ -191,14 +193,14 @@ void frmBroadStatus::FormLoad()
 void frmBroadStatus::connectEngine()
 {
     SendEngine* engine = m_engine.get();
-    connect(engine, &SendEngine::runningChanged, this, [this](bool running) {
+    connect(engine, &SendEngine::runningChanged, this, [](bool running) {
         SessionState& state = SessionState::instance();
         if (running) {
             state.gMode = QStringLiteral("broadcast");
             state.gCurrentList = state.gEntryList;
         }
-        UpdateButtons();
     });
+    connect(engine, &SendEngine::stateChanged, this, &frmBroadStatus::UpdateButtons);
     connect(engine, &SendEngine::statusCleared, lstStatus, &QListWidget::clear);
     connect(engine, &SendEngine::memberStarted, this, [this](const QString& address) {
         auto* item = new QListWidgetItem(address);
@@ -249,15 +251,17 @@ void frmBroadStatus::AddLogLine(const QString& text)
 
 void frmBroadStatus::UpdateButtons()
 {
-    const bool running = m_engine && m_engine->isRunning();
-    cmdSend->setEnabled(!running);
-    cmdExit->setEnabled(!running);
-    cmdStop->setEnabled(running);
+    // Start only at rest (idle, stopped, completed, failed): while a stop winds down the
+    // message in flight, a second run cannot begin.
+    const bool atRest = m_engine && m_engine->canStart();
+    cmdSend->setEnabled(atRest);
+    cmdExit->setEnabled(atRest);
+    cmdStop->setEnabled(m_engine && m_engine->canStop());
 }
 
 void frmBroadStatus::Start()
 {
-    if (!m_engine || m_engine->isRunning())
+    if (!m_engine || !m_engine->canStart())
         return;
     m_engine->start();
 }
@@ -274,7 +278,7 @@ void frmBroadStatus::Stop()
 
 void frmBroadStatus::Exit()
 {
-    if (m_engine && m_engine->isRunning())
+    if (m_engine && !m_engine->canStart())
         return;
     hide();
     BroadcastWindows::closeOpen<frmBroadResend>();

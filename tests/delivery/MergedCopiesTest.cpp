@@ -1,37 +1,74 @@
 #include "delivery/MergedCopies.h"
+#include "datastore/Error.h"
 #include "support/TestHome.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using corvane::test::TestHome;
 
-TEST(MergedCopies, WrittenOwnerOnlyReplacedAndRemoved)
+namespace {
+
+QByteArray contents(const QString& path)
 {
-    const QString path = MergedCopies::write("Friends0.txt", "Dear Ann");
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(MergedCopies, WrittenOwnerOnlyInTheTempFolderAndRemoved)
+{
+    const QString path = MergedCopies::write("Dear Ann", true);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QFileInfo(path).absolutePath(), TestHome::appFolder() + "/temp");
+    EXPECT_TRUE(path.endsWith(".txt"));
+    EXPECT_TRUE(MergedCopies::write("<p>x</p>", false).endsWith(".html"));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_FALSE(QFile::permissions(path) & others);
     EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
-    // A copy of the same name left behind is replaced, not appended to.
-    EXPECT_EQ(MergedCopies::write("Friends0.txt", "Dear Bob"), path);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "Dear Bob");
-    file.close();
+    EXPECT_EQ(contents(path), "Dear Ann");
     MergedCopies::remove(path);
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// Copies never share a name: a later copy cannot replace an earlier one still in use.
+TEST(MergedCopies, EveryCopyGetsANameOfItsOwn)
+{
+    QStringList paths;
+    for (int i = 0; i < 50; ++i)
+        paths << MergedCopies::write(QString("copy %1").arg(i), true);
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(contents(paths[i]), QString("copy %1").arg(i).toUtf8());
+}
+
+TEST(MergedCopies, AFolderThatCannotBeMadeIsAnErrorWithItsReason)
+{
+    QDir(TestHome::appFolder() + "/temp").removeRecursively();
+    QFile blocker(TestHome::appFolder() + "/temp");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        MergedCopies::write("x", true);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), ErrorCode::PathAccess);
+        EXPECT_TRUE(error.description().contains(TestHome::appFolder() + "/temp"));
+        EXPECT_TRUE(error.description().contains("a file of that name is in the way"));
+    }
+}
+
 TEST(MergedCopies, LeftoversOfAnAbruptEndAreRemovedYoungCopiesKept)
 {
-    const QString stale = MergedCopies::write("Old5.html", "x");
-    const QString young = MergedCopies::write("New6.html", "y");
+    const QString stale = MergedCopies::write("x", false);
+    const QString young = MergedCopies::write("y", false);
     QFile old(stale);
     ASSERT_TRUE(old.open(QIODevice::ReadWrite));
     ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-1),

@@ -80,16 +80,6 @@ TEST(MessageMerge, FileKinds)
     }
 }
 
-TEST(MessageMerge, MergedCopyNamesStayInsideTheFolder)
-{
-    EXPECT_EQ(MessageMerge::mergedCopyName("Friends", 3, false), "Friends3.html");
-    EXPECT_EQ(MessageMerge::mergedCopyName("Friends", 0, true), "Friends0.txt");
-    const QString evil = MessageMerge::mergedCopyName("../../etc/x", 1, true);
-    EXPECT_FALSE(evil.contains('/'));
-    EXPECT_FALSE(evil.contains(".."));
-    EXPECT_EQ(MessageMerge::mergedCopyName("Caf\u00e9 Club", 2, true), "Caf\u00e9_Club2.txt");
-}
-
 TEST(MessageMerge, TokensFormedByAReplacementFollowTheFieldOrder)
 {
     MemberFields fields;

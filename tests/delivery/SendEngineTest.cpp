@@ -1,12 +1,18 @@
+// The send engine: a few whole runs against the real test server, and its states, pacing,
+// stop, resume and recording against a scripted transport.
 #include "support/SendFixture.h"
 
+#include "FakeTransport.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "delivery/PacingPolicy.h"
 #include "delivery/SendEngine.h"
+#include "delivery/SmtpSession.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -23,8 +29,11 @@ struct RunLog
     QStringList started;
     QStringList sent;
     QStringList errors;
+    QList<SendState> states;
     int completed = 0;
     int unsupported = 0;
+    int cleared = 0;
+    int waiting = 0;
 };
 
 void watch(SendEngine& engine, RunLog& run)
@@ -37,6 +46,38 @@ void watch(SendEngine& engine, RunLog& run)
                      [&run](const QString& e) { run.errors << e; });
     QObject::connect(&engine, &SendEngine::completed, [&run] { ++run.completed; });
     QObject::connect(&engine, &SendEngine::unsupportedFile, [&run] { ++run.unsupported; });
+    QObject::connect(&engine, &SendEngine::statusCleared, [&run] { ++run.cleared; });
+    QObject::connect(&engine, &SendEngine::waitingForDatabase, [&run] { ++run.waiting; });
+    QObject::connect(&engine, &SendEngine::stateChanged,
+                     [&run](SendState state) { run.states << state; });
+}
+
+// Runs the event loop until done() holds; the bound only keeps a broken engine from hanging
+// the test program.
+bool waitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer limit(60000);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+using Script = FakeTransport::Script;
+
+std::shared_ptr<Script> script()
+{
+    return std::make_shared<Script>();
+}
+
+QStringList recipients(const Script& script)
+{
+    QStringList all;
+    for (const auto& sent : script.sent)
+        all << sent.to;
+    return all;
 }
 
 // Starts the engine and waits (bounded) until the run ends.
@@ -56,14 +97,6 @@ void runToEnd(SendEngine& engine)
 QString scalar(const QString& sql)
 {
     return Connections_DB::gConnection().scalar(sql).toString();
-}
-
-QStringList recipients(const SmtpTestServer& server)
-{
-    QStringList all;
-    for (const auto& message : server.messages())
-        all << message.rcptTos;
-    return all;
 }
 
 } // namespace
@@ -113,7 +146,7 @@ TEST(SendEngine, SendsOnePersonalCopyPerMemberAndRecordsEach)
         "news.txt", "Dear <<FirstName>> <<LastName>>,\r\nyour level: <<Data1>>.\r\n");
     const EntryKey key = SendFixture::makeEntry("Friends", file, server.port());
 
-    SendEngine engine(key, SendMode::FromFirst);
+    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport);
     RunLog run;
     watch(engine, run);
     engine.load();
@@ -147,69 +180,13 @@ TEST(SendEngine, SendsOnePersonalCopyPerMemberAndRecordsEach)
     EXPECT_EQ(server.messages().size(), 3);
 }
 
-TEST(SendEngine, RefusedRecipientStopsTheRunAndIsRetriedFirst)
-{
-    SmtpTestServer::Options refusing;
-    refusing.refuseRecipients = {"bad@x.org"};
-    SmtpTestServer server(refusing);
-    ASSERT_TRUE(server.isRunning());
-    SendFixture::makeList(
-        "L", {{"a@x.org", "A", "", ""}, {"bad@x.org", "B", "", ""}, {"c@x.org", "C", "", ""}});
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "hi"), server.port());
-    SendEngine engine(key, SendMode::FromFirst);
-    RunLog run;
-    watch(engine, run);
-    engine.load();
-    runToEnd(engine);
-
-    EXPECT_EQ(run.sent, QStringList({"a@x.org"}));
-    EXPECT_EQ(run.completed, 0);
-    EXPECT_TRUE(run.log.contains("8 An error was reported in response to a recipient address."))
-        << run.log.join("\n").toStdString();
-    EXPECT_EQ(engine.sentTotal(), "0");
-    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "1");
-
-    // The next Start (now against a server that accepts) begins with the refused member.
-    SmtpTestServer accepting;
-    SendingOptions options = SendingOptionsService::read();
-    options.port = accepting.port();
-    SendingOptionsService::save(options);
-    runToEnd(engine);
-    EXPECT_EQ(recipients(accepting), QStringList({"bad@x.org", "c@x.org"}));
-    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "3");
-}
-
-TEST(SendEngine, ContinueSendsOnlyToAddressesNotYetRecorded)
-{
-    SmtpTestServer server;
-    ASSERT_TRUE(server.isRunning());
-    SendFixture::makeList("L", {{"a@x.org", "", "", ""},
-                                {"b@x.org", "", "", ""},
-                                {"a@x.org", "", "", ""},
-                                {"d@x.org", "", "", ""}});
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.html", "<p>x</p>"), server.port());
-    Connections_DB::Execute("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, status) "
-                            "VALUES ('Club', 'L', 'm.html', 'b@x.org', '1')");
-    SendEngine engine(key, SendMode::Continue);
-    engine.load();
-    EXPECT_EQ(engine.sentTotal(), "1");
-    EXPECT_EQ(engine.balance(), 3);
-    runToEnd(engine);
-    // b is recorded already; the repeated a is sent once.
-    EXPECT_EQ(recipients(server), QStringList({"a@x.org", "d@x.org"}));
-    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.html'"), "4");
-    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "3");
-}
-
 TEST(SendEngine, EmptyListCompletesAtOnce)
 {
     SmtpTestServer server;
     SendFixture::makeList("Empty", {});
     const EntryKey key =
         SendFixture::makeEntry("Empty", SendFixture::writeMessage("m.txt", "x"), server.port());
-    SendEngine engine(key, SendMode::FromFirst);
+    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport);
     RunLog run;
     watch(engine, run);
     engine.load();
@@ -224,7 +201,7 @@ TEST(SendEngine, UnsupportedMessageFileSendsNothing)
     SendFixture::makeList("L", {{"a@x.org", "", "", ""}});
     const EntryKey key =
         SendFixture::makeEntry("L", SendFixture::writeMessage("m.rtf", "x"), server.port());
-    SendEngine engine(key, SendMode::FromFirst);
+    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport);
     RunLog run;
     watch(engine, run);
     engine.load();
@@ -234,34 +211,12 @@ TEST(SendEngine, UnsupportedMessageFileSendsNothing)
     EXPECT_FALSE(engine.isRunning());
 }
 
-TEST(SendEngine, FailureToRecordStopsTheRunAndSaysSo)
-{
-    SmtpTestServer server;
-    SendFixture::makeList("L", {{"a@x.org", "", "", ""}, {"b@x.org", "", "", ""}});
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    Connections_DB::Execute("CREATE TRIGGER refuse BEFORE INSERT ON sendlist BEGIN "
-                            "SELECT RAISE(ABORT, 'the disk is full'); END");
-    SendEngine engine(key, SendMode::FromFirst);
-    RunLog run;
-    watch(engine, run);
-    engine.load();
-    runToEnd(engine);
-    EXPECT_EQ(server.messages().size(), 1);
-    ASSERT_EQ(run.errors.size(), 1);
-    EXPECT_TRUE(run.errors[0].startsWith("Error "));
-    EXPECT_TRUE(run.errors[0].contains("the disk is full"));
-    EXPECT_TRUE(run.log.join("\n").contains("a@x.org")) << run.log.join("\n").toStdString();
-    // Nothing half-recorded: the batch was rolled back.
-    EXPECT_EQ(scalar("SELECT ifnull(TotalSent, '') FROM mainBroadGroup WHERE Message='m.txt'"), "");
-}
-
 TEST(SendEngine, ConnectionRefusedLogsItsCodeAndStops)
 {
     SendFixture::makeList("L", {{"a@x.org", "", "", ""}});
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"),
                                                 SmtpTestServer::closedPort());
-    SendEngine engine(key, SendMode::FromFirst);
+    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport);
     RunLog run;
     watch(engine, run);
     engine.load();
@@ -272,30 +227,125 @@ TEST(SendEngine, ConnectionRefusedLogsItsCodeAndStops)
     EXPECT_FALSE(engine.isRunning());
 }
 
-TEST(SendEngine, BlocksCloseTheSessionAndPause)
+// --- Against the scripted transport -----------------------------------------------------
+
+TEST(SendEngine, RefusedRecipientStopsTheRunAndIsRetriedFirst)
 {
-    SmtpTestServer server;
-    SendFixture::makeList("L", SendFixture::numbered(3));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    SendFixture::setPacing({true, true, false}, 2, 1, 10);
-    SendEngine engine(key, SendMode::FromFirst);
+    SendFixture::makeList(
+        "L", {{"a@x.org", "A", "", ""}, {"bad@x.org", "B", "", ""}, {"c@x.org", "C", "", ""}});
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "hi"), 25);
+    auto server = script();
+    server->sendCodes = {0, 8};
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    RunLog run;
+    watch(engine, run);
     engine.load();
     runToEnd(engine);
-    const auto messages = server.messages();
-    ASSERT_EQ(messages.size(), 3);
-    EXPECT_EQ(messages[0].connection, messages[1].connection);
-    EXPECT_NE(messages[1].connection, messages[2].connection);
+
+    EXPECT_EQ(run.sent, QStringList({"a@x.org"}));
+    EXPECT_EQ(run.completed, 0);
+    EXPECT_EQ(engine.state(), SendState::Failed);
+    EXPECT_TRUE(run.log.contains("8 An error was reported in response to a recipient address."))
+        << run.log.join("\n").toStdString();
+    EXPECT_EQ(engine.sentTotal(), "0");
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "1");
+    EXPECT_FALSE(server->connected); // a failure closes the session
+
+    // The next Start begins with the refused member.
+    runToEnd(engine);
+    EXPECT_EQ(recipients(*server), QStringList({"a@x.org", "bad@x.org", "bad@x.org", "c@x.org"}));
+    EXPECT_EQ(engine.state(), SendState::Completed);
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "3");
+}
+
+TEST(SendEngine, ContinueSendsOnlyToAddressesNotYetRecorded)
+{
+    SendFixture::makeList("L", {{"a@x.org", "", "", ""},
+                                {"b@x.org", "", "", ""},
+                                {"a@x.org", "", "", ""},
+                                {"d@x.org", "", "", ""}});
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.html", "<p>x</p>"), 25);
+    Connections_DB::Execute("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, status) "
+                            "VALUES ('Club', 'L', 'm.html', 'b@x.org', '1')");
+    auto server = script();
+    SendEngine engine(key, SendMode::Continue, FakeTransport::factory(server));
+    engine.load();
+    EXPECT_EQ(engine.sentTotal(), "1");
+    EXPECT_EQ(engine.balance(), 3);
+    runToEnd(engine);
+    // b is recorded already; the repeated a is sent once.
+    EXPECT_EQ(recipients(*server), QStringList({"a@x.org", "d@x.org"}));
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.html'"), "4");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "3");
+}
+
+TEST(SendEngine, FailureToRecordStopsTheRunAndSaysSo)
+{
+    SendFixture::makeList("L", {{"a@x.org", "", "", ""}, {"b@x.org", "", "", ""}});
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    Connections_DB::Execute("CREATE TRIGGER refuse BEFORE INSERT ON sendlist BEGIN "
+                            "SELECT RAISE(ABORT, 'the disk is full'); END");
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(server->sent.size(), 1);
+    EXPECT_EQ(engine.state(), SendState::Failed);
+    ASSERT_EQ(run.errors.size(), 1);
+    EXPECT_TRUE(run.errors[0].startsWith("Error "));
+    EXPECT_TRUE(run.errors[0].contains("the disk is full"));
+    EXPECT_TRUE(run.log.join("\n").contains("a@x.org")) << run.log.join("\n").toStdString();
+    EXPECT_EQ(run.waiting, 0); // a refusal is not a lock: no waiting
+    // Nothing half-recorded: the batch was rolled back.
+    EXPECT_EQ(scalar("SELECT ifnull(TotalSent, '') FROM mainBroadGroup WHERE Message='m.txt'"), "");
+}
+
+TEST(SendEngine, BlocksCloseTheSessionAndPause)
+{
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    SendFixture::setPacing({true, true, false}, 2, 1, 10);
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    runToEnd(engine);
+    ASSERT_EQ(server->sent.size(), 3);
+    EXPECT_EQ(server->sent[0].connection, server->sent[1].connection);
+    EXPECT_NE(server->sent[1].connection, server->sent[2].connection);
+    EXPECT_TRUE(run.states.contains(SendState::Pausing));
+    EXPECT_EQ(run.states.last(), SendState::Completed);
+}
+
+TEST(SendEngine, StatesOfARun)
+{
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    EXPECT_EQ(engine.state(), SendState::Idle);
+    EXPECT_TRUE(engine.canStart());
+    EXPECT_FALSE(engine.canStop());
+    runToEnd(engine);
+    EXPECT_EQ(run.states, QList<SendState>({SendState::Sending, SendState::Connecting,
+                                            SendState::Sending, SendState::Completed}));
+    EXPECT_EQ(server->connects, 1);
 }
 
 TEST(SendEngine, StopDuringAMemberKeepsTheNextMemberCurrent)
 {
-    SmtpTestServer server;
     SendFixture::makeList("L", SendFixture::numbered(5));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     SendFixture::setPacing({false, true, false}, 0, 0, 5);
-    SendEngine engine(key, SendMode::FromFirst);
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
     RunLog run;
     watch(engine, run);
     QObject::connect(&engine, &SendEngine::memberSent, &engine, [&engine](const QString& a) {
@@ -305,26 +355,134 @@ TEST(SendEngine, StopDuringAMemberKeepsTheNextMemberCurrent)
     engine.load();
     runToEnd(engine);
     EXPECT_EQ(run.sent, QStringList({"m0@x.org", "m1@x.org"}));
+    EXPECT_EQ(engine.state(), SendState::Stopped);
     EXPECT_TRUE(engine.isResuming());
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "2"); // m1 recorded before the stop
     runToEnd(engine);
-    EXPECT_EQ(recipients(server),
+    EXPECT_EQ(recipients(*server),
               QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org", "m4@x.org"}));
 }
 
 TEST(SendEngine, StopIsAnsweredDuringABlockPause)
 {
-    SmtpTestServer server;
     SendFixture::makeList("L", SendFixture::numbered(3));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     SendFixture::setPacing({true, false, false}, 1, 3600, 0);
-    SendEngine engine(key, SendMode::FromFirst);
-    QObject::connect(&engine, &SendEngine::memberSent, &engine, [&engine](const QString&) {
-        QTimer::singleShot(100, &engine, [&engine] { engine.stop(); });
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    QObject::connect(&engine, &SendEngine::stateChanged, &engine, [&engine](SendState state) {
+        if (state == SendState::Pausing)
+            engine.stop();
     });
     engine.load();
     runToEnd(engine);
-    EXPECT_FALSE(engine.isRunning());
-    EXPECT_EQ(recipients(server), QStringList({"m0@x.org"}));
+    EXPECT_EQ(engine.state(), SendState::Stopped);
+    EXPECT_EQ(recipients(*server), QStringList({"m0@x.org"}));
     EXPECT_EQ(engine.sentTotal(), "1");
+}
+
+// Stop while the server has the message: the stop waits for its answer. An accepted message is
+// recorded and counted and the status lines stay; a time-out fails the member, which the next
+// Start sends first.
+struct StopCase
+{
+    int answer;
+    SendState after;
+    QString sentTotal;
+    QString recorded;
+    int cleared;         // status-list clearings: the one at Start, and one after a failure
+    QStringList nextRun; // recipients of the following Start
+};
+
+void stopDuringATransfer(const StopCase& c)
+{
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    auto server = script();
+    server->holdSends = true;
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    engine.start();
+    ASSERT_TRUE(waitFor([&] { return server->sent.size() == 1; }));
+
+    engine.stop();
+    EXPECT_EQ(engine.state(), SendState::Stopping);
+    EXPECT_EQ(server->cancels, 0); // the transfer is not abandoned
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_FALSE(engine.canStop());
+    server->live->answer(c.answer);
+    ASSERT_TRUE(waitFor([&] { return !engine.isRunning(); }));
+
+    EXPECT_EQ(engine.state(), c.after);
+    EXPECT_EQ(engine.sentTotal(), c.sentTotal);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), c.recorded);
+    EXPECT_EQ(run.cleared, c.cleared);
+    EXPECT_FALSE(server->connected);
+
+    server->holdSends = false;
+    server->sent.clear();
+    runToEnd(engine);
+    EXPECT_EQ(recipients(*server), c.nextRun);
+    EXPECT_EQ(engine.state(), SendState::Completed);
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "3");
+}
+
+TEST(SendEngine, StopDuringATransferRecordsTheAcceptedMessage)
+{
+    stopDuringATransfer({0, SendState::Stopped, "1", "1", 1, {"m1@x.org", "m2@x.org"}});
+}
+
+TEST(SendEngine, StopDuringATransferThatTimesOutRetriesTheMember)
+{
+    stopDuringATransfer({27, SendState::Failed, "0", "0", 2, {"m0@x.org", "m1@x.org", "m2@x.org"}});
+}
+
+// Start pressed while a stop waits for the message in flight cannot begin a second run: each
+// member gets one copy and the counters end right.
+TEST(SendEngine, StartWhileStoppingIsRefused)
+{
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    auto server = script();
+    server->holdSends = true;
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    engine.load();
+    engine.start();
+    ASSERT_TRUE(waitFor([&] { return server->sent.size() == 1; }));
+    engine.stop();
+    EXPECT_FALSE(engine.canStart());
+    engine.start();
+    engine.start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.state(), SendState::Stopping);
+    EXPECT_EQ(server->sent.size(), 1);
+
+    server->holdSends = false;
+    server->live->answer(0);
+    ASSERT_TRUE(waitFor([&] { return engine.state() == SendState::Stopped; }));
+    EXPECT_EQ(server->sent.size(), 1);
+    runToEnd(engine);
+    EXPECT_EQ(recipients(*server), QStringList({"m0@x.org", "m1@x.org", "m2@x.org"}));
+    EXPECT_EQ(engine.sentTotal(), "3");
+    EXPECT_EQ(engine.sentThisSession(), 3);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "3");
+}
+
+TEST(SendEngine, StopDuringAConnectAbandonsIt)
+{
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    QObject::connect(&engine, &SendEngine::stateChanged, &engine, [&engine](SendState state) {
+        if (state == SendState::Connecting)
+            engine.stop();
+    });
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(engine.state(), SendState::Stopped);
+    EXPECT_TRUE(server->sent.isEmpty());
+    EXPECT_TRUE(QDir(TestHome::appFolder() + "/temp").entryList(QDir::Files).isEmpty());
 }

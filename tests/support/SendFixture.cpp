@@ -50,6 +50,19 @@ EntryKey SendFixture::makeEntry(const QString& list, const QString& messagePath,
     options.ticks = {false, false, true};
     SendingOptionsService::save(options);
 
+    return addEntryWith(list, messagePath, to, subject, attachment);
+}
+
+EntryKey SendFixture::addEntry(const QString& list, const QString& messagePath)
+{
+    return addEntryWith(list, messagePath, QStringLiteral("<<FirstName>> <<LastName>>"),
+                        QStringLiteral("News for <<FirstName>>"), QString());
+}
+
+EntryKey SendFixture::addEntryWith(const QString& list, const QString& messagePath,
+                                   const QString& to, const QString& subject,
+                                   const QString& attachment)
+{
     EntryService::addList("Club", list);
     BroadcastEntry entry;
     entry.group = "Club";

@@ -27,10 +27,18 @@ struct SendFixture
                               const QString& attachment = QString(),
                               const QString& user = QString(), const QString& password = QString(),
                               const QString& host = QStringLiteral("127.0.0.1"));
+    /// Adds an entry for another list to the group and account that makeEntry made.
+    static EntryKey addEntry(const QString& list, const QString& messagePath);
     /// Writes a message file into the test's scratch folder and returns its path.
     static QString writeMessage(const QString& name, const QString& text);
     /// Sets the pacing ticks and numbers of the stored options (port and time-out kept).
     static void setPacing(const OptionTicks& ticks, int block, int blockSeconds, int delayMs);
+
+private:
+    static EntryKey addEntryWith(const QString& list, const QString& messagePath, const QString& to,
+                                 const QString& subject, const QString& attachment);
+
+public:
     /// n members named m0@x.org … with first names F0 …
     static QList<Member> numbered(int n);
 };

@@ -113,6 +113,59 @@ TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
     EXPECT_TRUE(window.close());
 }
 
+// Stop while the server holds back its answer to a message: the window waits for the answer
+// with Start, Stop and Exit disabled, then shows the member sent and recorded with its lines
+// kept; the next Start goes on with the next member, so each member receives one copy.
+TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
+{
+    SmtpTestServer::Options slow;
+    slow.delayAt = "data";
+    slow.delaySeconds = 3;
+    SmtpTestServer server(slow);
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    chooseEntry(key);
+    SessionState::instance().gMode = "sendmsg";
+    frmBroadStatus window;
+    window.show();
+    auto* send = child<QPushButton>(&window, "cmdSend");
+    auto* stop = child<QPushButton>(&window, "cmdStop");
+    auto* exit = child<QPushButton>(&window, "cmdExit");
+
+    QTest::mouseClick(send, Qt::LeftButton);
+    // The server has stored the message and holds back its answer.
+    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.messages().size() == 1; }, 30000));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(window.engine()->state(), SendState::Stopping);
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(exit->isEnabled());
+    window.Start(); // refused while the stop winds down
+    EXPECT_EQ(window.engine()->state(), SendState::Stopping);
+
+    ASSERT_TRUE(waitUntilIdle(window));
+    EXPECT_EQ(window.engine()->state(), SendState::Stopped);
+    EXPECT_EQ(window.txtSentTotal->text(), "1");
+    EXPECT_EQ(window.txtBalTotal->text(), "1");
+    ASSERT_EQ(window.lstStatus->count(), 1);
+    EXPECT_EQ(window.lstStatus->item(0)->checkState(), Qt::Checked);
+    EXPECT_GT(window.lstLog->count(), 0);
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(server.messages().size(), 1);
+
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(waitUntilIdle(window));
+    EXPECT_EQ(window.engine()->state(), SendState::Completed);
+    QStringList to;
+    for (const auto& message : server.messages())
+        to << message.rcptTos;
+    EXPECT_EQ(to, QStringList({"m0@x.org", "m1@x.org"}));
+    EXPECT_EQ(window.txtSentTotal->text(), "2");
+}
+
 TEST(BroadcastStatusWindow, LogKeepsThirtyOneLines)
 {
     SendFixture::makeList("L", {});
