@@ -3,11 +3,15 @@
 #include "datastore/Error.h"
 #include "shell/AppFolder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <csignal>
 
 namespace corvane::MergedCopies {
 namespace {
@@ -31,14 +35,30 @@ QString folder()
     return path;
 }
 
+// "copy-<process id>-<random>.txt": the process id tells a later run whether the copy's
+// owner is still alive.
+const QString Prefix = QStringLiteral("copy-");
+
+bool ownerIsGone(const QString& fileName)
+{
+    if (!fileName.startsWith(Prefix))
+        return false;
+    bool ok = false;
+    const qint64 pid = fileName.mid(Prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
 } // namespace
 
 QString write(const QString& text, bool isText)
 {
     const QString dir = folder();
     // QTemporaryFile creates the file exclusively (O_EXCL) under a random name, owner-only.
-    QTemporaryFile file(dir + QStringLiteral("/copy-XXXXXXXX") +
-                        (isText ? QStringLiteral(".txt") : QStringLiteral(".html")));
+    QTemporaryFile file(
+        dir + QLatin1Char('/') + Prefix + QString::number(QCoreApplication::applicationPid()) +
+        QStringLiteral("-XXXXXXXX") + (isText ? QStringLiteral(".txt") : QStringLiteral(".html")));
     file.setAutoRemove(false);
     if (!file.open())
         cannotWrite(dir, file.errorString());
@@ -62,13 +82,14 @@ void removeLeftovers()
     QDir folder(AppFolder::file(QStringLiteral("temp")));
     if (!folder.exists())
         return;
-    // A copy lives for one send attempt; anything much older was left by a run that ended
-    // abruptly. Younger copies may belong to a broadcast running in another window or process.
+    // A copy lives for one send attempt; a copy whose process has ended, or anything much
+    // older, was left by a run that ended abruptly. Other copies may belong to a broadcast
+    // running in another window or process.
     const QDateTime staleBefore = QDateTime::currentDateTime().addSecs(-2 * 3600);
     const QFileInfoList copies =
         folder.entryInfoList({QStringLiteral("*.txt"), QStringLiteral("*.html")}, QDir::Files);
     for (const QFileInfo& copy : copies) {
-        if (copy.lastModified() < staleBefore)
+        if (copy.lastModified() < staleBefore || ownerIsGone(copy.fileName()))
             QFile::remove(copy.filePath());
     }
 }

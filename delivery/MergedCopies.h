@@ -17,8 +17,9 @@ namespace MergedCopies {
 QString write(const QString& text, bool isText);
 /// Deletes a copy (nothing for "").
 void remove(const QString& path);
-/// Deletes the copies left in the temp folder by runs that ended abruptly (older than two
-/// hours; a younger copy may be in use by a broadcast running elsewhere).
+/// Deletes the copies left in the temp folder by runs that ended abruptly: those of a process
+/// that no longer runs, and any older than two hours. Copies of running processes (this one
+/// included) are kept, as a broadcast may be using them.
 void removeLeftovers();
 
 } // namespace MergedCopies

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace corvane;
 using corvane::test::TestHome;
@@ -77,4 +79,32 @@ TEST(MergedCopies, LeftoversOfAnAbruptEndAreRemovedYoungCopiesKept)
     MergedCopies::removeLeftovers();
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(QFile::exists(young));
+}
+
+// A copy whose process has ended (killed during a send) is removed at once; copies of a
+// running process are kept however young.
+TEST(MergedCopies, CopiesOfAnEndedProcessAreRemoved)
+{
+    QProcess ended;
+    ended.start("/bin/cat"); // runs until its input ends
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 endedPid = ended.processId();
+    ended.closeWriteChannel();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QString mine = MergedCopies::write("x", true);
+    const QString orphan =
+        QFileInfo(mine).absolutePath() + QString("/copy-%1-AbCdEfGh.txt").arg(endedPid);
+    QFile file(orphan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString parentCopy =
+        QFileInfo(mine).absolutePath() + QString("/copy-%1-AbCdEfGh.txt").arg(getppid());
+    QFile parent(parentCopy);
+    ASSERT_TRUE(parent.open(QIODevice::WriteOnly));
+    parent.close();
+
+    MergedCopies::removeLeftovers();
+    EXPECT_FALSE(QFile::exists(orphan));
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_TRUE(QFile::exists(parentCopy));
 }
