@@ -1,6 +1,8 @@
 // The broadcast status window and the restart dialog, driven as a user drives them.
 #include "support/SendFixture.h"
 
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "delivery/ui/frmBroadStatus.h"
 #include "shell/SessionState.h"
@@ -164,6 +166,34 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
         to << message.rcptTos;
     EXPECT_EQ(to, QStringList({"m0@x.org", "m1@x.org"}));
     EXPECT_EQ(window.txtSentTotal->text(), "2");
+}
+
+// Another program holds the database when a message has gone out: the window says it is
+// waiting, and records the message once the database is free.
+TEST(BroadcastStatusWindow, SaysItWaitsForTheDatabase)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    chooseEntry(key);
+    Database other(Connections_DB::gConnection().filePath());
+    other.exec("BEGIN IMMEDIATE");
+    frmBroadStatus window;
+    QStringList logAtRelease;
+    QObject::connect(window.engine(), &SendEngine::waitingForDatabase, [&] {
+        for (int i = 0; i < window.lstLog->count(); ++i)
+            logAtRelease << window.lstLog->item(i)->text();
+        other.exec("COMMIT");
+    });
+    window.Start();
+    ASSERT_TRUE(waitUntilIdle(window));
+    EXPECT_TRUE(logAtRelease.join("\n").contains("Waiting for the database"))
+        << logAtRelease.join("\n").toStdString();
+    EXPECT_EQ(window.engine()->state(), SendState::Completed);
+    EXPECT_EQ(window.txtSentTotal->text(), "2");
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM sendlist").toInt(), 2);
 }
 
 TEST(BroadcastStatusWindow, LogKeepsThirtyOneLines)
