@@ -35,7 +35,7 @@ void TextRuler::paintEvent(QPaintEvent*)
     if (!m_editor)
         return;
     // The text starts at the editor's frame plus the document margin, scrolled sideways.
-    const double inch = logicalDpiX() * m_editor->ZoomPercent() / 100.0;
+    const double inch = logicalDpiX();
     const double origin = m_editor->frameWidth() + m_editor->document()->documentMargin() -
                           m_editor->horizontalScrollBar()->value() +
                           m_editor->mapTo(window(), QPoint(0, 0)).x() -

@@ -7,7 +7,7 @@ namespace corvane {
 class RichTextControl;
 
 /// The ruler above an editing area: inch marks from the left edge of the text, following
-/// the editor's horizontal scrolling and zoom.
+/// the editor's horizontal scrolling.
 class TextRuler : public QWidget
 {
     Q_OBJECT

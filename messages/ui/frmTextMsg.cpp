@@ -75,7 +75,6 @@ frmTextMsg::frmTextMsg(QWidget* parent)
     TXRuler1->attach(txMSG);
     statbar->attach(txMSG);
     // wired at merge: SpellHighlighter::attach(*txMSG);
-    resize(ListWindows::px(9600), ListWindows::px(7200));
 
     connect(itcPreview, &QComboBox::currentTextChanged, this,
             [](const QString& list) { SessionState::instance().gCurrentList = list; });
@@ -91,6 +90,11 @@ frmTextMsg::frmTextMsg(QWidget* parent)
 }
 
 frmTextMsg::~frmTextMsg() = default;
+
+QSize frmTextMsg::sizeHint() const
+{
+    return {ListWindows::px(9600), ListWindows::px(7200)};
+}
 
 QFrame* frmTextMsg::buildMenuPanel()
 {

@@ -48,6 +48,8 @@ public:
     RichTextControl* txMSG = nullptr;
     TextStatusBar* statbar = nullptr;
 
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

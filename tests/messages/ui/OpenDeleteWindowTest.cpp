@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -86,6 +88,24 @@ TEST_F(OpenDeleteTest, ShowsThePlacesAndTheMessageFilesOfAFolder)
     EXPECT_EQ(window->Drive1->itemData(0).toString(), QDir::homePath());
     EXPECT_EQ(window->folder(), folder);
     EXPECT_EQ(listed(), QStringList({"a.txt", "b.html"}));
+}
+
+TEST_F(OpenDeleteTest, TheFolderTreeAndThePlacesChooseTheFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/older")));
+    QFile file(folder + QStringLiteral("/older/x.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto* model = qobject_cast<QFileSystemModel*>(window->Dir1->model());
+    ASSERT_NE(model, nullptr);
+    window->Dir1->setCurrentIndex(model->index(folder + QStringLiteral("/older")));
+    EXPECT_EQ(window->folder(), folder + QStringLiteral("/older"));
+    EXPECT_EQ(listed(), QStringList({"x.txt"}));
+
+    window->Drive1->setCurrentIndex(1);
+    EXPECT_EQ(window->folder(), QDir::cleanPath(window->Drive1->itemData(1).toString()));
+    window->Drive1->setCurrentIndex(0);
+    EXPECT_EQ(window->folder(), QDir::homePath());
 }
 
 TEST_F(OpenDeleteTest, DoubleClickOpensTheFileOnTheDesktop)
