@@ -340,8 +340,9 @@ TEST_F(TextEditorTest, ClosingWithChangesAsksToSave)
         EXPECT_EQ(dialogs().shown().last().buttons, Dialogs::Buttons::YesNoCancel);
         EXPECT_EQ(window.isNull(), c.closes);
         EXPECT_EQ(QFile::exists(path), c.saved);
-        if (c.saved)
+        if (c.saved) {
             EXPECT_TRUE(readBytes(path).endsWith("work"));
+        }
     }
 }
 
