@@ -1,20 +1,41 @@
 #include "messages/ui/RichTextControl.h"
 
+#include "datastore/Error.h"
 #include "messages/RtfReader.h"
+#include "messages/modTextFormats.h"
 #include "transfer/TextEncoding.h"
 
-#include <QFile>
-#include <QStringDecoder>
+#include <QColor>
+#include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 
-#include <string>
+#include <algorithm>
 
 namespace corvane {
+namespace {
+
+Error unsupportedFormat(int format)
+{
+    return Error(ErrorCode::InvalidArgument,
+                 QStringLiteral("Format %1 is not supported here").arg(format));
+}
+
+qint64 rgbOf(const QColor& color)
+{
+    return qint64(color.rgb() & 0xFFFFFF);
+}
+
+} // namespace
 
 RichTextControl::RichTextControl(QWidget* parent)
     : QTextEdit(parent)
 {
     setAcceptRichText(true);
+    m_baseFontSize = font().pointSizeF();
+    connect(document(), &QTextDocument::contentsChange, this, &RichTextControl::recordChange);
+    connect(document(), &QTextDocument::undoCommandAdded, this, &RichTextControl::recordUndoLevel);
 }
 
 QString RichTextControl::decodeText(const QByteArray& bytes)
@@ -24,33 +45,87 @@ QString RichTextControl::decodeText(const QByteArray& bytes)
 
 bool RichTextControl::Load(const QString& path, int format, qint64 offset, bool intoSelection)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || (offset > 0 && !file.seek(offset)))
+    try {
+        loadFile(path, format, offset, intoSelection);
+        return true;
+    } catch (const Error&) {
         return false;
-    const QByteArray bytes = file.readAll();
-    QString html;
+    }
+}
+
+void RichTextControl::loadFile(const QString& path, int format, qint64 offset, bool intoSelection)
+{
+    if (format != PlainText && format != OwnFormat && format != Html && format != Rtf)
+        throw unsupportedFormat(format);
+    insertOrReplace(modTextFormats::readFrom(path, offset), format, intoSelection);
+}
+
+void RichTextControl::insertOrReplace(const QByteArray& bytes, int format, bool intoSelection)
+{
+    QTextCursor cursor = textCursor();
     switch (format) {
     case PlainText:
         if (intoSelection)
-            textCursor().insertText(decodeText(bytes));
+            cursor.insertText(decodeText(bytes));
         else
             setPlainText(decodeText(bytes));
-        return true;
+        break;
     case OwnFormat:
     case Html:
-        html = decodeText(bytes);
+    case Rtf: {
+        const QString html = format == Rtf ? RtfReader::toHtml(bytes) : decodeText(bytes);
+        if (intoSelection)
+            cursor.insertHtml(html);
+        else
+            setHtml(html);
         break;
-    case Rtf:
-        html = RtfReader::toHtml(bytes);
-        break;
+    }
     default:
-        return false;
+        throw unsupportedFormat(format);
     }
     if (intoSelection)
-        textCursor().insertHtml(html);
+        setTextCursor(cursor);
     else
-        setHtml(html);
-    return true;
+        markUnchanged();
+}
+
+bool RichTextControl::Save(const QString& path, int format, qint64 offset)
+{
+    try {
+        saveFile(path, format, offset);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+void RichTextControl::saveFile(const QString& path, int format, qint64 offset)
+{
+    modTextFormats::writeFrom(path, offset, SaveToData(format));
+    document()->setModified(false);
+}
+
+QByteArray RichTextControl::SaveToData(int format) const
+{
+    return ExportText(format).toUtf8();
+}
+
+void RichTextControl::LoadFromData(const QByteArray& data, int format)
+{
+    insertOrReplace(data, format, false);
+}
+
+QString RichTextControl::ExportText(int format) const
+{
+    switch (format) {
+    case PlainText:
+        return toPlainText();
+    case OwnFormat:
+    case Html:
+        return toHtml();
+    default:
+        throw unsupportedFormat(format);
+    }
 }
 
 QString RichTextControl::Text() const
@@ -66,6 +141,262 @@ void RichTextControl::setText(const QString& text)
 void RichTextControl::Clear()
 {
     clear();
+    markUnchanged();
+}
+
+void RichTextControl::markUnchanged()
+{
+    document()->setModified(false);
+    m_stepKinds.clear();
+    m_openStep = -1;
+}
+
+qint64 RichTextControl::SelectionStart() const
+{
+    return textCursor().selectionStart();
+}
+
+void RichTextControl::setSelectionStart(qint64 start)
+{
+    QTextCursor cursor = textCursor();
+    const int last = document()->characterCount() - 1;
+    cursor.setPosition(int(std::clamp<qint64>(start, 0, last)));
+    setTextCursor(cursor);
+}
+
+qint64 RichTextControl::SelectionLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void RichTextControl::setSelectionLength(qint64 length)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int last = document()->characterCount() - 1;
+    const qint64 end = length < 0 ? last : std::min<qint64>(last, qint64(start) + length);
+    cursor.setPosition(start);
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString RichTextControl::SelectionText() const
+{
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void RichTextControl::setSelectionText(const QString& text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text, inputFormat());
+    setTextCursor(cursor);
+}
+
+QTextCharFormat RichTextControl::inputFormat() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return cursor.charFormat();
+    // The format of the first selected character (a cursor reports the character before it).
+    QTextCursor first(document());
+    first.setPosition(cursor.selectionStart() + 1);
+    return first.charFormat();
+}
+
+void RichTextControl::applyCharFormat(const QTextCharFormat& format)
+{
+    m_formatting = true;
+    mergeCurrentCharFormat(format);
+    m_formatting = false;
+}
+
+qint64 RichTextControl::selectionColor(bool background) const
+{
+    const auto colorOf = [this, background](const QTextCharFormat& format) {
+        if (background) {
+            return format.hasProperty(QTextFormat::BackgroundBrush)
+                       ? rgbOf(format.background().color())
+                       : rgbOf(palette().color(QPalette::Base));
+        }
+        return format.hasProperty(QTextFormat::ForegroundBrush)
+                   ? rgbOf(format.foreground().color())
+                   : rgbOf(palette().color(QPalette::Text));
+    };
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return colorOf(cursor.charFormat());
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    qint64 found = -2;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= start || fragment.position() >= end)
+                continue;
+            const qint64 color = colorOf(fragment.charFormat());
+            if (found != -2 && color != found)
+                return MixedColor;
+            found = color;
+        }
+    }
+    return found == -2 ? colorOf(cursor.charFormat()) : found;
+}
+
+qint64 RichTextControl::ForeColor() const
+{
+    return selectionColor(false);
+}
+
+void RichTextControl::setForeColor(const QColor& color)
+{
+    QTextCharFormat format;
+    format.setForeground(color);
+    applyCharFormat(format);
+}
+
+qint64 RichTextControl::TextBackColor() const
+{
+    return selectionColor(true);
+}
+
+void RichTextControl::setTextBackColor(const QColor& color)
+{
+    QTextCharFormat format;
+    format.setBackground(color);
+    applyCharFormat(format);
+}
+
+bool RichTextControl::FontBold() const
+{
+    return inputFormat().fontWeight() >= QFont::Bold;
+}
+
+void RichTextControl::setFontBold(bool on)
+{
+    QTextCharFormat format;
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    applyCharFormat(format);
+}
+
+bool RichTextControl::FontItalic() const
+{
+    return inputFormat().fontItalic();
+}
+
+void RichTextControl::setFontItalic(bool on)
+{
+    QTextCharFormat format;
+    format.setFontItalic(on);
+    applyCharFormat(format);
+}
+
+bool RichTextControl::FontUnderline() const
+{
+    return inputFormat().fontUnderline();
+}
+
+void RichTextControl::setFontUnderline(bool on)
+{
+    QTextCharFormat format;
+    format.setFontUnderline(on);
+    applyCharFormat(format);
+}
+
+bool RichTextControl::FontStrikethru() const
+{
+    return inputFormat().fontStrikeOut();
+}
+
+void RichTextControl::setFontStrikethru(bool on)
+{
+    QTextCharFormat format;
+    format.setFontStrikeOut(on);
+    applyCharFormat(format);
+}
+
+double RichTextControl::FontSize() const
+{
+    const QTextCharFormat format = inputFormat();
+    return format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
+                                                          : document()->defaultFont().pointSizeF();
+}
+
+void RichTextControl::setFontSize(double points)
+{
+    if (points <= 0)
+        return;
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    applyCharFormat(format);
+}
+
+void RichTextControl::setZoomPercent(const QString& percent)
+{
+    QString digits = percent.trimmed();
+    if (digits.endsWith(QLatin1Char('%')))
+        digits.chop(1);
+    bool ok = false;
+    const int value = digits.trimmed().toInt(&ok);
+    if (!ok || value < 10 || value > 500)
+        return;
+    m_zoom = value;
+    QFont scaled = font();
+    scaled.setPointSizeF(m_baseFontSize * value / 100.0);
+    setFont(scaled);
+    emit zoomChanged(value);
+}
+
+int RichTextControl::UndoKind() const
+{
+    const int steps = document()->availableUndoSteps();
+    if (!document()->isUndoAvailable() || steps <= 0)
+        return NothingToUndo;
+    return steps <= int(m_stepKinds.size()) ? m_stepKinds[steps - 1] : UndoTyping;
+}
+
+int RichTextControl::RedoKind() const
+{
+    // availableRedoSteps() can count one short after a formatting step; whether there is
+    // something to redo, and which step it is, are read another way.
+    if (!document()->isRedoAvailable())
+        return NothingToRedo;
+    const int next = document()->availableUndoSteps();
+    const int kind = next < int(m_stepKinds.size()) ? m_stepKinds[next] : UndoTyping;
+    return kind + (RedoTyping - UndoTyping);
+}
+
+bool RichTextControl::isModified() const
+{
+    return document()->isModified();
+}
+
+// QTextDocument announces a new undo step before the change that fills it, and merges
+// further typing into that step without announcing anything. So a new step takes the kind
+// of the change that follows it; undo and redo announce no step and change no kind.
+void RichTextControl::recordUndoLevel()
+{
+    const int step = document()->availableUndoSteps() - 1;
+    if (step < 0)
+        return;
+    m_stepKinds.resize(step + 1, UndoTyping);
+    m_openStep = step;
+}
+
+void RichTextControl::recordChange(int, int removed, int added)
+{
+    if (m_openStep < 0 || m_openStep >= int(m_stepKinds.size()))
+        return;
+    if (m_formatting)
+        m_stepKinds[m_openStep] = UndoFormatting;
+    else if (removed > 0 && added == 0)
+        m_stepKinds[m_openStep] = UndoDeletion;
+    else
+        m_stepKinds[m_openStep] = UndoTyping;
+    m_openStep = -1;
 }
 
 void RichTextControl::OptionFlag(int index, bool on)

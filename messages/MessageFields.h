@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+namespace corvane {
+
+/// The merge fields a message can hold.
+namespace MessageFields {
+
+/// The name of every column of the member table Emails, in column order, read from the
+/// database (opened first when needed). Throws Error when the database cannot be read.
+QStringList names();
+
+/// The token that stands for a field in a message: "<<" + name + ">> ", with one space after.
+QString token(const QString& name);
+
+} // namespace MessageFields
+} // namespace corvane
