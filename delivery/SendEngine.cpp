@@ -2,6 +2,7 @@
 
 #include "datastore/Error.h"
 #include "datastore/LocalClock.h"
+#include "delivery/CopyComposer.h"
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
@@ -60,6 +61,7 @@ void SendEngine::load()
     m_header = {m_row.group,      m_row.list,    m_row.filename, m_row.to,
                 m_row.originator, m_row.subject, m_account.from, m_account.reply};
     m_members = std::make_unique<MemberCursor>(m_entry.list);
+    m_composer = std::make_unique<CopyComposer>(m_row, m_account);
     resetCounts();
     m_cacheLoaded = false;
     MergedCopies::removeLeftovers();
@@ -199,6 +201,12 @@ bool SendEngine::loadMessageCache()
         return false;
     }
     m_cache = TextEncoding::decodeFileText(file.readAll());
+    try {
+        m_composer->checkBeforeRun(m_cache);
+    } catch (const Error& error) {
+        emit errorRaised(error.fullText());
+        return false;
+    }
     return true;
 }
 
@@ -208,15 +216,12 @@ bool SendEngine::sendMember()
     const MemberFields member = m_members->current();
     const long long index = m_members->position();
     const bool isText = MessageMerge::isTextMessage(m_header.fileName);
-    const QString body = MessageMerge::mergeBody(m_cache, member, !isText);
-    const QString subject = MessageMerge::mergeHeader(m_header.subject, member);
+    const QString body = m_composer->mergeBody(m_cache, member, !isText);
     emit memberStarted(member.emailAdd());
 
     const QString path = MergedCopies::write(
         MessageMerge::mergedCopyName(m_members->currentListId(), index, isText), body);
-    const QString displayName = member.firstName() + QLatin1Char(' ') + member.lastName();
-    const bool ok =
-        !path.isEmpty() && sendOne(path, isText, displayName, member.emailAdd(), subject);
+    const bool ok = !path.isEmpty() && sendOne(m_composer->compose(member, path, isText));
     MergedCopies::remove(path);
 
     if (!ok) {
@@ -270,8 +275,7 @@ bool SendEngine::openSession()
     return m_connected;
 }
 
-bool SendEngine::sendOne(const QString& path, bool isText, const QString& displayName,
-                         const QString& address, const QString& subject)
+bool SendEngine::sendOne(const MimeMessage& message)
 {
     try {
         openSession();
@@ -279,17 +283,6 @@ bool SendEngine::sendOne(const QString& path, bool isText, const QString& displa
         emit errorRaised(error.fullText());
         return false;
     }
-    MimeMessage message;
-    message.setSender(m_header.from, m_header.sender);
-    message.setReplyTo(m_header.replyTo);
-    message.setSubject(subject);
-    message.setRecipient(displayName, address);
-    for (const QString& attachment : m_row.attachment.split(QStringLiteral("\r\n"))) {
-        if (!attachment.isEmpty())
-            message.addAttachment(attachment);
-    }
-    message.setBodyFile(path, isText ? MimeMessage::BodyFormat::PlainText
-                                     : MimeMessage::BodyFormat::Html);
     const int code = m_session->send(message);
     if (const auto line = SmtpResult::sendLogLine(code))
         emit logLine(*line);

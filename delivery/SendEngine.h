@@ -12,7 +12,9 @@
 
 namespace corvane {
 
+class CopyComposer;
 class MemberCursor;
+class MimeMessage;
 class SendRecord;
 class SmtpSession;
 
@@ -91,8 +93,7 @@ private:
     bool loadMessageCache();
     bool sendMember();
     bool openSession();
-    bool sendOne(const QString& path, bool isText, const QString& displayName,
-                 const QString& address, const QString& subject);
+    bool sendOne(const MimeMessage& message);
     void skipRecordedMembers();
     void resetCounts();
 
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<MemberCursor> m_members;
     std::unique_ptr<SendRecord> m_record;
     std::unique_ptr<PacingPolicy> m_pacing;
+    std::unique_ptr<CopyComposer> m_composer;
     QTimer m_timer;
     QTimer m_pauseTimer;
     QString m_cache;
