@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -31,7 +32,9 @@ public:
 
     /// Where the public key is published: "selector._domainkey.domain".
     QString dnsName() const;
-    /// The TXT record to publish there: "v=DKIM1; k=rsa; p=…" (or k=ed25519).
+    /// The TXT record to publish there: "v=DKIM1; k=rsa; p=…" (or k=ed25519). An RSA record is
+    /// longer than one DNS string of 255 characters; zone files take it as several quoted
+    /// strings, which resolvers join.
     QString dnsRecord() const;
 
     /// The DKIM-Signature field, folded, ending with CR LF, for a header block (every field of

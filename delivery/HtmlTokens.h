@@ -34,7 +34,7 @@ struct HtmlToken
 
 /// A forgiving reader of the HTML that mail messages hold (as written by the message editor
 /// or by hand): never fails; a '<' that starts no tag is text; the content of script and
-/// style elements is one text token.
+/// style elements is one text token. The text must outlive the tokenizer.
 class HtmlTokenizer
 {
 public:
