@@ -1,5 +1,6 @@
 #include "broadcast/AccountService.h"
 
+#include "broadcast/AccountDeliverability.h"
 #include "broadcast/BroadcastSql.h"
 #include "broadcast/PasswordVault.h"
 #include "datastore/Statement.h"
@@ -139,6 +140,16 @@ SaveOutcome create(const DeliveryAccount& account)
     return atomicSave([&] { return insert(account); });
 }
 
+SaveOutcome create(const DeliveryAccount& account, const Deliverability& settings)
+{
+    return atomicSave([&] {
+        const SaveOutcome outcome = insert(account);
+        if (outcome == SaveOutcome::Saved)
+            AccountDeliverability::save(account.name, settings);
+        return outcome;
+    });
+}
+
 SaveOutcome update(const DeliveryAccount& account)
 {
     return atomicSave([&] { return rewrite(account); });
@@ -149,6 +160,7 @@ void remove(const QString& name)
     BroadcastSql::atomically([&] {
         BroadcastSql::run(QStringLiteral("DELETE FROM DeliverAccount WHERE BroadAccount=?"),
                           {name});
+        AccountDeliverability::remove(name);
     });
 }
 

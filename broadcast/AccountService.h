@@ -1,5 +1,6 @@
 #pragma once
 
+#include "broadcast/AccountDeliverability.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/SendingOptions.h"
 
@@ -55,9 +56,11 @@ std::optional<DeliveryAccount> find(const QString& name);
 
 /// Stores a new account; a plain stored password is protected first.
 SaveOutcome create(const DeliveryAccount& account);
+/// Stores a new account and its deliverability settings in one transaction.
+SaveOutcome create(const DeliveryAccount& account, const Deliverability& settings);
 /// Rewrites every field of the account of that name; a plain stored password is protected.
 SaveOutcome update(const DeliveryAccount& account);
-/// Deletes the account; entries that name it keep the name.
+/// Deletes the account and its deliverability settings; entries that name it keep the name.
 void remove(const QString& name);
 
 /// What the wizard's "OK" (or "Next >>") stores.

@@ -1,9 +1,12 @@
 // The commands of the broadcast setup: groups, delivery accounts, sending options, entries.
+#include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/GroupService.h"
 #include "broadcast/SendingOptions.h"
 #include "cli/CliCommand.h"
+#include "datastore/Error.h"
+#include "delivery/DkimSigner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,11 +66,35 @@ QString passwordFromStdin()
     return in.readLine();
 }
 
+// The unsubscribe and DKIM options of account-create; the key is read now, so that a key that
+// cannot be used is refused before the account exists.
+Deliverability deliverabilityOptions(const Arguments& args)
+{
+    Deliverability settings;
+    settings.unsubscribeMailto = args.value(QStringLiteral("unsubscribe-mailto"));
+    settings.unsubscribeUrl = args.value(QStringLiteral("unsubscribe-url"));
+    settings.dkimDomain = args.value(QStringLiteral("dkim-domain"));
+    settings.dkimSelector = args.value(QStringLiteral("dkim-selector"));
+    if (args.has(QStringLiteral("dkim-key")))
+        settings.dkimKeyFile = QFileInfo(args.value(QStringLiteral("dkim-key"))).absoluteFilePath();
+    const bool anyDkim = args.has(QStringLiteral("dkim-domain")) ||
+                         args.has(QStringLiteral("dkim-selector")) ||
+                         args.has(QStringLiteral("dkim-key"));
+    if (anyDkim && (settings.dkimDomain.isEmpty() || settings.dkimSelector.isEmpty() ||
+                    settings.dkimKeyFile.isEmpty()))
+        throw UsageError{
+            QStringLiteral("--dkim-domain, --dkim-selector and --dkim-key go together")};
+    return settings;
+}
+
 int accountCreate(Context& context)
 {
     Arguments args(context.words,
                    {QStringLiteral("from"), QStringLiteral("reply"), QStringLiteral("server"),
-                    QStringLiteral("description"), QStringLiteral("user")},
+                    QStringLiteral("description"), QStringLiteral("user"),
+                    QStringLiteral("unsubscribe-mailto"), QStringLiteral("unsubscribe-url"),
+                    QStringLiteral("dkim-domain"), QStringLiteral("dkim-selector"),
+                    QStringLiteral("dkim-key")},
                    {QStringLiteral("password-stdin")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
@@ -77,6 +104,16 @@ int accountCreate(Context& context)
     }
     if (args.has(QStringLiteral("user")) != args.has(QStringLiteral("password-stdin")))
         throw UsageError{QStringLiteral("--user and --password-stdin go together")};
+    const Deliverability settings = deliverabilityOptions(args);
+    if (const QString problem = AccountDeliverability::problem(settings); !problem.isEmpty())
+        return refuse(context, problem);
+    if (settings.signs()) {
+        try {
+            DkimSigner::load(settings.dkimDomain, settings.dkimSelector, settings.dkimKeyFile);
+        } catch (const Error& error) {
+            return refuse(context, error.description());
+        }
+    }
     account.description = args.value(QStringLiteral("description"));
     account.from = args.value(QStringLiteral("from"));
     account.reply = args.value(QStringLiteral("reply"));
@@ -86,7 +123,7 @@ int accountCreate(Context& context)
         account.userName = args.value(QStringLiteral("user"));
         account.setPassword(passwordFromStdin());
     }
-    switch (AccountService::create(account)) {
+    switch (AccountService::create(account, settings)) {
     case AccountService::SaveOutcome::DuplicateName:
         return refuse(context, AccountService::duplicateMessage());
     case AccountService::SaveOutcome::Saved:
@@ -213,7 +250,9 @@ const Registration groupDeleteCommand(QStringLiteral("group-delete"),
 const Registration accountCreateCommand(
     QStringLiteral("account-create"),
     QStringLiteral("account-create NAME --from ADDRESS --reply ADDRESS --server HOST "
-                   "[--description TEXT] [--user NAME --password-stdin]"),
+                   "[--description TEXT] [--user NAME --password-stdin] "
+                   "[--unsubscribe-mailto ADDRESS] [--unsubscribe-url URL] "
+                   "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE]"),
     accountCreate);
 const Registration optionsCommand(
     QStringLiteral("options"),

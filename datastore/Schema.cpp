@@ -67,6 +67,40 @@ QStringList tableStatements()
     };
 }
 
+// Tables added after the first version, by the version that brought them. A file of an older
+// version gets them when it is opened; its existing tables keep their columns.
+struct MigrationStep
+{
+    int version;
+    QStringList statements;
+};
+
+QList<MigrationStep> migrationSteps()
+{
+    const QString t = QString::fromLatin1(T);
+    return {
+        // 2: per delivery account, the unsubscribe addresses, DKIM signing and the text
+        // alternative of HTML messages.
+        {2,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS AccountDeliverability (BroadAccount %1, "
+                         "UnsubscribeMailto %1, UnsubscribeUrl %1, DkimDomain %1, "
+                         "DkimSelector %1, DkimKeyFile %1, TextAlternative BOOLEAN DEFAULT 1)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_account_deliverability ON "
+                         "AccountDeliverability(BroadAccount)")}},
+    };
+}
+
+void migrate(Database& db, int fromVersion)
+{
+    for (const MigrationStep& step : migrationSteps()) {
+        if (step.version <= fromVersion)
+            continue;
+        for (const QString& statement : step.statements)
+            db.exec(statement);
+    }
+}
+
 void seed(Database& db)
 {
     if (db.scalar(QStringLiteral("SELECT count(*) FROM SMTPoption")).toLongLong() == 0) {
@@ -83,11 +117,12 @@ void seed(Database& db)
     }
 }
 
-void apply(Database& db)
+void apply(Database& db, int fromVersion)
 {
-    db.transaction([&db] {
+    db.transaction([&db, fromVersion] {
         for (const QString& statement : tableStatements())
             db.exec(statement);
+        migrate(db, fromVersion);
         seed(db);
         db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Version));
     });
@@ -102,13 +137,14 @@ bool isEmpty(Database& db)
 
 void create(Database& db)
 {
-    apply(db);
+    apply(db, 0);
 }
 
 void upgrade(Database& db)
 {
-    if (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() < Version)
-        apply(db);
+    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (version < Version)
+        apply(db, version);
 }
 
 } // namespace corvane::Schema

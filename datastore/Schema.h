@@ -8,14 +8,14 @@ class Database;
 namespace Schema {
 
 /// Schema version written to PRAGMA user_version.
-constexpr int Version = 1;
+constexpr int Version = 2;
 
 /// True when the file holds no tables at all (a new or zero-length file).
 bool isEmpty(Database& db);
 /// Creates every table, index and seed row, and sets the schema version, in one transaction.
 void create(Database& db);
-/// Brings an existing file up to date: adds tables and seed rows that are missing, never
-/// touching rows that exist.
+/// Brings an existing file up to date: adds tables and seed rows that are missing and runs the
+/// migration steps of the versions after the file's, never touching rows that exist.
 void upgrade(Database& db);
 
 } // namespace Schema

@@ -5,6 +5,7 @@
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeStream.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -17,6 +18,37 @@ QString envelopeAddress(const QString& address)
     clean.remove(QLatin1Char('\r'));
     clean.remove(QLatin1Char('\n'));
     return clean.trimmed();
+}
+
+// An address of List-Unsubscribe: without white space or angle brackets, so that it stays
+// one bracketed URL whatever a merge put in it.
+QByteArray bracketedUrl(const QString& url)
+{
+    QByteArray out;
+    for (const char c : MimeEncoding::cleanValue(url).trimmed().toUtf8()) {
+        if (c == ' ' || c == '<' || c == '>' || c == '"' || static_cast<unsigned char>(c) > 0x7E)
+            out += '%' + QByteArray::number(static_cast<unsigned char>(c), 16).toUpper();
+        else
+            out += c;
+    }
+    return '<' + out + '>';
+}
+
+// List-Unsubscribe (RFC 2369) with what is set, and List-Unsubscribe-Post (RFC 8058) when a
+// web address allows one-click unsubscribing.
+QByteArray listUnsubscribeFields(const QString& mailto, const QString& https)
+{
+    QList<QByteArray> urls;
+    if (!mailto.trimmed().isEmpty())
+        urls << bracketedUrl(mailto);
+    if (!https.trimmed().isEmpty())
+        urls << bracketedUrl(https);
+    if (urls.isEmpty())
+        return {};
+    QByteArray out = "List-Unsubscribe: " + urls.join(",\r\n ") + "\r\n";
+    if (!https.trimmed().isEmpty())
+        out += "List-Unsubscribe-Post: List-Unsubscribe=One-Click\r\n";
+    return out;
 }
 
 QByteArray randomHex(int bytes)
@@ -72,8 +104,23 @@ bool MimeMessage::addAttachment(const QString& path)
     return true;
 }
 
+void MimeMessage::setListUnsubscribe(const QString& mailtoUrl, const QString& httpsUrl)
+{
+    m_unsubscribeMailto = mailtoUrl;
+    m_unsubscribeHttps = httpsUrl;
+}
+
+QString MimeMessage::pictureFolder() const
+{
+    if (!m_pictureFolder.isEmpty())
+        return m_pictureFolder;
+    return m_bodyPath.isEmpty() ? QDir::currentPath() : QFileInfo(m_bodyPath).absolutePath();
+}
+
 void MimeMessage::clearContent()
 {
+    m_unsubscribeMailto.clear();
+    m_unsubscribeHttps.clear();
     m_recipientName.clear();
     m_recipientAddress.clear();
     m_bodyText.clear();
@@ -115,8 +162,7 @@ QByteArray MimeMessage::boundaryForCopy() const
     return m_boundary.isEmpty() ? "=_Corvane_" + randomHex(12) : m_boundary;
 }
 
-QByteArray MimeMessage::headerBlock(const QByteArray& boundary, const QDateTime& date,
-                                    const QString& messageId) const
+QByteArray MimeMessage::headerBlock(const QDateTime& date, const QString& messageId) const
 {
     using namespace MimeEncoding;
     QByteArray out;
@@ -128,9 +174,8 @@ QByteArray MimeMessage::headerBlock(const QByteArray& boundary, const QDateTime&
     out += unstructuredField("Subject", m_subject);
     out += "Message-ID: <" + cleanValue(messageId).remove(QLatin1Char(' ')).toUtf8() + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
+    out += listUnsubscribeFields(m_unsubscribeMailto, m_unsubscribeHttps);
     out += "X-Mailer: Corvane\r\n";
-    if (!m_attachments.isEmpty())
-        out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";
     return out;
 }
 

@@ -5,12 +5,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace corvane {
 
+class DkimSigner;
+
 /// One personal copy of a message as a MIME message: Date, From with display name, Reply-To,
-/// To with the member's name, Subject, Message-ID, MIME-Version, a UTF-8 body in
-/// quoted-printable and attachments in base64. Header values never carry CR or LF. The bytes
-/// are produced by MimeStream (streamed to the server) or render() (whole, for tests).
+/// To with the member's name, Subject, Message-ID, MIME-Version, List-Unsubscribe when set, a
+/// UTF-8 body in quoted-printable and attachments in base64. An HTML body goes out with a
+/// text alternative made from it (unless switched off) and with the pictures it takes from
+/// the disk inside the copy (see MimeBody); with a signer the copy carries a DKIM signature.
+/// Header values never carry CR or LF. The bytes are produced by MimeStream (streamed to the
+/// server) or render() (whole, for tests).
 class MimeMessage
 {
 public:
@@ -29,6 +36,17 @@ public:
     void setBodyFile(const QString& path, BodyFormat format);
     /// Longest line of the quoted-printable body (at most 76).
     void setLineLength(int length) { m_lineLength = length; }
+    /// An HTML body goes out as multipart/alternative with a text part made from it (on by
+    /// default).
+    void setTextAlternative(bool on) { m_textAlternative = on; }
+    /// The folder that relative picture paths of an HTML body start from (by default the body
+    /// file's folder, else the current one).
+    void setPictureFolder(const QString& folder) { m_pictureFolder = folder; }
+    /// The member's unsubscribe addresses for List-Unsubscribe: a mailto: URL and an https URL,
+    /// either may be empty. An https URL also gives List-Unsubscribe-Post (one click).
+    void setListUnsubscribe(const QString& mailtoUrl, const QString& httpsUrl);
+    /// Signs each copy with this key (none: unsigned).
+    void setSigner(std::shared_ptr<const DkimSigner> signer) { m_signer = std::move(signer); }
 
     /// Adds an attachment when path names an existing file or folder; a missing one is skipped
     /// (returns false). An attachment that cannot be read when streamed gives result code 11.
@@ -40,7 +58,8 @@ public:
     void setMessageId(const QString& id) { m_messageId = id; }
     void setBoundary(const QByteArray& boundary) { m_boundary = boundary; }
 
-    /// Forgets recipients, body and attachments (the header values stay).
+    /// Forgets recipients, body, attachments and unsubscribe addresses (the other header
+    /// values stay).
     void clearContent();
 
     QString senderAddress() const;    // envelope sender: the address without CR, LF, spaces
@@ -52,11 +71,13 @@ public:
     QString bodyPath() const { return m_bodyPath; }
     const QString& bodyText() const { return m_bodyText; }
     int lineLength() const { return m_lineLength; }
+    bool textAlternative() const { return m_textAlternative; }
+    QString pictureFolder() const;
+    const std::shared_ptr<const DkimSigner>& signer() const { return m_signer; }
 
-    /// The header block of the message (without the blank line that ends it), given the
-    /// boundary used when there are attachments and the date and id to write.
-    QByteArray headerBlock(const QByteArray& boundary, const QDateTime& date,
-                           const QString& messageId) const;
+    /// The header fields of the message before those of its body's content type (without the
+    /// blank line that ends the header), given the date and id to write.
+    QByteArray headerBlock(const QDateTime& date, const QString& messageId) const;
 
     /// The date, Message-ID and boundary to use for the next copy (the fixed ones when set).
     QDateTime dateForCopy() const;
@@ -79,6 +100,11 @@ private:
     BodyFormat m_format = BodyFormat::PlainText;
     int m_lineLength = 76;
     QStringList m_attachments;
+    bool m_textAlternative = true;
+    QString m_pictureFolder;
+    QString m_unsubscribeMailto;
+    QString m_unsubscribeHttps;
+    std::shared_ptr<const DkimSigner> m_signer;
     QDateTime m_date;
     QString m_messageId;
     QByteArray m_boundary;

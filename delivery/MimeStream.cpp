@@ -1,10 +1,15 @@
 #include "delivery/MimeStream.h"
 
+#include "delivery/DkimCanonicalization.h"
+#include "delivery/DkimSigner.h"
+#include "delivery/MessagePictures.h"
+#include "delivery/MimeBody.h"
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SmtpResult.h"
 #include "transfer/TextEncoding.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,43 +20,34 @@ namespace {
 
 constexpr qint64 ChunkBytes = 57 * 1024; // a whole number of 76-column base64 lines
 
-QByteArray bodyBytes(const MimeMessage& message, bool& ok)
+QString bodyText(const MimeMessage& message, bool& ok)
 {
     ok = true;
-    QString text = message.bodyText();
-    if (message.hasBodyFile()) {
-        QFile file(message.bodyPath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            ok = false;
-            return {};
-        }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            ok = false;
-            return {};
-        }
-        text = TextEncoding::decodeFileText(bytes);
+    if (!message.hasBodyFile())
+        return message.bodyText();
+    QFile file(message.bodyPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        ok = false;
+        return {};
     }
-    return MimeEncoding::quotedPrintable(text.toUtf8(), message.lineLength());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        ok = false;
+        return {};
+    }
+    return TextEncoding::decodeFileText(bytes);
 }
 
-QByteArray bodyPartHeader(const MimeMessage& message)
+// The part of Content-IDs that makes a copy's pictures its own: the boundary's random text
+// and the domain of the message's id.
+QByteArray contentIdSuffix(const QByteArray& boundary, const QString& messageId)
 {
-    const QByteArray type =
-        message.bodyFormat() == MimeMessage::BodyFormat::Html ? "text/html" : "text/plain";
-    return "Content-Type: " + type +
-           "; charset=UTF-8\r\n"
-           "Content-Transfer-Encoding: quoted-printable\r\n";
-}
-
-QByteArray attachmentHeader(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return "Content-Type: " + MimeEncoding::contentTypeFor(name) + ";\r\n " +
-           MimeEncoding::nameParameter(name) +
-           "\r\n"
-           "Content-Disposition: attachment;\r\n " +
-           MimeEncoding::filenameParameter(name) + "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    QByteArray unique = boundary.startsWith("=_") ? boundary.mid(2) : boundary;
+    unique.replace('=', "");
+    QByteArray domain = messageId.section(QLatin1Char('@'), 1).toUtf8();
+    if (domain.isEmpty())
+        domain = "corvane.localhost";
+    return unique + '@' + domain;
 }
 
 } // namespace
@@ -70,42 +66,96 @@ int MimeStream::open(const MimeMessage& message)
     m_error = 0;
 
     bool ok = false;
-    const QByteArray body = bodyBytes(message, ok);
+    MimeBody::Content content;
+    content.text = bodyText(message, ok);
     if (!ok)
         return m_error = SmtpResult::BodyReadError;
-
     const QByteArray boundary = message.boundaryForCopy();
-    const bool multipart = !message.attachments().isEmpty();
-    QByteArray text =
-        message.headerBlock(boundary, message.dateForCopy(), message.messageIdForCopy());
-    if (!multipart) {
-        text += bodyPartHeader(message) + "\r\n" + body;
-        m_pieces.push_back({text, nullptr, 0, 0});
-        m_size = text.size();
-        return 0;
+    const QString messageId = message.messageIdForCopy();
+    content.html = message.bodyFormat() == MimeMessage::BodyFormat::Html;
+    content.textAlternative = message.textAlternative();
+    content.attachments = message.attachments();
+    content.lineLength = message.lineLength();
+    content.boundary = boundary;
+    if (content.html) {
+        MessagePictures::Embedded embedded = MessagePictures::embed(
+            content.text, message.pictureFolder(), contentIdSuffix(boundary, messageId));
+        content.text = std::move(embedded.html);
+        content.pictures = std::move(embedded.pictures);
+    }
+    MimeEntity body = MimeBody::layout(content);
+    if (const int code = addPieces(body.content)) {
+        m_pieces.clear();
+        return m_error = code;
     }
 
-    // The CR LF before a boundary belongs to the boundary, so one more keeps the body's last
-    // line break.
-    text += "\r\nThis is a multi-part message in MIME format.\r\n--" + boundary + "\r\n" +
-            bodyPartHeader(message) + "\r\n" + body + "\r\n";
-    for (const QString& path : message.attachments()) {
-        auto file = std::make_unique<QFile>(path);
-        if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly)) {
+    const QDateTime date = message.dateForCopy();
+    QByteArray header = message.headerBlock(date, messageId) + body.header;
+    if (message.signer()) {
+        QByteArray bodyHash;
+        if (const int code = hashBody(bodyHash)) {
             m_pieces.clear();
-            return m_error = SmtpResult::AttachmentReadError;
+            return m_error = code;
         }
-        text += "--" + boundary + "\r\n" + attachmentHeader(path);
+        // Signed at the copy's Date, so that a copy's bytes depend only on the message.
+        header.prepend(message.signer()->signatureField(header, bodyHash, date.toSecsSinceEpoch()));
+    }
+    header += "\r\n";
+    m_size += header.size();
+    m_pieces.insert(m_pieces.begin(), Piece{header, nullptr, 0, 0});
+    return 0;
+}
+
+// The body's segments as pieces, files opened; adjoining text joined. Returns 0, or 11 when a
+// file (attachment or picture) cannot be opened.
+int MimeStream::addPieces(std::vector<MimeSegment>& segments)
+{
+    QByteArray text;
+    auto endText = [&] {
+        if (text.isEmpty())
+            return;
         m_size += text.size();
         m_pieces.push_back({text, nullptr, 0, 0});
         text.clear();
+    };
+    for (MimeSegment& segment : segments) {
+        if (!segment.isFile()) {
+            text += segment.text;
+            continue;
+        }
+        auto file = std::make_unique<QFile>(segment.file);
+        if (QFileInfo(segment.file).isDir() || !file->open(QIODevice::ReadOnly))
+            return SmtpResult::AttachmentReadError;
+        endText();
         const qint64 fileSize = file->size();
         m_size += MimeEncoding::base64LinesSize(fileSize);
         m_pieces.push_back({QByteArray(), std::move(file), fileSize, 0});
     }
-    text += "--" + boundary + "--\r\n";
-    m_size += text.size();
-    m_pieces.push_back({text, nullptr, 0, 0});
+    endText();
+    return 0;
+}
+
+// The relaxed body hash of the pieces, read once ahead of sending; files are rewound after.
+int MimeStream::hashBody(QByteArray& digest)
+{
+    DkimCanonicalization::RelaxedBodyHash hash;
+    for (Piece& piece : m_pieces) {
+        if (!piece.file) {
+            hash.add(piece.text);
+            continue;
+        }
+        for (qint64 done = 0; done < piece.fileSize;) {
+            const qint64 wanted = std::min(ChunkBytes, piece.fileSize - done);
+            const QByteArray chunk = piece.file->read(wanted);
+            if (chunk.size() != wanted)
+                return SmtpResult::AttachmentReadError;
+            hash.add(MimeEncoding::base64Lines(chunk));
+            done += wanted;
+        }
+        if (!piece.file->seek(0))
+            return SmtpResult::AttachmentReadError;
+    }
+    digest = hash.finish();
     return 0;
 }
 

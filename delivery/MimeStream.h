@@ -11,10 +11,12 @@ class QFile;
 namespace corvane {
 
 class MimeMessage;
+struct MimeSegment;
 
 /// The bytes of one MimeMessage, produced piece by piece so that large attachments are
 /// encoded while they are sent and never held whole in memory. The size is known once open()
-/// has read the body and opened the attachments.
+/// has read the body and opened the attachments. A signed copy's files are read once more
+/// ahead of sending for the DKIM body hash, in the same pieces, so memory stays flat.
 class MimeStream
 {
 public:
@@ -23,8 +25,9 @@ public:
     MimeStream(const MimeStream&) = delete;
     MimeStream& operator=(const MimeStream&) = delete;
 
-    /// Reads and encodes the body and opens every attachment. Returns 0, 10 when the body file
-    /// cannot be read, or 11 when an attachment cannot be opened.
+    /// Reads and encodes the body, opens every attachment and picture, and signs the copy when
+    /// it has a signer. Returns 0, 10 when the body file cannot be read, or 11 when an
+    /// attachment or picture cannot be read.
     int open(const MimeMessage& message);
 
     /// Total bytes of the message.
@@ -47,6 +50,8 @@ private:
     };
 
     bool fillPending();
+    int addPieces(std::vector<MimeSegment>& segments);
+    int hashBody(QByteArray& digest);
 
     std::vector<Piece> m_pieces;
     std::size_t m_current = 0;

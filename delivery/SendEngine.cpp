@@ -2,6 +2,7 @@
 
 #include "datastore/Error.h"
 #include "datastore/LocalClock.h"
+#include "delivery/CopyComposer.h"
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
@@ -79,6 +80,7 @@ void SendEngine::load()
     m_header = {m_row.group,      m_row.list,    m_row.filename, m_row.to,
                 m_row.originator, m_row.subject, m_account.from, m_account.reply};
     m_members = std::make_unique<MemberCursor>(m_entry.list);
+    m_composer = std::make_unique<CopyComposer>(m_row, m_account);
     resetCounts();
     m_cacheLoaded = false;
     MergedCopies::removeLeftovers();
@@ -276,6 +278,12 @@ bool SendEngine::loadMessageCache()
         return false;
     }
     m_cache = TextEncoding::decodeFileText(file.readAll());
+    try {
+        m_composer->checkBeforeRun(m_cache);
+    } catch (const Error& error) {
+        emit errorRaised(error.fullText());
+        return false;
+    }
     return true;
 }
 
@@ -288,22 +296,11 @@ void SendEngine::prepareMember()
     hand.address = member.emailAdd();
     hand.index = m_members->position();
     const bool isText = MessageMerge::isTextMessage(m_header.fileName);
-    const QString body = MessageMerge::mergeBody(m_cache, member, !isText);
-    const QString subject = MessageMerge::mergeHeader(m_header.subject, member);
+    const QString body = m_composer->mergeBody(m_cache, member, !isText);
     emit memberStarted(hand.address);
 
     hand.path = MergedCopies::write(body, isText);
-    MimeMessage& message = hand.message;
-    message.setSender(m_header.from, m_header.sender);
-    message.setReplyTo(m_header.replyTo);
-    message.setSubject(subject);
-    message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(), hand.address);
-    for (const QString& attachment : m_row.attachment.split(QStringLiteral("\r\n"))) {
-        if (!attachment.isEmpty())
-            message.addAttachment(attachment);
-    }
-    message.setBodyFile(hand.path, isText ? MimeMessage::BodyFormat::PlainText
-                                          : MimeMessage::BodyFormat::Html);
+    hand.message = m_composer->compose(member, hand.path, isText);
     m_inHand = std::move(hand);
 }
 

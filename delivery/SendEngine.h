@@ -15,7 +15,9 @@
 
 namespace corvane {
 
+class CopyComposer;
 class MemberCursor;
+class MimeMessage;
 class SendRecord;
 struct SmtpServerSettings;
 
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<SendRecord> m_record;
     std::unique_ptr<PacingPolicy> m_pacing;
     std::optional<InHand> m_inHand;
+    std::unique_ptr<CopyComposer> m_composer;
     QTimer m_timer;
     QTimer m_pauseTimer;
     QTimer m_recordTimer;

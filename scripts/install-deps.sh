@@ -7,11 +7,12 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlite3-dev sqlite3
-    libcurl4-openssl-dev
+    libcurl4-openssl-dev libssl-dev
     libsodium-dev
     libhunspell-dev hunspell-en-us
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd openssl
+    python3-dkim python3-nacl
     xvfb xauth
     ca-certificates ccache
 )

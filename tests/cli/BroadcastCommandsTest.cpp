@@ -3,7 +3,9 @@
 #include "broadcast/PasswordVault.h"
 #include "broadcast/SendingOptions.h"
 
+#include "broadcast/AccountDeliverability.h"
 #include "support/CliRunner.h"
+#include "support/DkimTestKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,59 @@ TEST(BroadcastCli, AccountPasswordComesFromStdinAndIsStoredProtected)
                   .status,
               2);
     EXPECT_EQ(AccountService::accounts().size(), 1);
+}
+
+TEST(BroadcastCli, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
+{
+    using corvane::test::DkimTestKeys::Kind;
+    const QString key = TestHome::scratchFolder() + "/dkim.pem";
+    const QString shortKey = TestHome::scratchFolder() + "/short.pem";
+    ASSERT_TRUE(corvane::test::DkimTestKeys::write(Kind::Ed25519, key));
+    ASSERT_TRUE(corvane::test::DkimTestKeys::write(Kind::Rsa1024, shortKey));
+    const QStringList base = {"--from",         "a@shop.example", "--reply",
+                              "a@shop.example", "--server",       "127.0.0.1"};
+    const CliRun created =
+        cli(QStringList{"account-create", "Shop"} + base +
+            QStringList{"--unsubscribe-mailto", "leave@shop.example", "--unsubscribe-url",
+                        "https://shop.example/u?e=<<EmailAdd>>", "--dkim-domain", "shop.example",
+                        "--dkim-selector", "s1", "--dkim-key", key});
+    ASSERT_EQ(created.status, 0) << created.err.toStdString();
+    const Deliverability stored = AccountDeliverability::read("shop");
+    EXPECT_EQ(stored.unsubscribeMailto, "leave@shop.example");
+    EXPECT_EQ(stored.unsubscribeUrl, "https://shop.example/u?e=<<EmailAdd>>");
+    EXPECT_EQ(stored.dkimDomain, "shop.example");
+    EXPECT_EQ(stored.dkimSelector, "s1");
+    EXPECT_EQ(stored.dkimKeyFile, key);
+    EXPECT_TRUE(stored.textAlternative);
+
+    struct Refused
+    {
+        QStringList options;
+        int status;
+        QString says;
+    };
+    const Refused refused[] = {
+        {{"--dkim-domain", "shop.example", "--dkim-key", key}, 2, "go together"},
+        {{"--dkim-domain", "shop.example", "--dkim-selector", "s1", "--dkim-key", shortKey},
+         1,
+         "1024 bits"},
+        {{"--dkim-domain", "shop.example", "--dkim-selector", "s1", "--dkim-key",
+          TestHome::scratchFolder() + "/none.pem"},
+         1,
+         "none.pem"},
+        {{"--unsubscribe-url", "http://shop.example/u"}, 1, "https://"},
+        {{"--unsubscribe-mailto", "not an address"}, 1, "not an address"},
+    };
+    for (const Refused& r : refused) {
+        const CliRun run = cli(QStringList{"account-create", "Other"} + base + r.options);
+        EXPECT_EQ(run.status, r.status) << r.options.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(r.says)) << run.err.toStdString();
+    }
+    EXPECT_FALSE(AccountService::exists("Other"));
+
+    // Deleting the account forgets its settings.
+    AccountService::remove("Shop");
+    EXPECT_FALSE(AccountDeliverability::read("Shop").signs());
 }
 
 TEST(BroadcastCli, OptionsPrintAndChange)

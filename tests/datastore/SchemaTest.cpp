@@ -126,3 +126,21 @@ TEST(Schema, ListNamesAreUniqueWithoutRegardToCase)
     EXPECT_THROW(Connections_DB::Execute("INSERT INTO List_Names (lstName) VALUES ('FRIENDS')"),
                  Error);
 }
+
+// A file of the first version gains the deliverability table when opened; what it held stays.
+TEST(Schema, VersionOneFileMigratesToTheDeliverabilityTable)
+{
+    Connections_DB::Execute("INSERT INTO DeliverAccount (BroadAccount) VALUES ('Kept')");
+    Connections_DB::Execute("DROP TABLE AccountDeliverability");
+    Connections_DB::Execute("PRAGMA user_version=1");
+    Connections_DB::CloseDatabase();
+
+    Connections_DB::OpenDatabase();
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 2);
+    EXPECT_EQ(columnsOf("AccountDeliverability"),
+              QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
+                           "DkimSelector", "DkimKeyFile", "TextAlternative"}));
+    EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
+    EXPECT_EQ(columnsOf("DeliverAccount").size(), 8);
+}

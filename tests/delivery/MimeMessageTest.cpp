@@ -212,9 +212,16 @@ TEST(MimeMessageTest, HtmlBodyFromFileInUtf8OrWindows1252)
     for (const auto& [bytes, text] : cases) {
         MimeMessage m = fixedMessage();
         m.setBodyFile(writeFile(QStringLiteral("body.html"), bytes), MimeMessage::BodyFormat::Html);
+        m.setTextAlternative(false);
         const ParsedMail mail = parseMail(rendered(m));
         EXPECT_EQ(mail.top.header("content-type"), "text/html; charset=UTF-8");
         EXPECT_EQ(mail.text(), text + QStringLiteral("\r\n"));
+        // With the text alternative (the default) the same HTML is the second alternative.
+        m.setTextAlternative(true);
+        const ParsedMail both = parseMail(rendered(m));
+        const MailPart* html = both.top.find("text/html");
+        ASSERT_NE(html, nullptr);
+        EXPECT_EQ(QString::fromUtf8(html->body), text + QStringLiteral("\r\n"));
     }
 }
 

@@ -5,6 +5,8 @@
 namespace corvane::test {
 namespace {
 
+QList<QByteArray> splitMultipart(const QByteArray& type, const QByteArray& rawBody);
+
 MailPart parsePart(const QByteArray& raw)
 {
     MailPart part;
@@ -33,10 +35,53 @@ MailPart parsePart(const QByteArray& raw)
         part.body = QByteArray::fromBase64(QByteArray(body).replace("\r\n", ""));
     else
         part.body = body;
+    for (const QByteArray& child : splitMultipart(part.header("content-type"), "\r\n" + body))
+        part.parts << parsePart(child);
     return part;
 }
 
+// The raw parts of a multipart body (given with a CR LF in front, so that the first delimiter
+// is found like the others).
+QList<QByteArray> splitMultipart(const QByteArray& type, const QByteArray& body)
+{
+    QList<QByteArray> parts;
+    static const QRegularExpression boundaryRe(QStringLiteral("boundary=\"([^\"]+)\""));
+    const auto match = boundaryRe.match(QString::fromLatin1(type));
+    if (!type.startsWith("multipart/") || !match.hasMatch())
+        return parts;
+    const QByteArray delimiter = "\r\n--" + match.captured(1).toLatin1();
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        qsizetype start = pos + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            break;
+        start += 2; // CR LF after the delimiter
+        const qsizetype next = body.indexOf(delimiter, start);
+        if (next < 0)
+            break;
+        parts << body.mid(start, next - start);
+        pos = next;
+    }
+    return parts;
+}
+
 } // namespace
+
+QByteArray MailPart::type() const
+{
+    return header("content-type").split(';').first().trimmed().toLower();
+}
+
+const MailPart* MailPart::find(const QByteArray& contentType) const
+{
+    if (type() == contentType)
+        return this;
+    for (const MailPart& part : parts) {
+        if (const MailPart* found = part.find(contentType))
+            return found;
+    }
+    return nullptr;
+}
 
 QString ParsedMail::text() const
 {
@@ -47,25 +92,7 @@ ParsedMail parseMail(const QByteArray& raw)
 {
     ParsedMail mail;
     mail.top = parsePart(raw);
-    const QByteArray type = mail.top.header("content-type");
-    static const QRegularExpression boundaryRe(QStringLiteral("boundary=\"([^\"]+)\""));
-    const auto match = boundaryRe.match(QString::fromLatin1(type));
-    if (!type.startsWith("multipart/") || !match.hasMatch())
-        return mail;
-    const QByteArray delimiter = "\r\n--" + match.captured(1).toLatin1();
-    const QByteArray body = "\r\n" + raw.mid(raw.indexOf("\r\n\r\n") + 2);
-    qsizetype pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        qsizetype start = pos + delimiter.size();
-        if (body.mid(start, 2) == "--")
-            break;
-        start += 2; // CR LF after the delimiter
-        const qsizetype next = body.indexOf(delimiter, start);
-        if (next < 0)
-            break;
-        mail.parts << parsePart(body.mid(start, next - start));
-        pos = next;
-    }
+    mail.parts = mail.top.parts;
     return mail;
 }
 

@@ -14,13 +14,18 @@ struct MailPart
 {
     QMap<QByteArray, QByteArray> headers; // raw values, folding removed
     QByteArray body;                      // decoded by its Content-Transfer-Encoding
+    QList<MailPart> parts;                // the parts of a multipart, in order
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    /// The content type without parameters, in lower case.
+    QByteArray type() const;
+    /// This part or the first nested one (depth first) of that content type, or nullptr.
+    const MailPart* find(const QByteArray& contentType) const;
 };
 
 struct ParsedMail
 {
     MailPart top;          // the message's own header and (single-part) body
-    QList<MailPart> parts; // the parts of a multipart message, in order
+    QList<MailPart> parts; // the parts of a multipart message, in order (top.parts)
     /// The decoded text of the message (the single part, or the first part).
     QString text() const;
 };

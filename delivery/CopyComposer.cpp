@@ -1,0 +1,90 @@
+#include "delivery/CopyComposer.h"
+
+#include "datastore/Error.h"
+#include "delivery/DkimSigner.h"
+#include "delivery/ListUnsubscribe.h"
+#include "delivery/MessageMerge.h"
+#include "delivery/MessagePictures.h"
+#include "delivery/MimeMessage.h"
+
+#include <QFileInfo>
+
+namespace corvane {
+namespace {
+
+QString messageFolder(const BroadcastEntry& entry)
+{
+    return QFileInfo(entry.filename).absolutePath();
+}
+
+} // namespace
+
+CopyComposer::CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& account)
+    : m_entry(entry)
+    , m_account(account)
+    , m_settings(AccountDeliverability::read(account.name))
+{
+}
+
+CopyComposer::~CopyComposer() = default;
+
+void CopyComposer::checkBeforeRun(const QString& messageText)
+{
+    if (const QString problem = AccountDeliverability::problem(m_settings); !problem.isEmpty())
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("The delivery account %1 cannot be used: %2")
+                        .arg(m_account.name, problem));
+    m_signer.reset();
+    if (m_settings.signs())
+        m_signer = DkimSigner::load(m_settings.dkimDomain, m_settings.dkimSelector,
+                                    m_settings.dkimKeyFile);
+    const bool isHtml = !MessageMerge::isTextMessage(m_entry.filename);
+    if (isHtml) {
+        const QStringList missing = MessagePictures::missing(messageText, messageFolder(m_entry));
+        if (!missing.isEmpty())
+            throw Error(ErrorCode::FileNotFound,
+                        QStringLiteral("The message %1 shows pictures that cannot be found, so "
+                                       "nothing was sent: %2")
+                            .arg(m_entry.message, missing.join(QStringLiteral(", "))));
+    }
+    if (ListUnsubscribe::hasToken(messageText, isHtml) && !m_settings.hasUnsubscribe())
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("The message %1 uses <<Unsubscribe>>, but the delivery account "
+                                   "%2 has no unsubscribe address.")
+                        .arg(m_entry.message, m_account.name));
+}
+
+QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& member,
+                                bool isHtml) const
+{
+    const QString merged = MessageMerge::mergeBody(messageText, member, isHtml);
+    if (!ListUnsubscribe::hasToken(merged, isHtml))
+        return merged;
+    const ListUnsubscribe::Addresses links =
+        ListUnsubscribe::forMember(m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
+    return ListUnsubscribe::replaceToken(merged, links.forBody(), isHtml);
+}
+
+MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bodyPath,
+                                  bool isText) const
+{
+    MimeMessage message;
+    message.setSender(m_entry.originator, m_account.from);
+    message.setReplyTo(m_account.reply);
+    message.setSubject(MessageMerge::mergeHeader(m_entry.subject, member));
+    message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(),
+                         member.emailAdd());
+    for (const QString& attachment : m_entry.attachments())
+        message.addAttachment(attachment);
+    message.setBodyFile(bodyPath, isText ? MimeMessage::BodyFormat::PlainText
+                                         : MimeMessage::BodyFormat::Html);
+    message.setPictureFolder(messageFolder(m_entry));
+    message.setTextAlternative(m_settings.textAlternative);
+    const ListUnsubscribe::Addresses links =
+        ListUnsubscribe::forMember(m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
+    message.setListUnsubscribe(links.mailto, links.https);
+    message.setSigner(m_signer);
+    return message;
+}
+
+} // namespace corvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "broadcast/AccountDeliverability.h"
+#include "broadcast/AccountService.h"
+#include "broadcast/EntryService.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace corvane {
+
+class DkimSigner;
+class MimeMessage;
+struct MemberFields;
+
+/// How each member's copy of a broadcast entry is put together for the wire: sender, reply-to,
+/// recipient and merged subject; the merged body with <<Unsubscribe>> filled in; the entry's
+/// attachments (stored one per line, CR LF or LF); the pictures the HTML takes from the
+/// message's folder; the account's List-Unsubscribe addresses, text alternative and DKIM key.
+class CopyComposer
+{
+public:
+    /// Reads the account's deliverability settings.
+    CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& account);
+    ~CopyComposer();
+
+    /// The checks a run makes before its first member, so that nothing is sent when a copy
+    /// would fail or go out wrong: the account's settings are of the right form, its DKIM key
+    /// can be read (it is kept for the run), every picture the message takes from the disk
+    /// exists, and a message that uses <<Unsubscribe>> has an address to give. Throws
+    /// corvane::Error naming the setting or file.
+    void checkBeforeRun(const QString& messageText);
+
+    /// The member's body: the message merged, with <<Unsubscribe>> replaced by the member's
+    /// unsubscribe address.
+    QString mergeBody(const QString& messageText, const MemberFields& member, bool isHtml) const;
+
+    /// The member's copy; its body is read from bodyPath (the merged copy) when it is sent.
+    MimeMessage compose(const MemberFields& member, const QString& bodyPath, bool isText) const;
+
+private:
+    BroadcastEntry m_entry;
+    DeliveryAccount m_account;
+    Deliverability m_settings;
+    std::shared_ptr<const DkimSigner> m_signer;
+};
+
+} // namespace corvane

@@ -1,0 +1,73 @@
+// A delivery account's unsubscribe, DKIM and text-alternative settings: stored in a table of
+// their own, checked for form before they are stored.
+#include "broadcast/AccountDeliverability.h"
+#include "BroadcastFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::BroadcastFixtures;
+
+TEST(AccountDeliverability, DefaultsStoredValuesAndRemoval)
+{
+    const Deliverability none = AccountDeliverability::read("Office");
+    EXPECT_FALSE(none.signs());
+    EXPECT_FALSE(none.hasUnsubscribe());
+    EXPECT_TRUE(none.textAlternative);
+
+    Deliverability s;
+    s.unsubscribeMailto = " leave@shop.example ";
+    s.unsubscribeUrl = "https://shop.example/u?e=<<EmailAdd>>";
+    s.dkimDomain = "shop.example";
+    s.dkimSelector = "s1";
+    s.dkimKeyFile = "/keys/dkim.pem";
+    s.textAlternative = false;
+    AccountDeliverability::save("Office", s);
+    AccountDeliverability::save("Office", s); // replaces, never adds a second row
+    const Deliverability read = AccountDeliverability::read("OFFICE");
+    EXPECT_EQ(read.unsubscribeMailto, "leave@shop.example");
+    EXPECT_EQ(read.unsubscribeUrl, s.unsubscribeUrl);
+    EXPECT_EQ(read.dkimKeyFile, s.dkimKeyFile);
+    EXPECT_FALSE(read.textAlternative);
+    EXPECT_TRUE(read.signs());
+    EXPECT_EQ(BroadcastFixtures::db().scalar("SELECT count(*) FROM AccountDeliverability").toInt(),
+              1);
+
+    AccountDeliverability::remove("office");
+    EXPECT_FALSE(AccountDeliverability::read("Office").signs());
+}
+
+TEST(AccountDeliverability, SettingsCheckedForForm)
+{
+    struct Case
+    {
+        QString mailto, url, domain, selector, key;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"", "", "", "", "", true},
+        {"leave@shop.example", "https://shop.example/u?e=<<EmailAdd>>", "", "", "", true},
+        {"mailto:leave@shop.example?subject=<<EmailAdd>>", "", "", "", "", true},
+        {"", "https://shop.example/u/<<Data1>>/<<EmailAdd>>", "", "", "", true},
+        {"", "", "shop.example", "s1", "/k.pem", true},
+        {"leave", "", "", "", "", false},
+        {"leave me@shop.example", "", "", "", "", false},
+        {"@shop.example", "", "", "", "", false},
+        {"", "http://shop.example/u", "", "", "", false},
+        {"", "shop.example/u", "", "", "", false},
+        {"", "https:// shop.example/u", "", "", "", false},
+        {"", "", "shop.example", "", "/k.pem", false},
+        {"", "", "", "", "/k.pem", false},
+    };
+    for (const Case& c : cases) {
+        Deliverability s;
+        s.unsubscribeMailto = c.mailto;
+        s.unsubscribeUrl = c.url;
+        s.dkimDomain = c.domain;
+        s.dkimSelector = c.selector;
+        s.dkimKeyFile = c.key;
+        EXPECT_EQ(AccountDeliverability::problem(s).isEmpty(), c.ok)
+            << c.mailto.toStdString() << " " << c.url.toStdString() << " "
+            << AccountDeliverability::problem(s).toStdString();
+    }
+}

@@ -1,0 +1,217 @@
+// DKIM: relaxed canonicalization, key checks, the DNS record, and signatures that an
+// independent verifier (python3-dkim) accepts, and refuses once the copy is altered.
+#include "MimeParts.h"
+
+#include "datastore/Error.h"
+#include "delivery/DkimCanonicalization.h"
+#include "delivery/DkimSigner.h"
+#include "delivery/MimeMessage.h"
+#include "delivery/MimeStream.h"
+#include "support/DkimTestKeys.h"
+#include "support/TestHome.h"
+#include "support/TestScript.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QString scratch(const QString& name)
+{
+    return QDir(TestHome::scratchFolder()).filePath(name);
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(scratch(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+std::shared_ptr<const DkimSigner> signerOf(DkimTestKeys::Kind kind)
+{
+    const QString path = scratch(QStringLiteral("dkim.pem"));
+    EXPECT_TRUE(DkimTestKeys::write(kind, path));
+    return DkimSigner::load(QStringLiteral("Shop.Example"), QStringLiteral("mail2026"), path);
+}
+
+MimeMessage signedMessage(std::shared_ptr<const DkimSigner> signer)
+{
+    MimeMessage m;
+    m.setSender(QString::fromUtf8("Shöp News"), QStringLiteral("news@shop.example"));
+    m.setReplyTo(QStringLiteral("reply@shop.example"));
+    m.setRecipient(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org"));
+    m.setSubject(QString::fromUtf8("Spring offers for you, Ann — with a long subject that folds"));
+    writeFile(QStringLiteral("logo.png"), QByteArray(5000, '\x11'));
+    m.setBodyFile(writeFile(QStringLiteral("news.html"),
+                            "<h1>Spring</h1><p>Hello   Ann,  \n<img src=\"logo.png\" alt=\"L\"></p>"
+                            "<p>trailing spaces   </p>\n\n\n"),
+                  MimeMessage::BodyFormat::Html);
+    QByteArray big(300 * 1024 + 5, Qt::Uninitialized);
+    for (char& c : big)
+        c = char(QRandomGenerator::global()->bounded(256));
+    m.addAttachment(writeFile(QStringLiteral("catalogue.pdf"), big));
+    m.setListUnsubscribe(QStringLiteral("mailto:leave@shop.example"),
+                         QStringLiteral("https://shop.example/u?e=ann%40example.org"));
+    m.setSigner(std::move(signer));
+    return m;
+}
+
+// What python3-dkim says of the message file: "valid" or "invalid".
+QString verify(const QByteArray& message, const DkimSigner& signer)
+{
+    const QString path = writeFile(QStringLiteral("signed.eml"), message);
+    QByteArray out;
+    runTestScript(QStringLiteral("dkim_verify.py"), {path, signer.dnsName(), signer.dnsRecord()},
+                  &out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+// The bytes as the session hands them to the server: in small pieces.
+QByteArray streamed(const MimeMessage& m)
+{
+    MimeStream stream;
+    EXPECT_EQ(stream.open(m), 0);
+    QByteArray out;
+    char buffer[777];
+    qint64 got = 0;
+    while ((got = stream.read(buffer, sizeof buffer)) > 0)
+        out.append(buffer, got);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(out.size(), stream.size());
+    return out;
+}
+
+} // namespace
+
+TEST(DkimCanonicalizationTest, RelaxedBodyInAnyPieces)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"\r\n\r\n", ""},
+        {" \t \r\n", ""},
+        {"x", "x\r\n"},
+        {"a  b \t\r\n\r\n\r\n", "a b\r\n"},
+        {" \tx\t \r\ny", " x\r\ny\r\n"},
+        {"a\r\n\r\n b\r\n", "a\r\n\r\n b\r\n"},
+        {"a\rb \r\r\n", "a\rb \r\r\n"},
+    };
+    for (const auto& [body, canonical] : cases) {
+        const QByteArray input(body);
+        const QByteArray expected =
+            QCryptographicHash::hash(QByteArray(canonical), QCryptographicHash::Sha256);
+        DkimCanonicalization::RelaxedBodyHash whole;
+        whole.add(input);
+        EXPECT_EQ(whole.finish(), expected) << body;
+        DkimCanonicalization::RelaxedBodyHash bytewise;
+        for (const char c : input)
+            bytewise.add(&c, 1);
+        EXPECT_EQ(bytewise.finish(), expected) << body;
+    }
+    EXPECT_EQ(DkimCanonicalization::relaxedField("Subject ", " Hello\r\n \t World  "),
+              QByteArray("subject:Hello World\r\n"));
+}
+
+TEST(DkimSignerTest, KeysThatCannotSignAreRefusedNamingTheFile)
+{
+    using Kind = DkimTestKeys::Kind;
+    const QString rsa = scratch(QStringLiteral("rsa.pem"));
+    const QString ed = scratch(QStringLiteral("ed.pem"));
+    const QString small = scratch(QStringLiteral("small.pem"));
+    const QString ec = scratch(QStringLiteral("ec.pem"));
+    ASSERT_TRUE(DkimTestKeys::write(Kind::Rsa2048, rsa));
+    ASSERT_TRUE(DkimTestKeys::write(Kind::Ed25519, ed));
+    ASSERT_TRUE(DkimTestKeys::write(Kind::Rsa1024, small));
+    ASSERT_TRUE(DkimTestKeys::write(Kind::EcP256, ec));
+    const QString garbage = writeFile(QStringLiteral("garbage.pem"), "not a key\n");
+    const QString missing = scratch(QStringLiteral("missing.pem"));
+
+    EXPECT_EQ(DkimSigner::load("shop.example", "s1", rsa)->algorithm(),
+              DkimSigner::Algorithm::RsaSha256);
+    EXPECT_EQ(DkimSigner::load("shop.example", "s1", ed)->algorithm(),
+              DkimSigner::Algorithm::Ed25519Sha256);
+
+    struct Refusal
+    {
+        QString domain, selector, file;
+        long long number;
+        QString says;
+    };
+    const Refusal refusals[] = {
+        {"shop.example", "s1", missing, ErrorCode::FileNotFound, missing},
+        {"shop.example", "s1", garbage, ErrorCode::InvalidArgument, garbage},
+        {"shop.example", "s1", small, ErrorCode::InvalidArgument, "1024 bits"},
+        {"shop.example", "s1", ec, ErrorCode::InvalidArgument, "neither an RSA nor an Ed25519"},
+        {"shop example", "s1", rsa, ErrorCode::InvalidArgument, "domain"},
+        {"shop.example", "", rsa, ErrorCode::InvalidArgument, "selector"},
+    };
+    for (const Refusal& r : refusals) {
+        try {
+            DkimSigner::load(r.domain, r.selector, r.file);
+            ADD_FAILURE() << "accepted " << r.file.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), r.number) << r.file.toStdString();
+            EXPECT_TRUE(error.description().contains(r.says)) << error.description().toStdString();
+        }
+    }
+}
+
+TEST(DkimSignerTest, DnsRecordToPublish)
+{
+    const auto rsa = signerOf(DkimTestKeys::Kind::Rsa2048);
+    EXPECT_EQ(rsa->dnsName(), QStringLiteral("mail2026._domainkey.shop.example"));
+    const QString record = rsa->dnsRecord();
+    ASSERT_TRUE(record.startsWith(QStringLiteral("v=DKIM1; k=rsa; p="))) << record.toStdString();
+    const QByteArray der =
+        QByteArray::fromBase64(record.section(QStringLiteral("p="), 1).toLatin1());
+    EXPECT_GT(der.size(), 256); // a SubjectPublicKeyInfo of a 2048-bit key
+    EXPECT_EQ(der.at(0), '\x30');
+
+    const auto ed = signerOf(DkimTestKeys::Kind::Ed25519);
+    const QString edRecord = ed->dnsRecord();
+    ASSERT_TRUE(edRecord.startsWith(QStringLiteral("v=DKIM1; k=ed25519; p=")));
+    EXPECT_EQ(QByteArray::fromBase64(edRecord.section(QStringLiteral("p="), 1).toLatin1()).size(),
+              32);
+}
+
+TEST(DkimSignerTest, SignedCopiesVerifiedIndependentlyAndFailOnceAltered)
+{
+    for (const auto kind : {DkimTestKeys::Kind::Rsa2048, DkimTestKeys::Kind::Ed25519}) {
+        const auto signer = signerOf(kind);
+        const MimeMessage m = signedMessage(signer);
+        const QByteArray message = streamed(m);
+        ASSERT_TRUE(message.startsWith("DKIM-Signature: v=1; a=")) << message.left(200).constData();
+        const ParsedMail mail = parseMail(message);
+        const QByteArray signature = mail.top.header("dkim-signature");
+        EXPECT_TRUE(signature.contains(kind == DkimTestKeys::Kind::Ed25519 ? "a=ed25519-sha256"
+                                                                           : "a=rsa-sha256"));
+        EXPECT_TRUE(signature.contains("c=relaxed/relaxed"));
+        EXPECT_TRUE(signature.contains("d=shop.example"));
+        EXPECT_TRUE(signature.contains("s=mail2026"));
+        EXPECT_TRUE(signature.contains("h=from:to:subject:date:message-id:mime-version:"
+                                       "content-type:list-unsubscribe:list-unsubscribe-post;"))
+            << signature.constData();
+        EXPECT_EQ(verify(message, *signer), QStringLiteral("valid"));
+
+        // One character of the body changed: the body hash no longer matches.
+        QByteArray body = message;
+        const qsizetype at = body.indexOf("Hello");
+        ASSERT_GT(at, 0);
+        body[at] = 'J';
+        EXPECT_EQ(verify(body, *signer), QStringLiteral("invalid"));
+        // A signed header changed: the signature no longer matches.
+        QByteArray header = message;
+        header.replace("List-Unsubscribe: <mailto:leave@", "List-Unsubscribe: <mailto:stay@");
+        ASSERT_NE(header, message);
+        EXPECT_EQ(verify(header, *signer), QStringLiteral("invalid"));
+    }
+}
