@@ -2,6 +2,7 @@
 
 #include "broadcast/BroadcastSql.h"
 #include "broadcast/PasswordVault.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
 
 #include <functional>
@@ -81,6 +82,14 @@ SaveOutcome atomicSave(const std::function<SaveOutcome()>& work)
     }
 }
 
+// Tells the windows about a saved account; any other outcome changed nothing.
+SaveOutcome announced(SaveOutcome outcome)
+{
+    if (outcome == SaveOutcome::Saved)
+        emit ChangeNotifier::instance().accountsChanged();
+    return outcome;
+}
+
 } // namespace
 
 QString title()
@@ -136,12 +145,12 @@ std::optional<DeliveryAccount> find(const QString& name)
 
 SaveOutcome create(const DeliveryAccount& account)
 {
-    return atomicSave([&] { return insert(account); });
+    return announced(atomicSave([&] { return insert(account); }));
 }
 
 SaveOutcome update(const DeliveryAccount& account)
 {
-    return atomicSave([&] { return rewrite(account); });
+    return announced(atomicSave([&] { return rewrite(account); }));
 }
 
 void remove(const QString& name)
@@ -150,6 +159,7 @@ void remove(const QString& name)
         BroadcastSql::run(QStringLiteral("DELETE FROM DeliverAccount WHERE BroadAccount=?"),
                           {name});
     });
+    emit ChangeNotifier::instance().accountsChanged();
 }
 
 WizardResult saveWizard(const WizardSave& save)
@@ -168,6 +178,7 @@ WizardResult saveWizard(const WizardSave& save)
             EntryService::replaceAccount(*save.replaceFor, save.account.name);
         return outcome;
     });
+    announced(result.outcome);
     return result;
 }
 
