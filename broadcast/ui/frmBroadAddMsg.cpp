@@ -1,12 +1,12 @@
 #include "broadcast/ui/frmBroadAddMsg.h"
 
 #include "broadcast/EntryService.h"
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "datastore/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,7 +26,7 @@ const QString ParentFolder = QStringLiteral("..");
 frmBroadAddMsg::frmBroadAddMsg(QWidget* parent)
     : QDialog(parent)
 {
-    using namespace BroadcastWindows;
+    using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadAddMsg"));
     setWindowTitle(QStringLiteral(" Add a message for broadcasting"));
     auto* layout = new QVBoxLayout(this);
@@ -140,8 +140,7 @@ void frmBroadAddMsg::next()
     }
     state.gEntryMessage = file;
     state.gEntryMessagePath = QDir::toNativeSeparators(m_folder + QLatin1Char('/') + file);
-    state.gMode.clear(); // the selection window opens in its add-message flow
-    BroadcastWindows::openModal(new frmBroadSelDelAcc(this));
+    WindowToolbox::openModal(new frmBroadSelDelAcc(frmBroadSelDelAcc::Flow::AddMessage, this));
 }
 
 } // namespace corvane
