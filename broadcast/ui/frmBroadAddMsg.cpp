@@ -1,7 +1,6 @@
 #include "broadcast/ui/frmBroadAddMsg.h"
 
 #include "broadcast/EntryService.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "datastore/Error.h"
 #include "shell/SessionState.h"
@@ -23,8 +22,9 @@ namespace {
 const QString ParentFolder = QStringLiteral("..");
 }
 
-frmBroadAddMsg::frmBroadAddMsg(QWidget* parent)
+frmBroadAddMsg::frmBroadAddMsg(const QString& group, QWidget* parent)
     : QDialog(parent)
+    , m_group(group)
 {
     using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadAddMsg"));
@@ -125,8 +125,7 @@ bool frmBroadAddMsg::setFolder(const QString& path)
 void frmBroadAddMsg::next()
 {
     SessionState& state = SessionState::instance();
-    const frmBroadMgr* manager = frmBroadMgr::instance();
-    const QString group = manager ? manager->currentGroup() : state.gBroadGroup;
+    const QString& group = m_group;
     const QList<QListWidgetItem*> selected = File1->selectedItems();
     const QString file = selected.isEmpty() ? QString() : selected.first()->text();
     if (EntryService::messageExists(group, state.gEntryList, file)) {

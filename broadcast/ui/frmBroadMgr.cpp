@@ -247,7 +247,7 @@ void frmBroadMgr::addMessage()
 {
     if (currentGroup().isEmpty())
         return; // the heading row of a group that is not there yet
-    WindowToolbox::openModal(new frmBroadAddMsg(this));
+    WindowToolbox::openModal(new frmBroadAddMsg(currentGroup(), this));
 }
 
 void frmBroadMgr::runMainCommand(const QString& actionName)

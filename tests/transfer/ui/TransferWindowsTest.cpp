@@ -10,8 +10,8 @@
 #include "shell/ui/mdiList.h"
 #include "support/TestHome.h"
 #include "support/ui/ScriptedDialogs.h"
-#include "transfer/ui/frmExport.h"
 #include "transfer/ui/TransferMenuCommands.h"
+#include "transfer/ui/frmExport.h"
 #include "transfer/ui/frmImport.h"
 #include "transfer/ui/frmImportWiz.h"
 
