@@ -32,8 +32,7 @@ const QColor Grey(0xc0, 0xc0, 0xc0);
 
 QLineEdit* textBox(const QString& name, QWidget* parent, int width = 0)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
+    QLineEdit* box = WindowToolbox::lineEdit(name, parent);
     if (width > 0)
         box->setFixedWidth(width);
     return box;

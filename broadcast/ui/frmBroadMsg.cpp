@@ -32,13 +32,6 @@ QString currentGroup()
     return manager ? manager->currentGroup() : SessionState::instance().gBroadGroup;
 }
 
-QLineEdit* lineBox(const QString& name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
 } // namespace
 
 frmBroadMsg::frmBroadMsg(Mode mode, QWidget* parent)
@@ -100,10 +93,10 @@ QWidget* frmBroadMsg::buildHeader()
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
-    txtFrom = lineBox(QStringLiteral("txtFrom"), panel);
-    txtTO = lineBox(QStringLiteral("txtTO"), panel);
-    txtSubject = lineBox(QStringLiteral("txtSubject"), panel);
-    txtFileName = lineBox(QStringLiteral("txtFileName"), panel);
+    txtFrom = WindowToolbox::lineEdit(QStringLiteral("txtFrom"), panel);
+    txtTO = WindowToolbox::lineEdit(QStringLiteral("txtTO"), panel);
+    txtSubject = WindowToolbox::lineEdit(QStringLiteral("txtSubject"), panel);
+    txtFileName = WindowToolbox::lineEdit(QStringLiteral("txtFileName"), panel);
     txtFileName->setEnabled(false);
     txtAttach = new QPlainTextEdit(panel);
     txtAttach->setObjectName(QStringLiteral("txtAttach"));
