@@ -3,6 +3,7 @@
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/BroadcastSql.h"
 #include "broadcast/PasswordVault.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
 
 #include <functional>
@@ -82,6 +83,14 @@ SaveOutcome atomicSave(const std::function<SaveOutcome()>& work)
     }
 }
 
+// Tells the windows about a saved account; any other outcome changed nothing.
+SaveOutcome announced(SaveOutcome outcome)
+{
+    if (outcome == SaveOutcome::Saved)
+        emit ChangeNotifier::instance().accountsChanged();
+    return outcome;
+}
+
 } // namespace
 
 QString title()
@@ -137,7 +146,7 @@ std::optional<DeliveryAccount> find(const QString& name)
 
 SaveOutcome create(const DeliveryAccount& account)
 {
-    return atomicSave([&] { return insert(account); });
+    return announced(atomicSave([&] { return insert(account); }));
 }
 
 SaveOutcome create(const DeliveryAccount& account, const Deliverability& settings)
@@ -152,7 +161,7 @@ SaveOutcome create(const DeliveryAccount& account, const Deliverability& setting
 
 SaveOutcome update(const DeliveryAccount& account)
 {
-    return atomicSave([&] { return rewrite(account); });
+    return announced(atomicSave([&] { return rewrite(account); }));
 }
 
 void remove(const QString& name)
@@ -162,6 +171,7 @@ void remove(const QString& name)
                           {name});
         AccountDeliverability::remove(name);
     });
+    emit ChangeNotifier::instance().accountsChanged();
 }
 
 WizardResult saveWizard(const WizardSave& save)
@@ -180,6 +190,7 @@ WizardResult saveWizard(const WizardSave& save)
             EntryService::replaceAccount(*save.replaceFor, save.account.name);
         return outcome;
     });
+    announced(result.outcome);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "broadcast/BroadcastSql.h"
 #include "broadcast/GroupService.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
 
 #include <QFileInfo>
@@ -130,6 +131,8 @@ AddOutcome addList(const QString& group, const QString& list)
                 QStringLiteral("INSERT INTO mainBroadGroup (BroadGroup, [List]) VALUES (?, ?)"),
                 {group, list});
     });
+    if (outcome == AddOutcome::Added)
+        emit ChangeNotifier::instance().entriesChanged(group);
     return outcome;
 }
 
@@ -157,6 +160,8 @@ AddOutcome addMessage(const BroadcastEntry& e)
                               {e.group, e.list, e.message, e.deliveryAccount, e.originator, e.to,
                                e.subject, e.attachment, e.filename});
     });
+    if (outcome == AddOutcome::Added)
+        emit ChangeNotifier::instance().entriesChanged(e.group);
     return outcome;
 }
 
@@ -171,6 +176,8 @@ bool updateHeader(const EntryKey& key, const MessageHeader& h)
             {h.originator, h.to, h.subject, h.attachment, h.filename, key.group, key.list,
              key.message});
     });
+    if (changed > 0)
+        emit ChangeNotifier::instance().entriesChanged(key.group);
     return changed > 0;
 }
 
@@ -184,6 +191,8 @@ bool replaceAccount(const EntryKey& key, const QString& account)
                            "Message=?)"),
             {account, key.group, key.list, key.message});
     });
+    if (changed > 0)
+        emit ChangeNotifier::instance().entriesChanged(key.group);
     return changed > 0;
 }
 
@@ -196,6 +205,7 @@ void removeList(const QString& group, const QString& list)
         BroadcastSql::run(QStringLiteral("DELETE FROM sendlist WHERE broadgroup=? AND list_id=?"),
                           {group, list});
     });
+    emit ChangeNotifier::instance().entriesChanged(group);
 }
 
 void removeMessage(const EntryKey& key)
@@ -208,6 +218,7 @@ void removeMessage(const EntryKey& key)
                                          "AND message=?"),
                           {key.group, key.list, key.message});
     });
+    emit ChangeNotifier::instance().entriesChanged(key.group);
 }
 
 bool headerComplete(const QString& from, const QString& to)

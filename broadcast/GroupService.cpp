@@ -1,6 +1,7 @@
 #include "broadcast/GroupService.h"
 
 #include "broadcast/BroadcastSql.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
 
 namespace corvane::GroupService {
@@ -48,14 +49,19 @@ CreateOutcome create(const QString& name, const QString& description)
             QStringLiteral("INSERT INTO broadGroup (broadname, Description) VALUES (?, ?)"),
             {name, description});
     });
+    if (outcome == CreateOutcome::Created)
+        emit ChangeNotifier::instance().groupsChanged();
     return outcome;
 }
 
 bool describe(const QString& name, const QString& description)
 {
-    return BroadcastSql::run(
-               QStringLiteral("UPDATE broadGroup SET Description=? WHERE broadname=?"),
-               {description, name}) > 0;
+    const bool changed =
+        BroadcastSql::run(QStringLiteral("UPDATE broadGroup SET Description=? WHERE broadname=?"),
+                          {description, name}) > 0;
+    if (changed)
+        emit ChangeNotifier::instance().groupsChanged();
+    return changed;
 }
 
 void remove(const QString& name)
@@ -65,6 +71,9 @@ void remove(const QString& name)
         BroadcastSql::run(QStringLiteral("DELETE FROM mainBroadGroup WHERE BroadGroup=?"), {name});
         BroadcastSql::run(QStringLiteral("DELETE FROM sendlist WHERE broadgroup=?"), {name});
     });
+    ChangeNotifier& notifier = ChangeNotifier::instance();
+    emit notifier.groupsChanged();
+    emit notifier.entriesChanged(name);
 }
 
 } // namespace corvane::GroupService

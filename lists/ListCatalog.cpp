@@ -1,5 +1,6 @@
 #include "lists/ListCatalog.h"
 
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Error.h"
@@ -23,10 +24,10 @@ QString key(const QString& name)
 
 QList<ListSummary> ListCatalog::lists()
 {
-    Statement rows = db().prepare(QStringLiteral(
-        "SELECT l.lstName, l.Description, "
-        "(SELECT count(*) FROM Emails e WHERE e.List_ID = l.lstName) "
-        "FROM List_Names l ORDER BY l.rowid"));
+    Statement rows =
+        db().prepare(QStringLiteral("SELECT l.lstName, l.Description, "
+                                    "(SELECT count(*) FROM Emails e WHERE e.List_ID = l.lstName) "
+                                    "FROM List_Names l ORDER BY l.rowid"));
     QList<ListSummary> result;
     while (rows.step())
         result.append({rows.text(0), rows.text(1), rows.integer(2)});
@@ -81,11 +82,12 @@ void ListCatalog::create(const QString& name, const QString& description)
         throw Error(ListError::NameTaken,
                     QStringLiteral("This list already exists, please enter a new list name."));
     }
-    Statement insert = db().prepare(
-        QStringLiteral("INSERT INTO List_Names(lstName,Description) VALUES(?,?)"));
+    Statement insert =
+        db().prepare(QStringLiteral("INSERT INTO List_Names(lstName,Description) VALUES(?,?)"));
     insert.bindText(1, listName);
     insert.bindText(2, description);
     insert.exec();
+    emit ChangeNotifier::instance().listsChanged();
 }
 
 long long ListCatalog::remove(const QString& name)
@@ -104,6 +106,9 @@ long long ListCatalog::remove(const QString& name)
         run("DELETE FROM mainBroadGroup WHERE [List]=?");
         run("DELETE FROM sendlist WHERE list_id=?");
     });
+    ChangeNotifier& notifier = ChangeNotifier::instance();
+    emit notifier.listsChanged();
+    emit notifier.entriesChanged(QString()); // the list's entries went in every group
     return removed;
 }
 

@@ -2,7 +2,6 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/AccountWizardRules.h"
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
@@ -11,6 +10,7 @@
 #include "datastore/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
 
 #include <QCheckBox>
@@ -32,8 +32,7 @@ const QColor Grey(0xc0, 0xc0, 0xc0);
 
 QLineEdit* textBox(const QString& name, QWidget* parent, int width = 0)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
+    QLineEdit* box = WindowToolbox::lineEdit(name, parent);
     if (width > 0)
         box->setFixedWidth(width);
     return box;
@@ -55,8 +54,10 @@ QLabel* wrapped(const QString& text, QWidget* parent)
 
 } // namespace
 
-frmBroDelAcc::frmBroDelAcc(QWidget* parent)
+frmBroDelAcc::frmBroDelAcc(Flow flow, QWidget* parent)
     : QDialog(parent)
+    , m_flow(flow)
+    , m_viewMode(flow == Flow::View)
 {
     setObjectName(QStringLiteral("frmBroDelAcc"));
     pages = new QStackedWidget(this);
@@ -75,28 +76,33 @@ frmBroDelAcc::frmBroDelAcc(QWidget* parent)
     listMgr_UI::attachFocusHighlight(this);
     listMgr_UI::setBackground(txtUser, Grey);
     listMgr_UI::setBackground(txtPass, Grey);
-    cmdOK->setEnabled(true);
-    cmdNext4->setEnabled(false);
+    // The add-message flow goes on to the message header instead of saving with "OK".
+    const bool addMessage = flow == Flow::AddMessage;
+    cmdNext4->setEnabled(addMessage);
+    cmdOK->setEnabled(!addMessage);
 
-    const auto guarded = [this](std::function<void()> run) {
-        return [this, run] {
-            try {
-                run();
-            } catch (const Error& error) {
-                Dialogs::warning(this, error.fullText(), AccountService::title());
-            }
-        };
-    };
-    connect(cmdNext, &QPushButton::clicked, this, guarded([this] { nextFromPage(1); }));
-    connect(cmdNext2, &QPushButton::clicked, this, guarded([this] { nextFromPage(2); }));
-    connect(cmdNext3, &QPushButton::clicked, this, guarded([this] { nextFromPage(3); }));
+    connect(cmdNext, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { nextFromPage(1); }, AccountService::title()));
+    connect(cmdNext2, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { nextFromPage(2); }, AccountService::title()));
+    connect(cmdNext3, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { nextFromPage(3); }, AccountService::title()));
     connect(cmdBack, &QPushButton::clicked, this, [this] { showPage(1, txtName); });
     connect(cmdBack2, &QPushButton::clicked, this, [this] { showPage(2, txtFrom); });
     connect(cmdBack3, &QPushButton::clicked, this, [this] { showPage(3, txtSMTP); });
     for (QPushButton* cancelButton : {cmdCancel, cmdCancel2, cmdCancel3, cmdCancel4})
-        connect(cancelButton, &QPushButton::clicked, this, guarded([this] { cancel(); }));
-    connect(cmdOK, &QPushButton::clicked, this, guarded([this] { ok(); }));
-    connect(cmdNext4, &QPushButton::clicked, this, guarded([this] { nextToHeader(); }));
+        connect(cancelButton, &QPushButton::clicked, this,
+                WindowToolbox::guarded(
+                    this, [this] { cancel(); }, AccountService::title()));
+    connect(cmdOK, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { ok(); }, AccountService::title()));
+    connect(cmdNext4, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { nextToHeader(); }, AccountService::title()));
     connect(chkAuthen, &QCheckBox::toggled, this, [this] { applyAuthentication(); });
     connect(chkBlockOp, &QCheckBox::toggled, this,
             [this](bool on) { tickChanged(Box::BlockOp, on); });
@@ -105,7 +111,6 @@ frmBroDelAcc::frmBroDelAcc(QWidget* parent)
     connect(chkTimeDelay, &QCheckBox::toggled, this,
             [this](bool on) { tickChanged(Box::TimeDelay, on); });
 
-    m_viewMode = SessionState::instance().gMode == QLatin1String("viewdelacc");
     txtName->setEnabled(!m_viewMode);
     try {
         Connections_DB::OpenDatabase();
@@ -166,9 +171,8 @@ QWidget* frmBroDelAcc::buildPage1()
     txtDesc = textBox(QStringLiteral("txtDesc"), content);
     layout->addWidget(txtDesc);
     layout->addStretch();
-    cmdCancel =
-        BroadcastWindows::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    cmdNext = BroadcastWindows::button(QStringLiteral("cmdNext"), QStringLiteral("Next >>"), this);
+    cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdNext = WindowToolbox::button(QStringLiteral("cmdNext"), QStringLiteral("Next >>"), this);
     return pageFrame(1,
                      QStringLiteral("A broadcast delivery account is for broadcasting messages. "
                                     "It can be created new or an existing one can be edited for "
@@ -192,11 +196,10 @@ QWidget* frmBroDelAcc::buildPage2()
     txtReply = textBox(QStringLiteral("txtReply"), content);
     layout->addWidget(txtReply);
     layout->addStretch();
-    cmdBack = BroadcastWindows::button(QStringLiteral("cmdBack"), QStringLiteral("<< Back"), this);
+    cmdBack = WindowToolbox::button(QStringLiteral("cmdBack"), QStringLiteral("<< Back"), this);
     cmdCancel2 =
-        BroadcastWindows::button(QStringLiteral("cmdCancel2"), QStringLiteral("Cancel"), this);
-    cmdNext2 =
-        BroadcastWindows::button(QStringLiteral("cmdNext2"), QStringLiteral("Next >>"), this);
+        WindowToolbox::button(QStringLiteral("cmdCancel2"), QStringLiteral("Cancel"), this);
+    cmdNext2 = WindowToolbox::button(QStringLiteral("cmdNext2"), QStringLiteral("Next >>"), this);
     return pageFrame(2,
                      QStringLiteral("Enter a sender (From:) email address, for example: "
                                     "newsletter@example.com"),
@@ -234,12 +237,10 @@ QWidget* frmBroDelAcc::buildPage3()
     login->addWidget(txtPass, 1, 1);
     layout->addLayout(login);
     layout->addStretch();
-    cmdBack2 =
-        BroadcastWindows::button(QStringLiteral("cmdBack2"), QStringLiteral("<< Back"), this);
+    cmdBack2 = WindowToolbox::button(QStringLiteral("cmdBack2"), QStringLiteral("<< Back"), this);
     cmdCancel3 =
-        BroadcastWindows::button(QStringLiteral("cmdCancel3"), QStringLiteral("Cancel"), this);
-    cmdNext3 =
-        BroadcastWindows::button(QStringLiteral("cmdNext3"), QStringLiteral("Next >>"), this);
+        WindowToolbox::button(QStringLiteral("cmdCancel3"), QStringLiteral("Cancel"), this);
+    cmdNext3 = WindowToolbox::button(QStringLiteral("cmdNext3"), QStringLiteral("Next >>"), this);
     return pageFrame(3, QStringLiteral("Enter the SMTP settings"), content,
                      {cmdBack2, cmdCancel3, cmdNext3});
 }
@@ -301,22 +302,14 @@ QWidget* frmBroDelAcc::buildPage4()
                             QStringLiteral("Send with no time delays"), content);
     layout->addWidget(chkTimeDelay);
     layout->addStretch();
-    cmdBack3 =
-        BroadcastWindows::button(QStringLiteral("cmdBack3"), QStringLiteral("<< Back"), this);
+    cmdBack3 = WindowToolbox::button(QStringLiteral("cmdBack3"), QStringLiteral("<< Back"), this);
     cmdCancel4 =
-        BroadcastWindows::button(QStringLiteral("cmdCancel4"), QStringLiteral("Cancel"), this);
-    cmdOK = BroadcastWindows::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
-    cmdNext4 =
-        BroadcastWindows::button(QStringLiteral("cmdNext4"), QStringLiteral("Next >>"), this);
+        WindowToolbox::button(QStringLiteral("cmdCancel4"), QStringLiteral("Cancel"), this);
+    cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdNext4 = WindowToolbox::button(QStringLiteral("cmdNext4"), QStringLiteral("Next >>"), this);
     return pageFrame(4,
                      QStringLiteral("Settings here is global (applied to all delivery accounts)."),
                      content, {cmdBack3, cmdCancel4, cmdOK, cmdNext4});
-}
-
-void frmBroDelAcc::setAddMessageFlow(bool addMessage)
-{
-    cmdNext4->setEnabled(addMessage);
-    cmdOK->setEnabled(!addMessage);
 }
 
 int frmBroDelAcc::page() const
@@ -439,7 +432,7 @@ bool frmBroDelAcc::save()
     request.account.userName = txtUser->text();
     request.account.setPassword(txtPass->text());
     request.updateExisting = m_viewMode;
-    if (!m_viewMode && state.gMode == QLatin1String("newacc"))
+    if (m_flow == Flow::ReplaceAccount)
         request.replaceFor = EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage};
 
     const AccountService::WizardResult result = AccountService::saveWizard(request);
@@ -467,8 +460,6 @@ bool frmBroDelAcc::save()
 
 void frmBroDelAcc::ok()
 {
-    const bool replacing = !m_viewMode && SessionState::instance().gMode == QLatin1String("newacc");
-    const QString group = SessionState::instance().gBroadGroup;
     if (!save())
         return;
     if (m_viewMode) {
@@ -478,14 +469,8 @@ void frmBroDelAcc::ok()
     }
     Dialogs::info(this, QStringLiteral("Delivery account successfully created."),
                   AccountService::title());
-    if (replacing) {
-        if (frmBroadMgr* manager = frmBroadMgr::instance()) {
-            manager->showGroup(group);
-            manager->LoadEntries();
-        }
-    }
     close();
-    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
+    WindowToolbox::closeOpen<frmBroadSelDelAcc>();
 }
 
 void frmBroDelAcc::nextToHeader()
@@ -496,14 +481,15 @@ void frmBroDelAcc::nextToHeader()
     Dialogs::info(this, QStringLiteral("Delivery account successfully created."),
                   AccountService::title());
     close();
-    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
-    BroadcastWindows::openModal(new frmBroadMsg(frmBroadMgr::instance()));
+    WindowToolbox::closeOpen<frmBroadSelDelAcc>();
+    WindowToolbox::openModal(
+        new frmBroadMsg(frmBroadMsg::Mode::AddMessage, frmBroadMgr::instance()));
 }
 
 void frmBroDelAcc::cancel()
 {
     if (m_viewMode) {
-        if (frmBroadDelEdit* chooser = BroadcastWindows::openWindow<frmBroadDelEdit>())
+        if (frmBroadDelEdit* chooser = WindowToolbox::openWindow<frmBroadDelEdit>())
             chooser->GetList();
     }
     close();
@@ -512,9 +498,9 @@ void frmBroDelAcc::cancel()
 void frmBroDelAcc::done(int result)
 {
     SessionState& state = SessionState::instance();
-    if (state.gOrigin != QLatin1String("fromMain") && state.gMode != QLatin1String("viewdelacc") &&
-        state.gMode != QLatin1String("createGrp")) {
-        if (frmBroadSelDelAcc* selection = BroadcastWindows::openWindow<frmBroadSelDelAcc>())
+    // Opened from the account selection, the wizard leaves it showing the new account.
+    if (m_flow == Flow::AddMessage || m_flow == Flow::ReplaceAccount) {
+        if (frmBroadSelDelAcc* selection = WindowToolbox::openWindow<frmBroadSelDelAcc>())
             selection->GetList();
     }
     state.clearMode();

@@ -12,20 +12,27 @@ class QStackedWidget;
 namespace corvane {
 
 /// The four-page delivery account wizard: creates an account, or shows and updates one (view
-/// mode, gMode "viewdelacc"); its last page holds the global sending options, which every
-/// "OK" saves. In replace mode (gMode "newacc") the new account goes to the entry in hand.
+/// flow); its last page holds the global sending options, which every "OK" saves. In the
+/// replace flow the new account goes to the entry in hand.
 class frmBroDelAcc : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroDelAcc(QWidget* parent = nullptr);
+    /// Who opened the wizard, and so what its last steps do.
+    enum class Flow {
+        CreateFromMenu, ///< "Create broadcast delivery account" of a menu
+        CreateForGroup, ///< "Next >>" of the create-group window
+        View,           ///< shows the account named by gEntryAccount and updates it
+        AddMessage,     ///< page 4 offers "Next >>" on to the message header instead of "OK"
+        ReplaceAccount, ///< the new account replaces the deleted one of the entry in hand
+    };
 
-    /// The add-message flow: page 4 offers "Next >>" (on to the message header) instead of
-    /// "OK"; the replace flow the other way round.
-    void setAddMessageFlow(bool addMessage);
+    explicit frmBroDelAcc(Flow flow, QWidget* parent = nullptr);
+
     /// The page shown, 1 to 4.
     int page() const;
-    bool viewMode() const { return m_viewMode; }
+    bool viewMode() const { return m_flow == Flow::View; }
+    Flow flow() const { return m_flow; }
 
     QStackedWidget* pages = nullptr;
     // Page 1
@@ -84,6 +91,7 @@ private:
     void nextToHeader();
     void cancel();
 
+    Flow m_flow;
     bool m_viewMode = false;
 };
 

@@ -1,12 +1,10 @@
 #include "broadcast/ui/frmBroadAddLst.h"
 
-#include "broadcast/BroadcastSql.h"
 #include "broadcast/EntryService.h"
-#include "broadcast/ui/BroadcastWindows.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Error.h"
-#include "datastore/Statement.h"
+#include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +19,11 @@ namespace {
 const QString Title = QStringLiteral("Broadcast Manager");
 }
 
-frmBroadAddLst::frmBroadAddLst(QWidget* parent)
+frmBroadAddLst::frmBroadAddLst(const QString& group, QWidget* parent)
     : QDialog(parent)
+    , m_group(group)
 {
-    using namespace BroadcastWindows;
+    using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadAddLst"));
     setWindowTitle(QStringLiteral(" Add a list for broadcasting"));
     auto* layout = new QVBoxLayout(this);
@@ -56,21 +55,15 @@ frmBroadAddLst::frmBroadAddLst(QWidget* parent)
         txtDesc->setPlainText(m_descriptions[row]);
         cmdOK->setEnabled(true);
     });
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
-        try {
-            ok();
-        } catch (const Error& error) {
-            Dialogs::warning(this, error.fullText(), Title);
-        }
-    });
+    connect(cmdOK, &QPushButton::clicked, this,
+            guarded(
+                this, [this] { ok(); }, Title));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
 
     try {
-        Statement rows = BroadcastSql::prepare(
-            QStringLiteral("SELECT lstName, Description FROM List_Names ORDER BY rowid"));
-        while (rows.step()) {
-            lstName->addItem(rows.text(0));
-            m_descriptions << rows.text(1);
+        for (const ListSummary& list : ListCatalog::lists()) {
+            lstName->addItem(list.name);
+            m_descriptions << list.description;
         }
         if (!m_descriptions.isEmpty())
             txtDesc->setPlainText(m_descriptions.first());
@@ -81,8 +74,7 @@ frmBroadAddLst::frmBroadAddLst(QWidget* parent)
 
 void frmBroadAddLst::ok()
 {
-    frmBroadMgr* manager = frmBroadMgr::instance();
-    const QString group = manager ? manager->currentGroup() : QString();
+    const QString& group = m_group;
     const QList<QListWidgetItem*> selected = lstName->selectedItems();
     if (selected.isEmpty())
         return;
@@ -105,8 +97,6 @@ void frmBroadAddLst::ok()
         Dialogs::warning(this, EntryService::outcomeMessage(outcome), Title);
         return;
     }
-    if (manager)
-        manager->LoadEntries();
     close();
 }
 

@@ -9,12 +9,12 @@ class QPushButton;
 
 namespace corvane {
 
-/// Adds a list of the catalogue to the manager's group as a list row.
+/// Adds a list of the catalogue to a broadcast group (the manager's) as a list row.
 class frmBroadAddLst : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroadAddLst(QWidget* parent = nullptr);
+    explicit frmBroadAddLst(const QString& group, QWidget* parent = nullptr);
 
     QListWidget* lstName = nullptr;
     QPlainTextEdit* txtDesc = nullptr;
@@ -24,6 +24,7 @@ public:
 private:
     void ok();
 
+    QString m_group;
     QStringList m_descriptions;
 };
 

@@ -1,12 +1,11 @@
 #include "broadcast/ui/frmBroadAddMsg.h"
 
 #include "broadcast/EntryService.h"
-#include "broadcast/ui/BroadcastWindows.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "datastore/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,10 +22,11 @@ namespace {
 const QString ParentFolder = QStringLiteral("..");
 }
 
-frmBroadAddMsg::frmBroadAddMsg(QWidget* parent)
+frmBroadAddMsg::frmBroadAddMsg(const QString& group, QWidget* parent)
     : QDialog(parent)
+    , m_group(group)
 {
-    using namespace BroadcastWindows;
+    using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadAddMsg"));
     setWindowTitle(QStringLiteral(" Add a message for broadcasting"));
     auto* layout = new QVBoxLayout(this);
@@ -125,8 +125,7 @@ bool frmBroadAddMsg::setFolder(const QString& path)
 void frmBroadAddMsg::next()
 {
     SessionState& state = SessionState::instance();
-    const frmBroadMgr* manager = frmBroadMgr::instance();
-    const QString group = manager ? manager->currentGroup() : state.gBroadGroup;
+    const QString& group = m_group;
     const QList<QListWidgetItem*> selected = File1->selectedItems();
     const QString file = selected.isEmpty() ? QString() : selected.first()->text();
     if (EntryService::messageExists(group, state.gEntryList, file)) {
@@ -140,8 +139,7 @@ void frmBroadAddMsg::next()
     }
     state.gEntryMessage = file;
     state.gEntryMessagePath = QDir::toNativeSeparators(m_folder + QLatin1Char('/') + file);
-    state.gMode.clear(); // the selection window opens in its add-message flow
-    BroadcastWindows::openModal(new frmBroadSelDelAcc(this));
+    WindowToolbox::openModal(new frmBroadSelDelAcc(frmBroadSelDelAcc::Flow::AddMessage, this));
 }
 
 } // namespace corvane

@@ -14,7 +14,8 @@ class frmBroadAddMsg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroadAddMsg(QWidget* parent = nullptr);
+    /// Adds to an entry of group (the group the manager shows).
+    explicit frmBroadAddMsg(const QString& group, QWidget* parent = nullptr);
 
     /// Shows a folder in the folder and file lists; false (nothing changes) when it cannot be
     /// read.
@@ -31,6 +32,7 @@ private:
     void fillDrives();
     void next();
 
+    QString m_group;
     QString m_folder;
 };
 

@@ -1,13 +1,12 @@
 #include "broadcast/ui/frmBroadDelEdit.h"
 
 #include "broadcast/AccountService.h"
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroDelAcc.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +20,7 @@ namespace corvane {
 frmBroadDelEdit::frmBroadDelEdit(QWidget* parent)
     : AccountListWindow(parent)
 {
-    using namespace BroadcastWindows;
+    using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadDelEdit"));
     setWindowTitle(QStringLiteral(" Edit broadcast delivery account"));
     auto* layout = new QVBoxLayout(this);
@@ -46,15 +45,6 @@ frmBroadDelEdit::frmBroadDelEdit(QWidget* parent)
     cmdNext->setEnabled(false);
     resize(420, 380);
 
-    const auto guarded = [this](void (frmBroadDelEdit::*run)()) {
-        return [this, run] {
-            try {
-                (this->*run)();
-            } catch (const Error& error) {
-                Dialogs::warning(this, error.fullText(), QStringLiteral("Delivery Account"));
-            }
-        };
-    };
     const auto clicked = [this] {
         if (showClicked()) {
             cmdDel->setEnabled(true);
@@ -63,8 +53,12 @@ frmBroadDelEdit::frmBroadDelEdit(QWidget* parent)
     };
     connect(lstName, &QListWidget::itemSelectionChanged, this, clicked);
     connect(lstName, &QListWidget::itemClicked, this, clicked);
-    connect(cmdNext, &QPushButton::clicked, this, guarded(&frmBroadDelEdit::next));
-    connect(cmdDel, &QPushButton::clicked, this, guarded(&frmBroadDelEdit::remove));
+    connect(cmdNext, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { next(); }, QStringLiteral("Delivery Account")));
+    connect(cmdDel, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { remove(); }, QStringLiteral("Delivery Account")));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
     try {
         Connections_DB::OpenDatabase();
@@ -84,9 +78,8 @@ void frmBroadDelEdit::next()
     }
     SessionState& state = SessionState::instance();
     state.gEntryAccount = name;
-    state.gMode = QStringLiteral("viewdelacc");
     cmdNext->setEnabled(false);
-    BroadcastWindows::openModal(new frmBroDelAcc(this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, this));
 }
 
 void frmBroadDelEdit::remove()
@@ -105,8 +98,6 @@ void frmBroadDelEdit::remove()
     AccountService::remove(name);
     GetList();
     txtDesc->clear();
-    if (frmBroadMgr* manager = frmBroadMgr::instance())
-        manager->fillGroupCombo();
 }
 
 } // namespace corvane

@@ -1,13 +1,11 @@
 #include "broadcast/ui/frmBroadGrp.h"
 
 #include "broadcast/GroupService.h"
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroDelAcc.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
 
 #include <QComboBox>
@@ -27,7 +25,7 @@ const QString Title = QStringLiteral("Broadcast Manager");
 frmBroadGrp::frmBroadGrp(QWidget* parent)
     : QDialog(parent)
 {
-    using namespace BroadcastWindows;
+    using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadGrp"));
     setWindowTitle(QStringLiteral(" Create a broadcast group"));
     auto* layout = new QVBoxLayout(this);
@@ -107,12 +105,7 @@ void frmBroadGrp::ok()
     const QString name = txtbroadName->text();
     if (name.isEmpty() || !CreateGroup())
         return;
-    if (frmBroadMgr* manager = frmBroadMgr::instance()) {
-        manager->fillGroupCombo();
-        manager->setTotalText(QStringLiteral("List Records"));
-        manager->showGroup(name);
-        manager->LoadEntries();
-    }
+    emit groupCreated(name);
     close();
 }
 
@@ -121,16 +114,9 @@ void frmBroadGrp::next()
     if (txtbroadName->text().isEmpty())
         return;
     const bool created = CreateGroup();
-    if (frmBroadMgr* manager = frmBroadMgr::instance()) {
-        const QString shown = manager->currentGroup();
-        manager->fillGroupCombo();
-        if (!manager->showGroup(shown))
-            manager->itCombo1->setCurrentIndex(-1);
-    }
     if (!created)
         return;
-    SessionState::instance().gMode = QStringLiteral("createGrp");
-    BroadcastWindows::openModal(new frmBroDelAcc(this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateForGroup, this));
 }
 
 } // namespace corvane

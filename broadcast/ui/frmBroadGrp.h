@@ -21,6 +21,10 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdNext = nullptr;
 
+signals:
+    /// "OK" created the group; the opener shows it.
+    void groupCreated(const QString& name);
+
 private:
     bool CreateGroup();
     void ok();

@@ -3,8 +3,6 @@
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/GroupService.h"
-#include "broadcast/ui/BroadcastWindows.h"
-#include "broadcast/ui/DeliveryHooks.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddLst.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
@@ -13,10 +11,13 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowRoutes.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 
 #include <QComboBox>
@@ -56,7 +57,7 @@ QStringList cellsOf(const BroadcastEntry& e)
 
 void showError(QWidget* parent, const Error& error)
 {
-    Dialogs::warning(parent, error.fullText(), Title);
+    WindowToolbox::showError(parent, error, Title);
 }
 
 } // namespace
@@ -110,6 +111,7 @@ frmBroadMgr::frmBroadMgr(QWidget* parent)
 
     buildMenuBar();
     buildContextMenus();
+    subscribe();
     resize(9600 / TwipsPerPixel, 6000 / TwipsPerPixel);
     try {
         Connections_DB::OpenDatabase();
@@ -153,16 +155,7 @@ void frmBroadMgr::buildMenuBar()
     layout()->setMenuBar(bar);
     const auto item = [this](QMenu* menu, const QString& name, const QString& caption,
                              std::function<void()> run) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, [this, run] {
-            try {
-                run();
-            } catch (const Error& error) {
-                showError(this, error);
-            }
-        });
-        return action;
+        return addItem(menu, name, caption, run);
     };
     QMenu* options = bar->addMenu(QStringLiteral("Broadcast Manager (Options)"));
     options->setObjectName(QStringLiteral("mnuBroadOptions"));
@@ -180,7 +173,7 @@ void frmBroadMgr::buildMenuBar()
         QMenu* menu = bar->addMenu(caption);
         menu->setObjectName(menuName);
         for (const auto& [name, text] : items)
-            item(menu, name, text, [this, name] { runMainCommand(name); });
+            m_mainItems.insert(item(menu, name, text, [this, name] { runMainCommand(name); }));
     };
     mainItems("mnuMsgManager", "Message Manager",
               {{"mnuText", "Open/Create new TEXT message"},
@@ -205,29 +198,19 @@ void frmBroadMgr::buildContextMenus()
 {
     const auto item = [this](QMenu* menu, const QString& name, const QString& caption,
                              void (frmBroadMgr::*run)()) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        if (!run)
-            return action;
-        connect(action, &QAction::triggered, this, [this, run] {
-            try {
-                (this->*run)();
-            } catch (const Error& error) {
-                showError(this, error);
-            }
-        });
-        return action;
+        return addItem(menu, name, caption, [this, run] { (this->*run)(); });
     };
     mnuList = new QMenu(this);
     mnuList->setObjectName(QStringLiteral("mnuList"));
-    mnuAddList = item(mnuList, "mnuAddList", "Add a list for broadcasting", nullptr);
+    mnuAddList = item(mnuList, "mnuAddList", "Add a list for broadcasting", &frmBroadMgr::addList);
     mnuOpenList =
         item(mnuList, "mnuOpenList", "Open and view this email list", &frmBroadMgr::openList);
     mnuDelLst = item(mnuList, "mnuDelLst", "REMOVE this list", &frmBroadMgr::removeList);
 
     mnuMsg = new QMenu(this);
     mnuMsg->setObjectName(QStringLiteral("mnuMsg"));
-    mnuAddMsg = item(mnuMsg, "mnuAddMsg", "Add a message for broadcasting", nullptr);
+    mnuAddMsg =
+        item(mnuMsg, "mnuAddMsg", "Add a message for broadcasting", &frmBroadMgr::addMessage);
     mnuViewMsg = item(mnuMsg, "mnuViewMsg", "View this message", &frmBroadMgr::viewMessage);
     mnuRemoveMsg = item(mnuMsg, "mnuRemoveMsg", "Remove this message", &frmBroadMgr::removeMessage);
     mnuRestart =
@@ -235,14 +218,36 @@ void frmBroadMgr::buildContextMenus()
     mnuSend = item(mnuMsg, "mnuSend", "Send this message", &frmBroadMgr::sendMessage);
     mnuViewBroadDelAcc = item(mnuMsg, "mnuViewBroadDelAcc", "View this broadcast delivery account",
                               &frmBroadMgr::viewAccount);
-    // The two "Add" items open pickers; they need no member function of their own.
-    connect(mnuAddList, &QAction::triggered, this,
-            [this] { BroadcastWindows::openModal(new frmBroadAddLst(this)); });
-    connect(mnuAddMsg, &QAction::triggered, this, [this] {
-        if (currentGroup().isEmpty())
-            return; // the heading row of a group that is not there yet
-        BroadcastWindows::openModal(new frmBroadAddMsg(this));
-    });
+}
+
+QAction* frmBroadMgr::addItem(QMenu* menu, const QString& name, const QString& caption,
+                              std::function<void()> run)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, WindowToolbox::guarded(this, std::move(run), Title));
+    m_handledItems.insert(action);
+    return action;
+}
+
+bool frmBroadMgr::hasHandler(const QAction* action) const
+{
+    if (!m_mainItems.contains(action))
+        return m_handledItems.contains(action);
+    const mdiList* main = mdiList::instance();
+    return main && main->hasCommand(action->objectName());
+}
+
+void frmBroadMgr::addList()
+{
+    WindowToolbox::openModal(new frmBroadAddLst(currentGroup(), this));
+}
+
+void frmBroadMgr::addMessage()
+{
+    if (currentGroup().isEmpty())
+        return; // the heading row of a group that is not there yet
+    WindowToolbox::openModal(new frmBroadAddMsg(currentGroup(), this));
 }
 
 void frmBroadMgr::runMainCommand(const QString& actionName)
@@ -309,10 +314,10 @@ void frmBroadMgr::LoadEntries()
         if (!itCombo1->property("tag").toString().isEmpty())
             return;
         itCombo1->setProperty("tag", QStringLiteral("."));
-        auto* window = new frmBroadGrp(this);
+        frmBroadGrp* window = groupWindow();
         connect(window, &QObject::destroyed, itCombo1,
                 [combo = itCombo1] { combo->setProperty("tag", QString()); });
-        BroadcastWindows::openModal(window);
+        WindowToolbox::openModal(window);
         return;
     }
     lblTotal->setText(QStringLiteral("List Records"));
@@ -464,24 +469,68 @@ void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
 
 void frmBroadMgr::createGroup()
 {
-    BroadcastWindows::openModal(new frmBroadGrp(this));
+    WindowToolbox::openModal(groupWindow());
+}
+
+frmBroadGrp* frmBroadMgr::groupWindow()
+{
+    auto* window = new frmBroadGrp(this);
+    connect(window, &frmBroadGrp::groupCreated, this, [this](const QString& name) {
+        lblTotal->setText(QStringLiteral("List Records"));
+        showGroup(name);
+        LoadEntries();
+    });
+    return window;
+}
+
+void frmBroadMgr::subscribe()
+{
+    const ChangeNotifier& notifier = ChangeNotifier::instance();
+    connect(&notifier, &ChangeNotifier::groupsChanged, this,
+            [this] { refreshAfter([this] { LoadGroups(); }); });
+    connect(&notifier, &ChangeNotifier::entriesChanged, this, [this](const QString& group) {
+        const QString shown = currentGroup();
+        if (shown == addGroupEntry())
+            return;
+        if (group.isEmpty() || group.compare(shown, Qt::CaseInsensitive) == 0)
+            refreshAfter([this] { LoadEntries(); });
+    });
+    // Deleting an account reloads the group combo, keeping the group it shows.
+    connect(&notifier, &ChangeNotifier::accountsChanged, this, [this] {
+        refreshAfter([this] {
+            const QString shown = currentGroup();
+            fillGroupCombo();
+            if (!showGroup(shown)) {
+                const QSignalBlocker block(itCombo1);
+                itCombo1->setCurrentIndex(-1);
+            }
+        });
+    });
+}
+
+void frmBroadMgr::refreshAfter(const std::function<void()>& reload)
+{
+    try {
+        reload();
+    } catch (const Error& error) {
+        showError(this, error);
+    }
 }
 
 void frmBroadMgr::editGroups()
 {
-    BroadcastWindows::openModal(new frmEditBroadGrp(this));
+    WindowToolbox::openModal(new frmEditBroadGrp(this));
 }
 
 void frmBroadMgr::createAccount()
 {
-    SessionState::instance().gOrigin = QStringLiteral("fromMain");
-    BroadcastWindows::openModal(new frmBroDelAcc(this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateFromMenu, this));
 }
 
 void frmBroadMgr::editAccounts()
 {
-    BroadcastWindows::closeOpen<frmBroadDelEdit>();
-    BroadcastWindows::openModal(new frmBroadDelEdit(this));
+    WindowToolbox::closeOpen<frmBroadDelEdit>();
+    WindowToolbox::openModal(new frmBroadDelEdit(this));
 }
 
 void frmBroadMgr::openList()
@@ -493,15 +542,14 @@ void frmBroadMgr::openList()
                          Title);
         return;
     }
-    if (const auto& open = DeliveryHooks::instance().openListEditor)
-        open(this);
+    if (const auto& open = WindowRoutes::instance().openListEditor)
+        open(SessionState::instance().gCurrentList);
 }
 
 void frmBroadMgr::removeList()
 {
     const QString list = SessionState::instance().gCurrentList;
     EntryService::removeList(currentGroup(), list);
-    LoadEntries();
     Dialogs::info(this,
                   QStringLiteral("The list %1 has been deleted successfully.")
                       .arg(Connections_DB::Quote(list)),
@@ -512,8 +560,7 @@ void frmBroadMgr::viewMessage()
 {
     if (!CheckEntryReady())
         return;
-    SessionState::instance().gMode = QStringLiteral("viewmsg");
-    BroadcastWindows::openModal(new frmBroadMsg(this));
+    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::View, this));
 }
 
 void frmBroadMgr::removeMessage()
@@ -534,14 +581,13 @@ void frmBroadMgr::removeMessage()
     if (answer != Dialogs::Answer::Ok)
         return;
     EntryService::removeMessage({currentGroup(), state.gEntryList, state.gEntryMessage});
-    LoadEntries();
 }
 
 void frmBroadMgr::restartMessage()
 {
     if (!CheckEntryReady() || !CheckEntryAccount())
         return;
-    if (const auto& open = DeliveryHooks::instance().openResendWindow)
+    if (const auto& open = WindowRoutes::instance().openResendWindow)
         open(this);
 }
 
@@ -550,7 +596,7 @@ void frmBroadMgr::sendMessage()
     if (!CheckEntryReady() || !CheckEntryAccount())
         return;
     SessionState::instance().gMode = QStringLiteral("sendmsg");
-    if (const auto& open = DeliveryHooks::instance().openSendWindow)
+    if (const auto& open = WindowRoutes::instance().openSendWindow)
         open(this);
 }
 
@@ -561,8 +607,7 @@ void frmBroadMgr::viewAccount()
         return;
     if (const std::optional<DeliveryAccount> account = AccountService::find(state.gEntryAccount))
         state.gEntryAccount = account->name;
-    state.gMode = QStringLiteral("viewdelacc");
-    BroadcastWindows::openModal(new frmBroDelAcc(this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, this));
 }
 
 bool frmBroadMgr::CheckEntryReady()
@@ -596,8 +641,7 @@ bool frmBroadMgr::CheckEntryAccount()
                      QStringLiteral("The delivery account for this message was deleted, click "
                                     "'OK'\r\nto choose a new delivery account."),
                      QStringLiteral("Delivery Account"));
-    SessionState::instance().gMode = QStringLiteral("newacc");
-    BroadcastWindows::openModal(new frmBroadSelDelAcc(this));
+    WindowToolbox::openModal(new frmBroadSelDelAcc(frmBroadSelDelAcc::Flow::ReplaceAccount, this));
     return false;
 }
 

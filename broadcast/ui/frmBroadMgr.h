@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -9,6 +12,8 @@ class QMenu;
 class QTableWidget;
 
 namespace corvane {
+
+class frmBroadGrp;
 
 /// The broadcast manager: the group combo, the grid of the group's entries and the menus from
 /// which groups, accounts and entries are managed and messages are sent. One instance.
@@ -66,6 +71,11 @@ public:
     QAction* mnuSend = nullptr;
     QAction* mnuViewBroadDelAcc = nullptr;
 
+    /// True when a menu item of this window does something: its own items run a member of
+    /// this window, the items that stand for main-window commands need that command to be
+    /// registered with the running main window.
+    bool hasHandler(const QAction* action) const;
+
     // Menu commands (also run by the main window's broadcast items).
     void createGroup();
     void editGroups();
@@ -82,6 +92,13 @@ private:
     void markRow(int row);
     void clearMarks();
     void showMenu(QMenu* menu, const QPoint& globalPos);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                     std::function<void()> run);
+    void addList();
+    void addMessage();
+    frmBroadGrp* groupWindow();
+    void subscribe();
+    void refreshAfter(const std::function<void()>& reload);
     void openList();
     void removeList();
     void viewMessage();
@@ -93,6 +110,8 @@ private:
 
     QWidget* m_band = nullptr;
     QString m_selectedList;
+    QSet<const QAction*> m_handledItems;
+    QSet<const QAction*> m_mainItems;
 };
 
 } // namespace corvane

@@ -1,17 +1,16 @@
 #include "broadcast/ui/frmBroadMsg.h"
 
-#include "broadcast/BroadcastSql.h"
 #include "broadcast/EntryService.h"
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "datastore/Error.h"
-#include "datastore/Statement.h"
+#include "lists/MemberColumns.h"
 #include "messages/ui/RichTextControl.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
 
 #include <QComboBox>
@@ -33,17 +32,11 @@ QString currentGroup()
     return manager ? manager->currentGroup() : SessionState::instance().gBroadGroup;
 }
 
-QLineEdit* lineBox(const QString& name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
 } // namespace
 
-frmBroadMsg::frmBroadMsg(QWidget* parent)
+frmBroadMsg::frmBroadMsg(Mode mode, QWidget* parent)
     : QDialog(parent)
+    , m_viewMode(mode == Mode::View)
 {
     setObjectName(QStringLiteral("frmBroadMsg"));
     setWindowTitle(QStringLiteral(" Add a message for broadcasting"));
@@ -55,12 +48,11 @@ frmBroadMsg::frmBroadMsg(QWidget* parent)
     txMSG->setReadOnly(true);
     layout->addWidget(txMSG, 1);
     auto* bottom = new QHBoxLayout;
-    cmdCancel =
-        BroadcastWindows::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     lblNote =
         new QLabel(QStringLiteral("Add this message to the group for broadcasting later"), this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
-    cmdOK = BroadcastWindows::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     bottom->addWidget(cmdCancel);
     bottom->addStretch();
     bottom->addWidget(lblNote);
@@ -69,27 +61,21 @@ frmBroadMsg::frmBroadMsg(QWidget* parent)
     resize(640, 600);
     listMgr_UI::attachFocusHighlight(this);
 
-    const auto guarded = [this](std::function<void()> run) {
-        return [this, run] {
-            try {
-                run();
-            } catch (const Error& error) {
-                Dialogs::warning(this, error.fullText(), QStringLiteral("Message"));
-            }
-        };
-    };
     connect(itcField, &QComboBox::currentIndexChanged, this, [this](int index) {
         cmdInsert->setEnabled(index >= 0);
         cmdInsert2->setEnabled(index >= 0);
     });
     connect(cmdInsert, &QPushButton::pressed, this, [this] { insertField(txtTO); });
     connect(cmdInsert2, &QPushButton::clicked, this, [this] { insertField(txtSubject); });
-    connect(cmdAttach, &QPushButton::clicked, this, guarded([this] { attach(); }));
-    connect(cmdOK, &QPushButton::clicked, this, guarded([this] { ok(); }));
+    connect(cmdAttach, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { attach(); }, QStringLiteral("Message")));
+    connect(cmdOK, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { ok(); }, QStringLiteral("Message")));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
 
     const SessionState& state = SessionState::instance();
-    m_viewMode = state.gMode == QLatin1String("viewmsg");
     try {
         loadEntry();
     } catch (const Error& error) {
@@ -107,17 +93,17 @@ QWidget* frmBroadMsg::buildHeader()
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
-    txtFrom = lineBox(QStringLiteral("txtFrom"), panel);
-    txtTO = lineBox(QStringLiteral("txtTO"), panel);
-    txtSubject = lineBox(QStringLiteral("txtSubject"), panel);
-    txtFileName = lineBox(QStringLiteral("txtFileName"), panel);
+    txtFrom = WindowToolbox::lineEdit(QStringLiteral("txtFrom"), panel);
+    txtTO = WindowToolbox::lineEdit(QStringLiteral("txtTO"), panel);
+    txtSubject = WindowToolbox::lineEdit(QStringLiteral("txtSubject"), panel);
+    txtFileName = WindowToolbox::lineEdit(QStringLiteral("txtFileName"), panel);
     txtFileName->setEnabled(false);
     txtAttach = new QPlainTextEdit(panel);
     txtAttach->setObjectName(QStringLiteral("txtAttach"));
     txtAttach->setReadOnly(true);
     txtAttach->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtAttach->setFixedHeight(64);
-    cmdAttach = BroadcastWindows::button(QStringLiteral("cmdAttach"), QStringLiteral("..."), panel);
+    cmdAttach = WindowToolbox::button(QStringLiteral("cmdAttach"), QStringLiteral("..."), panel);
     cmdAttach->setFixedWidth(32);
     grid->addWidget(new QLabel(QStringLiteral("From:"), panel), 0, 0);
     grid->addWidget(txtFrom, 0, 1, 1, 2);
@@ -144,9 +130,9 @@ QWidget* frmBroadMsg::buildHeader()
     itcField->setObjectName(QStringLiteral("itcField"));
     frameLayout->addWidget(itcField);
     auto* buttons = new QHBoxLayout;
-    cmdInsert = BroadcastWindows::button(QStringLiteral("cmdInsert"), QStringLiteral("To:"), frame);
+    cmdInsert = WindowToolbox::button(QStringLiteral("cmdInsert"), QStringLiteral("To:"), frame);
     cmdInsert2 =
-        BroadcastWindows::button(QStringLiteral("cmdInsert2"), QStringLiteral("Subject:"), frame);
+        WindowToolbox::button(QStringLiteral("cmdInsert2"), QStringLiteral("Subject:"), frame);
     // The buttons take no focus, so the caret and selection of the boxes stay where they are.
     cmdInsert->setFocusPolicy(Qt::NoFocus);
     cmdInsert2->setFocusPolicy(Qt::NoFocus);
@@ -163,10 +149,8 @@ QWidget* frmBroadMsg::buildHeader()
 void frmBroadMsg::loadEntry()
 {
     {
-        Statement columns = BroadcastSql::prepare(QStringLiteral("SELECT * FROM Emails LIMIT 0"));
         const QSignalBlocker block(itcField);
-        for (int i = 0; i < columns.columnCount(); ++i)
-            itcField->addItem(columns.columnName(i));
+        itcField->addItems(MemberColumns::names());
         itcField->setCurrentIndex(-1);
     }
     if (!m_viewMode)
@@ -275,8 +259,6 @@ void frmBroadMsg::ok()
                           .arg(state.gEntryList),
                       QStringLiteral("Message"));
     }
-    if (frmBroadMgr* manager = frmBroadMgr::instance())
-        manager->LoadEntries();
     close();
 }
 
@@ -284,12 +266,11 @@ void frmBroadMsg::done(int result)
 {
     SessionState& state = SessionState::instance();
     state.gEntryMessagePath.clear();
-    state.gMode.clear();
     QDialog::done(result);
     // The header window ends the whole add-message flow.
-    BroadcastWindows::closeOpen<frmBroDelAcc>();
-    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
-    BroadcastWindows::closeOpen<frmBroadAddMsg>();
+    WindowToolbox::closeOpen<frmBroDelAcc>();
+    WindowToolbox::closeOpen<frmBroadSelDelAcc>();
+    WindowToolbox::closeOpen<frmBroadAddMsg>();
 }
 
 } // namespace corvane

@@ -13,13 +13,19 @@ namespace corvane {
 class RichTextControl;
 
 /// The message header window: shows the message file read-only and takes its header (sender
-/// name, To, Subject, up to three attachments). Adding, it stores a new message row; with
-/// gMode "viewmsg" it updates the row of the entry in hand.
+/// name, To, Subject, up to three attachments). Adding, it stores a new message row; viewing,
+/// it updates the row of the entry in hand.
 class frmBroadMsg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroadMsg(QWidget* parent = nullptr);
+    /// Why the window opens.
+    enum class Mode {
+        AddMessage, ///< the last step of adding a message to a list row
+        View,       ///< "View this message" of the broadcast manager
+    };
+
+    explicit frmBroadMsg(Mode mode, QWidget* parent = nullptr);
 
     bool viewMode() const { return m_viewMode; }
     /// Shows the message file in the viewer, chosen by the ending of its name.

@@ -1,14 +1,13 @@
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 
 #include "broadcast/EntryService.h"
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroDelAcc.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,13 +18,13 @@
 
 namespace corvane {
 
-frmBroadSelDelAcc::frmBroadSelDelAcc(QWidget* parent)
+frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, QWidget* parent)
     : AccountListWindow(parent)
+    , m_replace(flow == Flow::ReplaceAccount)
 {
-    using namespace BroadcastWindows;
+    using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadSelDelAcc"));
     setWindowTitle(QStringLiteral(" Select a broadcast delivery account"));
-    m_replace = SessionState::instance().gMode == QLatin1String("newacc");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(banner(QStringLiteral("If you have not created a broadcast delivery account, "
                                             "click NEXT to continue and create one at the same "
@@ -47,21 +46,16 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(QWidget* parent)
     layout->addLayout(buttons);
     resize(420, 380);
 
-    const auto guarded = [this](void (frmBroadSelDelAcc::*run)()) {
-        return [this, run] {
-            try {
-                (this->*run)();
-            } catch (const Error& error) {
-                Dialogs::warning(this, error.fullText(), windowTitle().trimmed());
-            }
-        };
-    };
     connect(lstName, &QListWidget::itemSelectionChanged, this, [this] {
         if (showClicked())
             SessionState::instance().gEntryAccount = selectedName();
     });
-    connect(cmdBack, &QPushButton::clicked, this, guarded(&frmBroadSelDelAcc::back));
-    connect(cmdNext, &QPushButton::clicked, this, guarded(&frmBroadSelDelAcc::next));
+    connect(cmdBack, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { back(); }, windowTitle().trimmed()));
+    connect(cmdNext, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { next(); }, windowTitle().trimmed()));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
     try {
         Connections_DB::OpenDatabase();
@@ -87,29 +81,22 @@ void frmBroadSelDelAcc::back()
         cmdBack->setEnabled(false);
         cmdNext->setEnabled(false);
         lstName->setEnabled(false);
-        BroadcastWindows::openModal(new frmBroadMsg(this));
+        WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage, this));
         return;
     }
     const QString group = state.gBroadGroup;
     EntryService::replaceAccount({group, state.gEntryList, state.gEntryMessage}, name);
     close();
-    if (frmBroadMgr* manager = frmBroadMgr::instance()) {
-        manager->showGroup(group);
-        manager->LoadEntries();
-    }
 }
 
 void frmBroadSelDelAcc::next()
 {
-    SessionState::instance().gMode = m_replace ? QStringLiteral("newacc") : QString();
-    auto* wizard = new frmBroDelAcc(this);
-    wizard->setAddMessageFlow(!m_replace);
-    BroadcastWindows::openModal(wizard);
+    WindowToolbox::openModal(new frmBroDelAcc(
+        m_replace ? frmBroDelAcc::Flow::ReplaceAccount : frmBroDelAcc::Flow::AddMessage, this));
 }
 
 void frmBroadSelDelAcc::done(int result)
 {
-    SessionState::instance().gMode.clear();
     AccountListWindow::done(result);
 }
 

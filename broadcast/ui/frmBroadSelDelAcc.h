@@ -7,13 +7,18 @@ class QPushButton;
 namespace corvane {
 
 /// Picks the delivery account of a message being added (add-message flow) or a new account
-/// for an entry whose account was deleted (replace flow, gMode "newacc" when it opens); "Next"
-/// creates a new account in the wizard.
+/// for an entry whose account was deleted (replace flow); "Next" creates a new account in the
+/// wizard, in the same flow.
 class frmBroadSelDelAcc : public AccountListWindow
 {
     Q_OBJECT
 public:
-    explicit frmBroadSelDelAcc(QWidget* parent = nullptr);
+    enum class Flow {
+        AddMessage,     ///< choosing the account of a message being added
+        ReplaceAccount, ///< choosing a new account for the entry in hand
+    };
+
+    explicit frmBroadSelDelAcc(Flow flow, QWidget* parent = nullptr);
 
     bool replaceFlow() const { return m_replace; }
 

@@ -1,10 +1,9 @@
 #include "broadcast/ui/frmEditBroadGrp.h"
 
-#include "broadcast/ui/BroadcastWindows.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +17,7 @@ namespace corvane {
 frmEditBroadGrp::frmEditBroadGrp(QWidget* parent)
     : QDialog(parent)
 {
-    using namespace BroadcastWindows;
+    using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmEditBroadGrp"));
     setWindowTitle(QStringLiteral(" Edit a broadcast group"));
     auto* layout = new QVBoxLayout(this);
@@ -46,19 +45,15 @@ frmEditBroadGrp::frmEditBroadGrp(QWidget* parent)
     layout->addLayout(buttons);
     resize(420, 380);
 
-    const auto guarded = [this](void (frmEditBroadGrp::*run)()) {
-        return [this, run] {
-            try {
-                (this->*run)();
-            } catch (const Error& error) {
-                Dialogs::warning(this, error.fullText(), QStringLiteral("Broadcast group"));
-            }
-        };
-    };
     connect(lstName, &QListWidget::itemSelectionChanged, this,
-            guarded(&frmEditBroadGrp::clickName));
-    connect(cmdOK, &QPushButton::clicked, this, guarded(&frmEditBroadGrp::ok));
-    connect(cmdDel, &QPushButton::clicked, this, guarded(&frmEditBroadGrp::remove));
+            WindowToolbox::guarded(
+                this, [this] { clickName(); }, QStringLiteral("Broadcast group")));
+    connect(cmdOK, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { ok(); }, QStringLiteral("Broadcast group")));
+    connect(cmdDel, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { remove(); }, QStringLiteral("Broadcast group")));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
 
     Connections_DB::OpenDatabase();
@@ -69,8 +64,6 @@ frmEditBroadGrp::frmEditBroadGrp(QWidget* parent)
 
 void frmEditBroadGrp::RefreshGroups()
 {
-    if (frmBroadMgr* manager = frmBroadMgr::instance())
-        manager->LoadGroups();
     m_groups = GroupService::groups();
     m_current = -1;
     txtDesc->clear();

@@ -1,16 +1,16 @@
 #include "delivery/ui/frmBroadStatus.h"
 
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Error.h"
 #include "delivery/SmtpSession.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -281,13 +281,13 @@ void frmBroadStatus::Exit()
     if (m_engine && !m_engine->canStart())
         return;
     hide();
-    BroadcastWindows::closeOpen<frmBroadResend>();
-    BroadcastWindows::closeOpen<frmBroadMsg>();
-    BroadcastWindows::closeOpen<frmBroDelAcc>();
-    BroadcastWindows::closeOpen<frmBroadSelDelAcc>();
-    BroadcastWindows::closeOpen<frmBroadAddMsg>();
-    if (frmBroadMgr* manager = frmBroadMgr::instance())
-        manager->LoadEntries();
+    WindowToolbox::closeOpen<frmBroadResend>();
+    WindowToolbox::closeOpen<frmBroadMsg>();
+    WindowToolbox::closeOpen<frmBroDelAcc>();
+    WindowToolbox::closeOpen<frmBroadSelDelAcc>();
+    WindowToolbox::closeOpen<frmBroadAddMsg>();
+    // The run changed the entries' counts; the windows showing entries reload them.
+    emit ChangeNotifier::instance().entriesChanged(QString());
     close();
 }
 
@@ -299,8 +299,8 @@ void frmBroadStatus::closeDown()
     SessionState& state = SessionState::instance();
     state.gMode.clear();
     state.gOrigin.clear();
-    if (frmBroadMgr* manager = frmBroadMgr::instance())
-        manager->LoadEntries();
+    // The run changed the entries' counts; the windows showing entries reload them.
+    emit ChangeNotifier::instance().entriesChanged(QString());
     if (m_engine)
         m_engine->closeSession();
 }

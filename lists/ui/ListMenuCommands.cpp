@@ -1,39 +1,37 @@
-// The main window's List Manager commands, the "Sort" pop-up's items, and the broadcast
-// manager's way into the list editor.
-#include "broadcast/ui/DeliveryHooks.h"
+// The main window's List Manager commands, the "Sort" pop-up's items, and the route to the
+// list editor that the broadcast manager takes.
+#include "lists/ui/ListMenuCommands.h"
+
 #include "lists/ui/frmCreate.h"
 #include "lists/ui/frmGloSrc.h"
 #include "lists/ui/frmITGList.h"
 #include "lists/ui/frmMerge.h"
 #include "lists/ui/frmOpen.h"
-#include "shell/SessionState.h"
-#include "shell/ui/MenuCommands.h"
+#include "shell/ui/MenuRegistry.h"
+#include "shell/ui/WindowRoutes.h"
 
 namespace corvane {
-namespace {
 
-const MenuCommand openList(QStringLiteral("mnuOpen"), [](mdiList&) { frmOpen::open(false); });
-const MenuCommand createList(QStringLiteral("mnuCreate"), [](mdiList&) { frmCreate::open(); });
-const MenuCommand deleteList(QStringLiteral("mnuDelete"), [](mdiList&) { frmOpen::open(true); });
-const MenuCommand searchLists(QStringLiteral("mnuSearch"), [](mdiList&) { frmGloSrc::open(); });
-const MenuCommand mergeLists(QStringLiteral("mnuMerge"), [](mdiList&) { frmMerge::open(); });
+void registerListMenus(MenuRegistry& menus)
+{
+    menus.add(QStringLiteral("mnuOpen"), [](mdiList&) { frmOpen::open(false); });
+    menus.add(QStringLiteral("mnuCreate"), [](mdiList&) { frmCreate::open(); });
+    menus.add(QStringLiteral("mnuDelete"), [](mdiList&) { frmOpen::open(true); });
+    menus.add(QStringLiteral("mnuSearch"), [](mdiList&) { frmGloSrc::open(); });
+    menus.add(QStringLiteral("mnuMerge"), [](mdiList&) { frmMerge::open(); });
+    menus.add(QStringLiteral("mnuName"), [](mdiList&) {
+        if (frmITGList* editor = frmITGList::instance())
+            editor->mnuSortName_Click();
+    });
+    menus.add(QStringLiteral("mnuDomain"), [](mdiList&) {
+        if (frmITGList* editor = frmITGList::instance())
+            editor->mnuSortDomain_Click();
+    });
+}
 
-const MenuCommand sortByName(QStringLiteral("mnuName"), [](mdiList&) {
-    if (frmITGList* editor = frmITGList::instance())
-        editor->mnuSortName_Click();
-});
-const MenuCommand sortByDomain(QStringLiteral("mnuDomain"), [](mdiList&) {
-    if (frmITGList* editor = frmITGList::instance())
-        editor->mnuSortDomain_Click();
-});
+void registerListRoutes(WindowRoutes& routes)
+{
+    routes.openListEditor = [](const QString& list) { frmITGList::showList(list); };
+}
 
-// "Open and view this email list" of the broadcast manager shows the editor on gCurrentList.
-const bool editorHook = [] {
-    DeliveryHooks::instance().openListEditor = [](QWidget*) {
-        frmITGList::showList(SessionState::instance().gCurrentList);
-    };
-    return true;
-}();
-
-} // namespace
 } // namespace corvane

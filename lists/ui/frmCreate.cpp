@@ -3,12 +3,10 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
 #include "lists/ListCatalog.h"
-#include "lists/ui/ListWindows.h"
 #include "lists/ui/frmITGList.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
-#include "shell/ui/mdiList.h"
-#include "transfer/ui/frmImport.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -20,7 +18,7 @@
 namespace corvane {
 namespace {
 
-using ListWindows::px;
+using WindowToolbox::px;
 
 QPointer<frmCreate> g_open;
 
@@ -34,24 +32,24 @@ frmCreate::frmCreate(QWidget* parent)
     setFixedSize(px(5400), px(4500));
     Connections_DB::OpenDatabase();
 
-    lblBanner = ListWindows::label(
+    lblBanner = WindowToolbox::label(
         QStringLiteral("Create a blank list for data entry or use the import data into a list "
                        "function to import email addresses into it"),
         this, QStringLiteral("lblBanner"));
     lblBanner->setWordWrap(true);
     lblBanner->setGeometry(px(120), px(120), px(5160), px(700));
-    ListWindows::label(QStringLiteral("List Name"), this)->setGeometry(px(120), px(900), px(3000),
-                                                                       px(255));
-    txtListName = ListWindows::lineEdit(QStringLiteral("txtListName"), this);
+    WindowToolbox::label(QStringLiteral("List Name"), this)
+        ->setGeometry(px(120), px(900), px(3000), px(255));
+    txtListName = WindowToolbox::lineEdit(QStringLiteral("txtListName"), this);
     txtListName->setGeometry(px(120), px(1170), px(5160), px(330));
-    ListWindows::label(QStringLiteral("Description"), this)->setGeometry(px(120), px(1600),
-                                                                         px(3000), px(255));
+    WindowToolbox::label(QStringLiteral("Description"), this)
+        ->setGeometry(px(120), px(1600), px(3000), px(255));
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setGeometry(px(120), px(1870), px(5160), px(1800));
-    cmdCancel = ListWindows::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdCancel->setGeometry(px(2640), px(3840), px(1215), px(375));
-    cmdOK = ListWindows::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setGeometry(px(4065), px(3840), px(1215), px(375));
     listMgr_UI::attachFocusHighlight(this);
 
@@ -59,11 +57,12 @@ frmCreate::frmCreate(QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, &frmCreate::cmdOK_Click);
 }
 
-frmCreate* frmCreate::open()
+frmCreate* frmCreate::open(Mode mode)
 {
     if (!g_open)
         g_open = new frmCreate;
-    ListWindows::showWindow(g_open);
+    g_open->m_mode = mode;
+    WindowToolbox::showWindow(g_open);
     g_open->txtListName->setFocus();
     return g_open;
 }
@@ -73,8 +72,7 @@ void frmCreate::cmdOK_Click()
     const QString name = txtListName->text().trimmed();
     if (name.isEmpty())
         return;
-    SessionState& state = SessionState::instance();
-    const bool importMode = state.gMode == QLatin1String("import");
+    const bool importMode = m_mode == Mode::Import;
     try {
         if (ListCatalog::exists(name)) {
             Dialogs::info(this,
@@ -87,27 +85,19 @@ void frmCreate::cmdOK_Click()
         }
         ListCatalog::create(name, txtDesc->toPlainText());
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
         return;
     }
-    state.gCurrentList = name;
-    if (importMode) {
-        if (mdiList* main = mdiList::instance()) {
-            if (auto* import = qobject_cast<frmImport*>(main->childWindow("frmImport")))
-                import->LoadLists();
-        }
-    } else {
+    SessionState::instance().gCurrentList = name;
+    if (!importMode)
         frmITGList::showList(name);
-    }
     emit listCreated(name, importMode);
     close();
 }
 
 void frmCreate::closeEvent(QCloseEvent* event)
 {
-    SessionState& state = SessionState::instance();
-    if (state.gMode == QLatin1String("import"))
-        state.gMode.clear();
+    m_mode = Mode::Ordinary;
     event->accept();
 }
 

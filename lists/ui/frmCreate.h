@@ -12,18 +12,26 @@ class QPushButton;
 namespace corvane {
 
 /// The "Create a list" window. OK adds the list to the catalogue and, in the ordinary mode,
-/// opens the list editor on it. In import mode (gMode "import" when OK is pressed, set by the
-/// import window) it refreshes the import window's lists instead and emits listCreated, which
-/// any opener may connect to. Closing it in import mode clears gMode.
+/// opens the list editor on it. In import mode (asked for by the import window when it opens
+/// this window) it only emits listCreated, to which the import window listens to reload its
+/// lists. Closing the window ends import mode, so a later creation from a menu is ordinary.
 class frmCreate : public QWidget
 {
     Q_OBJECT
 
 public:
+    /// What OK does after creating the list.
+    enum class Mode {
+        Ordinary, ///< opens the list editor on the new list
+        Import,   ///< leaves it to the import window that opened this one
+    };
+
     explicit frmCreate(QWidget* parent = nullptr);
 
-    /// Opens the create window (one at a time) and returns it.
-    static frmCreate* open();
+    /// Opens the create window (one at a time) in that mode and returns it.
+    static frmCreate* open(Mode mode = Mode::Ordinary);
+    /// The mode OK will act in.
+    Mode mode() const { return m_mode; }
 
     QLabel* lblBanner = nullptr;
     QLineEdit* txtListName = nullptr;
@@ -42,6 +50,7 @@ private:
     void cmdOK_Click();
 
     listMgr_UI m_ui;
+    Mode m_mode = Mode::Ordinary;
 };
 
 } // namespace corvane

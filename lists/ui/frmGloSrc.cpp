@@ -5,8 +5,8 @@
 #include "datastore/Error.h"
 #include "lists/GlobalSearch.h"
 #include "lists/ListCatalog.h"
-#include "lists/ui/ListWindows.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,7 +19,7 @@
 namespace corvane {
 namespace {
 
-using ListWindows::px;
+using WindowToolbox::px;
 
 QPointer<frmGloSrc> g_open;
 
@@ -33,33 +33,40 @@ frmGloSrc::frmGloSrc(QWidget* parent)
     setFixedSize(px(9600), px(6900));
     Connections_DB::OpenDatabase();
 
-    auto* banner = ListWindows::label(
+    auto* banner = WindowToolbox::label(
         QStringLiteral("If your database is large, it may take a while to complete the search."),
         this, QStringLiteral("lblBanner"));
     banner->setGeometry(px(120), px(120), px(9360), px(300));
-    ListWindows::label(QStringLiteral("Select the list(s) you wish to search from"), this)
+    WindowToolbox::label(QStringLiteral("Select the list(s) you wish to search from"), this)
         ->setGeometry(px(120), px(480), px(3830), px(270));
     lstList = new QListWidget(this);
     lstList->setObjectName(QStringLiteral("lstList"));
     lstList->setGeometry(px(120), px(780), px(3600), px(4800));
-    cmdAll = ListWindows::button(QStringLiteral("cmdAll"), QStringLiteral("Check All"), this);
+    cmdAll = WindowToolbox::button(QStringLiteral("cmdAll"), QStringLiteral("Check All"), this);
     cmdAll->setGeometry(px(120), px(5700), px(1500), px(375));
 
     buildSlots();
 
-    ListWindows::label(QStringLiteral("Search Results"), this)->setGeometry(px(3960), px(3300),
-                                                                            px(3000), px(270));
+    WindowToolbox::label(QStringLiteral("Search Results"), this)
+        ->setGeometry(px(3960), px(3300), px(3000), px(270));
     lstInfo = new QListWidget(this);
     lstInfo->setObjectName(QStringLiteral("lstInfo"));
     lstInfo->setGeometry(px(3960), px(3600), px(5520), px(1980));
-    const struct { QPushButton** button; const char* name; const char* caption; } buttons[] = {
-        {&cmdDelAll, "cmdDelAll", "Delete all"}, {&cmdClear, "cmdClear", "Clear"},
-        {&cmdCancel, "cmdCancel", "Cancel"},     {&cmdSearch, "cmdSearch", "Search"},
+    const struct
+    {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+    } buttons[] = {
+        {&cmdDelAll, "cmdDelAll", "Delete all"},
+        {&cmdClear, "cmdClear", "Clear"},
+        {&cmdCancel, "cmdCancel", "Cancel"},
+        {&cmdSearch, "cmdSearch", "Search"},
     };
     int left = 3960;
     for (const auto& b : buttons) {
-        *b.button = ListWindows::button(QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
-                                        this);
+        *b.button = WindowToolbox::button(QString::fromLatin1(b.name),
+                                          QString::fromLatin1(b.caption), this);
         (*b.button)->setGeometry(px(left), px(5700), px(1260), px(375));
         left += 1420;
     }
@@ -84,26 +91,26 @@ frmGloSrc::frmGloSrc(QWidget* parent)
 
 void frmGloSrc::buildSlots()
 {
-    ListWindows::label(QStringLiteral("Enter one email address into each field"), this)
+    WindowToolbox::label(QStringLiteral("Enter one email address into each field"), this)
         ->setGeometry(px(3960), px(480), px(5000), px(270));
     for (int i = 0; i < Slots; ++i) {
         const int top = 800 + i * 480;
-        Label3[i] = ListWindows::label(QString::number(i + 1), this, QStringLiteral("Label3"));
+        Label3[i] = WindowToolbox::label(QString::number(i + 1), this, QStringLiteral("Label3"));
         Label3[i]->setGeometry(px(3960), px(top + 40), px(200), px(270));
-        txtEmail[i] = ListWindows::lineEdit(QStringLiteral("txtEmail"), this);
+        txtEmail[i] = WindowToolbox::lineEdit(QStringLiteral("txtEmail"), this);
         txtEmail[i]->setGeometry(px(4200), px(top), px(2800), px(330));
-        txtResult[i] = ListWindows::lineEdit(QStringLiteral("txtResult"), this, true);
+        txtResult[i] = WindowToolbox::lineEdit(QStringLiteral("txtResult"), this, true);
         txtResult[i]->setGeometry(px(7080), px(top), px(1140), px(330));
         txtResult[i]->setAlignment(Qt::AlignCenter);
         QFont bold = txtResult[i]->font();
         bold.setBold(true);
         txtResult[i]->setFont(bold);
         listMgr_UI::setBackground(txtResult[i], clearColor());
-        cmdDel[i] = ListWindows::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
+        cmdDel[i] = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
         cmdDel[i]->setGeometry(px(8300), px(top - 20), px(1180), px(375));
         cmdDel[i]->setEnabled(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{Label3[i], txtEmail[i], txtResult[i],
-                                                         cmdDel[i]})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{Label3[i], txtEmail[i], txtResult[i], cmdDel[i]})
             w->setProperty("index", i);
         txtEmail[i]->installEventFilter(this);
         connect(cmdDel[i], &QPushButton::clicked, this, [this, i] { cmdDel_Click(i); });
@@ -114,7 +121,7 @@ frmGloSrc* frmGloSrc::open()
 {
     if (!g_open)
         g_open = new frmGloSrc;
-    ListWindows::showWindow(g_open);
+    WindowToolbox::showWindow(g_open);
     return g_open;
 }
 
@@ -181,7 +188,7 @@ void frmGloSrc::cmdSearch_Click()
             cmdDel[i]->setEnabled(found);
         }
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
 }
 
@@ -190,7 +197,7 @@ void frmGloSrc::cmdDel_Click(int index)
     try {
         GlobalSearch::deleteAddress(txtEmail[index]->text());
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
         return;
     }
     showResult(index, QStringLiteral("DELETED"), deletedColor());
@@ -205,7 +212,7 @@ void frmGloSrc::cmdDelAll_Click()
     try {
         GlobalSearch::deleteAddresses(addresses);
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
         return;
     }
     for (int i = 0; i < Slots; ++i) {

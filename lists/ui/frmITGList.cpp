@@ -7,9 +7,9 @@
 #include "lists/MemberService.h"
 #include "lists/MemberTableModel.h"
 #include "lists/ValidationService.h"
-#include "lists/ui/ListWindows.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "shell/ui/mdiList.h"
 
@@ -56,7 +56,7 @@ protected:
         painter->setPen(QColor(0xE0, 0xE0, 0xE0));
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     }
-    QSize sectionSizeFromContents(int) const override { return QSize(ListWindows::px(250), 20); }
+    QSize sectionSizeFromContents(int) const override { return QSize(WindowToolbox::px(250), 20); }
 
 private:
     int m_marked = -1;
@@ -64,11 +64,11 @@ private:
 
 namespace {
 
-using ListWindows::px;
+using WindowToolbox::px;
 
 QPointer<frmITGList> g_editor;
 const QString Title = QStringLiteral("List Manager");
-constexpr int SearchBarHeight = 600;   // twips the grid moves down for the search bar
+constexpr int SearchBarHeight = 600; // twips the grid moves down for the search bar
 
 // Lets the window see the keys typed into a cell editor (Enter confirms the row).
 class MemberDelegate : public QStyledItemDelegate
@@ -111,15 +111,16 @@ frmITGList::frmITGList(QWidget* parent)
     picSearch = new QWidget(this);
     picSearch->setObjectName(QStringLiteral("picSearch"));
     picSearch->setGeometry(0, px(450), px(10620), px(SearchBarHeight));
-    ListWindows::label(QStringLiteral("Email"), picSearch)->setGeometry(px(120), px(150),
-                                                                        px(600), px(300));
-    txtSearch = ListWindows::lineEdit(QStringLiteral("txtSearch"), picSearch);
+    WindowToolbox::label(QStringLiteral("Email"), picSearch)
+        ->setGeometry(px(120), px(150), px(600), px(300));
+    txtSearch = WindowToolbox::lineEdit(QStringLiteral("txtSearch"), picSearch);
     txtSearch->setGeometry(px(780), px(120), px(4000), px(330));
-    cmdClose = ListWindows::button(QStringLiteral("cmdClose"), QStringLiteral("Close"), picSearch);
+    cmdClose =
+        WindowToolbox::button(QStringLiteral("cmdClose"), QStringLiteral("Close"), picSearch);
     cmdClose->setGeometry(px(4900), px(100), px(1000), px(375));
     picSearch->hide();
 
-    lblListName = ListWindows::label(QString(), this, QStringLiteral("lblListName"));
+    lblListName = WindowToolbox::label(QString(), this, QStringLiteral("lblListName"));
     lblListName->setGeometry(px(120), px(540), px(10200), px(450));
     QFont big = lblListName->font();
     big.setPointSize(14);
@@ -148,22 +149,28 @@ void frmITGList::buildToolBar()
     bar->setObjectName(QStringLiteral("picToolbar"));
     bar->setGeometry(0, 0, px(10620), px(450));
     bar->setStyleSheet(QStringLiteral("#picToolbar{background:#1E2A3A;} QLabel{color:white;}"));
-    ListWindows::label(QStringLiteral("Records"), bar)->setGeometry(px(120), px(90), px(700),
-                                                                    px(270));
-    txtCurrent = ListWindows::lineEdit(QStringLiteral("txtCurrent"), bar, true);
+    WindowToolbox::label(QStringLiteral("Records"), bar)
+        ->setGeometry(px(120), px(90), px(700), px(270));
+    txtCurrent = WindowToolbox::lineEdit(QStringLiteral("txtCurrent"), bar, true);
     txtCurrent->setGeometry(px(840), px(60), px(900), px(330));
-    ListWindows::label(QStringLiteral("of"), bar)->setGeometry(px(1800), px(90), px(250), px(270));
-    txtMax = ListWindows::lineEdit(QStringLiteral("txtMax"), bar, true);
+    WindowToolbox::label(QStringLiteral("of"), bar)
+        ->setGeometry(px(1800), px(90), px(250), px(270));
+    txtMax = WindowToolbox::lineEdit(QStringLiteral("txtMax"), bar, true);
     txtMax->setGeometry(px(2080), px(60), px(900), px(330));
-    const struct { QPushButton** button; const char* name; const char* caption; } buttons[] = {
-        {&cmdSearch, "cmdSearch", "Search"},      {&cmdRefesh, "cmdRefesh", "Refresh"},
-        {&cmdAddField, "cmdAddField", "Add New"}, {&cmdDel, "cmdDel", "Delete Record"},
+    const struct
+    {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+    } buttons[] = {
+        {&cmdSearch, "cmdSearch", "Search"},       {&cmdRefesh, "cmdRefesh", "Refresh"},
+        {&cmdAddField, "cmdAddField", "Add New"},  {&cmdDel, "cmdDel", "Delete Record"},
         {&cmdValidate, "cmdValidate", "Validate"},
     };
     int left = 3300;
     for (const auto& b : buttons) {
-        *b.button = ListWindows::button(QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
-                                        bar);
+        *b.button =
+            WindowToolbox::button(QString::fromLatin1(b.name), QString::fromLatin1(b.caption), bar);
         (*b.button)->setGeometry(px(left), px(45), px(1300), px(360));
         left += 1420;
     }
@@ -223,7 +230,7 @@ frmITGList* frmITGList::showList(const QString& list)
                              });
         }
     } else {
-        ListWindows::showWindow(editor);
+        WindowToolbox::showWindow(editor);
     }
     editor->Refresh();
     editor->activateWindow();
@@ -237,7 +244,7 @@ void frmITGList::Refresh()
         MemberService::purgeEmptyAddresses();
         m_model->load(m_list);
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
         return;
     }
     itGrid1->setColumnHidden(MemberColumns::ListId, true);
@@ -308,8 +315,10 @@ void frmITGList::cmdDel_Click()
 
 void frmITGList::showInvalid(const QString& address, int row)
 {
-    Dialogs::info(this, QStringLiteral("You have entered an invalid email address.") +
-                            QStringLiteral("\r\n") + address, Title);
+    Dialogs::info(this,
+                  QStringLiteral("You have entered an invalid email address.") +
+                      QStringLiteral("\r\n") + address,
+                  Title);
     moveTo(row);
 }
 
@@ -337,7 +346,7 @@ void frmITGList::enterKey()
         moveTo(added);
         itGrid1->edit(itGrid1->currentIndex());
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
 }
 
@@ -371,8 +380,7 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
 
 void frmITGList::shiftForSearchBar(int dy)
 {
-    itGrid1->setGeometry(itGrid1->x(), itGrid1->y() + dy, itGrid1->width(),
-                         itGrid1->height() - dy);
+    itGrid1->setGeometry(itGrid1->x(), itGrid1->y() + dy, itGrid1->width(), itGrid1->height() - dy);
     lblListName->move(lblListName->x(), lblListName->y() + dy);
 }
 
@@ -403,7 +411,7 @@ void frmITGList::tmr_Timer()
     try {
         m_model->load(m_list, txtSearch->text());
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
     itGrid1->setColumnHidden(MemberColumns::ListId, true);
 }
@@ -414,7 +422,7 @@ void frmITGList::sortBy(int order)
     try {
         m_model->load(m_list, QString(), MemberService::Order(order));
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
     if (m_model->rowCount() > 0)
         itGrid1->setCurrentIndex(m_model->index(0, MemberColumns::EmailAdd));
@@ -447,18 +455,18 @@ void frmITGList::cmdValidate_Click()
                 prog->UpdateProgress(done, text);
                 return !prog->IsCancel();
             });
-        if (plan.hasProblems()
-            && Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
-                                                 "delete it?")
-                                      .arg(plan.invalid)
-                                      .arg(plan.duplicates))) {
+        if (plan.hasProblems() &&
+            Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
+                                              "delete it?")
+                                   .arg(plan.invalid)
+                                   .arg(plan.duplicates))) {
             if (prog)
                 prog->UpdateProgress(prog->maximum(), QStringLiteral("Deleting invalid emails..."));
             ValidationService::apply(plan);
         }
         Dialogs::info(this, QStringLiteral("Validate completed."));
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
     Refresh();
 }
@@ -471,7 +479,7 @@ void frmITGList::closeEvent(QCloseEvent* event)
     try {
         MemberService::purgeEmptyAddresses();
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
     SessionState::instance().gCurrentList.clear();
     event->accept();

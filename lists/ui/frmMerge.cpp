@@ -4,8 +4,8 @@
 #include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/MergeService.h"
-#include "lists/ui/ListWindows.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 
 #include <QLabel>
@@ -18,15 +18,15 @@
 namespace corvane {
 namespace {
 
-using ListWindows::px;
+using WindowToolbox::px;
 
 QPointer<frmMerge> g_open;
 
 QLineEdit* numberBox(const QString& name, QWidget* parent, const QString& caption, int left,
                      int top)
 {
-    ListWindows::label(caption, parent)->setGeometry(px(left), px(top), px(2200), px(270));
-    QLineEdit* box = ListWindows::lineEdit(name, parent, true);
+    WindowToolbox::label(caption, parent)->setGeometry(px(left), px(top), px(2200), px(270));
+    QLineEdit* box = WindowToolbox::lineEdit(name, parent, true);
     box->setGeometry(px(left + 2250), px(top - 30), px(1100), px(330));
     box->setAlignment(Qt::AlignRight);
     return box;
@@ -42,7 +42,7 @@ frmMerge::frmMerge(QWidget* parent)
     setFixedSize(px(8100), px(7500));
     Connections_DB::OpenDatabase();
 
-    auto* banner = ListWindows::label(
+    auto* banner = WindowToolbox::label(
         QStringLiteral("Select 2 lists to merge into a new list without any duplicates or to "
                        "find and remove duplicates and save into a new list."),
         this, QStringLiteral("lblBanner"));
@@ -51,8 +51,8 @@ frmMerge::frmMerge(QWidget* parent)
     lstName1 = new QListWidget(this);
     lstName1->setObjectName(QStringLiteral("lstName1"));
     lstName1->setGeometry(px(120), px(720), px(3600), px(2400));
-    ListWindows::label(QStringLiteral("<->"), this)->setGeometry(px(3800), px(1800), px(400),
-                                                                 px(270));
+    WindowToolbox::label(QStringLiteral("<->"), this)
+        ->setGeometry(px(3800), px(1800), px(400), px(270));
     lstName2 = new QListWidget(this);
     lstName2->setObjectName(QStringLiteral("lstName2"));
     lstName2->setGeometry(px(4380), px(720), px(3600), px(2400));
@@ -64,18 +64,18 @@ frmMerge::frmMerge(QWidget* parent)
     txtNett = numberBox(QStringLiteral("txtNett"), this, QStringLiteral("Total"), 4380, 3660);
     txtDuplicate = numberBox(QStringLiteral("txtDuplicate"), this,
                              QStringLiteral("Total without duplicates"), 4380, 4080);
-    ListWindows::label(QStringLiteral(" Enter a name for your new list without duplicates"), this)
+    WindowToolbox::label(QStringLiteral(" Enter a name for your new list without duplicates"), this)
         ->setGeometry(px(120), px(4500), px(7000), px(270));
-    txtName = ListWindows::lineEdit(QStringLiteral("txtName"), this);
+    txtName = WindowToolbox::lineEdit(QStringLiteral("txtName"), this);
     txtName->setGeometry(px(120), px(4800), px(7860), px(330));
-    ListWindows::label(QStringLiteral(" Description"), this)->setGeometry(px(120), px(5220),
-                                                                          px(3000), px(270));
+    WindowToolbox::label(QStringLiteral(" Description"), this)
+        ->setGeometry(px(120), px(5220), px(3000), px(270));
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setGeometry(px(120), px(5520), px(7860), px(1200));
-    cmdCancel = ListWindows::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdCancel->setGeometry(px(5340), px(6900), px(1215), px(375));
-    cmdOK = ListWindows::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setGeometry(px(6765), px(6900), px(1215), px(375));
     cmdOK->setEnabled(false);
     listMgr_UI::attachFocusHighlight(this);
@@ -94,7 +94,7 @@ frmMerge* frmMerge::open()
 {
     if (!g_open)
         g_open = new frmMerge;
-    ListWindows::showWindow(g_open);
+    WindowToolbox::showWindow(g_open);
     return g_open;
 }
 
@@ -122,7 +122,7 @@ void frmMerge::lstName1_Click()
         if (!m_second.isEmpty())
             countBoth();
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
 }
 
@@ -135,7 +135,7 @@ void frmMerge::lstName2_Click()
     try {
         countBoth();
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
 }
 
@@ -163,23 +163,22 @@ void frmMerge::cmdOK_Click()
         frmProg prog(this);
         prog.Init(10);
         try {
-            entries = MergeService::merge(
-                m_first, m_second, name, txtDesc->toPlainText(),
-                [&prog](long long step, long long, const QString& text) {
-                    prog.UpdateProgress(step, text);
-                    return true;
-                });
+            entries = MergeService::merge(m_first, m_second, name, txtDesc->toPlainText(),
+                                          [&prog](long long step, long long, const QString& text) {
+                                              prog.UpdateProgress(step, text);
+                                              return true;
+                                          });
         } catch (const Error& error) {
             if (error.number() == ListError::NameTaken)
                 Dialogs::warning(this, error.description(), QStringLiteral("Merge List"));
             else
-                ListWindows::showError(this, error);
+                WindowToolbox::showError(this, error);
             return;
         }
     }
-    Dialogs::info(this, QStringLiteral("The newly merged list, '") + name
-                            + QStringLiteral("' has been created successfully with ")
-                            + QString::number(entries) + QStringLiteral(" entries."));
+    Dialogs::info(this, QStringLiteral("The newly merged list, '") + name +
+                            QStringLiteral("' has been created successfully with ") +
+                            QString::number(entries) + QStringLiteral(" entries."));
     close();
 }
 

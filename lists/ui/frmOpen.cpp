@@ -1,13 +1,12 @@
 #include "lists/ui/frmOpen.h"
 
-#include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
 #include "lists/ListCatalog.h"
-#include "lists/ui/ListWindows.h"
 #include "lists/ui/frmITGList.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +17,7 @@
 namespace corvane {
 namespace {
 
-using ListWindows::px;
+using WindowToolbox::px;
 
 QPointer<frmOpen> g_open;
 const QString Title = QStringLiteral("List Manager");
@@ -33,25 +32,25 @@ frmOpen::frmOpen(QWidget* parent)
     setFixedSize(px(6300), px(5400));
     Connections_DB::OpenDatabase();
 
-    lblTitle = ListWindows::label(QStringLiteral(" SELECT A LIST TO OPEN"), this,
-                                  QStringLiteral("lblTitle"));
+    lblTitle = WindowToolbox::label(QStringLiteral(" SELECT A LIST TO OPEN"), this,
+                                    QStringLiteral("lblTitle"));
     lblTitle->setGeometry(0, 0, px(6300), px(400));
     lblTitle->setStyleSheet(QStringLiteral("background:#05398F;color:white;font-weight:bold;"));
     lstName = new QListWidget(this);
     lstName->setObjectName(QStringLiteral("lstName"));
     lstName->setGeometry(px(120), px(500), px(2900), px(4200));
-    ListWindows::label(QStringLiteral("Description"), this)->setGeometry(px(3180), px(500),
-                                                                         px(3000), px(255));
-    lblTotal = ListWindows::label(QStringLiteral("Total Emails: 0"), this,
-                                  QStringLiteral("lblTotal"));
+    WindowToolbox::label(QStringLiteral("Description"), this)
+        ->setGeometry(px(3180), px(500), px(3000), px(255));
+    lblTotal =
+        WindowToolbox::label(QStringLiteral("Total Emails: 0"), this, QStringLiteral("lblTotal"));
     lblTotal->setGeometry(px(3180), px(4400), px(3000), px(300));
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setReadOnly(true);
     txtDesc->setGeometry(px(3180), px(780), px(3000), px(3540));
-    cmdDel = ListWindows::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
-    cmdCancel = ListWindows::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    cmdOpen = ListWindows::button(QStringLiteral("cmdOpen"), QStringLiteral("OK"), this);
+    cmdDel = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
+    cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdOpen = WindowToolbox::button(QStringLiteral("cmdOpen"), QStringLiteral("OK"), this);
     cmdDel->setGeometry(px(3600), px(4850), px(1215), px(375));
     cmdCancel->setGeometry(px(3600), px(4850), px(1215), px(375));
     cmdOpen->setGeometry(px(4965), px(4850), px(1215), px(375));
@@ -75,7 +74,7 @@ frmOpen* frmOpen::open(bool deleteMode)
     g_open = new frmOpen;
     if (deleteMode)
         g_open->setDeleteMode();
-    ListWindows::showWindow(g_open);
+    WindowToolbox::showWindow(g_open);
     return g_open;
 }
 
@@ -107,10 +106,10 @@ void frmOpen::lstName_Click(QListWidgetItem* item)
     m_selected = item->text();
     try {
         txtDesc->setPlainText(ListCatalog::description(m_selected));
-        lblTotal->setText(QStringLiteral("Total Emails: %1")
-                              .arg(ListCatalog::memberCount(m_selected)));
+        lblTotal->setText(
+            QStringLiteral("Total Emails: %1").arg(ListCatalog::memberCount(m_selected)));
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
     cmdDel->setEnabled(true);
 }
@@ -150,7 +149,7 @@ void frmOpen::cmdDel_Click()
     try {
         ListCatalog::remove(m_selected);
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        WindowToolbox::showError(this, error);
         return;
     }
     txtDesc->clear();
@@ -160,8 +159,6 @@ void frmOpen::cmdDel_Click()
     for (const QString& name : ListCatalog::names())
         lstName->addItem(name);
     m_selected.clear();
-    if (frmBroadMgr* manager = frmBroadMgr::instance())
-        manager->LoadEntries();
 }
 
 } // namespace corvane

@@ -1,7 +1,9 @@
 // The Help menu: help pages in the browser, the support and licence windows.
+#include "shell/ui/HelpCommands.h"
+
 #include "shell/AppResources.h"
 #include "shell/ui/DesktopLinks.h"
-#include "shell/ui/MenuCommands.h"
+#include "shell/ui/MenuRegistry.h"
 #include "shell/ui/frmHelp.h"
 #include "shell/ui/frmLicense.h"
 #include "shell/ui/mdiList.h"
@@ -26,14 +28,16 @@ template <class Window> void showSingle(mdiList& main, const QString& name)
     main.showChild(window ? window : new Window);
 }
 
-const MenuCommand progHelp(QStringLiteral("mnuProgHlp"), openHelp);
-const MenuCommand about(QStringLiteral("mnuAbout"), openHelp);
-const MenuCommand license(QStringLiteral("mnuLicense"), [](mdiList& main) {
-    showSingle<frmLicense>(main, QStringLiteral("frmLicense"));
-});
-const MenuCommand support(QStringLiteral("mnuOnSupport"), [](mdiList& main) {
-    showSingle<frmHelp>(main, QStringLiteral("frmHelp"));
-});
-
 } // namespace
+
+void registerHelpMenus(MenuRegistry& menus)
+{
+    menus.add(QStringLiteral("mnuProgHlp"), openHelp);
+    menus.add(QStringLiteral("mnuAbout"), openHelp);
+    menus.add(QStringLiteral("mnuLicense"),
+              [](mdiList& main) { showSingle<frmLicense>(main, QStringLiteral("frmLicense")); });
+    menus.add(QStringLiteral("mnuOnSupport"),
+              [](mdiList& main) { showSingle<frmHelp>(main, QStringLiteral("frmHelp")); });
+}
+
 } // namespace corvane

@@ -1,8 +1,33 @@
 // The desktop program: one running copy per user, the main window and its start-up.
+#include "broadcast/ui/BroadcastMenuCommands.h"
+#include "delivery/ui/DeliveryCommands.h"
+#include "lists/ui/ListMenuCommands.h"
 #include "shell/SingleInstance.h"
+#include "shell/ui/HelpCommands.h"
+#include "shell/ui/WindowRoutes.h"
 #include "shell/ui/mdiList.h"
+#include "transfer/ui/TransferMenuCommands.h"
 
 #include <QApplication>
+
+namespace {
+
+// Every subsystem's menu commands and window routes, wired here and nowhere else, so a menu
+// item's code is found by following its registration.
+void wireWindows(corvane::mdiList& window)
+{
+    corvane::MenuRegistry& menus = window.menus();
+    corvane::registerHelpMenus(menus);
+    corvane::registerListMenus(menus);
+    corvane::registerTransferMenus(menus);
+    corvane::registerBroadcastMenus(menus);
+
+    corvane::WindowRoutes& routes = corvane::WindowRoutes::instance();
+    corvane::registerListRoutes(routes);
+    corvane::registerDeliveryRoutes(routes);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,6 +42,7 @@ int main(int argc, char** argv)
         return 0;
 
     corvane::mdiList window;
+    wireWindows(window);
     QObject::connect(&single, &corvane::SingleInstance::raiseRequested, &window,
                      &corvane::mdiList::bringToFront);
     window.showMaximized();

@@ -5,7 +5,7 @@
 #include "shell/ChildPlacement.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ui/Dialogs.h"
-#include "shell/ui/MenuCommands.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,6 +18,13 @@
 #include <QMenuBar>
 
 #include <vector>
+
+// The built-in resources (the icon) live in the windows library; a static library's resources
+// register only when something refers to them.
+static void initResources()
+{
+    Q_INIT_RESOURCE(corvane);
+}
 
 namespace corvane {
 namespace {
@@ -124,6 +131,7 @@ QMdiSubWindow* subWindowOf(QWidget* widget)
 mdiList::mdiList(QWidget* parent)
     : QMainWindow(parent)
 {
+    initResources();
     setObjectName(QStringLiteral("mdiList"));
     setWindowTitle(QStringLiteral("Corvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/corvane.png")));
@@ -261,16 +269,26 @@ void mdiList::prepareEditMenu()
     runCommand(QStringLiteral("mnuEdit"));
 }
 
+MenuRegistry& mdiList::menus()
+{
+    return m_menus;
+}
+
+bool mdiList::hasCommand(const QString& actionName) const
+{
+    return m_menus.contains(actionName);
+}
+
 bool mdiList::runCommand(const QString& actionName)
 {
-    const MenuHandler* handler = MenuCommand::find(actionName);
-    if (!handler || !*handler)
+    const MenuHandler* handler = m_menus.find(actionName);
+    if (!handler)
         return false;
     // A menu command is where window work starts, so its failures are caught here.
     try {
         (*handler)(*this);
     } catch (const Error& error) {
-        Dialogs::warning(this, error.fullText());
+        WindowToolbox::showError(this, error);
     } catch (const std::exception& error) {
         Dialogs::warning(this, QString::fromLocal8Bit(error.what()));
     }

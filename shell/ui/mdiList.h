@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/MenuRegistry.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -12,8 +14,8 @@ namespace corvane {
 
 /// The program's frame: a maximised main window holding the other windows as MDI children,
 /// with the full menu bar and the two hidden pop-up menus ("mnuSort", "mnuEdit") that other
-/// windows show as context menus. Every menu item runs the MenuCommand registered under its
-/// objectName; an item without a registered command does nothing. The Edit menu's shortcuts
+/// windows show as context menus. Every menu item runs the command registered in menus() under
+/// its objectName; an item without a registered command does nothing. The Edit menu's shortcuts
 /// act only where a window adds its actions to its own widgets (they belong to the HTML
 /// editor, not to every text box of the program).
 class mdiList : public QMainWindow
@@ -55,7 +57,12 @@ public:
     /// A menu item by objectName ("mnuCreate", "mnuUndo"); nullptr when unknown.
     QAction* action(const QString& objectName) const;
 
-    /// Runs the Edit menu's open handler (the MenuCommand registered as "mnuEdit"), which
+    /// The menu commands; the subsystems' register functions fill them (see main).
+    MenuRegistry& menus();
+    /// True when a command is registered for that menu item's objectName.
+    bool hasCommand(const QString& actionName) const;
+
+    /// Runs the Edit menu's open handler (the command registered as "mnuEdit"), which
     /// sets the Edit items' captions and enabled states. Also runs when the menu opens.
     void prepareEditMenu();
 
@@ -75,6 +82,7 @@ private:
     QMenu* addMenu(QMenu* parentMenu, const QString& name, const QString& caption);
     void centreActiveChild();
 
+    MenuRegistry m_menus;
     QMdiArea* m_mdiArea = nullptr;
     QMenu* m_sortMenu = nullptr;
     QMenu* m_editMenu = nullptr;

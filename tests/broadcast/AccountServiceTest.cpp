@@ -6,6 +6,7 @@
 
 using namespace corvane;
 using corvane::test::BroadcastFixtures;
+namespace TestData = corvane::test::TestData;
 using Save = AccountService::SaveOutcome;
 
 namespace {
@@ -23,7 +24,7 @@ AccountService::WizardSave wizard(const DeliveryAccount& account, OptionTexts te
 
 TEST(AccountService, CreateViewUpdateDelete)
 {
-    DeliveryAccount a = BroadcastFixtures::account("Main 'office'");
+    DeliveryAccount a = TestData::account("Main 'office'");
     a.authentication = true;
     a.userName = "login";
     a.setPassword("pw");
@@ -58,11 +59,11 @@ TEST(AccountService, CreateViewUpdateDelete)
 
 TEST(AccountService, NamesAreUniqueWithoutRegardToCase)
 {
-    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("Office")), Save::Saved);
-    DeliveryAccount twin = BroadcastFixtures::account("OFFICE");
+    ASSERT_EQ(AccountService::create(TestData::account("Office")), Save::Saved);
+    DeliveryAccount twin = TestData::account("OFFICE");
     twin.smtp = "other";
     EXPECT_EQ(AccountService::create(twin), Save::DuplicateName);
-    EXPECT_EQ(AccountService::create(BroadcastFixtures::account("")), Save::EmptyName);
+    EXPECT_EQ(AccountService::create(TestData::account("")), Save::EmptyName);
     ASSERT_EQ(AccountService::accounts().size(), 1);
     EXPECT_EQ(AccountService::find("office")->smtp, "127.0.0.1");
     EXPECT_EQ(AccountService::duplicateMessage(),
@@ -73,7 +74,7 @@ TEST(AccountService, NamesAreUniqueWithoutRegardToCase)
 TEST(AccountService, WizardSaveStoresOptionsAndAccountTogether)
 {
     const AccountService::WizardResult result =
-        AccountService::saveWizard(wizard(BroadcastFixtures::account("A")));
+        AccountService::saveWizard(wizard(TestData::account("A")));
     ASSERT_EQ(result.outcome, Save::Saved);
     const SendingOptions stored = SendingOptionsService::read();
     EXPECT_EQ(stored, (SendingOptions{587, 30, 100, 10, 250, {true, true, false}}));
@@ -83,14 +84,14 @@ TEST(AccountService, WizardSaveStoresOptionsAndAccountTogether)
 TEST(AccountService, WizardSaveRefusalsStoreNothing)
 {
     const SendingOptions before = SendingOptionsService::read();
-    AccountService::WizardResult result = AccountService::saveWizard(
-        wizard(BroadcastFixtures::account("A"), {"25", "60", "x", "0", "0"}));
+    AccountService::WizardResult result =
+        AccountService::saveWizard(wizard(TestData::account("A"), {"25", "60", "x", "0", "0"}));
     EXPECT_EQ(result.outcome, Save::InvalidOptions);
     EXPECT_EQ(result.invalidOption, 2);
     EXPECT_FALSE(AccountService::exists("A"));
 
-    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("A")), Save::Saved);
-    result = AccountService::saveWizard(wizard(BroadcastFixtures::account("a")));
+    ASSERT_EQ(AccountService::create(TestData::account("A")), Save::Saved);
+    result = AccountService::saveWizard(wizard(TestData::account("a")));
     EXPECT_EQ(result.outcome, Save::DuplicateName);
     EXPECT_EQ(SendingOptionsService::read(), before); // options rolled back with the account
     EXPECT_EQ(AccountService::accounts().size(), 1);
@@ -102,26 +103,26 @@ TEST(AccountService, DatabaseErrorLeavesNoHalfWrittenAccount)
     BroadcastFixtures::db().exec("CREATE TRIGGER refuse BEFORE INSERT ON DeliverAccount "
                                  "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     const SendingOptions before = SendingOptionsService::read();
-    EXPECT_ANY_THROW(AccountService::saveWizard(wizard(BroadcastFixtures::account("A"))));
+    EXPECT_ANY_THROW(AccountService::saveWizard(wizard(TestData::account("A"))));
     EXPECT_EQ(SendingOptionsService::read(), before);
     EXPECT_FALSE(AccountService::exists("A"));
 }
 
 TEST(AccountService, ReplaceFlowGivesExactlyOneEntryTheNewAccount)
 {
-    BroadcastFixtures::makeList("L", 2);
-    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("gone")), Save::Saved);
+    TestData::numberedList("L", 2);
+    ASSERT_EQ(AccountService::create(TestData::account("gone")), Save::Saved);
     ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
     ASSERT_EQ(EntryService::addList("G", "L"), EntryService::AddOutcome::Added);
     for (const QString file : {"a.txt", "b.txt"}) {
-        ASSERT_EQ(EntryService::addMessage(BroadcastFixtures::message("G", "L", file, "gone")),
+        ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "L", file, "gone")),
                   EntryService::AddOutcome::Added);
     }
     AccountService::remove("gone");
     EXPECT_FALSE(EntryService::checkAccount("gone"));
     EXPECT_EQ(EntryService::load("G")[1].deliveryAccount, "gone"); // entries keep the name
 
-    AccountService::WizardSave save = wizard(BroadcastFixtures::account("fresh"));
+    AccountService::WizardSave save = wizard(TestData::account("fresh"));
     save.replaceFor = EntryKey{"G", "L", "a.txt"};
     ASSERT_EQ(AccountService::saveWizard(save).outcome, Save::Saved);
 

@@ -5,6 +5,7 @@
 
 using namespace corvane;
 using corvane::test::BroadcastFixtures;
+namespace TestData = corvane::test::TestData;
 using corvane::test::TestHome;
 using Add = EntryService::AddOutcome;
 
@@ -15,10 +16,10 @@ class EntryServiceTest : public testing::Test
 protected:
     void SetUp() override
     {
-        BroadcastFixtures::makeList("Zeta", 2);
-        BroadcastFixtures::makeList("Alpha", 12);
-        BroadcastFixtures::makeList("Empty", 0);
-        ASSERT_EQ(AccountService::create(BroadcastFixtures::account("acc")),
+        TestData::numberedList("Zeta", 2);
+        TestData::numberedList("Alpha", 12);
+        TestData::numberedList("Empty", 0);
+        ASSERT_EQ(AccountService::create(TestData::account("acc")),
                   AccountService::SaveOutcome::Saved);
         ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
     }
@@ -41,11 +42,9 @@ TEST_F(EntryServiceTest, EntriesLoadInTheManagersOrder)
     ASSERT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
     ASSERT_EQ(EntryService::addList("G", "Alpha"), Add::Added);
     for (const QString file : {"b.html", "a.txt"}) {
-        ASSERT_EQ(EntryService::addMessage(BroadcastFixtures::message("G", "Zeta", file, "acc")),
-                  Add::Added);
+        ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "Zeta", file, "acc")), Add::Added);
     }
-    ASSERT_EQ(EntryService::addMessage(BroadcastFixtures::message("G", "Alpha", "c.txt", "acc")),
-              Add::Added);
+    ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "Alpha", "c.txt", "acc")), Add::Added);
     QStringList order;
     for (const BroadcastEntry& e : EntryService::load("G"))
         order << e.list + "/" + e.message;
@@ -55,7 +54,7 @@ TEST_F(EntryServiceTest, EntriesLoadInTheManagersOrder)
 TEST_F(EntryServiceTest, MessageRowsKeepEveryFieldAndRefuseDuplicates)
 {
     ASSERT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
-    BroadcastEntry e = BroadcastFixtures::message("G", "Zeta", "news.html", "acc");
+    BroadcastEntry e = TestData::entry("G", "Zeta", "news.html", "acc");
     e.originator = "Jörg 'the sender' " + QString(10000, QChar(u'x'));
     e.to = "<<FirstName>> <<LastName>>";
     e.subject = "Grüße – 日本";
@@ -105,8 +104,7 @@ TEST_F(EntryServiceTest, MessageAdditionChecks)
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(i);
-        BroadcastEntry e =
-            BroadcastFixtures::message("G", c.list, QString("m%1.txt").arg(i++), c.account);
+        BroadcastEntry e = TestData::entry("G", c.list, QString("m%1.txt").arg(i++), c.account);
         e.originator = c.from;
         e.to = c.to;
         for (int a = 0; a < c.attachments; ++a)
@@ -121,8 +119,7 @@ TEST_F(EntryServiceTest, MessageAdditionChecks)
 TEST_F(EntryServiceTest, HeaderUpdateRewritesOnlyTheHeader)
 {
     ASSERT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
-    ASSERT_EQ(EntryService::addMessage(BroadcastFixtures::message("G", "Zeta", "m.txt", "acc")),
-              Add::Added);
+    ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "Zeta", "m.txt", "acc")), Add::Added);
     BroadcastFixtures::db().exec("UPDATE mainBroadGroup SET TotalSent='1', [Date]='Jan 1 2024 "
                                  "10:00:00' WHERE Message='m.txt'");
     ASSERT_TRUE(EntryService::updateHeader({"G", "Zeta", "m.txt"},
@@ -144,9 +141,8 @@ TEST_F(EntryServiceTest, RemovingListAndMessageTakesTheirSendRecords)
         ASSERT_EQ(EntryService::addList(group, "Zeta"), Add::Added);
         ASSERT_EQ(EntryService::addList(group, "Alpha"), Add::Added);
         for (const QString file : {"a.txt", "b.txt"}) {
-            ASSERT_EQ(
-                EntryService::addMessage(BroadcastFixtures::message(group, "Zeta", file, "acc")),
-                Add::Added);
+            ASSERT_EQ(EntryService::addMessage(TestData::entry(group, "Zeta", file, "acc")),
+                      Add::Added);
             BroadcastFixtures::addSendRecord(group, "Zeta", file, "m1@example.com");
         }
     }
@@ -206,7 +202,7 @@ TEST(EntryChecks, ReadinessAndAccount)
               "Broadcast manager could not find the message, please make sure that the "
               "message exists.");
     EXPECT_FALSE(EntryService::checkAccount("nobody"));
-    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("O'Neil")),
+    ASSERT_EQ(AccountService::create(TestData::account("O'Neil")),
               AccountService::SaveOutcome::Saved);
     EXPECT_TRUE(EntryService::checkAccount("o'neil"));
 }

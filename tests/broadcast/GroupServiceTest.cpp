@@ -4,6 +4,7 @@
 
 using namespace corvane;
 using corvane::test::BroadcastFixtures;
+namespace TestData = corvane::test::TestData;
 using Outcome = GroupService::CreateOutcome;
 
 TEST(GroupService, CreateStoresNameAndDescriptionExactly)
@@ -46,13 +47,12 @@ TEST(GroupService, QuotedNameIsFoundDescribedAndDeleted)
 
 TEST(GroupService, DeleteRemovesItsEntriesAndSendRecordsOnly)
 {
-    BroadcastFixtures::makeList("L1", 3);
-    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("acc")),
-              AccountService::SaveOutcome::Saved);
+    TestData::numberedList("L1", 3);
+    ASSERT_EQ(AccountService::create(TestData::account("acc")), AccountService::SaveOutcome::Saved);
     for (const QString group : {"A", "B"}) {
         ASSERT_EQ(GroupService::create(group, ""), Outcome::Created);
         ASSERT_EQ(EntryService::addList(group, "L1"), EntryService::AddOutcome::Added);
-        ASSERT_EQ(EntryService::addMessage(BroadcastFixtures::message(group, "L1", "m.txt", "acc")),
+        ASSERT_EQ(EntryService::addMessage(TestData::entry(group, "L1", "m.txt", "acc")),
                   EntryService::AddOutcome::Added);
         BroadcastFixtures::addSendRecord(group, "L1", "m.txt", "m1@example.com");
     }

@@ -8,6 +8,7 @@
 
 using namespace corvane;
 using corvane::test::BroadcastFixtures;
+namespace TestData = corvane::test::TestData;
 using corvane::test::TestHome;
 
 namespace {
@@ -70,7 +71,7 @@ TEST(PasswordVault, TamperedValueOrOtherKeyIsRefused)
 
 TEST(PasswordVault, PlainStoredValueIsReadAsPlainAndProtectedOnSave)
 {
-    DeliveryAccount a = BroadcastFixtures::account("old");
+    DeliveryAccount a = TestData::account("old");
     a.authentication = true;
     a.userName = "user";
     a.setPassword("first");

@@ -11,6 +11,7 @@
 
 using namespace corvane;
 using corvane::test::BroadcastFixtures;
+namespace TestData = corvane::test::TestData;
 using corvane::test::CliRun;
 using corvane::test::runCli;
 using corvane::test::TestHome;
@@ -154,8 +155,8 @@ TEST(BroadcastCli, OptionsPrintAndChange)
 
 TEST(BroadcastCli, EntriesAreAddedAndListedInTheManagersOrder)
 {
-    BroadcastFixtures::makeList("Zeta", 3);
-    BroadcastFixtures::makeList("Alpha", 1);
+    TestData::numberedList("Zeta", 3);
+    TestData::numberedList("Alpha", 1);
     const QString message = BroadcastFixtures::messageFile("news.html", "<p>Hi</p>");
     const QString attachment = BroadcastFixtures::messageFile("a.txt");
     ASSERT_EQ(cli({"group-create", "G"}).status, 0);

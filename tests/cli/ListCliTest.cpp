@@ -3,6 +3,7 @@
 #include "datastore/Database.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberService.h"
+#include "support/TestData.h"
 #include "support/TestHome.h"
 
 #include "support/CliRunner.h"
@@ -16,10 +17,7 @@ namespace {
 
 void listWith(const QString& name, const QList<QStringList>& members)
 {
-    Connections_DB::OpenDatabase();
-    ListCatalog::create(name, QString());
-    for (const QStringList& values : members)
-        MemberService::addMember(name, values);
+    TestData::describedList(name, QString(), members);
 }
 
 } // namespace

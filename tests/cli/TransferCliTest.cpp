@@ -2,6 +2,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "lists/ListCatalog.h"
+#include "support/TestData.h"
 #include "support/TestHome.h"
 
 #include <QFile>
@@ -50,15 +51,9 @@ QByteArray contents(const QString& path)
     return file.readAll();
 }
 
-void makeList(const QString& name)
-{
-    Connections_DB::OpenDatabase();
-    ListCatalog::create(name, QString());
-}
-
 TEST(TransferCli, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
 {
-    makeList("people");
+    TestData::describedList("people", QString());
     const QString file = scratchFile("in.csv", "Last,Email,First\r\nLee,a@b.co,Ann\r\n"
                                                "\"Smith, Jr\",c@d.co,Bob\r\n");
     const CliRun run = cli({"import", "people", file, "--format", "csv", "--email", "2", "--first",
@@ -79,7 +74,7 @@ TEST(TransferCli, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
 
 TEST(TransferCli, ImportTextThenExportText)
 {
-    makeList("people");
+    TestData::describedList("people", QString());
     const QString file = scratchFile("in.txt", "Ann <a@b.co>, c@d.co\r\nnothing\r\n");
     const CliRun run = cli({"import", "people", file, "--format", "text"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
@@ -92,7 +87,7 @@ TEST(TransferCli, ImportTextThenExportText)
 
 TEST(TransferCli, FailuresExitWithOneAndOneLine)
 {
-    makeList("people");
+    TestData::describedList("people", QString());
     const QString file = scratchFile("in.txt", "a@b.co\r\n");
     struct Case
     {
@@ -121,7 +116,7 @@ TEST(TransferCli, FailuresExitWithOneAndOneLine)
 
 TEST(TransferCli, WrongUsageExitsWithTwo)
 {
-    makeList("people");
+    TestData::describedList("people", QString());
     const QString file = scratchFile("in.txt", "a@b.co\r\n");
     const QList<QStringList> wrong = {
         {"import", "people", file},

@@ -13,9 +13,9 @@ class GlobalSearchTest : public testing::Test
 protected:
     void SetUp() override
     {
-        makeListOf(QStringLiteral("Friends"), {"ann@x.com", "o'neil@x.com"});
-        makeListOf(QStringLiteral("Work"), {"ANN@x.com", "bob@x.com"});
-        makeListOf(QStringLiteral("Hidden"), {"carl@x.com", "ann@x.com"});
+        TestData::listOf(QStringLiteral("Friends"), {"ann@x.com", "o'neil@x.com"});
+        TestData::listOf(QStringLiteral("Work"), {"ANN@x.com", "bob@x.com"});
+        TestData::listOf(QStringLiteral("Hidden"), {"carl@x.com", "ann@x.com"});
     }
 };
 
@@ -25,9 +25,9 @@ TEST_F(GlobalSearchTest, StatesAndHitsOverTickedLists)
         {"Work", "Friends"}, {" ann@x.com ", "", "carl@x.com", "O'Neil@x.com", "nobody@x.com"});
     EXPECT_EQ(result.states, (QList<State>{State::Found, State::Skipped, State::NotFound,
                                            State::Found, State::NotFound}));
-    EXPECT_EQ(result.hits, (QStringList{"FOUND: ann@x.com -- [ Friends ]",
-                                        "FOUND: ann@x.com -- [ Work ]",
-                                        "FOUND: O'Neil@x.com -- [ Friends ]"}));
+    EXPECT_EQ(result.hits,
+              (QStringList{"FOUND: ann@x.com -- [ Friends ]", "FOUND: ann@x.com -- [ Work ]",
+                           "FOUND: O'Neil@x.com -- [ Friends ]"}));
 }
 
 TEST_F(GlobalSearchTest, NoTickedListLeavesEverySlot)

@@ -20,8 +20,8 @@ TEST(ListCatalog, CreateKeepsNameAndDescriptionAndWritesNoMember)
 TEST(ListCatalog, NameTakenInAnyLetterCaseIsRefused)
 {
     ListCatalog::create(QStringLiteral("Friends"), QString());
-    for (const QString& name : {QStringLiteral("Friends"), QStringLiteral("friends"),
-                                QStringLiteral(" FRIENDS ")}) {
+    for (const QString& name :
+         {QStringLiteral("Friends"), QStringLiteral("friends"), QStringLiteral(" FRIENDS ")}) {
         try {
             ListCatalog::create(name, QStringLiteral("other"));
             FAIL() << name.toStdString();
@@ -43,9 +43,9 @@ TEST(ListCatalog, EmptyNameIsRefused)
 
 TEST(ListCatalog, ListsGiveCatalogueOrderAndMemberCounts)
 {
-    makeListOf(QStringLiteral("b"), {"x@y.com", "z@y.com"});
-    makeListOf(QStringLiteral("a"), {});
-    makeListOf(QStringLiteral("c'q"), {"q@y.com"});
+    TestData::listOf(QStringLiteral("b"), {"x@y.com", "z@y.com"});
+    TestData::listOf(QStringLiteral("a"), {});
+    TestData::listOf(QStringLiteral("c'q"), {"q@y.com"});
     const QList<ListSummary> lists = ListCatalog::lists();
     ASSERT_EQ(lists.size(), 3);
     EXPECT_EQ(lists[0].name, "b");
@@ -59,8 +59,8 @@ TEST(ListCatalog, ListsGiveCatalogueOrderAndMemberCounts)
 
 TEST(ListCatalog, DeleteRemovesExactlyTheListMembersEntriesAndSendRecords)
 {
-    makeListOf(QStringLiteral("Gone's"), {"a@x.com", "b@x.com"});
-    makeListOf(QStringLiteral("Kept"), {"a@x.com"});
+    TestData::listOf(QStringLiteral("Gone's"), {"a@x.com", "b@x.com"});
+    TestData::listOf(QStringLiteral("Kept"), {"a@x.com"});
     auto& db = Connections_DB::gConnection();
     for (const QString& list : {QStringLiteral("Gone's"), QStringLiteral("Kept")}) {
         Statement entry = db.prepare(
@@ -81,7 +81,7 @@ TEST(ListCatalog, DeleteRemovesExactlyTheListMembersEntriesAndSendRecords)
 
 TEST(ListCatalog, FailedDeleteLeavesEverything)
 {
-    makeListOf(QStringLiteral("L"), {"a@x.com"});
+    TestData::listOf(QStringLiteral("L"), {"a@x.com"});
     auto& db = Connections_DB::gConnection();
     db.exec("CREATE TRIGGER refuse BEFORE DELETE ON sendlist BEGIN SELECT RAISE(ABORT,'no'); END");
     db.exec("INSERT INTO sendlist(list_id) VALUES('L')");

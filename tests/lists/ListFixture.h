@@ -1,36 +1,18 @@
 #pragma once
 
-// Small helpers shared by the list tests: make lists and members, read them back.
+// Small helpers shared by the list tests: read lists and members back (support/TestData
+// builds them).
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberService.h"
+#include "support/TestData.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace corvane::test {
-
-/// A member given as address, first name, last name, data fields...
-using MemberValues = QStringList;
-
-/// Creates list name with the given members (in that order).
-inline void makeList(const QString& name, const QList<MemberValues>& members = {})
-{
-    ListCatalog::create(name, QStringLiteral("about ") + name);
-    for (const MemberValues& values : members)
-        MemberService::addMember(name, values);
-}
-
-/// Creates list name with members having these addresses.
-inline void makeListOf(const QString& name, const QStringList& addresses)
-{
-    QList<MemberValues> members;
-    for (const QString& address : addresses)
-        members << MemberValues{address};
-    makeList(name, members);
-}
 
 /// Rows of a query as "a|b|c" texts (NULL shown as "<null>").
 inline QStringList rowsOf(const QString& sql)

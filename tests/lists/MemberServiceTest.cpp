@@ -23,7 +23,12 @@ QStringList addressesIn(const std::vector<long long>& ids)
 
 TEST(MemberService, EnterKeyRule)
 {
-    struct Case { const char* current; const char* last; Outcome expected; };
+    struct Case
+    {
+        const char* current;
+        const char* last;
+        Outcome expected;
+    };
     const Case cases[] = {
         {"no-at-sign", "a@b.com", Outcome::InvalidCurrent},
         {"", "", Outcome::InvalidCurrent},
@@ -40,7 +45,7 @@ TEST(MemberService, EnterKeyRule)
 
 TEST(MemberService, AddEditDeleteMember)
 {
-    makeList(QStringLiteral("L"));
+    TestData::list(QStringLiteral("L"));
     const long long id = MemberService::addMember(QStringLiteral("L"), {"a@b.com", "Ann"});
     QVariantList values = MemberService::member(id);
     ASSERT_EQ(values.size(), 14);
@@ -61,8 +66,8 @@ TEST(MemberService, AddEditDeleteMember)
 
 TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)
 {
-    makeListOf(QStringLiteral("A"), {"a@b.com", "", " "});
-    makeListOf(QStringLiteral("B"), {"", "b@b.com"});
+    TestData::listOf(QStringLiteral("A"), {"a@b.com", "", " "});
+    TestData::listOf(QStringLiteral("B"), {"", "b@b.com"});
     Connections_DB::gConnection().exec("UPDATE Emails SET EmailAdd='' WHERE EmailAdd IS NULL "
                                        "AND List_ID='B'");
     EXPECT_EQ(MemberService::purgeEmptyAddresses(), 2);
@@ -72,11 +77,15 @@ TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)
 
 TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
 {
-    makeListOf(QStringLiteral("L"), {"o'neil@x.com", "oneil@x.com", "a_b@x.com", "axb@x.com",
-                                     "100%@x.com", "1000@x.com", "back\\slash@x.com",
-                                     "ANN@x.com", "ann@y.com", "bob@x.com"});
-    makeListOf(QStringLiteral("Other"), {"ann@z.com"});
-    struct Case { const char* search; QStringList expected; };
+    TestData::listOf(QStringLiteral("L"),
+                     {"o'neil@x.com", "oneil@x.com", "a_b@x.com", "axb@x.com", "100%@x.com",
+                      "1000@x.com", "back\\slash@x.com", "ANN@x.com", "ann@y.com", "bob@x.com"});
+    TestData::listOf(QStringLiteral("Other"), {"ann@z.com"});
+    struct Case
+    {
+        const char* search;
+        QStringList expected;
+    };
     const Case cases[] = {
         {"o'", {"o'neil@x.com"}},
         {"'", {}},
@@ -89,8 +98,7 @@ TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
         {"\"; DROP TABLE Emails; --", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), c.search)),
-                  c.expected)
+        EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), c.search)), c.expected)
             << c.search;
     }
     EXPECT_EQ(MemberService::memberIds(QStringLiteral("L"), QStringLiteral("   ")).size(), 10u);
@@ -98,7 +106,8 @@ TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
 
 TEST(MemberService, OrdersByTableByNameAndByDomain)
 {
-    makeListOf(QStringLiteral("L"), {"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"});
+    TestData::listOf(QStringLiteral("L"),
+                     {"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"});
     EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"))),
               (QStringList{"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"}));
     EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), {}, Order::Name)),

@@ -11,8 +11,8 @@ using namespace corvane::test;
 
 TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
 {
-    makeList(QStringLiteral("Other"), {{"other@x.com"}});
-    makeList(QStringLiteral("L"));
+    TestData::list(QStringLiteral("Other"), {{"other@x.com"}});
+    TestData::list(QStringLiteral("L"));
     auto& db = Connections_DB::gConnection();
     db.transaction([&] {
         for (int i = 0; i < 1000; ++i)
@@ -45,7 +45,7 @@ TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
     EXPECT_EQ(ListCatalog::memberCount(QStringLiteral("L")), 1000);
 
     model.load(QStringLiteral("L"), QStringLiteral("m99"));
-    EXPECT_EQ(model.rowCount(), 11);   // m99, m990 ... m999
+    EXPECT_EQ(model.rowCount(), 11); // m99, m990 ... m999
     model.load(QStringLiteral("L"), {}, MemberService::Order::Name);
     // The added member has no address yet: it sorts first.
     EXPECT_EQ(model.text(0, MemberColumns::EmailAdd), "");
@@ -54,10 +54,18 @@ TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
 
 TEST(ProgressScale, DividesByTheSmallestPowerOfTenReachingTenThousand)
 {
-    struct Case { long long count, divisor, maximum; };
-    const Case cases[] = {{0, 1, 0}, {10000, 1, 10000}, {10001, 10, 1000}, {1000000, 100, 10000},
-                          {1234567, 1000, 1235}, {100004, 10, 10000},
-                          {100005, 10, 10000}, {100015, 100, 1000}};
+    struct Case
+    {
+        long long count, divisor, maximum;
+    };
+    const Case cases[] = {{0, 1, 0},
+                          {10000, 1, 10000},
+                          {10001, 10, 1000},
+                          {1000000, 100, 10000},
+                          {1234567, 1000, 1235},
+                          {100004, 10, 10000},
+                          {100005, 10, 10000},
+                          {100015, 100, 1000}};
     for (const Case& c : cases) {
         const ProgressScale scale(c.count);
         EXPECT_EQ(scale.divisor(), c.divisor) << c.count;

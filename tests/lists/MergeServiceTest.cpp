@@ -13,14 +13,13 @@ class MergeTest : public testing::Test
 protected:
     void SetUp() override
     {
-        makeList(QStringLiteral("First"), {{"a@x.com", "A1", "", "d-a1"},
-                                           {"b@x.com", "B1"},
-                                           {"c@x.com", "C1"}});
-        makeList(QStringLiteral("Second"), {{"B@X.com", "B2"},
-                                            {"c@x.com", "C2"},
-                                            {"d@x.com", "D2", "Last", "", "", "", "", "", "",
-                                             "", "", "", "data10"},
-                                            {"e@x.com", "E2"}});
+        TestData::list(QStringLiteral("First"),
+                       {{"a@x.com", "A1", "", "d-a1"}, {"b@x.com", "B1"}, {"c@x.com", "C1"}});
+        TestData::list(QStringLiteral("Second"),
+                       {{"B@X.com", "B2"},
+                        {"c@x.com", "C2"},
+                        {"d@x.com", "D2", "Last", "", "", "", "", "", "", "", "", "", "data10"},
+                        {"e@x.com", "E2"}});
     }
 
     static QStringList newList(const QString& name)
@@ -47,21 +46,22 @@ TEST_F(MergeTest, NewListHoldsEachAddressOnceWithItsFields)
 {
     QList<long long> steps;
     QStringList texts;
-    const long long entries = MergeService::merge(
-        "First", "Second", "Both's", "merged", [&](long long done, long long total, const QString& t) {
-            EXPECT_EQ(total, 10);
-            steps << done;
-            texts << t;
-            return false;   // a merge cannot be stopped
-        });
+    const long long entries =
+        MergeService::merge("First", "Second", "Both's", "merged",
+                            [&](long long done, long long total, const QString& t) {
+                                EXPECT_EQ(total, 10);
+                                steps << done;
+                                texts << t;
+                                return false; // a merge cannot be stopped
+                            });
     EXPECT_EQ(entries, 5);
     EXPECT_EQ(steps, (QList<long long>{1, 2, 3, 4, 5, 6, 8, 7, 8, 10}));
     EXPECT_EQ(texts[3], "Copying lists  to temporary file...");
     EXPECT_EQ(texts.last(), "Deleting temporary data...");
-    EXPECT_EQ(newList("Both's"),
-              (QStringList{"Both's|a@x.com|A1||d-a1|", "Both's|b@x.com|B1|||",
-                           "Both's|c@x.com|C1|||", "Both's|d@x.com|D2|Last||data10",
-                           "Both's|e@x.com|E2|||"}));
+    EXPECT_EQ(
+        newList("Both's"),
+        (QStringList{"Both's|a@x.com|A1||d-a1|", "Both's|b@x.com|B1|||", "Both's|c@x.com|C1|||",
+                     "Both's|d@x.com|D2|Last||data10", "Both's|e@x.com|E2|||"}));
     EXPECT_EQ(ListCatalog::description("Both's"), "merged");
     EXPECT_EQ(ListCatalog::memberCount("First"), 3);
     EXPECT_EQ(ListCatalog::memberCount("Second"), 4);
@@ -103,8 +103,9 @@ TEST_F(MergeTest, TakenNameInAnyCaseWritesNothing)
 
 TEST_F(MergeTest, FailureHalfWayLeavesNothing)
 {
-    Connections_DB::gConnection().exec("CREATE TRIGGER refuse BEFORE INSERT ON Emails "
-                                       "WHEN NEW.EmailAdd='e@x.com' BEGIN SELECT RAISE(ABORT,'no'); END");
+    Connections_DB::gConnection().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Emails "
+        "WHEN NEW.EmailAdd='e@x.com' BEGIN SELECT RAISE(ABORT,'no'); END");
     EXPECT_THROW(MergeService::merge("First", "Second", "New", "d"), Error);
     EXPECT_EQ(ListCatalog::names(), (QStringList{"First", "Second"}));
     EXPECT_EQ(countOf("SELECT count(*) FROM Emails"), 7);

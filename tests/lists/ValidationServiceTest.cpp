@@ -13,10 +13,10 @@ namespace {
 struct Case
 {
     const char* name;
-    QList<MemberValues> members;
+    QList<TestData::Member> members;
     long long invalid;
     long long duplicates;
-    QStringList remaining;   // "address|first name", sorted
+    QStringList remaining; // "address|first name", sorted
 };
 
 QStringList remainingOf(const QString& list)
@@ -37,21 +37,32 @@ TEST(ValidationService, CountsAndNetEffect)
         {"empty", {}, 0, 0, {}},
         {"case-different repeats",
          {{"Ann@x.com", "1"}, {"ann@x.com", "2"}, {"ANN@x.com", "3"}, {"b@x.com", "B"}},
-         0, 2, {"ANN@x.com|3", "b@x.com|B"}},
+         0,
+         2,
+         {"ANN@x.com|3", "b@x.com|B"}},
         {"empty address", {{"", "E"}, {"a@b.com", "A"}}, 1, 0, {"a@b.com|A"}},
         {"longer address ending in the same text",
-         {{"b@c.com", "1"}, {"ab@c.com", "L"}, {"b@c.com", "2"}}, 0, 1, {"ab@c.com|L", "b@c.com|2"}},
+         {{"b@c.com", "1"}, {"ab@c.com", "L"}, {"b@c.com", "2"}},
+         0,
+         1,
+         {"ab@c.com|L", "b@c.com|2"}},
         {"invalid ones, repeated",
-         {{"bad", "1"}, {"bad", "2"}, {"x@y", "3"}, {"a@b.com", "A"}}, 3, 0, {"a@b.com|A"}},
+         {{"bad", "1"}, {"bad", "2"}, {"x@y", "3"}, {"a@b.com", "A"}},
+         3,
+         0,
+         {"a@b.com|A"}},
         {"surrounding spaces", {{" a@b.com", "1"}, {"a@b.com ", "2"}}, 0, 1, {"a@b.com|2"}},
-        {"quotes", {{"o'neil@x.com", "1"}, {"O'Neil@x.com", "2"}, {"it's bad", "3"}}, 1, 1,
+        {"quotes",
+         {{"o'neil@x.com", "1"}, {"O'Neil@x.com", "2"}, {"it's bad", "3"}},
+         1,
+         1,
          {"O'Neil@x.com|2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString list = QStringLiteral("L ") + QString::fromLatin1(c.name);
-        makeList(list, c.members);
-        makeListOf(QStringLiteral("Bystander ") + c.name, {"bad", "ann@x.com", "ann@x.com"});
+        TestData::list(list, c.members);
+        TestData::listOf(QStringLiteral("Bystander ") + c.name, {"bad", "ann@x.com", "ann@x.com"});
         const ValidationPlan plan = ValidationService::scan(list);
         EXPECT_EQ(plan.invalid, c.invalid);
         EXPECT_EQ(plan.duplicates, c.duplicates);
@@ -65,9 +76,9 @@ TEST(ValidationService, CountsAndNetEffect)
 
 TEST(ValidationService, SurvivorCarriesEveryFieldOfTheLastOfTheRun)
 {
-    makeList(QStringLiteral("L"), {{"a@b.com", "F1", "L1", "d1"},
-                                   {"A@B.COM", "F2", "L2", "", "e2", "", "", "", "", "", "", "",
-                                    " ten "}});
+    TestData::list(QStringLiteral("L"),
+                   {{"a@b.com", "F1", "L1", "d1"},
+                    {"A@B.COM", "F2", "L2", "", "e2", "", "", "", "", "", "", "", " ten "}});
     ValidationService::apply(ValidationService::scan(QStringLiteral("L")));
     EXPECT_EQ(rowsOf("SELECT * FROM Emails"),
               QStringList{"L|A@B.COM|F2|L2|<null>|e2|<null>|<null>|<null>|<null>|<null>|<null>|"
@@ -76,7 +87,7 @@ TEST(ValidationService, SurvivorCarriesEveryFieldOfTheLastOfTheRun)
 
 TEST(ValidationService, ScanAloneChangesNothing)
 {
-    makeListOf(QStringLiteral("L"), {"bad", "a@b.com", "a@b.com"});
+    TestData::listOf(QStringLiteral("L"), {"bad", "a@b.com", "a@b.com"});
     const ValidationPlan plan = ValidationService::scan(QStringLiteral("L"));
     EXPECT_EQ(plan.invalid, 1);
     EXPECT_EQ(plan.duplicates, 1);
@@ -85,7 +96,7 @@ TEST(ValidationService, ScanAloneChangesNothing)
 
 TEST(ValidationService, ProgressReportsAndStopEndsTheScan)
 {
-    makeListOf(QStringLiteral("L"), {"a@b.com", "bad", "c@d.com", "bad2"});
+    TestData::listOf(QStringLiteral("L"), {"a@b.com", "bad", "c@d.com", "bad2"});
     QStringList seen;
     const ValidationPlan plan = ValidationService::scan(
         QStringLiteral("L"), [&](long long done, long long total, const QString& text) {
@@ -100,7 +111,7 @@ TEST(ValidationService, ProgressReportsAndStopEndsTheScan)
 
 TEST(ValidationService, FailedBatchDeletesNothing)
 {
-    makeListOf(QStringLiteral("L"), {"bad", "a@b.com", "a@b.com"});
+    TestData::listOf(QStringLiteral("L"), {"bad", "a@b.com", "a@b.com"});
     const ValidationPlan plan = ValidationService::scan(QStringLiteral("L"));
     Connections_DB::gConnection().exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON Emails BEGIN SELECT RAISE(ABORT,'no'); END");

@@ -1,5 +1,7 @@
 #include "support/SendFixture.h"
 
+#include "support/TestData.h"
+
 #include "broadcast/AccountService.h"
 #include "broadcast/GroupService.h"
 #include "datastore/Connections_DB.h"
@@ -14,18 +16,10 @@ namespace corvane::test {
 
 void SendFixture::makeList(const QString& list, const QList<Member>& members)
 {
-    Database& db = Connections_DB::gConnection();
-    db.transaction([&] {
-        Statement name = db.prepare("INSERT INTO List_Names (lstName, Description) VALUES (?, '')");
-        name.bindText(1, list).exec();
-        Statement add = db.prepare("INSERT INTO Emails (List_ID, EmailAdd, FirstName, LastName, "
-                                   "Data1) VALUES (?, ?, ?, ?, ?)");
-        for (const Member& m : members) {
-            add.reset();
-            add.bindText(1, list).bindText(2, m.email).bindText(3, m.first).bindText(4, m.last);
-            add.bindText(5, m.data1).exec();
-        }
-    });
+    QList<TestData::Member> rows;
+    for (const Member& m : members)
+        rows << TestData::Member{m.email, m.first, m.last, m.data1};
+    TestData::describedList(list, QString(), rows);
 }
 
 EntryKey SendFixture::makeEntry(const QString& list, const QString& messagePath, int port,

@@ -17,7 +17,7 @@ struct SendFixture
         QString email, first, last, data1;
     };
 
-    /// Creates the list with its members.
+    /// Creates the list (no description) with its members, through TestData::list.
     static void makeList(const QString& list, const QList<Member>& members);
     /// Creates group, account and message entry for the list, and the sending options with the
     /// server's port and no time delays. Returns the entry's key.

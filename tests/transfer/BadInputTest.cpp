@@ -49,7 +49,7 @@ class ImportRefuses : public ::testing::TestWithParam<BadFile>
 protected:
     void SetUp() override
     {
-        TransferFixture::makeList("people", {{"keep@b.co", "Keep", "Me", "d1"}});
+        TestData::list("people", {{"keep@b.co", "Keep", "Me", "d1"}});
         Connections_DB::gConnection().exec("INSERT INTO temp(EmailAdd) VALUES('x@y.zz')");
     }
 };
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BadInput, UnclosedQuoteStopsTheCsvImportAndNamesTheLine)
 {
-    TransferFixture::makeList("people", {{"keep@b.co"}});
+    TestData::list("people", {{"keep@b.co"}});
     const QString path =
         TransferFixture::writeFile("in.csv", "a@b.co,Ann\r\nc@d.co,\"Lee, Ann\r\ne@f.co\r\n");
     const QStringList before = TransferFixture::allMemberRows();
@@ -104,7 +104,7 @@ TEST(BadInput, UnclosedQuoteStopsTheCsvImportAndNamesTheLine)
 
 TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)
 {
-    TransferFixture::makeList("people", {{"keep@b.co"}});
+    TestData::list("people", {{"keep@b.co"}});
     const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\nc@d.co\r\n");
     const QStringList before = TransferFixture::allMemberRows();
     TransferProgress progress;
@@ -124,7 +124,7 @@ TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)
 
 TEST(BadInput, FileThatShrinksWhileItIsReadChangesNothing)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nc@d.co\r\n");
     TransferProgress progress;
     progress.step = [&](long long, const QString&) {
@@ -137,7 +137,7 @@ TEST(BadInput, FileThatShrinksWhileItIsReadChangesNothing)
 
 TEST(BadInput, FailingMergeRollsBackAndLeavesTheListAlone)
 {
-    TransferFixture::makeList("people", {{"keep@b.co"}});
+    TestData::list("people", {{"keep@b.co"}});
     const QStringList before = TransferFixture::allMemberRows();
     // A trigger that refuses the new rows makes the last statement of the merge fail.
     Connections_DB::gConnection().exec(
@@ -151,7 +151,7 @@ TEST(BadInput, FailingMergeRollsBackAndLeavesTheListAlone)
 
 TEST(BadInput, ColumnNumbersStartAtOne)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     CsvColumnMap columns;
     columns.email = 0;
     EXPECT_THROW(
@@ -161,7 +161,7 @@ TEST(BadInput, ColumnNumbersStartAtOne)
 
 TEST(BadInput, EmptyCsvFileImportsNothingAndSucceeds)
 {
-    TransferFixture::makeList("people", {{"keep@b.co"}});
+    TestData::list("people", {{"keep@b.co"}});
     const ImportResult result = CsvImportService::importCsv(
         "people", TransferFixture::writeFile("e.csv", ""), CsvColumnMap{});
     EXPECT_EQ(result.gained(), 0);

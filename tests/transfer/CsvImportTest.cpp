@@ -23,7 +23,7 @@ class CsvFieldRule : public ::testing::TestWithParam<FieldCase>
 
 TEST_P(CsvFieldRule, StoresTheFieldsOfTheLine)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", QByteArray(GetParam().line));
     CsvImportService::importCsv("people", path, CsvColumnMap{});
     const QList<QStringList> members = TransferFixture::members("people");
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CsvImport, HeaderOptionSkipsOnlyTheFirstLine)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile(
         "in.csv", "Email,First,Last\r\nEmail,First,Last\r\na@b.co,A,B\r\n");
     CsvColumnMap columns;
@@ -69,7 +69,7 @@ TEST(CsvImport, HeaderOptionSkipsOnlyTheFirstLine)
 
 TEST(CsvImport, WithoutHeaderOptionTheFirstLineIsAMember)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "Email,First,Last\r\na@b.co,A,B");
     CsvImportService::importCsv("people", path, CsvColumnMap{});
     EXPECT_EQ(TransferFixture::members("people")[0],
@@ -78,7 +78,7 @@ TEST(CsvImport, WithoutHeaderOptionTheFirstLineIsAMember)
 
 TEST(CsvImport, ColumnMappingPicksNamesButDataFieldsStayPositional)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "c1,c2,c3,c4,x@y.zz,c6\r\n");
     CsvColumnMap columns;
     columns.email = 5;
@@ -93,7 +93,7 @@ TEST(CsvImport, ColumnMappingPicksNamesButDataFieldsStayPositional)
 
 TEST(CsvImport, AppendsAfterTheMembersTheListHas)
 {
-    TransferFixture::makeList("people", {{"old@b.co", "Old"}});
+    TestData::list("people", {{"old@b.co", "Old"}});
     const QString path = TransferFixture::writeFile("in.csv", "n1@b.co,N1\r\nn2@b.co,N2\r\n");
     const ImportResult result = CsvImportService::importCsv("people", path, CsvColumnMap{});
     EXPECT_EQ(result.gained(), 2);
@@ -104,7 +104,7 @@ TEST(CsvImport, AppendsAfterTheMembersTheListHas)
 
 TEST(CsvImport, RecreatesTheScratchTableAndEmptiesTheStagingTable)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     Database& db = Connections_DB::gConnection();
     db.exec("INSERT INTO temp(EmailAdd) VALUES('left@over.xx')");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co,A\r\n");
@@ -118,7 +118,7 @@ TEST(CsvImport, RecreatesTheScratchTableAndEmptiesTheStagingTable)
 
 TEST(CsvImport, StopImportsTheLinesReadSoFar)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nb@b.co\r\nc@b.co\r\n");
     TransferProgress progress;
     QStringList seen;

@@ -46,7 +46,7 @@ TEST(Encoding, FileThatIsNotUtf8IsReadAsWindows1252)
 
 TEST(Encoding, Windows1252NamesArriveIntactInTheList)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co,Jos\xE9,Nu\xF1"
                                                               "ez\r\n");
     CsvImportService::importCsv("people", path, CsvColumnMap{});
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Validation,
 
 TEST(Encoding, TextImportReadsWindows1252Too)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.txt", "Ren\xE9 <rene@b.co>\r\n");
     ImportService::importText("people", path);
     EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"rene@b.co"}));

@@ -55,9 +55,9 @@ const char* const CsvHeader =
 
 TEST(Export, TextLayoutEndsEveryLineWithCrLf)
 {
-    TransferFixture::makeList("people", {{"a@b.co", "Ann", "Lee", "d1"},
-                                         {"  c@d.co  ", "", " Smith, Jr "},
-                                         {"e@f.co", "Say \"hi\""}});
+    TestData::list("people", {{"a@b.co", "Ann", "Lee", "d1"},
+                              {"  c@d.co  ", "", " Smith, Jr "},
+                              {"e@f.co", "Say \"hi\""}});
     const QString path = TransferFixture::scratch("out.txt");
 
     const ExportResult result = ExportService::exportList("people", path, ExportFormat::Text);
@@ -72,9 +72,8 @@ TEST(Export, TextLayoutEndsEveryLineWithCrLf)
 
 TEST(Export, CsvLayoutHasNoLineEndAfterTheLastLine)
 {
-    TransferFixture::makeList(
-        "people", {{"a@b.co", "Ann", "Lee", "d1", "", "", "", "", "", "", "", "", "d10"},
-                   {" c@d.co ", "Smith, Jr", "Say \"hi\""}});
+    TestData::list("people", {{"a@b.co", "Ann", "Lee", "d1", "", "", "", "", "", "", "", "", "d10"},
+                              {" c@d.co ", "Smith, Jr", "Say \"hi\""}});
     const QString path = TransferFixture::scratch("out.csv");
 
     ExportService::exportList("people", path, ExportFormat::Csv);
@@ -87,7 +86,7 @@ TEST(Export, CsvLayoutHasNoLineEndAfterTheLastLine)
 
 TEST(Export, EmptyListGivesTheHeaderAloneOrAnEmptyCsvFile)
 {
-    TransferFixture::makeList("nobody");
+    TestData::list("nobody");
     const QString text = TransferFixture::scratch("out.txt");
     const QString csv = TransferFixture::scratch("out.csv");
 
@@ -104,7 +103,7 @@ TEST(Export, ValuesWithCommasQuotesAndLineBreaksRoundTripThroughASpreadsheetRead
 {
     const QStringList tricky = {
         "x@y.zz", "Lee, Ann", "O'Brien \"Junior\"", "a\nb", "\"", ",", "Zoë ☃", "", "plain"};
-    TransferFixture::makeList("people", {tricky});
+    TestData::list("people", {tricky});
     const QString path = TransferFixture::scratch("out.csv");
 
     ExportService::exportList("people", path, ExportFormat::Csv);
@@ -118,7 +117,7 @@ TEST(Export, ValuesWithCommasQuotesAndLineBreaksRoundTripThroughASpreadsheetRead
 
 TEST(Export, WritesUtf8WithoutByteOrderMark)
 {
-    TransferFixture::makeList("people", {{"z@y.zz", "Zoë"}});
+    TestData::list("people", {{"z@y.zz", "Zoë"}});
     const QString path = TransferFixture::scratch("out.txt");
     ExportService::exportList("people", path, ExportFormat::Text);
     const QByteArray bytes = TransferFixture::readFile(path);
@@ -128,7 +127,7 @@ TEST(Export, WritesUtf8WithoutByteOrderMark)
 
 TEST(Export, ReplacesAnExistingFile)
 {
-    TransferFixture::makeList("people", {{"a@b.co"}});
+    TestData::list("people", {{"a@b.co"}});
     const QString path = TransferFixture::writeFile("out.csv", QByteArray(10000, 'x'));
     ExportService::exportList("people", path, ExportFormat::Csv);
     EXPECT_EQ(TransferFixture::readFile(path), QByteArray(CsvHeader) + "\r\na@b.co,,,,,,,,,,,,");
@@ -136,7 +135,7 @@ TEST(Export, ReplacesAnExistingFile)
 
 TEST(Export, StopKeepsTheLinesWritten)
 {
-    TransferFixture::makeList("people", {{"a@b.co"}, {"c@d.co"}, {"e@f.co"}});
+    TestData::list("people", {{"a@b.co"}, {"c@d.co"}, {"e@f.co"}});
     const QString path = TransferFixture::scratch("out.txt");
     long long maximum = 0;
     QStringList seen;
@@ -159,7 +158,7 @@ TEST(Export, StopKeepsTheLinesWritten)
 
 TEST(Export, CsvToADeviceEqualsTheFile)
 {
-    TransferFixture::makeList("people", {{"a@b.co", "A, B"}, {"c@d.co"}});
+    TestData::list("people", {{"a@b.co", "A, B"}, {"c@d.co"}});
     const QString path = TransferFixture::scratch("out.csv");
     ExportService::exportList("people", path, ExportFormat::Csv);
     QBuffer buffer;
@@ -172,8 +171,8 @@ TEST(Export, CsvExportImportsBackIntoTheSameMembers)
 {
     const QList<QStringList> rows = {{"a@b.co", "Lee, Ann", "O'Brien", "d1"},
                                      {"c@d.co", "", "Smith", "", "d2"}};
-    TransferFixture::makeList("people", rows);
-    TransferFixture::makeList("copy");
+    TestData::list("people", rows);
+    TestData::list("copy");
     const QString path = TransferFixture::scratch("out.csv");
     ExportService::exportList("people", path, ExportFormat::Csv);
     CsvColumnMap columns;
@@ -184,7 +183,7 @@ TEST(Export, CsvExportImportsBackIntoTheSameMembers)
 
 TEST(Export, FailsClearlyForAFolderThatDoesNotExist)
 {
-    TransferFixture::makeList("people", {{"a@b.co"}});
+    TestData::list("people", {{"a@b.co"}});
     const QString path = TransferFixture::scratch("missing/out.csv");
     try {
         ExportService::exportList("people", path, ExportFormat::Csv);

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, Scale,
 
 TEST(Progress, A250000ByteFileGivesMaximum2500AndEachLineItsLengthPlus2Over100)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     // 2,500 lines of 98 characters and CR LF: 250,000 bytes.
     QByteArray text;
     for (int i = 0; i < 2500; ++i) {
@@ -77,7 +77,7 @@ TEST(Progress, A250000ByteFileGivesMaximum2500AndEachLineItsLengthPlus2Over100)
 
 TEST(Progress, CsvImportCountsTheSkippedHeaderLineToo)
 {
-    TransferFixture::makeList("people");
+    TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "Email,First\r\na@b.co,A\r\n");
     QList<long long> values;
     QStringList texts;

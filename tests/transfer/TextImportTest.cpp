@@ -22,7 +22,7 @@ class TextImportAddresses : public ::testing::TestWithParam<AddressCase>
 
 TEST_P(TextImportAddresses, TakesEveryAddressOfTheLine)
 {
-    TransferFixture::makeList("friends");
+    TestData::list("friends");
     const QString path = TransferFixture::writeFile("in.txt", QByteArray(GetParam().line) + "\r\n");
     ImportService::importText("friends", path);
     EXPECT_EQ(TransferFixture::addresses("friends"), GetParam().expected);
@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextImport, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
 {
-    TransferFixture::makeList("friends", {{"zed@example.com", "Zed"}, {"amy@example.com", "Amy"}});
-    TransferFixture::makeList("other", {{"o@example.com"}});
+    TestData::list("friends", {{"zed@example.com", "Zed"}, {"amy@example.com", "Amy"}});
+    TestData::list("other", {{"o@example.com"}});
     const QString path =
         TransferFixture::writeFile("in.txt", "new1@example.com\r\nnew2@example.com\r\n");
 
@@ -63,7 +63,7 @@ TEST(TextImport, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
 
 TEST(TextImport, ReadsLinesEndedByCrCrLfAndLf)
 {
-    TransferFixture::makeList("friends");
+    TestData::list("friends");
     const QString path =
         TransferFixture::writeFile("in.txt", "a@x.org\rb@x.org\r\nc@x.org\nd@x.org");
     const ImportResult result = ImportService::importText("friends", path);
@@ -74,7 +74,7 @@ TEST(TextImport, ReadsLinesEndedByCrCrLfAndLf)
 
 TEST(TextImport, EmptyFileImportsNothingAndSucceeds)
 {
-    TransferFixture::makeList("friends", {{"keep@example.com"}});
+    TestData::list("friends", {{"keep@example.com"}});
     const QString path = TransferFixture::writeFile("empty.txt", "");
     const ImportResult result = ImportService::importText("friends", path);
     EXPECT_EQ(result.gained(), 0);
@@ -84,7 +84,7 @@ TEST(TextImport, EmptyFileImportsNothingAndSucceeds)
 
 TEST(TextImport, StopKeepsTheLinesReadSoFar)
 {
-    TransferFixture::makeList("friends", {{"keep@example.com"}});
+    TestData::list("friends", {{"keep@example.com"}});
     QByteArray text;
     for (int i = 1; i <= 10; ++i)
         text += QStringLiteral("m%1@example.com\r\n").arg(i).toUtf8();
@@ -118,7 +118,7 @@ TEST(TextImport, RefusesAListThatDoesNotExist)
 
 TEST(TextImport, UsesTheListNameAsStored)
 {
-    TransferFixture::makeList("Friends");
+    TestData::list("Friends");
     const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\n");
     ImportService::importText("friends", path);
     EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT List_ID FROM Emails").toString(),

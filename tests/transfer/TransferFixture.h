@@ -5,6 +5,7 @@
 #include "datastore/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
+#include "support/TestData.h"
 #include "support/TestHome.h"
 
 #include <QByteArray>
@@ -40,32 +41,6 @@ struct TransferFixture
     static QString scratch(const QString& name)
     {
         return TestHome::scratchFolder() + QLatin1Char('/') + name;
-    }
-
-    /// A list whose members have the given rows: each row is the member columns in order
-    /// (address, first name, last name, data1 ...); missing columns stay NULL.
-    static void makeList(const QString& name, const QList<QStringList>& rows = {})
-    {
-        Connections_DB::OpenDatabase();
-        ListCatalog::create(name, QStringLiteral("about ") + name);
-        for (const QStringList& row : rows)
-            addMember(name, row);
-    }
-
-    static void addMember(const QString& list, const QStringList& row)
-    {
-        static const QStringList columns = {"EmailAdd", "FirstName", "LastName", "Data1", "Data2",
-                                            "Data3",    "Data4",     "Data5",    "Data6", "Data7",
-                                            "Data8",    "Data9",     "Data10"};
-        const QStringList used = columns.mid(0, row.size());
-        QStringList marks(row.size(), QStringLiteral("?"));
-        Statement insert = Connections_DB::gConnection().prepare(
-            QStringLiteral("INSERT INTO Emails (List_ID, %1) VALUES (?, %2)")
-                .arg(used.join(','), marks.join(',')));
-        insert.bindText(1, list);
-        for (int i = 0; i < row.size(); ++i)
-            insert.bindText(i + 2, row[i]);
-        insert.exec();
     }
 
     /// The list's members in the order they were added: 13 column texts each ("" for NULL).

@@ -1,5 +1,7 @@
 // The main window's commands of import and export.
-#include "shell/ui/MenuCommands.h"
+#include "transfer/ui/TransferMenuCommands.h"
+
+#include "shell/ui/MenuRegistry.h"
 #include "shell/ui/mdiList.h"
 #include "transfer/ui/frmExport.h"
 #include "transfer/ui/frmImport.h"
@@ -16,13 +18,14 @@ template <typename Window> void openOnce(mdiList& main, const QString& objectNam
         main.showChild(new Window);
 }
 
-const MenuCommand importCommand(QStringLiteral("mnuImport"), [](mdiList& main) {
-    openOnce<frmImport>(main, QStringLiteral("frmImport"));
-});
-
-const MenuCommand exportCommand(QStringLiteral("mnuExport"), [](mdiList& main) {
-    openOnce<frmExport>(main, QStringLiteral("frmExport"));
-});
-
 } // namespace
+
+void registerTransferMenus(MenuRegistry& menus)
+{
+    menus.add(QStringLiteral("mnuImport"),
+              [](mdiList& main) { openOnce<frmImport>(main, QStringLiteral("frmImport")); });
+    menus.add(QStringLiteral("mnuExport"),
+              [](mdiList& main) { openOnce<frmExport>(main, QStringLiteral("frmExport")); });
+}
+
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ExportService.h"
 #include "transfer/ui/TransferUi.h"
@@ -88,7 +89,7 @@ void frmExport::buildControls()
     connect(optCSV, &QRadioButton::clicked, this, &frmExport::format_Click);
     connect(cmdLoad, &QPushButton::clicked, this, &frmExport::cmdLoad_Click);
     connect(cmdOpen, &QPushButton::clicked, this, &frmExport::cmdOpen_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { TransferUi::closeWindow(this); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
 void frmExport::loadLists()
@@ -155,7 +156,7 @@ void frmExport::cmdOpen_Click()
         lstName_Click();
         Dialogs::info(this, QStringLiteral("Export Completed."));
     } catch (const Error& error) {
-        TransferUi::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
     cmdOpen->setEnabled(false);
 }

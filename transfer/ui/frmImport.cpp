@@ -4,8 +4,8 @@
 #include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmCreate.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ImportService.h"
 #include "transfer/ui/TransferUi.h"
@@ -124,7 +124,7 @@ void frmImport::buildControls()
     connect(cmdNew, &QPushButton::clicked, this, &frmImport::cmdNew_Click);
     connect(cmdLoad, &QPushButton::clicked, this, &frmImport::cmdLoad_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmImport::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { TransferUi::closeWindow(this); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
 void frmImport::LoadLists()
@@ -161,8 +161,7 @@ void frmImport::lstList_Click()
 void frmImport::cmdNew_Click()
 {
     // In import mode the create window comes back here instead of opening the list editor.
-    frmCreate* create = frmCreate::open();
-    SessionState::instance().gMode = QStringLiteral("import");
+    frmCreate* create = frmCreate::open(frmCreate::Mode::Import);
     connect(create, &frmCreate::listCreated, this, &frmImport::listCreated, Qt::UniqueConnection);
 }
 
@@ -196,7 +195,7 @@ void frmImport::cmdOK_Click()
 {
     cmdOK->setEnabled(false);
     if (lstFormat->currentItem() && lstFormat->currentItem()->text() == Csv) {
-        TransferUi::showWindow(new frmImportWiz(lblFN->text(), fileTitle(), selectedList()));
+        WindowToolbox::showWindow(new frmImportWiz(lblFN->text(), fileTitle(), selectedList()));
         return;
     }
     importText();
@@ -213,7 +212,7 @@ void frmImport::importText()
                           .arg(fileTitle(), list),
                       QStringLiteral("Success."));
     } catch (const Error& error) {
-        TransferUi::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "datastore/Error.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/CsvPreview.h"
@@ -104,7 +105,7 @@ void frmImportWiz::buildControls()
 
     connect(chkRemoveHead, &QCheckBox::clicked, this, &frmImportWiz::chkRemoveHead_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmImportWiz::cmdOK_Click);
-    connect(cmdClose, &QPushButton::clicked, this, [this] { TransferUi::closeWindow(this); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
 void frmImportWiz::loadPreview()
@@ -113,10 +114,10 @@ void frmImportWiz::loadPreview()
     try {
         preview = CsvPreview::read(m_path);
     } catch (const Error& error) {
-        TransferUi::showError(this, error);
+        WindowToolbox::showError(this, error);
         cmdOK->setEnabled(false);
         // Close once the window is up; the file cannot be imported.
-        QTimer::singleShot(0, this, [this] { TransferUi::closeWindow(this); });
+        QTimer::singleShot(0, this, [this] { WindowToolbox::closeWindow(this); });
         return;
     }
     m_headerLine = preview.headerLine();
@@ -184,9 +185,9 @@ void frmImportWiz::cmdOK_Click()
                           .arg(m_fileTitle, m_list),
                       QStringLiteral("Success."));
     } catch (const Error& error) {
-        TransferUi::showError(this, error);
+        WindowToolbox::showError(this, error);
     }
-    TransferUi::closeWindow(this);
+    WindowToolbox::closeWindow(this);
 }
 
 } // namespace corvane

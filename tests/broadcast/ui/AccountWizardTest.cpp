@@ -22,10 +22,10 @@ class AccountWizard : public testing::Test
 protected:
     void TearDown() override { closeAllWindows(); }
 
-    frmBroDelAcc* openWizard()
+    frmBroDelAcc* openWizard(frmBroDelAcc::Flow flow = frmBroDelAcc::Flow::CreateFromMenu)
     {
-        auto* wizard = new frmBroDelAcc;
-        BroadcastWindows::openModal(wizard);
+        auto* wizard = new frmBroDelAcc(flow);
+        WindowToolbox::openModal(wizard);
         return wizard;
     }
 
@@ -114,7 +114,6 @@ TEST_F(AccountWizard, OptionBoxesFollowTheirRules)
 
 TEST_F(AccountWizard, CreateFromMainSavesAccountAndOptionsAndLeavesNoModeWord)
 {
-    SessionState::instance().gOrigin = "fromMain";
     frmBroDelAcc* w = openWizard();
     EXPECT_TRUE(w->cmdOK->isEnabled());
     EXPECT_FALSE(w->cmdNext4->isEnabled());
@@ -147,7 +146,6 @@ TEST_F(AccountWizard, CreateFromMainSavesAccountAndOptionsAndLeavesNoModeWord)
     EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
 
     // A second creation under the same name in other letters is refused.
-    SessionState::instance().gOrigin = "fromMain";
     frmBroDelAcc* again = openWizard();
     fillAll(again, "MAIN");
     click(again->cmdOK);
@@ -158,14 +156,14 @@ TEST_F(AccountWizard, CreateFromMainSavesAccountAndOptionsAndLeavesNoModeWord)
 
 TEST_F(AccountWizard, ViewModeShowsTheAccountAndUpdatesIt)
 {
-    DeliveryAccount a = BroadcastFixtures::account("Bob's");
+    DeliveryAccount a = TestData::account("Bob's");
     a.authentication = true;
     a.userName = "bob";
     a.setPassword("hidden");
     ASSERT_EQ(AccountService::create(a), AccountService::SaveOutcome::Saved);
 
     auto* chooser = new frmBroadDelEdit;
-    BroadcastWindows::openModal(chooser);
+    WindowToolbox::openModal(chooser);
     EXPECT_FALSE(chooser->cmdNext->isEnabled());
     chooser->lstName->setCurrentRow(0);
     click(chooser->cmdNext);

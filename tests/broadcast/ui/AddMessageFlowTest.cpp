@@ -29,9 +29,9 @@ class AddMessageFlow : public testing::Test
 protected:
     void SetUp() override
     {
-        BroadcastFixtures::makeList("Zeta", 3);
-        BroadcastFixtures::makeList("Empty", 0);
-        ASSERT_EQ(AccountService::create(BroadcastFixtures::account("acc")),
+        TestData::numberedList("Zeta", 3);
+        TestData::numberedList("Empty", 0);
+        ASSERT_EQ(AccountService::create(TestData::account("acc")),
                   AccountService::SaveOutcome::Saved);
         ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
         ASSERT_EQ(EntryService::addList("G", "Zeta"), EntryService::AddOutcome::Added);
@@ -194,7 +194,7 @@ TEST_F(AddMessageFlow, NewAccountThroughTheWizardGoesOnToTheHeader)
 
 TEST_F(AddMessageFlow, ViewModeUpdatesTheHeaderAndUnsupportedEndingsAreRefused)
 {
-    BroadcastEntry e = BroadcastFixtures::message("G", "Zeta", "UPPER.HTM", "acc");
+    BroadcastEntry e = TestData::entry("G", "Zeta", "UPPER.HTM", "acc");
     e.attachment = "/a\r\n/b\r\n/c\r\n";
     ASSERT_EQ(EntryService::addMessage(e), EntryService::AddOutcome::Added);
     manager->LoadEntries();

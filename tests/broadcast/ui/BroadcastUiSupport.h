@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../BroadcastFixtures.h"
-#include "broadcast/ui/BroadcastWindows.h"
+#include "shell/ui/WindowToolbox.h"
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ namespace corvane::test {
 template <class T> T* openWindow()
 {
     QCoreApplication::processEvents();
-    return BroadcastWindows::openWindow<T>();
+    return WindowToolbox::openWindow<T>();
 }
 
 inline void click(QPushButton* button)

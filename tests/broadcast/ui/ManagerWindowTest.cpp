@@ -1,10 +1,11 @@
 #include "BroadcastUiSupport.h"
-#include "broadcast/ui/DeliveryHooks.h"
 #include "broadcast/ui/frmBroadGrp.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
+#include "lists/ListCatalog.h"
 #include "shell/SessionState.h"
+#include "shell/ui/WindowRoutes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,9 +28,9 @@ class ManagerWindow : public testing::Test
 protected:
     void SetUp() override
     {
-        BroadcastFixtures::makeList("Zeta", 12);
-        BroadcastFixtures::makeList("Alpha", 2);
-        ASSERT_EQ(AccountService::create(BroadcastFixtures::account("acc")),
+        TestData::numberedList("Zeta", 12);
+        TestData::numberedList("Alpha", 2);
+        ASSERT_EQ(AccountService::create(TestData::account("acc")),
                   AccountService::SaveOutcome::Saved);
         ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
         ASSERT_EQ(GroupService::create("Other", ""), GroupService::CreateOutcome::Created);
@@ -37,9 +38,8 @@ protected:
         ASSERT_EQ(EntryService::addList("G", "Alpha"), EntryService::AddOutcome::Added);
         for (const QString file : {"never.txt", "part.txt", "full.txt"}) {
             BroadcastFixtures::messageFile(file);
-            ASSERT_EQ(
-                EntryService::addMessage(BroadcastFixtures::message("G", "Zeta", file, "acc")),
-                EntryService::AddOutcome::Added);
+            ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "Zeta", file, "acc")),
+                      EntryService::AddOutcome::Added);
         }
         BroadcastFixtures::db().exec(
             "UPDATE mainBroadGroup SET TotalSent='5' WHERE Message='part.txt'");
@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        DeliveryHooks::instance() = DeliveryHooks();
+        WindowRoutes::instance() = WindowRoutes();
         closeAllWindows();
         delete manager.data();
     }
@@ -221,7 +221,7 @@ TEST_F(ManagerWindow, RemoveListAndMessage)
 TEST_F(ManagerWindow, SendChecksTheFileAndTheAccountBeforeTheHook)
 {
     int sends = 0;
-    DeliveryHooks::instance().openSendWindow = [&sends](QWidget*) { ++sends; };
+    WindowRoutes::instance().openSendWindow = [&sends](QWidget*) { ++sends; };
 
     manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
     manager->mnuSend->trigger();
@@ -239,7 +239,7 @@ TEST_F(ManagerWindow, SendChecksTheFileAndTheAccountBeforeTheHook)
     // A deleted account: the warning, then the selection window in its replace flow.
     manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint());
     AccountService::remove("acc");
-    ASSERT_EQ(AccountService::create(BroadcastFixtures::account("spare")),
+    ASSERT_EQ(AccountService::create(TestData::account("spare")),
               AccountService::SaveOutcome::Saved);
     manager->mnuRestart->trigger();
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Delivery Account");
@@ -253,7 +253,7 @@ TEST_F(ManagerWindow, SendChecksTheFileAndTheAccountBeforeTheHook)
     EXPECT_EQ(manager->cellText(rowOf("Zeta", "full.txt"), 4), "acc");
 
     int resends = 0;
-    DeliveryHooks::instance().openResendWindow = [&resends](QWidget*) { ++resends; };
+    WindowRoutes::instance().openResendWindow = [&resends](QWidget*) { ++resends; };
     manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint());
     manager->mnuRestart->trigger();
     EXPECT_EQ(resends, 1);
@@ -274,4 +274,24 @@ TEST_F(ManagerWindow, EditGroupWindowDescribesAndDeletes)
     EXPECT_EQ(edit->lstName->count(), 1);
     click(edit->cmdOK); // nothing selected: closes without writing
     EXPECT_FALSE(openWindow<frmEditBroadGrp>());
+}
+
+TEST_F(ManagerWindow, ReloadsWhenTheServicesAnnounceChanges)
+{
+    // Another group's entries leave the grid alone; the shown group's reload it.
+    TestData::numberedList("Beta", 1);
+    ASSERT_EQ(EntryService::addList("Other", "Beta"), EntryService::AddOutcome::Added);
+    EXPECT_EQ(rowOf("Beta", ""), -1);
+    ASSERT_EQ(EntryService::addList("G", "Beta"), EntryService::AddOutcome::Added);
+    EXPECT_EQ(rowOf("Beta", ""), 2); // after Alpha
+
+    // Deleting a list in the catalogue takes its rows away.
+    ListCatalog::remove("Zeta");
+    EXPECT_EQ(rowOf("Zeta", "part.txt"), -1);
+    EXPECT_EQ(manager->itGrid1->rowCount(), 2);
+
+    // A new group joins the combo; the group shown stays.
+    ASSERT_EQ(GroupService::create("Added", ""), GroupService::CreateOutcome::Created);
+    EXPECT_GE(manager->itCombo1->findText("Added"), 0);
+    EXPECT_EQ(manager->currentGroup(), "G");
 }

@@ -2,7 +2,6 @@
 // windows: a list typed into the list editor, a group with a new delivery account (STARTTLS and
 // login), the list and a message with merge fields and an attachment added in the broadcast
 // manager, and "Send this message" in the broadcast status window.
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddLst.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
@@ -16,6 +15,7 @@
 #include "lists/MemberColumns.h"
 #include "lists/ui/frmCreate.h"
 #include "lists/ui/frmITGList.h"
+#include "shell/ui/WindowToolbox.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
@@ -41,7 +41,7 @@ namespace {
 template <class T> T* openWindow()
 {
     QCoreApplication::processEvents();
-    return BroadcastWindows::openWindow<T>();
+    return WindowToolbox::openWindow<T>();
 }
 
 void click(QPushButton* button)

@@ -13,6 +13,7 @@
 #include "shell/ui/listMgr_UI.h"
 #include "support/ui/ScriptedDialogs.h"
 
+#include "support/TestData.h"
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
@@ -22,20 +23,24 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using corvane::test::ScriptedDialogs;
+namespace TestData = corvane::test::TestData;
 using Answer = corvane::Dialogs::Answer;
 
 namespace {
 
+// A list whose members have these addresses and first names "F " + address.
 void listWith(const QString& name, const QStringList& addresses)
 {
-    ListCatalog::create(name, QStringLiteral("about ") + name);
+    QList<TestData::Member> members;
     for (const QString& address : addresses)
-        MemberService::addMember(name, {address, QStringLiteral("F ") + address});
+        members << TestData::Member{address, QStringLiteral("F ") + address};
+    TestData::list(name, members);
 }
 
 QListWidgetItem* itemNamed(QListWidget* list, const QString& text)
@@ -58,7 +63,7 @@ TEST(frmCreateWindow, CreatesAListAndOpensTheEditor)
     listWith("Friends", {});
     frmCreate* window = frmCreate::open();
     EXPECT_EQ(window->windowTitle(), "Create a list");
-    QTest::mouseClick(window->cmdOK, Qt::LeftButton);   // empty name: nothing
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton); // empty name: nothing
     EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
 
     QTest::keyClicks(window->txtListName, "FRIENDS");
@@ -79,19 +84,18 @@ TEST(frmCreateWindow, CreatesAListAndOpensTheEditor)
 
 TEST(frmCreateWindow, ImportModeDoesNotOpenTheEditorAndClearsTheMode)
 {
-    frmCreate* window = frmCreate::open();
-    SessionState::instance().gMode = QStringLiteral("import");
+    frmCreate* window = frmCreate::open(frmCreate::Mode::Import);
     QString reported;
-    QObject::connect(window, &frmCreate::listCreated,
-                     [&](const QString& name, bool importMode) {
-                         if (importMode)
-                             reported = name;
-                     });
+    QObject::connect(window, &frmCreate::listCreated, [&](const QString& name, bool importMode) {
+        if (importMode)
+            reported = name;
+    });
     QTest::keyClicks(window->txtListName, "New");
     QTest::mouseClick(window->cmdOK, Qt::LeftButton);
     EXPECT_EQ(reported, "New");
     EXPECT_EQ(frmITGList::instance(), nullptr);
     EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
+    EXPECT_EQ(frmCreate::open()->mode(), frmCreate::Mode::Ordinary);
 }
 
 TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
@@ -210,7 +214,7 @@ TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
     QTest::keyClicks(editor->txtSearch, "o'");
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->model()->rowCount() == 1; }, 5000));
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "o'neil@c.com");
-    EXPECT_EQ(editor->txtMax->text(), "5");   // the search leaves the counter
+    EXPECT_EQ(editor->txtMax->text(), "5"); // the search leaves the counter
     QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
     EXPECT_TRUE(editor->picSearch->isHidden());
     EXPECT_EQ(editor->model()->rowCount(), 5);
@@ -225,7 +229,8 @@ TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
     QTest::mouseClick(editor->cmdValidate, Qt::LeftButton);
     const auto& shown = ScriptedDialogs::get().shown();
     ASSERT_GE(shown.size(), 2);
-    EXPECT_EQ(shown[shown.size() - 2].text, "There are 1 invalid and 1 duplicate emails, delete it?");
+    EXPECT_EQ(shown[shown.size() - 2].text,
+              "There are 1 invalid and 1 duplicate emails, delete it?");
     EXPECT_EQ(shown.last().text, "Validate completed.");
     EXPECT_EQ(ListCatalog::memberCount("L"), 5);
     ScriptedDialogs::get().answer(Answer::Yes);
@@ -311,7 +316,8 @@ TEST(frmMergeWindow, CountsAndMerges)
     EXPECT_EQ(window->txtDuplicate->text(), "5");
 
     QTest::mouseClick(window->cmdOK, Qt::LeftButton);
-    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please type in a list name and it's description.");
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please type in a list name and it's description.");
     window->txtName->setText("Both");
     window->txtDesc->setPlainText("merged");
     ScriptedDialogs::get().answer(Answer::Yes);

@@ -1,6 +1,7 @@
 // Test main for window tests: an offscreen QApplication, scripted message boxes and a fresh
 // application folder for every test.
 #include "support/TestHome.h"
+#include "support/ui/AppWiring.h"
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ class FreshHomeListener : public testing::EmptyTestEventListener
     {
         corvane::test::TestHome::begin();
         corvane::test::ScriptedDialogs::install();
+        corvane::test::wireRoutes();
     }
     void OnTestEnd(const testing::TestInfo&) override
     {

@@ -1,5 +1,7 @@
 #include "support/ui/AppHarness.h"
 
+#include "support/ui/AppWiring.h"
+
 #include "shell/ui/DesktopLinks.h"
 #include "shell/ui/mdiList.h"
 
@@ -22,6 +24,8 @@ AppHarness::AppHarness(Start start)
         return true;
     });
     m_main = std::make_unique<mdiList>();
+    wireMenus(m_main->menus());
+    wireRoutes();
     m_main->showMaximized();
     if (start == Start::Load)
         m_main->Load();

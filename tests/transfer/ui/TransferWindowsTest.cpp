@@ -6,9 +6,11 @@
 #include "lists/MemberService.h"
 #include "lists/ui/frmCreate.h"
 #include "shell/SessionState.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 #include "support/TestHome.h"
 #include "support/ui/ScriptedDialogs.h"
+#include "transfer/ui/TransferMenuCommands.h"
 #include "transfer/ui/frmExport.h"
 #include "transfer/ui/frmImport.h"
 #include "transfer/ui/frmImportWiz.h"
@@ -185,8 +187,9 @@ TEST(frmImportWindow, NewListCreatesAListInImportModeAndListsIt)
     listWith("people", {});
     frmImport window;
     QTest::mouseClick(window.cmdNew, Qt::LeftButton);
-    EXPECT_EQ(SessionState::instance().gMode, "import");
-    frmCreate* create = frmCreate::open();
+    frmCreate* create = WindowToolbox::openWindow<frmCreate>();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->mode(), frmCreate::Mode::Import);
     create->txtListName->setText("newcomers");
     QTest::mouseClick(create->cmdOK, Qt::LeftButton);
     QApplication::processEvents();
@@ -391,6 +394,7 @@ TEST(TransferMenus, ImportAndExportOpenOneWindowEachInTheMainWindow)
 {
     Connections_DB::OpenDatabase();
     mdiList main;
+    registerTransferMenus(main.menus());
     ASSERT_TRUE(main.runCommand("mnuImport"));
     ASSERT_TRUE(main.runCommand("mnuExport"));
     ASSERT_TRUE(main.runCommand("mnuImport"));

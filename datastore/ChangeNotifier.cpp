@@ -1,0 +1,11 @@
+#include "datastore/ChangeNotifier.h"
+
+namespace corvane {
+
+ChangeNotifier& ChangeNotifier::instance()
+{
+    static ChangeNotifier notifier;
+    return notifier;
+}
+
+} // namespace corvane

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace corvane {
+
+class WindowRoutes;
+
+/// Fills the routes from the broadcast manager to the send and restart windows.
+void registerDeliveryRoutes(WindowRoutes& routes);
+
+} // namespace corvane

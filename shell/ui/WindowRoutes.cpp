@@ -1,0 +1,11 @@
+#include "shell/ui/WindowRoutes.h"
+
+namespace corvane {
+
+WindowRoutes& WindowRoutes::instance()
+{
+    static WindowRoutes routes;
+    return routes;
+}
+
+} // namespace corvane

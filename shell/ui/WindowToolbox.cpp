@@ -1,0 +1,107 @@
+#include "shell/ui/WindowToolbox.h"
+
+#include "datastore/Error.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/mdiList.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+
+namespace corvane::WindowToolbox {
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* push = new QPushButton(caption, parent);
+    push->setObjectName(name);
+    push->setAutoDefault(false);
+    return push;
+}
+
+QLabel* label(const QString& text, QWidget* parent, const QString& name)
+{
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* lineEdit(const QString& name, QWidget* parent, bool readOnly)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+QLabel* banner(const QString& text, QWidget* parent)
+{
+    auto* band = new QLabel(text, parent);
+    band->setObjectName(QStringLiteral("lblBanner"));
+    band->setWordWrap(true);
+    band->setMargin(10);
+    band->setAutoFillBackground(true);
+    band->setStyleSheet(QStringLiteral("background-color: #05398f; color: white;"));
+    return band;
+}
+
+void showWindow(QWidget* window)
+{
+    if (mdiList* main = mdiList::instance()) {
+        main->showChild(window);
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+}
+
+void closeWindow(QWidget* window)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
+}
+
+void openModal(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    centreOnScreen(dialog);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->adjustSize();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void showError(QWidget* parent, const Error& error, const QString& title)
+{
+    Dialogs::warning(parent, error.fullText(), title);
+}
+
+std::function<void()> guarded(QWidget* owner, std::function<void()> run, const QString& title)
+{
+    return [owner, run = std::move(run), title] {
+        try {
+            run();
+        } catch (const Error& error) {
+            showError(owner, error, title);
+        }
+    };
+}
+
+} // namespace corvane::WindowToolbox

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace corvane {
+
+class Error;
+
+/// The building blocks every window of the program uses: controls with their objectName,
+/// showing and closing windows, showing errors, and event handlers that show a service's
+/// error instead of letting it escape the event loop.
+namespace WindowToolbox {
+
+/// Twips (1/1440 inch) as pixels at 15 twips per pixel.
+constexpr int px(int twips)
+{
+    return twips / 15;
+}
+
+/// A push button with its objectName and caption. It never becomes a dialog's default button
+/// on its own, so Enter in a text box does not press it.
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
+/// A label; the objectName is set when one is given.
+QLabel* label(const QString& text, QWidget* parent, const QString& name = QString());
+/// A one-line text box with its objectName.
+QLineEdit* lineEdit(const QString& name, QWidget* parent, bool readOnly = false);
+/// The dark band with a banner text ("lblBanner") that heads the broadcast dialogs.
+QLabel* banner(const QString& text, QWidget* parent);
+
+/// Shows a window as a child of the running main window (centred there), or as a window of
+/// its own when there is none (window tests), and brings it to the front. Closing it
+/// deletes it.
+void showWindow(QWidget* window);
+/// Closes a window shown by showWindow (its MDI frame too).
+void closeWindow(QWidget* window);
+/// Shows a dialog application-modal without blocking the caller; it is deleted when closed.
+void openModal(QDialog* dialog);
+/// Centres a top-level window on its screen.
+void centreOnScreen(QWidget* window);
+
+/// "Error " + number + ": " + description in a warning box, with the given title (none
+/// when empty).
+void showError(QWidget* parent, const Error& error, const QString& title = QString());
+
+/// An event handler that runs run and shows an Error it throws with showError(owner, error,
+/// title). Windows catch at the edge, in their handlers: this is that edge.
+std::function<void()> guarded(QWidget* owner, std::function<void()> run,
+                              const QString& title = QString());
+
+/// The open (visible) top-level window of type T, or nullptr.
+template <class T> T* openWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (T* window = qobject_cast<T*>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+/// Closes the open window of type T, if any.
+template <class T> void closeOpen()
+{
+    if (T* window = openWindow<T>())
+        window->close();
+}
+
+} // namespace WindowToolbox
+} // namespace corvane

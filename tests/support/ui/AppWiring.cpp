@@ -1,0 +1,28 @@
+#include "support/ui/AppWiring.h"
+
+#include "broadcast/ui/BroadcastMenuCommands.h"
+#include "delivery/ui/DeliveryCommands.h"
+#include "lists/ui/ListMenuCommands.h"
+#include "shell/ui/HelpCommands.h"
+#include "shell/ui/WindowRoutes.h"
+#include "transfer/ui/TransferMenuCommands.h"
+
+namespace corvane::test {
+
+void wireMenus(MenuRegistry& menus)
+{
+    registerHelpMenus(menus);
+    registerListMenus(menus);
+    registerTransferMenus(menus);
+    registerBroadcastMenus(menus);
+}
+
+void wireRoutes()
+{
+    WindowRoutes& routes = WindowRoutes::instance();
+    routes = WindowRoutes();
+    registerListRoutes(routes);
+    registerDeliveryRoutes(routes);
+}
+
+} // namespace corvane::test

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace corvane {
+class MenuRegistry;
+}
+
+namespace corvane::test {
+
+/// The window tests' copy of the program's wiring (see the desktop program's main): every
+/// subsystem's menu commands into menus.
+void wireMenus(MenuRegistry& menus);
+/// Every subsystem's window routes, as the desktop program fills them; run before each window
+/// test, so windows opened without the main window find their routes too.
+void wireRoutes();
+
+} // namespace corvane::test
