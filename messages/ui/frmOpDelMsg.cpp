@@ -1,7 +1,7 @@
 #include "messages/ui/frmOpDelMsg.h"
 
 #include "datastore/Error.h"
-#include "lists/ui/ListWindows.h"
+#include "shell/ui/WindowToolbox.h"
 #include "messages/MessageFolder.h"
 #include "shell/ui/DesktopLinks.h"
 #include "shell/ui/Dialogs.h"
@@ -23,7 +23,7 @@
 namespace corvane {
 namespace {
 
-using ListWindows::px;
+using WindowToolbox::px;
 
 QPointer<frmOpDelMsg> g_window;
 
@@ -67,7 +67,7 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(px(7800), px(5400));
 
-    lblBanner = ListWindows::label(QStringLiteral("Deleting original messages here will not "
+    lblBanner = WindowToolbox::label(QStringLiteral("Deleting original messages here will not "
                                                   "affect those that are in the broadcast "
                                                   "manager."),
                                    this, QStringLiteral("lblBanner"));
@@ -92,9 +92,9 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
     File1->setGeometry(px(3840), px(600), px(3840), px(4080));
 
-    cmdOpen = ListWindows::button(QStringLiteral("cmdOpen"), QStringLiteral("Open"), this);
-    cmdDelAll = ListWindows::button(QStringLiteral("cmdDelAll"), QStringLiteral("Delete"), this);
-    cmdExit = ListWindows::button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), this);
+    cmdOpen = WindowToolbox::button(QStringLiteral("cmdOpen"), QStringLiteral("Open"), this);
+    cmdDelAll = WindowToolbox::button(QStringLiteral("cmdDelAll"), QStringLiteral("Delete"), this);
+    cmdExit = WindowToolbox::button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), this);
     cmdOpen->setGeometry(px(3840), px(4860), px(1215), px(375));
     cmdDelAll->setGeometry(px(5160), px(4860), px(1215), px(375));
     cmdExit->setGeometry(px(6465), px(4860), px(1215), px(375));
@@ -120,7 +120,7 @@ frmOpDelMsg* frmOpDelMsg::open()
     if (g_window)
         g_window->close();
     g_window = new frmOpDelMsg;
-    ListWindows::showWindow(g_window);
+    WindowToolbox::showWindow(g_window);
     return g_window;
 }
 

@@ -3,7 +3,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Error.h"
 #include "lists/ListCatalog.h"
-#include "lists/ui/ListWindows.h"
+#include "shell/ui/WindowToolbox.h"
 #include "messages/MessageFields.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/MessageEditing.h"
@@ -35,7 +35,7 @@ const QString Caption = QStringLiteral("TEXT");
 QPushButton* panelButton(const char* name, const char* caption, QWidget* parent)
 {
     QPushButton* button =
-        ListWindows::button(QString::fromLatin1(name), QString::fromLatin1(caption), parent);
+        WindowToolbox::button(QString::fromLatin1(name), QString::fromLatin1(caption), parent);
     // The caret and selection of the message stay where they are while a button is used.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -93,7 +93,7 @@ frmTextMsg::~frmTextMsg() = default;
 
 QSize frmTextMsg::sizeHint() const
 {
-    return {ListWindows::px(9600), ListWindows::px(7200)};
+    return {WindowToolbox::px(9600), WindowToolbox::px(7200)};
 }
 
 QFrame* frmTextMsg::buildMenuPanel()
@@ -104,9 +104,9 @@ QFrame* frmTextMsg::buildMenuPanel()
     panel->setStyleSheet(QStringLiteral("QFrame#picMenu{background:#05398F;}"
                                         "QFrame#picMenu QLabel{color:white;}"));
     auto* grid = new QGridLayout(panel);
-    lblField = ListWindows::label(QStringLiteral("Select a field to insert into this message"),
+    lblField = WindowToolbox::label(QStringLiteral("Select a field to insert into this message"),
                                   panel, QStringLiteral("lblField"));
-    lblPreview = ListWindows::label(QStringLiteral("Select a list to preview this message"), panel,
+    lblPreview = WindowToolbox::label(QStringLiteral("Select a list to preview this message"), panel,
                                     QStringLiteral("lblPreview"));
     itcField = new QComboBox(panel);
     itcField->setObjectName(QStringLiteral("itcField"));
@@ -161,7 +161,7 @@ frmTextMsg* frmTextMsg::open()
 {
     if (!g_window)
         g_window = new frmTextMsg;
-    ListWindows::showWindow(g_window);
+    WindowToolbox::showWindow(g_window);
     return g_window;
 }
 

@@ -2,6 +2,7 @@
 #include "broadcast/ui/BroadcastMenuCommands.h"
 #include "delivery/ui/DeliveryCommands.h"
 #include "lists/ui/ListMenuCommands.h"
+#include "messages/ui/MessageMenuCommands.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/HelpCommands.h"
 #include "shell/ui/WindowRoutes.h"
@@ -20,6 +21,7 @@ void wireWindows(corvane::mdiList& window)
     corvane::registerHelpMenus(menus);
     corvane::registerListMenus(menus);
     corvane::registerTransferMenus(menus);
+    corvane::registerMessageMenus(menus);
     corvane::registerBroadcastMenus(menus);
 
     corvane::WindowRoutes& routes = corvane::WindowRoutes::instance();

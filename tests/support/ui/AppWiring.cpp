@@ -3,6 +3,7 @@
 #include "broadcast/ui/BroadcastMenuCommands.h"
 #include "delivery/ui/DeliveryCommands.h"
 #include "lists/ui/ListMenuCommands.h"
+#include "messages/ui/MessageMenuCommands.h"
 #include "shell/ui/HelpCommands.h"
 #include "shell/ui/WindowRoutes.h"
 #include "transfer/ui/TransferMenuCommands.h"
@@ -14,6 +15,7 @@ void wireMenus(MenuRegistry& menus)
     registerHelpMenus(menus);
     registerListMenus(menus);
     registerTransferMenus(menus);
+    registerMessageMenus(menus);
     registerBroadcastMenus(menus);
 }
 
