@@ -23,10 +23,10 @@ QString key(const QString& name)
 
 QList<ListSummary> ListCatalog::lists()
 {
-    Statement rows = db().prepare(QStringLiteral(
-        "SELECT l.lstName, l.Description, "
-        "(SELECT count(*) FROM Emails e WHERE e.List_ID = l.lstName) "
-        "FROM List_Names l ORDER BY l.rowid"));
+    Statement rows =
+        db().prepare(QStringLiteral("SELECT l.lstName, l.Description, "
+                                    "(SELECT count(*) FROM Emails e WHERE e.List_ID = l.lstName) "
+                                    "FROM List_Names l ORDER BY l.rowid"));
     QList<ListSummary> result;
     while (rows.step())
         result.append({rows.text(0), rows.text(1), rows.integer(2)});
@@ -72,17 +72,31 @@ long long ListCatalog::memberCount(const QString& name)
     return row.integer(0);
 }
 
+void ListCatalog::requireOneLineName(const QString& name)
+{
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
+            throw Error(ListError::BadCharacter,
+                        QStringLiteral("A list name cannot hold control characters such as tab "
+                                       "or line feed."));
+        }
+    }
+}
+
 void ListCatalog::create(const QString& name, const QString& description)
 {
     const QString listName = key(name);
     if (listName.isEmpty())
         throw Error(ListError::EmptyName, QStringLiteral("Please enter a list name."));
+    requireOneLineName(listName);
     if (exists(listName)) {
         throw Error(ListError::NameTaken,
                     QStringLiteral("This list already exists, please enter a new list name."));
     }
-    Statement insert = db().prepare(
-        QStringLiteral("INSERT INTO List_Names(lstName,Description) VALUES(?,?)"));
+    Statement insert =
+        db().prepare(QStringLiteral("INSERT INTO List_Names(lstName,Description) VALUES(?,?)"));
     insert.bindText(1, listName);
     insert.bindText(2, description);
     insert.exec();

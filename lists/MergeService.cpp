@@ -3,6 +3,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Error.h"
+#include "datastore/ScratchTable.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
@@ -43,14 +44,13 @@ QString copyMembersSql()
     QStringList values;
     for (const QString& name : MemberColumns::names().mid(1))
         values << QStringLiteral("t2.") + name;
-    return QStringLiteral(
-               "INSERT INTO Emails(List_ID,%1) SELECT ?3,%2 FROM emailtmp t1 "
-               "INNER JOIN Emails t2 ON t2.rowid=coalesce("
-               "(SELECT e.rowid FROM Emails e WHERE e.List_ID=t1.List_ID "
-               "AND e.EmailAdd=t1.emailadd ORDER BY e.rowid LIMIT 1),"
-               "(SELECT e.rowid FROM Emails e WHERE e.List_ID=t1.List_ID "
-               "AND trim(e.EmailAdd,' ')=t1.emailadd ORDER BY e.rowid LIMIT 1)) "
-               "WHERE t1.List_ID<>'' ORDER BY t2.rowid")
+    return QStringLiteral("INSERT INTO Emails(List_ID,%1) SELECT ?3,%2 FROM emailtmp t1 "
+                          "INNER JOIN Emails t2 ON t2.rowid=coalesce("
+                          "(SELECT e.rowid FROM Emails e WHERE e.List_ID=t1.List_ID "
+                          "AND e.EmailAdd=t1.emailadd ORDER BY e.rowid LIMIT 1),"
+                          "(SELECT e.rowid FROM Emails e WHERE e.List_ID=t1.List_ID "
+                          "AND trim(e.EmailAdd,' ')=t1.emailadd ORDER BY e.rowid LIMIT 1)) "
+                          "WHERE t1.List_ID<>'' ORDER BY t2.rowid")
         .arg(MemberColumns::memberFields(), values.join(QLatin1Char(',')));
 }
 
@@ -88,13 +88,17 @@ long long MergeService::merge(const QString& first, const QString& second, const
                                 ListText::trimSpaces(newName), description};
     step(1, "Loading list...");
     if (values[2].isEmpty())
-        throw Error(ListError::EmptyName, QStringLiteral("Please type in a list name and it's description."));
+        throw Error(ListError::EmptyName,
+                    QStringLiteral("Please type in a list name and it's description."));
+    ListCatalog::requireOneLineName(values[2]);
     if (ListCatalog::exists(values[2])) {
         throw Error(ListError::NameTaken,
-                    QStringLiteral("The list name you typed already exists in the the database.")
-                        + QStringLiteral("\r\nPlease enter a new name."));
+                    QStringLiteral("The list name you typed already exists in the the database.") +
+                        QStringLiteral("\r\nPlease enter a new name."));
     }
     long long entries = 0;
+    // The merge's own scratch rows: a merge running elsewhere on the same file has its own.
+    const ScratchTable scratch(db(), QStringLiteral("emailtmp"));
     db().transaction([&] {
         step(2, "Creating new list...");
         run(QStringLiteral("INSERT INTO List_Names(lstName,Description) VALUES(?3,?4)"), values);

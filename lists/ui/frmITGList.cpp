@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -68,35 +69,42 @@ using ListWindows::px;
 
 QPointer<frmITGList> g_editor;
 const QString Title = QStringLiteral("List Manager");
-constexpr int SearchBarHeight = 600;   // twips the grid moves down for the search bar
-
-// Lets the window see the keys typed into a cell editor (Enter confirms the row).
-class MemberDelegate : public QStyledItemDelegate
-{
-public:
-    MemberDelegate(QObject* filter, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_filter(filter)
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
-    {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
-            editor->installEventFilter(m_filter);
-        return editor;
-    }
-
-private:
-    QObject* m_filter;
-};
+constexpr int SearchBarHeight = 600; // twips the grid moves down for the search bar
 
 bool isEnter(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
+
+// Enter in a cell editor keeps what was typed, closes the editor and then applies the Enter
+// rule of the grid. The delegate's own handling of Enter (a commit queued for later) is
+// replaced, so the value is stored once.
+class MemberDelegate : public QStyledItemDelegate
+{
+public:
+    MemberDelegate(std::function<void()> enterRule, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_enterRule(std::move(enterRule))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress &&
+            isEnter(static_cast<QKeyEvent*>(event))) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_enterRule();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_enterRule;
+};
 
 } // namespace
 
@@ -111,8 +119,8 @@ frmITGList::frmITGList(QWidget* parent)
     picSearch = new QWidget(this);
     picSearch->setObjectName(QStringLiteral("picSearch"));
     picSearch->setGeometry(0, px(450), px(10620), px(SearchBarHeight));
-    ListWindows::label(QStringLiteral("Email"), picSearch)->setGeometry(px(120), px(150),
-                                                                        px(600), px(300));
+    ListWindows::label(QStringLiteral("Email"), picSearch)
+        ->setGeometry(px(120), px(150), px(600), px(300));
     txtSearch = ListWindows::lineEdit(QStringLiteral("txtSearch"), picSearch);
     txtSearch->setGeometry(px(780), px(120), px(4000), px(330));
     cmdClose = ListWindows::button(QStringLiteral("cmdClose"), QStringLiteral("Close"), picSearch);
@@ -148,22 +156,27 @@ void frmITGList::buildToolBar()
     bar->setObjectName(QStringLiteral("picToolbar"));
     bar->setGeometry(0, 0, px(10620), px(450));
     bar->setStyleSheet(QStringLiteral("#picToolbar{background:#1E2A3A;} QLabel{color:white;}"));
-    ListWindows::label(QStringLiteral("Records"), bar)->setGeometry(px(120), px(90), px(700),
-                                                                    px(270));
+    ListWindows::label(QStringLiteral("Records"), bar)
+        ->setGeometry(px(120), px(90), px(700), px(270));
     txtCurrent = ListWindows::lineEdit(QStringLiteral("txtCurrent"), bar, true);
     txtCurrent->setGeometry(px(840), px(60), px(900), px(330));
     ListWindows::label(QStringLiteral("of"), bar)->setGeometry(px(1800), px(90), px(250), px(270));
     txtMax = ListWindows::lineEdit(QStringLiteral("txtMax"), bar, true);
     txtMax->setGeometry(px(2080), px(60), px(900), px(330));
-    const struct { QPushButton** button; const char* name; const char* caption; } buttons[] = {
-        {&cmdSearch, "cmdSearch", "Search"},      {&cmdRefesh, "cmdRefesh", "Refresh"},
-        {&cmdAddField, "cmdAddField", "Add New"}, {&cmdDel, "cmdDel", "Delete Record"},
+    const struct
+    {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+    } buttons[] = {
+        {&cmdSearch, "cmdSearch", "Search"},       {&cmdRefesh, "cmdRefesh", "Refresh"},
+        {&cmdAddField, "cmdAddField", "Add New"},  {&cmdDel, "cmdDel", "Delete Record"},
         {&cmdValidate, "cmdValidate", "Validate"},
     };
     int left = 3300;
     for (const auto& b : buttons) {
-        *b.button = ListWindows::button(QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
-                                        bar);
+        *b.button =
+            ListWindows::button(QString::fromLatin1(b.name), QString::fromLatin1(b.caption), bar);
         (*b.button)->setGeometry(px(left), px(45), px(1300), px(360));
         left += 1420;
     }
@@ -183,7 +196,7 @@ void frmITGList::buildGrid()
     m_rowHeader = new RowMarkerHeader(itGrid1);
     itGrid1->setVerticalHeader(m_rowHeader);
     itGrid1->setModel(m_model);
-    itGrid1->setItemDelegate(new MemberDelegate(this, itGrid1));
+    itGrid1->setItemDelegate(new MemberDelegate([this] { enterKey(); }, itGrid1));
     m_ui.GridDesign(itGrid1);
     m_rowHeader->setSectionResizeMode(QHeaderView::Fixed);
     m_rowHeader->setDefaultSectionSize(20);
@@ -198,6 +211,37 @@ void frmITGList::buildGrid()
     });
     connect(itGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentRowChanged(current.row()); });
+    connect(m_model, &MemberTableModel::editRefused, this,
+            [this](long long, const QString& description) {
+                if (!listStillThere())
+                    return;
+                Dialogs::warning(this, description, Title);
+            });
+}
+
+bool frmITGList::listStillThere()
+{
+    if (m_list.isEmpty() || ListCatalog::exists(m_list))
+        return true;
+    // The list was deleted (in another window or by another program): nothing more can be
+    // added to it, so the editor says so and closes.
+    Dialogs::warning(this, QStringLiteral("The list '%1' does not exist.").arg(m_list), Title);
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return false;
+}
+
+void frmITGList::loadMembers(const QString& search, int order)
+{
+    const long long current = m_model->memberId(itGrid1->currentIndex().row());
+    m_model->load(m_list, search, MemberService::Order(order));
+    // A reload keeps the member that was current when it is still shown, else the first row,
+    // so Delete Record, the Delete key and Enter always have a row to work on.
+    int row = m_model->rowOfMember(current);
+    if (row < 0 && m_model->rowCount() > 0)
+        row = 0;
+    m_rowHeader->mark(-1);
+    if (row >= 0)
+        itGrid1->setCurrentIndex(m_model->index(row, MemberColumns::EmailAdd));
 }
 
 frmITGList* frmITGList::instance()
@@ -232,10 +276,15 @@ frmITGList* frmITGList::showList(const QString& list)
 
 void frmITGList::Refresh()
 {
+    const bool sameList = m_list == SessionState::instance().gCurrentList;
     m_list = SessionState::instance().gCurrentList;
     try {
+        if (!listStillThere())
+            return;
         MemberService::purgeEmptyAddresses();
-        m_model->load(m_list);
+        if (!sameList)
+            m_model->clear();
+        loadMembers(QString(), int(MemberService::Order::Table));
     } catch (const Error& error) {
         ListWindows::showError(this, error);
         return;
@@ -247,8 +296,6 @@ void frmITGList::Refresh()
     setWindowTitle(m_list + QStringLiteral(" List"));
     lblListName->setText(QLatin1Char(' ') + m_list + QLatin1Char(' '));
     txtMax->setText(QString::number(m_model->rowCount()));
-    if (m_model->rowCount() > 0)
-        itGrid1->setCurrentIndex(m_model->index(0, MemberColumns::EmailAdd));
     setCounter();
     cmdDel->setEnabled(m_model->rowCount() > 0);
     cmdAddField->setEnabled(true);
@@ -289,7 +336,9 @@ void frmITGList::cmdAddField_Click()
         moveTo(row);
         cmdAddField->setEnabled(false);
     } catch (const Error&) {
-        // Add New leaves the window as it is when the row cannot be added.
+        // Add New leaves the window as it is when the row cannot be added; a list that is
+        // gone is said and closes the editor.
+        listStillThere();
     }
 }
 
@@ -308,8 +357,10 @@ void frmITGList::cmdDel_Click()
 
 void frmITGList::showInvalid(const QString& address, int row)
 {
-    Dialogs::info(this, QStringLiteral("You have entered an invalid email address.") +
-                            QStringLiteral("\r\n") + address, Title);
+    Dialogs::info(this,
+                  QStringLiteral("You have entered an invalid email address.") +
+                      QStringLiteral("\r\n") + address,
+                  Title);
     moveTo(row);
 }
 
@@ -337,7 +388,8 @@ void frmITGList::enterKey()
         moveTo(added);
         itGrid1->edit(itGrid1->currentIndex());
     } catch (const Error& error) {
-        ListWindows::showError(this, error);
+        if (listStillThere())
+            ListWindows::showError(this, error);
     }
 }
 
@@ -357,22 +409,12 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (isEnter(key)) {
-        // Enter in a cell editor: keep what was typed, close the editor, then the rule.
-        auto* editor = qobject_cast<QWidget*>(watched);
-        auto* delegate = itGrid1->itemDelegate();
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        enterKey();
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
 void frmITGList::shiftForSearchBar(int dy)
 {
-    itGrid1->setGeometry(itGrid1->x(), itGrid1->y() + dy, itGrid1->width(),
-                         itGrid1->height() - dy);
+    itGrid1->setGeometry(itGrid1->x(), itGrid1->y() + dy, itGrid1->width(), itGrid1->height() - dy);
     lblListName->move(lblListName->x(), lblListName->y() + dy);
 }
 
@@ -401,7 +443,7 @@ void frmITGList::tmr_Timer()
 {
     tmr->stop();
     try {
-        m_model->load(m_list, txtSearch->text());
+        loadMembers(txtSearch->text(), int(MemberService::Order::Table));
     } catch (const Error& error) {
         ListWindows::showError(this, error);
     }
@@ -412,12 +454,10 @@ void frmITGList::sortBy(int order)
 {
     Refresh();
     try {
-        m_model->load(m_list, QString(), MemberService::Order(order));
+        loadMembers(QString(), order);
     } catch (const Error& error) {
         ListWindows::showError(this, error);
     }
-    if (m_model->rowCount() > 0)
-        itGrid1->setCurrentIndex(m_model->index(0, MemberColumns::EmailAdd));
     cmdAddField->setEnabled(true);
 }
 
@@ -447,11 +487,11 @@ void frmITGList::cmdValidate_Click()
                 prog->UpdateProgress(done, text);
                 return !prog->IsCancel();
             });
-        if (plan.hasProblems()
-            && Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
-                                                 "delete it?")
-                                      .arg(plan.invalid)
-                                      .arg(plan.duplicates))) {
+        if (plan.hasProblems() &&
+            Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
+                                              "delete it?")
+                                   .arg(plan.invalid)
+                                   .arg(plan.duplicates))) {
             if (prog)
                 prog->UpdateProgress(prog->maximum(), QStringLiteral("Deleting invalid emails..."));
             ValidationService::apply(plan);

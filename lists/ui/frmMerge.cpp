@@ -51,8 +51,8 @@ frmMerge::frmMerge(QWidget* parent)
     lstName1 = new QListWidget(this);
     lstName1->setObjectName(QStringLiteral("lstName1"));
     lstName1->setGeometry(px(120), px(720), px(3600), px(2400));
-    ListWindows::label(QStringLiteral("<->"), this)->setGeometry(px(3800), px(1800), px(400),
-                                                                 px(270));
+    ListWindows::label(QStringLiteral("<->"), this)
+        ->setGeometry(px(3800), px(1800), px(400), px(270));
     lstName2 = new QListWidget(this);
     lstName2->setObjectName(QStringLiteral("lstName2"));
     lstName2->setGeometry(px(4380), px(720), px(3600), px(2400));
@@ -68,8 +68,8 @@ frmMerge::frmMerge(QWidget* parent)
         ->setGeometry(px(120), px(4500), px(7000), px(270));
     txtName = ListWindows::lineEdit(QStringLiteral("txtName"), this);
     txtName->setGeometry(px(120), px(4800), px(7860), px(330));
-    ListWindows::label(QStringLiteral(" Description"), this)->setGeometry(px(120), px(5220),
-                                                                          px(3000), px(270));
+    ListWindows::label(QStringLiteral(" Description"), this)
+        ->setGeometry(px(120), px(5220), px(3000), px(270));
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setGeometry(px(120), px(5520), px(7860), px(1200));
@@ -113,12 +113,13 @@ void frmMerge::lstName1_Click()
 {
     lstName2->setEnabled(true);
     m_first = lstName1->currentItem() ? lstName1->currentItem()->text() : QString();
-    if (matching())
-        return;
+    const bool same = matching();
     try {
-        const long long members = ListCatalog::memberCount(m_first);
-        txtTotal1->setText(QString::number(members));
-        txtDuplicate->setText(QString::number(members));
+        if (!same) {
+            const long long members = ListCatalog::memberCount(m_first);
+            txtTotal1->setText(QString::number(members));
+            txtDuplicate->setText(QString::number(members));
+        }
         if (!m_second.isEmpty())
             countBoth();
     } catch (const Error& error) {
@@ -130,8 +131,9 @@ void frmMerge::lstName2_Click()
 {
     m_second = lstName2->currentItem() ? lstName2->currentItem()->text() : QString();
     cmdOK->setEnabled(true);
-    if (matching())
-        return;
+    // The same list on both sides is said, and still counted: OK then makes a copy of the list
+    // without repeated addresses, and the counts shown are those it reports.
+    matching();
     try {
         countBoth();
     } catch (const Error& error) {
@@ -141,9 +143,12 @@ void frmMerge::lstName2_Click()
 
 void frmMerge::countBoth()
 {
+    if (m_first.isEmpty())
+        return;
     const MergeService::Counts counts = MergeService::counts(m_first, m_second);
+    txtTotal1->setText(QString::number(counts.first));
     txtTotal2->setText(QString::number(counts.second));
-    txtNett->setText(QString::number(txtTotal1->text().toLongLong() + counts.second));
+    txtNett->setText(QString::number(counts.total));
     txtDuplicate->setText(QString::number(counts.distinct));
 }
 
@@ -163,12 +168,11 @@ void frmMerge::cmdOK_Click()
         frmProg prog(this);
         prog.Init(10);
         try {
-            entries = MergeService::merge(
-                m_first, m_second, name, txtDesc->toPlainText(),
-                [&prog](long long step, long long, const QString& text) {
-                    prog.UpdateProgress(step, text);
-                    return true;
-                });
+            entries = MergeService::merge(m_first, m_second, name, txtDesc->toPlainText(),
+                                          [&prog](long long step, long long, const QString& text) {
+                                              prog.UpdateProgress(step, text);
+                                              return true;
+                                          });
         } catch (const Error& error) {
             if (error.number() == ListError::NameTaken)
                 Dialogs::warning(this, error.description(), QStringLiteral("Merge List"));
@@ -177,9 +181,9 @@ void frmMerge::cmdOK_Click()
             return;
         }
     }
-    Dialogs::info(this, QStringLiteral("The newly merged list, '") + name
-                            + QStringLiteral("' has been created successfully with ")
-                            + QString::number(entries) + QStringLiteral(" entries."));
+    Dialogs::info(this, QStringLiteral("The newly merged list, '") + name +
+                            QStringLiteral("' has been created successfully with ") +
+                            QString::number(entries) + QStringLiteral(" entries."));
     close();
 }
 

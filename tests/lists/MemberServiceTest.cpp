@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 
+#include "datastore/Error.h"
 #include "lists/MemberColumns.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,12 @@ QStringList addressesIn(const std::vector<long long>& ids)
 
 TEST(MemberService, EnterKeyRule)
 {
-    struct Case { const char* current; const char* last; Outcome expected; };
+    struct Case
+    {
+        const char* current;
+        const char* last;
+        Outcome expected;
+    };
     const Case cases[] = {
         {"no-at-sign", "a@b.com", Outcome::InvalidCurrent},
         {"", "", Outcome::InvalidCurrent},
@@ -59,6 +65,29 @@ TEST(MemberService, AddEditDeleteMember)
     EXPECT_TRUE(MemberService::member(id).isEmpty());
 }
 
+TEST(MemberService, NoMemberJoinsOrChangesInAListThatIsGone)
+{
+    makeList(QStringLiteral("Kept"));
+    makeList(QStringLiteral("Gone"), {{"a@b.com"}});
+    const long long id = MemberService::memberIds(QStringLiteral("Gone")).front();
+    ListCatalog::remove(QStringLiteral("Gone"));
+    for (const QString& list : {QStringLiteral("Gone"), QStringLiteral("Never")}) {
+        try {
+            MemberService::addMember(list, {"x@y.com"});
+            ADD_FAILURE() << "a member joined " << list.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), ListError::NoSuchList);
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("The list '%1' does not exist.").arg(list));
+        }
+    }
+    EXPECT_THROW(MemberService::setField(id, MemberColumns::FirstName, QStringLiteral("Ann")),
+                 Error);
+    EXPECT_EQ(rowsOf("SELECT count(*) FROM Emails"), QStringList{"0"});
+    EXPECT_GT(MemberService::addMember(QStringLiteral("kept"), {"x@y.com"}), 0);
+    EXPECT_EQ(rowsOf("SELECT List_ID FROM Emails"), QStringList{"Kept"});
+}
+
 TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)
 {
     makeListOf(QStringLiteral("A"), {"a@b.com", "", " "});
@@ -72,11 +101,15 @@ TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)
 
 TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
 {
-    makeListOf(QStringLiteral("L"), {"o'neil@x.com", "oneil@x.com", "a_b@x.com", "axb@x.com",
-                                     "100%@x.com", "1000@x.com", "back\\slash@x.com",
-                                     "ANN@x.com", "ann@y.com", "bob@x.com"});
+    makeListOf(QStringLiteral("L"),
+               {"o'neil@x.com", "oneil@x.com", "a_b@x.com", "axb@x.com", "100%@x.com", "1000@x.com",
+                "back\\slash@x.com", "ANN@x.com", "ann@y.com", "bob@x.com"});
     makeListOf(QStringLiteral("Other"), {"ann@z.com"});
-    struct Case { const char* search; QStringList expected; };
+    struct Case
+    {
+        const char* search;
+        QStringList expected;
+    };
     const Case cases[] = {
         {"o'", {"o'neil@x.com"}},
         {"'", {}},
@@ -89,8 +122,7 @@ TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
         {"\"; DROP TABLE Emails; --", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), c.search)),
-                  c.expected)
+        EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), c.search)), c.expected)
             << c.search;
     }
     EXPECT_EQ(MemberService::memberIds(QStringLiteral("L"), QStringLiteral("   ")).size(), 10u);
@@ -98,7 +130,8 @@ TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
 
 TEST(MemberService, OrdersByTableByNameAndByDomain)
 {
-    makeListOf(QStringLiteral("L"), {"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"});
+    makeListOf(QStringLiteral("L"),
+               {"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"});
     EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"))),
               (QStringList{"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"}));
     EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), {}, Order::Name)),
