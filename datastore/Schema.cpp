@@ -88,6 +88,10 @@ void apply(Database& db)
     db.transaction([&db] {
         for (const QString& statement : tableStatements())
             db.exec(statement);
+        // Earlier versions shared these between programs and left the last import's rows in
+        // them; nothing writes to them any more (ScratchTable).
+        db.exec(QStringLiteral("DELETE FROM main.temp; DELETE FROM main.ImportTemp; "
+                               "DELETE FROM main.emailtmp"));
         seed(db);
         db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Version));
     });

@@ -8,14 +8,16 @@ class Database;
 namespace Schema {
 
 /// Schema version written to PRAGMA user_version.
-constexpr int Version = 1;
+/// 2: imports and merges stage their rows in temporary tables of their own; the shared scratch
+/// tables are emptied once of what earlier versions left in them.
+constexpr int Version = 2;
 
 /// True when the file holds no tables at all (a new or zero-length file).
 bool isEmpty(Database& db);
 /// Creates every table, index and seed row, and sets the schema version, in one transaction.
 void create(Database& db);
 /// Brings an existing file up to date: adds tables and seed rows that are missing, never
-/// touching rows that exist.
+/// touching rows that exist except the scratch rows an earlier version left behind.
 void upgrade(Database& db);
 
 } // namespace Schema

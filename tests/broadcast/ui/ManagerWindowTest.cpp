@@ -275,3 +275,19 @@ TEST_F(ManagerWindow, EditGroupWindowDescribesAndDeletes)
     click(edit->cmdOK); // nothing selected: closes without writing
     EXPECT_FALSE(openWindow<frmEditBroadGrp>());
 }
+
+TEST(ManagerWindowWithoutGroups, CheckEntryReadySaysNoGroupIsAvailable)
+{
+    frmBroadMgr manager;
+    manager.show();
+    SessionState::instance().gEntryMessagePath = BroadcastFixtures::messageFile("news.txt");
+    // The combo holds only the entry that adds a group.
+    ASSERT_EQ(manager.itCombo1->count(), 1);
+    for (const int shown : {0, -1}) {
+        manager.itCombo1->setCurrentIndex(shown);
+        ScriptedDialogs::get().clear();
+        EXPECT_FALSE(manager.CheckEntryReady());
+        EXPECT_EQ(ScriptedDialogs::get().lastText(), "No Broadcast group available!");
+    }
+    closeAllWindows();
+}
