@@ -316,10 +316,12 @@ TEST(SmtpSessionTest, ServerSilentAfterTheEndOfDataTimesOutOnce)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(r.session.SendMessage(), 27);
-    // The silent server is not asked to QUIT, which would wait the whole time-out again.
+    // Closing and connecting again: the silent server is not asked to QUIT, which would wait
+    // the whole time-out again for its answer.
+    r.session.CloseConnection(0);
+    EXPECT_EQ(r.connect(server, false, Password, timeout), 0);
     EXPECT_LT(clock.elapsed(), 2 * timeout * 1000 - 500);
     EXPECT_FALSE(r.logFile().contains(QStringLiteral("> QUIT")));
-    EXPECT_FALSE(r.logLines.join('\n').contains(QStringLiteral("> QUIT")));
 }
 
 TEST(SmtpSessionTest, RefusedRecipientOrSenderGivesCode8Or7)
