@@ -1,15 +1,50 @@
 // corvane-cli: the program's services without windows, for scripts and schedulers.
 #include "cli/CliCommand.h"
 #include "datastore/Error.h"
+#include "transfer/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 using namespace corvane;
+
+namespace {
+
+// The arguments as the system gave them. Qt reads every argument as UTF-8 and turns other
+// bytes into U+FFFD, so two different names would become one and a file named in another
+// encoding could not be found. UTF-8 is taken as it is; other bytes name the file or folder
+// that exists under exactly those bytes, reached through a descriptor held open for the run
+// (Qt's file names are UTF-8); failing that they are text in the Windows-1252 encoding, which
+// keeps different bytes different.
+QStringList systemArguments(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view bytes(argv[i]);
+        Utf8Validator utf8;
+        if (utf8.feed(bytes) && utf8.finish()) {
+            words << QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+            continue;
+        }
+        const int descriptor = ::open(argv[i], O_PATH | O_CLOEXEC);
+        if (descriptor >= 0) {
+            words << QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+            continue;
+        }
+        std::string text;
+        TextEncoding::appendWindows1252AsUtf8(bytes, text);
+        words << QString::fromStdString(text);
+    }
+    return words;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,7 +55,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList words = app.arguments().mid(1);
+    QStringList words = systemArguments(argc, argv);
 
     if (words.size() >= 2 && words[0] == QLatin1String("--home")) {
         qputenv("CORVANE_HOME", QFile::encodeName(QDir(words[1]).absolutePath()));

@@ -12,6 +12,41 @@
 namespace corvane {
 namespace {
 
+// Why the file, or the journal files SQLite keeps beside it in write-ahead mode, cannot be
+// opened.
+QString cannotOpenReason(const QString& path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
+    if (!folder.isWritable()) {
+        return QStringLiteral("the folder %1 is read-only, and the database needs to create its "
+                              "journal files (%2-wal, %2-shm) there")
+            .arg(folder.filePath(), file.fileName());
+    }
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("the file is read-only");
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QFileInfo journal(path + QLatin1String(suffix));
+        if (journal.exists() && (!journal.isFile() || !journal.isWritable())) {
+            return QStringLiteral("its journal file %1 cannot be written (it is %2)")
+                .arg(journal.fileName(),
+                     journal.isFile() ? QStringLiteral("read-only") : QStringLiteral("not a file"));
+        }
+    }
+    return QStringLiteral("the file or its journal files (%1-wal, %1-shm) cannot be created or "
+                          "written in the folder %2")
+        .arg(file.fileName(), folder.filePath());
+}
+
+[[noreturn]] void failCannotOpen(const QString& path, const QString& sqliteText)
+{
+    throw Error(ErrorCode::DatabaseOpen,
+                QStringLiteral("The database file %1 cannot be opened: %2 (%3).")
+                    .arg(path, cannotOpenReason(path), sqliteText));
+}
+
 [[noreturn]] void failOpen(sqlite3* db, const QString& path, int rc)
 {
     const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -19,6 +54,8 @@ namespace {
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const bool damaged = (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
     sqlite3_close(db);
+    if ((code & 0xff) == SQLITE_CANTOPEN)
+        failCannotOpen(path, reason);
     if (damaged) {
         throw Error(ErrorCode::NotADatabase,
                     QStringLiteral("The file %1 is not a Corvane database or is damaged (%2).")
@@ -54,6 +91,8 @@ Database::Database(const QString& filePath)
         if ((error.number() & 0xff) == SQLITE_NOTADB || (error.number() & 0xff) == SQLITE_CORRUPT)
             failOpen(db, filePath, SQLITE_NOTADB);
         sqlite3_close(db);
+        if ((error.number() & 0xff) == SQLITE_CANTOPEN)
+            failCannotOpen(filePath, error.description());
         throw;
     }
 }

@@ -80,9 +80,13 @@ QList<MigrationStep> migrationSteps()
     const QString t = QString::fromLatin1(T);
     return {
         // 2: per delivery account, the unsubscribe addresses, DKIM signing and the text
-        // alternative of HTML messages.
+        // alternative of HTML messages. Imports and merges stage their rows in temporary
+        // tables of their own (ScratchTable); the shared scratch tables are emptied once of
+        // what earlier versions left in them.
         {2,
-         {QStringLiteral("CREATE TABLE IF NOT EXISTS AccountDeliverability (BroadAccount %1, "
+         {QStringLiteral("DELETE FROM main.temp"), QStringLiteral("DELETE FROM main.ImportTemp"),
+          QStringLiteral("DELETE FROM main.emailtmp"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS AccountDeliverability (BroadAccount %1, "
                          "UnsubscribeMailto %1, UnsubscribeUrl %1, DkimDomain %1, "
                          "DkimSelector %1, DkimKeyFile %1, TextAlternative BOOLEAN DEFAULT 1)")
               .arg(t),

@@ -8,6 +8,8 @@ class Database;
 namespace Schema {
 
 /// Schema version written to PRAGMA user_version.
+/// 2: deliverability settings per account; imports and merges stage their rows in temporary
+/// tables of their own, and the shared scratch tables are emptied once.
 constexpr int Version = 2;
 
 /// True when the file holds no tables at all (a new or zero-length file).
@@ -15,7 +17,8 @@ bool isEmpty(Database& db);
 /// Creates every table, index and seed row, and sets the schema version, in one transaction.
 void create(Database& db);
 /// Brings an existing file up to date: adds tables and seed rows that are missing and runs the
-/// migration steps of the versions after the file's, never touching rows that exist.
+/// migration steps of the versions after the file's, never touching rows that exist except the
+/// scratch rows an earlier version left behind.
 void upgrade(Database& db);
 
 } // namespace Schema

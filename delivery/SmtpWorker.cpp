@@ -10,6 +10,7 @@
 
 #include <sys/socket.h>
 
+#include <string_view>
 #include <utility>
 
 namespace corvane {
@@ -29,6 +30,15 @@ SmtpTranscript::Direction directionOf(curl_infotype type, bool& shown)
         shown = false;
         return SmtpTranscript::Direction::Note; // message bytes, TLS
     }
+}
+
+// libcurl's own words for a wait on the server that ran out (its time-outs and the low-speed
+// limit that stands for the time-out while data is sent).
+bool isTimeOut(std::string_view text)
+{
+    return text.find("timed out") != std::string_view::npos ||
+           text.find("response timeout") != std::string_view::npos ||
+           text.find("Operation too slow") != std::string_view::npos;
 }
 
 } // namespace
@@ -189,9 +199,10 @@ int SmtpWorker::perform(const SmtpJob& job, bool sending)
 {
     CURL* curl = m_curl;
     m_errorText[0] = '\0';
+    m_timedOut = false;
     m_transcript.beginOperation();
     const CURLcode result = curl_easy_perform(curl);
-    if (result == CURLE_ABORTED_BY_CALLBACK)
+    if (result == CURLE_ABORTED_BY_CALLBACK || m_timedOut)
         m_abandoned = true;
 
     SmtpResult::CurlOutcome outcome;
@@ -298,6 +309,12 @@ void SmtpWorker::cutConnection()
 int SmtpWorker::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
 {
     auto* worker = static_cast<SmtpWorker*>(self);
+    if (type == CURLINFO_TEXT && isTimeOut(std::string_view(data, size))) {
+        // A server that went silent is not asked to QUIT: libcurl would wait the whole
+        // time-out again for its answer. The line is cut, so QUIT fails at once.
+        worker->m_timedOut = true;
+        worker->cutConnection();
+    }
     bool shown = false;
     const auto direction = directionOf(type, shown);
     // libcurl's own remarks ("Re-using existing connection", ...) go to the session log file
@@ -332,6 +349,8 @@ int SmtpWorker::onTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, c
     // libcurl calls this at least once a second while it waits on the server, which is when
     // lines gathered at its last step reach the window.
     worker->reportIfDue();
+    if (worker->m_timedOut)
+        return 1; // no further waiting on a server that stopped answering
     return worker->m_jobId <= worker->m_cancelUpTo->load() ? 1 : 0;
 }
 

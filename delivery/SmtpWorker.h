@@ -97,7 +97,8 @@ private:
     QByteArray m_stamp;
     std::optional<SmtpServerSettings> m_applied; // what the easy handle was last set up with
     bool m_abandoned = false;                    // a transfer was cut short on this connection
-    SmtpReport m_report;                         // gathered since the last report
+    bool m_timedOut = false; // the server stopped answering during this operation
+    SmtpReport m_report;     // gathered since the last report
     QElapsedTimer m_sinceReport;
 };
 

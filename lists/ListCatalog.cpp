@@ -73,11 +73,25 @@ long long ListCatalog::memberCount(const QString& name)
     return row.integer(0);
 }
 
+void ListCatalog::requireOneLineName(const QString& name)
+{
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
+            throw Error(ListError::BadCharacter,
+                        QStringLiteral("A list name cannot hold control characters such as tab "
+                                       "or line feed."));
+        }
+    }
+}
+
 void ListCatalog::create(const QString& name, const QString& description)
 {
     const QString listName = key(name);
     if (listName.isEmpty())
         throw Error(ListError::EmptyName, QStringLiteral("Please enter a list name."));
+    requireOneLineName(listName);
     if (exists(listName)) {
         throw Error(ListError::NameTaken,
                     QStringLiteral("This list already exists, please enter a new list name."));

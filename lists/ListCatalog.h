@@ -8,9 +8,10 @@ namespace corvane {
 
 /// Error numbers of the list services.
 namespace ListError {
-constexpr long long NameTaken = 3022;   // a list of that name (letter case ignored) exists
-constexpr long long NoSuchList = 3265;  // no list of that name
-constexpr long long EmptyName = 5;      // a list name that is empty after trimming
+constexpr long long NameTaken = 3022;  // a list of that name (letter case ignored) exists
+constexpr long long NoSuchList = 3265; // no list of that name
+constexpr long long EmptyName = 5;     // a list name that is empty after trimming
+constexpr long long BadCharacter = 5;  // a list name holding a control character
 } // namespace ListError
 
 /// One list of the catalogue with its member count.
@@ -43,6 +44,9 @@ public:
     /// the description as given. Throws Error NameTaken when the name exists in any letter
     /// case, EmptyName when the name is empty.
     static void create(const QString& name, const QString& description);
+    /// Throws Error ListError::BadCharacter when name holds a control character (tab, line
+    /// feed, ...) or a line separator: a name is one line wherever it is shown or listed.
+    static void requireOneLineName(const QString& name);
 
     /// Deletes the list, its members, its broadcast entries and its record of sent addresses,
     /// all in one transaction (nothing is deleted when a statement fails). Returns the number

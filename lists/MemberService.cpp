@@ -5,6 +5,7 @@
 #include "datastore/Database.h"
 #include "datastore/Error.h"
 #include "datastore/Statement.h"
+#include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ QVariant stored(const QString& value)
 
 } // namespace
 
-MemberService::EnterOutcome MemberService::enterKeyRule(const QString& current,
-                                                        const QString& last)
+MemberService::EnterOutcome MemberService::enterKeyRule(const QString& current, const QString& last)
 {
     if (!Connections_DB::IsValidEmail(current))
         return EnterOutcome::InvalidCurrent;
@@ -37,22 +37,30 @@ MemberService::EnterOutcome MemberService::enterKeyRule(const QString& current,
 long long MemberService::addMember(const QString& list, const QStringList& values)
 {
     const QStringList& columns = MemberColumns::names();
-    QStringList marks(columns.size(), QStringLiteral("?"));
-    Statement insert = db().prepare(QStringLiteral("INSERT INTO Emails(%1) VALUES(%2)")
-                                        .arg(columns.join(QLatin1Char(',')),
-                                             marks.join(QLatin1Char(','))));
-    insert.bindText(1, ListText::trimSpaces(list));
+    QStringList marks(columns.size() - 1, QStringLiteral("?"));
+    // One statement that finds the list and adds the member, so that a list deleted by
+    // another window or program a moment before gets no member; the member carries the
+    // list's name as the catalogue stores it.
+    Statement insert =
+        db().prepare(QStringLiteral("INSERT INTO Emails(%1) SELECT lstName,%2 FROM List_Names "
+                                    "WHERE lstName=? LIMIT 1")
+                         .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (int i = 1; i < columns.size(); ++i)
-        insert.bind(i + 1, stored(values.value(i - 1)));
+        insert.bind(i, stored(values.value(i - 1)));
+    const QString name = ListText::trimSpaces(list);
+    insert.bindText(int(columns.size()), name);
     insert.exec();
+    if (db().changes() == 0) {
+        throw Error(ListError::NoSuchList,
+                    QStringLiteral("The list '%1' does not exist.").arg(name));
+    }
     return db().scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
 QVariantList MemberService::member(long long id)
 {
-    Statement row = db().prepare(
-        QStringLiteral("SELECT %1 FROM Emails WHERE rowid=?")
-            .arg(MemberColumns::names().join(QLatin1Char(','))));
+    Statement row = db().prepare(QStringLiteral("SELECT %1 FROM Emails WHERE rowid=?")
+                                     .arg(MemberColumns::names().join(QLatin1Char(','))));
     row.bindInt(1, id);
     QVariantList values;
     if (row.step()) {
@@ -66,12 +74,18 @@ void MemberService::setField(long long id, int column, const QString& value)
 {
     const QStringList& columns = MemberColumns::names();
     if (column < 0 || column >= columns.size())
-        throw Error(ErrorCode::InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
-    Statement update = db().prepare(
-        QStringLiteral("UPDATE Emails SET %1=? WHERE rowid=?").arg(columns[column]));
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("Invalid procedure call or argument"));
+    Statement update =
+        db().prepare(QStringLiteral("UPDATE Emails SET %1=? WHERE rowid=?").arg(columns[column]));
     update.bind(1, stored(value));
     update.bindInt(2, id);
     update.exec();
+    if (db().changes() == 0) {
+        throw Error(
+            ErrorCode::NoCurrentRecord,
+            QStringLiteral("The member no longer exists: it was deleted, or its list was."));
+    }
 }
 
 bool MemberService::deleteMember(long long id)
@@ -133,7 +147,8 @@ std::vector<long long> MemberService::memberIdsAfter(const QString& list, long l
 
 bool MemberService::fillsTable(long long listMembers)
 {
-    const long long highest = db().scalar(QStringLiteral("SELECT max(rowid) FROM Emails")).toLongLong();
+    const long long highest =
+        db().scalar(QStringLiteral("SELECT max(rowid) FROM Emails")).toLongLong();
     return listMembers > 0 && listMembers * 4 >= highest;
 }
 

@@ -15,15 +15,15 @@ class MemberService
 public:
     /// What the Enter key in the member grid does.
     enum class EnterOutcome {
-        InvalidCurrent,   // the current row's address fails the address rule: say so
-        InvalidLast,      // the last row's address fails it: say so, with that address
-        StartNext,        // both are valid: start a new member
+        InvalidCurrent, // the current row's address fails the address rule: say so
+        InvalidLast,    // the last row's address fails it: say so, with that address
+        StartNext,      // both are valid: start a new member
     };
     /// Orders in which the editor shows a list.
     enum class Order {
-        Table,    // as the rows were added
-        Name,     // by address
-        Domain,   // by the part of the address from its "@" (whole address without "@")
+        Table,  // as the rows were added
+        Name,   // by address
+        Domain, // by the part of the address from its "@" (whole address without "@")
     };
 
     /// The Enter-key rule: current is the address of the current row, last that of the list's
@@ -31,13 +31,14 @@ public:
     static EnterOutcome enterKeyRule(const QString& current, const QString& last);
 
     /// Adds a member to list. values are the columns after List_ID in table order (missing or
-    /// empty ones are stored as NULL). Returns the new member's id.
+    /// empty ones are stored as NULL). Returns the new member's id. Throws Error
+    /// ListError::NoSuchList ("The list '...' does not exist.") when there is no such list.
     static long long addMember(const QString& list, const QStringList& values = {});
     /// The fourteen column values of a member in table order (nulls for NULL); empty when the
     /// member no longer exists.
     static QVariantList member(long long id);
     /// Writes one column (0 = List_ID ... 13 = Data10) of a member; an empty text is stored as
-    /// NULL.
+    /// NULL. Throws Error NoCurrentRecord when the member no longer exists.
     static void setField(long long id, int column, const QString& value);
     /// Deletes one member; false when it no longer existed.
     static bool deleteMember(long long id);

@@ -2,6 +2,7 @@
 
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
+#include "datastore/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
@@ -29,8 +30,7 @@ MemberTableModel::MemberTableModel(QObject* parent)
 {
 }
 
-void MemberTableModel::load(const QString& list, const QString& search,
-                            MemberService::Order order)
+void MemberTableModel::load(const QString& list, const QString& search, MemberService::Order order)
 {
     beginResetModel();
     m_list = list;
@@ -44,8 +44,8 @@ void MemberTableModel::load(const QString& list, const QString& search,
         const long long members = ListCatalog::memberCount(m_list);
         // A big list in its own order is read along the table a chunk at a time, so its first
         // rows show at once; other selections are small or need every row to be ordered.
-        if (m_order == MemberService::Order::Table && m_search.trimmed().isEmpty()
-            && MemberService::fillsTable(members)) {
+        if (m_order == MemberService::Order::Table && m_search.trimmed().isEmpty() &&
+            MemberService::fillsTable(members)) {
             m_lazy = true;
             m_rows = members;
         } else {
@@ -61,7 +61,8 @@ void MemberTableModel::needIds(long long row) const
     constexpr long long Chunk = 16384;
     while (m_lazy && (row < 0 || row >= (long long)m_ids.size())) {
         const long long after = m_ids.empty() ? 0 : m_ids.back();
-        const long long wanted = row < 0 ? Chunk * 16 : std::max(Chunk, row + 1 - (long long)m_ids.size());
+        const long long wanted =
+            row < 0 ? Chunk * 16 : std::max(Chunk, row + 1 - (long long)m_ids.size());
         const std::vector<long long> more = MemberService::memberIdsAfter(m_list, after, wanted);
         m_ids.insert(m_ids.end(), more.begin(), more.end());
         if ((long long)more.size() < wanted)
@@ -123,6 +124,18 @@ bool MemberTableModel::removeMember(int row)
     return true;
 }
 
+int MemberTableModel::rowOfMember(long long id) const
+{
+    if (id < 0)
+        return -1;
+    // Read along the table, the ids come in increasing order: more are read only while the
+    // member can still be among them.
+    while (m_lazy && (m_ids.empty() || m_ids.back() < id))
+        needIds((long long)m_ids.size());
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return found == m_ids.end() ? -1 : int(found - m_ids.begin());
+}
+
 QString MemberTableModel::text(int row, int column) const
 {
     if (memberId(row) < 0 || column < 0 || column >= MemberColumns::Count)
@@ -153,7 +166,14 @@ bool MemberTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (role != Qt::EditRole || id < 0)
         return false;
     const QString textValue = value.toString();
-    MemberService::setField(id, index.column(), textValue);
+    // An edit arrives from the grid's cell editor, where an exception cannot go: the refusal
+    // is announced instead.
+    try {
+        MemberService::setField(id, index.column(), textValue);
+    } catch (const Error& error) {
+        emit editRefused(error.number(), error.description());
+        return false;
+    }
     const auto cached = m_pages.find(index.row() / PageSize);
     if (cached != m_pages.end())
         (*cached)[size_t(index.row() % PageSize)][index.column()] = textValue;

@@ -37,6 +37,8 @@ public:
     MemberService::Order order() const { return m_order; }
     /// The member id shown in row, or -1.
     long long memberId(int row) const;
+    /// The row showing the member id, or -1 when it is not shown.
+    int rowOfMember(long long id) const;
 
     /// Appends a new member of the list (its address empty) and returns its row.
     int addMember();
@@ -53,6 +55,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+signals:
+    /// An edit of a cell was not stored (the member or its list is gone); number and
+    /// description are those of the error.
+    void editRefused(long long number, const QString& description);
+
+public:
     /// Rows read per page, and pages kept.
     static constexpr int PageSize = 256;
     static constexpr int PagesKept = 64;
@@ -68,11 +76,11 @@ private:
     QString m_list;
     QString m_search;
     MemberService::Order m_order = MemberService::Order::Table;
-    mutable std::vector<long long> m_ids;   // ids known so far (all of them unless m_lazy)
-    mutable bool m_lazy = false;            // more ids are read along the table as needed
+    mutable std::vector<long long> m_ids; // ids known so far (all of them unless m_lazy)
+    mutable bool m_lazy = false;          // more ids are read along the table as needed
     long long m_rows = 0;
     mutable QHash<int, Page> m_pages;
-    mutable std::list<int> m_pageAge;   // most recently read first
+    mutable std::list<int> m_pageAge; // most recently read first
 };
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Error.h"
+#include "datastore/ScratchTable.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
@@ -90,12 +91,15 @@ long long MergeService::merge(const QString& first, const QString& second, const
     if (values[2].isEmpty())
         throw Error(ListError::EmptyName,
                     QStringLiteral("Please type in a list name and it's description."));
+    ListCatalog::requireOneLineName(values[2]);
     if (ListCatalog::exists(values[2])) {
         throw Error(ListError::NameTaken,
                     QStringLiteral("The list name you typed already exists in the the database.") +
                         QStringLiteral("\r\nPlease enter a new name."));
     }
     long long entries = 0;
+    // The merge's own scratch rows: a merge running elsewhere on the same file has its own.
+    const ScratchTable scratch(db(), QStringLiteral("emailtmp"));
     db().transaction([&] {
         step(2, "Creating new list...");
         run(QStringLiteral("INSERT INTO List_Names(lstName,Description) VALUES(?3,?4)"), values);

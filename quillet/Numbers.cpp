@@ -113,7 +113,8 @@ std::optional<double> readLeading(std::string_view text)
     return number[0] == '-' ? -value : value;
 }
 
-struct Separators {
+struct Separators
+{
     std::string thousands = ",";
     std::string decimal = ".";
 };
@@ -136,14 +137,42 @@ Separators userSeparators()
     return seps;
 }
 
-std::string formatGrouped(double value, int precision)
+// The magnitude of value with exactly precision decimals, rounded half away from zero on the
+// number as it is written (its shortest decimal form), as a "#,##0.00" format rounds: 2.5
+// gives 3 and 0.125 gives 0.13.
+std::string roundedFixed(double value, int precision)
 {
-    std::string buffer(400 + static_cast<std::size_t>(precision), '\0');
+    std::string buffer(400, '\0');
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                         std::fabs(value), std::chars_format::fixed, precision);
+                                         std::fabs(value), std::chars_format::fixed);
     if (ec != std::errc())
         return {};
-    const std::string plain(buffer.data(), end);
+    const std::string shortest(buffer.data(), end);
+    const std::size_t point = shortest.find('.');
+    std::string digits = shortest.substr(0, point);
+    std::string decimals = point == std::string::npos ? std::string() : shortest.substr(point + 1);
+    const auto places = static_cast<std::size_t>(precision);
+    const bool roundUp = decimals.size() > places && decimals[places] >= '5';
+    decimals.resize(places, '0');
+    digits += decimals;
+    if (roundUp) {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    const std::size_t whole = digits.size() - places;
+    return places == 0 ? digits : digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+std::string formatGrouped(double value, int precision)
+{
+    const std::string plain = roundedFixed(value, precision);
+    if (plain.empty())
+        return {};
     const std::size_t point = plain.find('.');
     const std::string whole = plain.substr(0, point);
     const Separators seps = userSeparators();
@@ -252,14 +281,22 @@ std::int64_t RomanToNumber(std::string_view roman)
 {
     auto letterValue = [](char c) -> std::int64_t {
         switch (c) {
-        case 'M': return 1000;
-        case 'D': return 500;
-        case 'C': return 100;
-        case 'L': return 50;
-        case 'X': return 10;
-        case 'V': return 5;
-        case 'I': return 1;
-        default: return 0;
+        case 'M':
+            return 1000;
+        case 'D':
+            return 500;
+        case 'C':
+            return 100;
+        case 'L':
+            return 50;
+        case 'X':
+            return 10;
+        case 'V':
+            return 5;
+        case 'I':
+            return 1;
+        default:
+            return 0;
         }
     };
     std::int64_t total = 0;

@@ -3,36 +3,23 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Error.h"
+#include "datastore/ScratchTable.h"
 #include "datastore/Statement.h"
+#include "transfer/CsvRecord.h"
 #include "transfer/ImportSupport.h"
 #include "transfer/TextFileReader.h"
 #include "transfer/TransferErrors.h"
 
-#include <QFileInfo>
-#include <quillet/General.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace corvane {
 namespace {
 
 constexpr int MemberColumnCount = 13;
-
-// temp is made afresh with the member columns of Emails and one more text column, so that
-// whatever an earlier version left in it does not get in the way.
-void recreateTemp(Database& db)
-{
-    try {
-        db.exec(QStringLiteral("DROP TABLE temp"));
-    } catch (const Error&) {
-        // Nothing to drop.
-    }
-    db.exec(QStringLiteral("CREATE TABLE temp AS SELECT EmailAdd,FirstName,LastName,data1,data2,"
-                           "data3,data4,data5,data6,data7,data8,data9,data10,'' AS tempfield "
-                           "FROM Emails WHERE List_ID=''"));
-}
 
 // File column of member column v (1 to 13): the chosen ones for the first three, the same
 // position for the data fields.
@@ -50,31 +37,16 @@ int sourceColumn(const CsvColumnMap& columns, int v)
     }
 }
 
-void requireClosedQuotes(const std::string& line, long long lineNumber, const QString& path)
+// Binds the thirteen member values of a record's fields (which stay unchanged until the
+// insert ran).
+void bindFields(Statement& insert, const std::vector<std::string>& fields,
+                const CsvColumnMap& columns)
 {
-    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
-        throw Error(TransferError::BadFileFormat,
-                    QStringLiteral("Line %1 of the file '%2' has a quote that is not closed.")
-                        .arg(lineNumber)
-                        .arg(QFileInfo(path).fileName()));
-    }
-}
-
-// Binds the thirteen member values of a line; values keeps the texts until the insert ran.
-void bindFields(Statement& insert, const std::string& line, const CsvColumnMap& columns,
-                std::array<std::string, MemberColumnCount>& values)
-{
-    // A line of c commas has at most c + 1 fields: a field number beyond that is empty
-    // without scanning the line for it.
-    const auto fieldLimit = std::count(line.begin(), line.end(), ',') + 1;
     for (int v = 1; v <= MemberColumnCount; ++v) {
-        const int column = sourceColumn(columns, v);
-        std::string& value = values[std::size_t(v - 1)];
-        if (column > fieldLimit)
-            value.clear();
-        else
-            value = quillet::General::ParseStr(line, column, ",", "\"");
-        const std::string_view trimmed = ImportSupport::trimSpaces(value);
+        const auto column = std::size_t(sourceColumn(columns, v));
+        const std::string_view trimmed = column > fields.size()
+                                             ? std::string_view()
+                                             : ImportSupport::trimSpaces(fields[column - 1]);
         if (sqlite3_bind_text64(insert.handle(), v, trimmed.data(), trimmed.size(), SQLITE_STATIC,
                                 SQLITE_UTF8) != SQLITE_OK) {
             throw Error(TransferError::BadFileFormat,
@@ -82,6 +54,69 @@ void bindFields(Statement& insert, const std::string& line, const CsvColumnMap& 
         }
     }
 }
+
+// Puts together the records of a file read line by line: a record whose enclosed field holds
+// line breaks spans several lines, joined again with their own line ends. A quote that is
+// never closed (by the end of the file, or within MaxRecordLines lines or the longest line
+// allowed) is a stray one: its line is then a record of its own, the enclosed field running to
+// the end of the line, and the lines after it are read afresh.
+class RecordJoiner
+{
+public:
+    static constexpr std::size_t MaxRecordLines = 1000;
+
+    explicit RecordJoiner(std::function<void(std::string_view)> take)
+        : m_take(std::move(take))
+    {
+    }
+
+    void line(const std::string& text, std::string_view lineEnd)
+    {
+        if (m_lines.empty()) {
+            if (!CsvRecord::endsInsideQuotes(text)) {
+                m_take(text);
+                return;
+            }
+            m_record = text;
+        } else {
+            m_record.append(m_ends.back()).append(text);
+        }
+        m_lines.push_back(text);
+        m_ends.emplace_back(lineEnd);
+        if (!CsvRecord::endsInsideQuotes(m_record)) {
+            m_lines.clear();
+            m_ends.clear();
+            m_take(m_record);
+        } else if (m_lines.size() >= MaxRecordLines ||
+                   m_record.size() > std::size_t(TextFileReader::MaxLineBytes)) {
+            strayQuote();
+        }
+    }
+
+    /// The end of the file: a record still open had a stray quote.
+    void finish()
+    {
+        while (!m_lines.empty())
+            strayQuote();
+    }
+
+private:
+    void strayQuote()
+    {
+        std::vector<std::string> lines = std::move(m_lines);
+        std::vector<std::string> ends = std::move(m_ends);
+        m_lines.clear();
+        m_ends.clear();
+        m_take(lines.front());
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            line(lines[i], ends[i]);
+    }
+
+    std::function<void(std::string_view)> m_take;
+    std::string m_record;
+    std::vector<std::string> m_lines;
+    std::vector<std::string> m_ends;
+};
 
 void requireValidColumns(const CsvColumnMap& columns)
 {
@@ -103,22 +138,26 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
     ImportResult result = ImportSupport::startResult(listName);
     TextFileReader reader(path);
     Database& db = Connections_DB::gConnection();
+    // This import's own rows: another import running beside it has its own.
+    const ScratchTable staging(db, QStringLiteral("temp"));
     db.transaction([&] {
-        db.exec(QStringLiteral("DELETE FROM temp"));
-        if (reader.size() > 0)
-            recreateTemp(db);
         Statement insert = db.prepare(QStringLiteral(
             "INSERT INTO temp(EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,"
             "data7,data8,data9,data10) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        std::array<std::string, MemberColumnCount> values;
-        ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
-            if (result.linesRead == 1 && columns.firstLineIsHeader)
+        std::vector<std::string> fields;
+        long long records = 0;
+        RecordJoiner joiner([&](std::string_view record) {
+            if (++records == 1 && columns.firstLineIsHeader)
                 return;
-            requireClosedQuotes(line, reader.lineNumber(), path);
-            bindFields(insert, line, columns, values);
+            CsvRecord::split(record, fields);
+            bindFields(insert, fields, columns);
             insert.exec();
             ++result.rowsStaged;
         });
+        ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
+            joiner.line(line, reader.lastLineEnd());
+        });
+        joiner.finish();
     });
     ImportSupport::finish(result, progress);
     return result;

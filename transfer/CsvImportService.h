@@ -18,19 +18,20 @@ struct CsvColumnMap
     bool firstLineIsHeader = false;
 };
 
-/// The CSV import: every line of a comma-separated file becomes one member (no address test;
-/// an empty address is kept too), fields read by the field rule of General::ParseStr with the
-/// double quote as enclosing character (a comma inside quotes does not split; every quote
-/// character is dropped, doubled ones included). Missing fields are empty; fields after the
-/// thirteenth are ignored. Values are stored without surrounding spaces.
+/// The CSV import: every record of a comma-separated file becomes one member (no address test;
+/// an empty address is kept too). Records and fields are read as spreadsheets write them
+/// (CsvRecord): an enclosed field keeps its commas and line breaks, a doubled quote in it
+/// stands for one, and a quote inside an unenclosed field is an ordinary character, so the
+/// program's own CSV export reads back value for value. A stray quote never stops an import.
+/// Missing fields are empty; fields after the thirteenth are ignored. Values are stored
+/// without surrounding spaces.
 class CsvImportService
 {
 public:
     /// Imports the file into the list and merges it with SaveImportedData. Progress: the
     /// file's bytes on the progress scale, described by the line's first 25 characters and
-    /// "..."; stopping imports the lines read so far. Throws Error for a missing list (3265),
-    /// a bad file (53, 57, 75, 321) or a line whose quote is never closed (321); the list is
-    /// then unchanged.
+    /// "..."; stopping imports the lines read so far. Throws Error for a missing list (3265) or
+    /// a bad file (53, 57, 75, 321); the list is then unchanged.
     static ImportResult importCsv(const QString& listName, const QString& path,
                                   const CsvColumnMap& columns,
                                   const TransferProgress& progress = {});

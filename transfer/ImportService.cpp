@@ -3,6 +3,7 @@
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
+#include "datastore/ScratchTable.h"
 #include "datastore/Statement.h"
 #include "transfer/ImportSupport.h"
 #include "transfer/TextFileReader.h"
@@ -34,8 +35,9 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
     ImportResult result = ImportSupport::startResult(listName);
     TextFileReader reader(path);
     Database& db = Connections_DB::gConnection();
+    // This import's own rows: another import running beside it has its own.
+    const ScratchTable staging(db, QStringLiteral("temp"));
     db.transaction([&] {
-        db.exec(QStringLiteral("DELETE FROM temp"));
         Statement insert = db.prepare(QStringLiteral("INSERT INTO temp(EmailAdd) VALUES(?)"));
         ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
             forEachAddress(QString::fromUtf8(line), [&](const QString& address) {
@@ -58,9 +60,9 @@ void ImportService::SaveImportedData(const QString& listName, const TransferProg
     // The new rows are appended after the list's members, in the order they were read: rowid
     // order is the order of addition. The members already there keep their rows (and row ids),
     // so the list ends up as its previous members followed by the imported rows without being
-    // copied out and back in through ImportTemp, which only has to be empty afterwards.
+    // copied out and back in through ImportTemp. temp is the calling import's own temporary
+    // table.
     quillet::FastCat batch;
-    batch.Cat("DELETE FROM ImportTemp", true);
     batch.Cat("INSERT INTO Emails(List_ID," + fields + ") SELECT " + list + "," + fields +
                   " FROM temp ORDER BY rowid",
               true);

@@ -11,7 +11,7 @@ struct ImportResult
 {
     QString list;             // the list's name as stored
     long long linesRead = 0;  // lines taken from the file (a skipped header line too)
-    long long rowsStaged = 0; // rows written to the scratch table temp
+    long long rowsStaged = 0; // rows written to the import's own scratch table temp
     long long membersBefore = 0;
     long long membersAfter = 0;
     bool stopped = false; // the progress asked to stop; the lines read were imported
@@ -36,9 +36,9 @@ public:
                                    const TransferProgress& progress = {});
 
     /// Merges the rows of temp into the list in one transaction: the members the list has keep
-    /// their rows, and the rows of temp follow them in the order they were read; ImportTemp is
-    /// empty afterwards. A failure rolls everything back. Tells progress that Stop no longer
-    /// applies.
+    /// their rows, and the rows of temp follow them in the order they were read. temp is the
+    /// calling import's own temporary table (ScratchTable), so two imports at once never mix
+    /// their rows. A failure rolls everything back. Tells progress that Stop no longer applies.
     static void SaveImportedData(const QString& listName, const TransferProgress& progress = {});
 };
 

@@ -6,6 +6,10 @@
 #include "transfer/ImportService.h"
 #include "transfer/TextFileReader.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
 namespace corvane::ImportSupport {
 
 QString requireList(const QString& listName)
@@ -50,8 +54,22 @@ void readLines(TextFileReader& reader, const TransferProgress& progress, ImportR
     reader.checkUnchanged();
 }
 
+void pauseForTest()
+{
+    // Lets a test hold an import between reading its file and merging the rows, to run a
+    // second import in that gap: the import says it is waiting by creating <path>.waiting and
+    // goes on once <path>.go exists (or after a minute).
+    const QString path = qEnvironmentVariable("CORVANE_TEST_IMPORT_PAUSE");
+    if (path.isEmpty())
+        return;
+    QFile(path + QStringLiteral(".waiting")).open(QIODevice::WriteOnly);
+    for (int i = 0; i < 6000 && !QFileInfo::exists(path + QStringLiteral(".go")); ++i)
+        QThread::msleep(10);
+}
+
 void finish(ImportResult& result, const TransferProgress& progress)
 {
+    pauseForTest();
     ImportService::SaveImportedData(result.list, progress);
     result.membersAfter = ListCatalog::memberCount(result.list);
 }

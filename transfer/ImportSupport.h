@@ -24,6 +24,9 @@ ImportResult startResult(const QString& listName);
 /// changed or vanished meanwhile throws once it has been read.
 void readLines(TextFileReader& reader, const TransferProgress& progress, ImportResult& result,
                const std::function<void(const std::string& line)>& takeLine);
+/// Test hook: when $CORVANE_TEST_IMPORT_PAUSE names a path, creates <path>.waiting and waits
+/// until <path>.go exists (at most a minute). Does nothing otherwise.
+void pauseForTest();
 /// Merges temp into the list (SaveImportedData) and fills result.membersAfter.
 void finish(ImportResult& result, const TransferProgress& progress);
 /// The progress description of a line: its first 25 characters followed by "...".

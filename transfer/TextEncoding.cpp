@@ -104,6 +104,12 @@ void appendWindows1252AsUtf8(std::string_view bytes, std::string& out)
 
 QString decodeFileText(const QByteArray& bytes)
 {
+    // "Unicode" as Windows editors and spreadsheets save it: UTF-16 after a byte-order mark.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+        return utf16.decode(QByteArrayView(bytes).sliced(2));
+    }
     QByteArray body = bytes;
     if (body.startsWith(QByteArray(Utf8Bom.data(), qsizetype(Utf8Bom.size()))))
         body.remove(0, qsizetype(Utf8Bom.size()));

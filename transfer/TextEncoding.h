@@ -37,8 +37,9 @@ constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 /// control characters of the same code, as web browsers read them).
 void appendWindows1252AsUtf8(std::string_view bytes, std::string& out);
 
-/// The text of a whole file's bytes: UTF-8 (a byte-order mark skipped), or Windows-1252 when
-/// the bytes are not well-formed UTF-8.
+/// The text of a whole file's bytes: UTF-16 little or big endian when they begin with its
+/// byte-order mark, else UTF-8 (a byte-order mark skipped), or Windows-1252 when the bytes are
+/// not well-formed UTF-8.
 QString decodeFileText(const QByteArray& bytes);
 
 } // namespace TextEncoding

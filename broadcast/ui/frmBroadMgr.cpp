@@ -612,8 +612,10 @@ void frmBroadMgr::viewAccount()
 
 bool frmBroadMgr::CheckEntryReady()
 {
+    // The entry that adds a group is no group.
+    const QString group = currentGroup() == addGroupEntry() ? QString() : currentGroup();
     const EntryService::Readiness readiness =
-        EntryService::checkReady(SessionState::instance().gEntryMessagePath, currentGroup());
+        EntryService::checkReady(SessionState::instance().gEntryMessagePath, group);
     switch (readiness) {
     case EntryService::Readiness::Ready:
         return true;
@@ -624,10 +626,12 @@ bool frmBroadMgr::CheckEntryReady()
     case EntryService::Readiness::NoGroup:
         break;
     }
-    if (itCombo1->count() > 0) {
-        const QSignalBlocker block(itCombo1);
-        itCombo1->setCurrentIndex(0);
-        return false;
+    for (int index = 0; index < itCombo1->count(); ++index) {
+        if (itCombo1->itemText(index) != addGroupEntry()) {
+            const QSignalBlocker block(itCombo1);
+            itCombo1->setCurrentIndex(index);
+            return false;
+        }
     }
     Dialogs::warning(this, EntryService::readinessMessage(readiness));
     return false;

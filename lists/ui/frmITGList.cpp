@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -70,33 +71,40 @@ QPointer<frmITGList> g_editor;
 const QString Title = QStringLiteral("List Manager");
 constexpr int SearchBarHeight = 600; // twips the grid moves down for the search bar
 
-// Lets the window see the keys typed into a cell editor (Enter confirms the row).
-class MemberDelegate : public QStyledItemDelegate
-{
-public:
-    MemberDelegate(QObject* filter, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_filter(filter)
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
-    {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
-            editor->installEventFilter(m_filter);
-        return editor;
-    }
-
-private:
-    QObject* m_filter;
-};
-
 bool isEnter(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
+
+// Enter in a cell editor keeps what was typed, closes the editor and then applies the Enter
+// rule of the grid. The delegate's own handling of Enter (a commit queued for later) is
+// replaced, so the value is stored once.
+class MemberDelegate : public QStyledItemDelegate
+{
+public:
+    MemberDelegate(std::function<void()> enterRule, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_enterRule(std::move(enterRule))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress &&
+            isEnter(static_cast<QKeyEvent*>(event))) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_enterRule();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_enterRule;
+};
 
 } // namespace
 
@@ -190,7 +198,7 @@ void frmITGList::buildGrid()
     m_rowHeader = new RowMarkerHeader(itGrid1);
     itGrid1->setVerticalHeader(m_rowHeader);
     itGrid1->setModel(m_model);
-    itGrid1->setItemDelegate(new MemberDelegate(this, itGrid1));
+    itGrid1->setItemDelegate(new MemberDelegate([this] { enterKey(); }, itGrid1));
     m_ui.GridDesign(itGrid1);
     m_rowHeader->setSectionResizeMode(QHeaderView::Fixed);
     m_rowHeader->setDefaultSectionSize(20);
@@ -205,6 +213,37 @@ void frmITGList::buildGrid()
     });
     connect(itGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentRowChanged(current.row()); });
+    connect(m_model, &MemberTableModel::editRefused, this,
+            [this](long long, const QString& description) {
+                if (!listStillThere())
+                    return;
+                Dialogs::warning(this, description, Title);
+            });
+}
+
+bool frmITGList::listStillThere()
+{
+    if (m_list.isEmpty() || ListCatalog::exists(m_list))
+        return true;
+    // The list was deleted (in another window or by another program): nothing more can be
+    // added to it, so the editor says so and closes.
+    Dialogs::warning(this, QStringLiteral("The list '%1' does not exist.").arg(m_list), Title);
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return false;
+}
+
+void frmITGList::loadMembers(const QString& search, int order)
+{
+    const long long current = m_model->memberId(itGrid1->currentIndex().row());
+    m_model->load(m_list, search, MemberService::Order(order));
+    // A reload keeps the member that was current when it is still shown, else the first row,
+    // so Delete Record, the Delete key and Enter always have a row to work on.
+    int row = m_model->rowOfMember(current);
+    if (row < 0 && m_model->rowCount() > 0)
+        row = 0;
+    m_rowHeader->mark(-1);
+    if (row >= 0)
+        itGrid1->setCurrentIndex(m_model->index(row, MemberColumns::EmailAdd));
 }
 
 frmITGList* frmITGList::instance()
@@ -239,10 +278,15 @@ frmITGList* frmITGList::showList(const QString& list)
 
 void frmITGList::Refresh()
 {
+    const bool sameList = m_list == SessionState::instance().gCurrentList;
     m_list = SessionState::instance().gCurrentList;
     try {
+        if (!listStillThere())
+            return;
         MemberService::purgeEmptyAddresses();
-        m_model->load(m_list);
+        if (!sameList)
+            m_model->clear();
+        loadMembers(QString(), int(MemberService::Order::Table));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
         return;
@@ -254,8 +298,6 @@ void frmITGList::Refresh()
     setWindowTitle(m_list + QStringLiteral(" List"));
     lblListName->setText(QLatin1Char(' ') + m_list + QLatin1Char(' '));
     txtMax->setText(QString::number(m_model->rowCount()));
-    if (m_model->rowCount() > 0)
-        itGrid1->setCurrentIndex(m_model->index(0, MemberColumns::EmailAdd));
     setCounter();
     cmdDel->setEnabled(m_model->rowCount() > 0);
     cmdAddField->setEnabled(true);
@@ -296,7 +338,9 @@ void frmITGList::cmdAddField_Click()
         moveTo(row);
         cmdAddField->setEnabled(false);
     } catch (const Error&) {
-        // Add New leaves the window as it is when the row cannot be added.
+        // Add New leaves the window as it is when the row cannot be added; a list that is
+        // gone is said and closes the editor.
+        listStillThere();
     }
 }
 
@@ -346,7 +390,8 @@ void frmITGList::enterKey()
         moveTo(added);
         itGrid1->edit(itGrid1->currentIndex());
     } catch (const Error& error) {
-        WindowToolbox::showError(this, error);
+        if (listStillThere())
+            WindowToolbox::showError(this, error);
     }
 }
 
@@ -365,15 +410,6 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
-    }
-    if (isEnter(key)) {
-        // Enter in a cell editor: keep what was typed, close the editor, then the rule.
-        auto* editor = qobject_cast<QWidget*>(watched);
-        auto* delegate = itGrid1->itemDelegate();
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        enterKey();
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -409,7 +445,7 @@ void frmITGList::tmr_Timer()
 {
     tmr->stop();
     try {
-        m_model->load(m_list, txtSearch->text());
+        loadMembers(txtSearch->text(), int(MemberService::Order::Table));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }
@@ -420,12 +456,10 @@ void frmITGList::sortBy(int order)
 {
     Refresh();
     try {
-        m_model->load(m_list, QString(), MemberService::Order(order));
+        loadMembers(QString(), order);
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }
-    if (m_model->rowCount() > 0)
-        itGrid1->setCurrentIndex(m_model->index(0, MemberColumns::EmailAdd));
     cmdAddField->setEnabled(true);
 }
 

@@ -85,6 +85,11 @@ private:
     void setCounter();
     void shiftForSearchBar(int dy);
     void sortBy(int order);
+    /// Reads the members (search and order as the model takes them) and makes a row current:
+    /// the member current before when it is still shown, else the first row.
+    void loadMembers(const QString& search, int order);
+    /// False, after saying so and closing the editor, when the list shown no longer exists.
+    bool listStillThere();
 
     QString m_list;
     MemberTableModel* m_model = nullptr;

@@ -113,12 +113,13 @@ void frmMerge::lstName1_Click()
 {
     lstName2->setEnabled(true);
     m_first = lstName1->currentItem() ? lstName1->currentItem()->text() : QString();
-    if (matching())
-        return;
+    const bool same = matching();
     try {
-        const long long members = ListCatalog::memberCount(m_first);
-        txtTotal1->setText(QString::number(members));
-        txtDuplicate->setText(QString::number(members));
+        if (!same) {
+            const long long members = ListCatalog::memberCount(m_first);
+            txtTotal1->setText(QString::number(members));
+            txtDuplicate->setText(QString::number(members));
+        }
         if (!m_second.isEmpty())
             countBoth();
     } catch (const Error& error) {
@@ -130,8 +131,9 @@ void frmMerge::lstName2_Click()
 {
     m_second = lstName2->currentItem() ? lstName2->currentItem()->text() : QString();
     cmdOK->setEnabled(true);
-    if (matching())
-        return;
+    // The same list on both sides is said, and still counted: OK then makes a copy of the list
+    // without repeated addresses, and the counts shown are those it reports.
+    matching();
     try {
         countBoth();
     } catch (const Error& error) {
@@ -141,9 +143,12 @@ void frmMerge::lstName2_Click()
 
 void frmMerge::countBoth()
 {
+    if (m_first.isEmpty())
+        return;
     const MergeService::Counts counts = MergeService::counts(m_first, m_second);
+    txtTotal1->setText(QString::number(counts.first));
     txtTotal2->setText(QString::number(counts.second));
-    txtNett->setText(QString::number(txtTotal1->text().toLongLong() + counts.second));
+    txtNett->setText(QString::number(counts.total));
     txtDuplicate->setText(QString::number(counts.distinct));
 }
 

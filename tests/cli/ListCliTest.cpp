@@ -38,6 +38,17 @@ TEST(ListCli, CreateListAndDelete)
     EXPECT_EQ(runCli({"list-create"}).status, 2);
 }
 
+TEST(ListCli, ListNamesWithControlCharactersAreRefused)
+{
+    for (const char* name : {"tab\there", "line\nfeed"}) {
+        const CliRun refused = runCli({"list-create", name});
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_EQ(refused.err.trimmed(), "Error 5: A list name cannot hold control characters "
+                                         "such as tab or line feed.");
+    }
+    EXPECT_EQ(runCli({"lists"}).out, "");
+}
+
 TEST(ListCli, MembersAsCsv)
 {
     listWith("L", {{"a@x.com", "Ann, Jr", "Lee"}, {"b@x.com"}});

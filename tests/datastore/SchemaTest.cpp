@@ -4,6 +4,7 @@
 #include "datastore/Statement.h"
 #include "support/TestHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -118,6 +119,28 @@ TEST(Schema, FileThatIsNotADatabaseIsNeverOverwritten)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), junk.repeated(200));
+}
+
+TEST(Schema, FileWhoseJournalCannotBeMadeNamesTheFileAndWhy)
+{
+    const QString path = TestHome::appFolder() + "/email_list.db";
+    {
+        Database made(path);
+    }
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+    // Something in the way of the journal beside the file, as a read-only folder would be
+    // (permissions do not hold back the root user the tests may run as).
+    ASSERT_TRUE(QDir().mkdir(path + "-wal"));
+    try {
+        Database db(path);
+        FAIL() << "opened although the journal cannot be made";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.number(), ErrorCode::DatabaseOpen);
+        EXPECT_TRUE(error.description().contains(path)) << error.description().toStdString();
+        EXPECT_TRUE(error.description().contains("email_list.db-wal"))
+            << error.description().toStdString();
+    }
 }
 
 TEST(Schema, ListNamesAreUniqueWithoutRegardToCase)

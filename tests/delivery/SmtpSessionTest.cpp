@@ -145,7 +145,8 @@ TEST(SmtpSessionTest, ConnectFailuresGiveTheirCodeAndLine)
     };
     const Case cases[] = {
         {QStringLiteral("127.0.0.1"), SmtpTestServer::closedPort(), 9},
-        {QStringLiteral("nonexistent.invalid"), 25, 17},
+        // A name that does not resolve (17) would ask the machine's resolver: SmtpResultTest
+        // covers it through the result mapping.
         {QString(), 25, 15},
     };
     for (const Case& c : cases) {
@@ -302,6 +303,25 @@ TEST(SmtpSessionTest, TimeOutsGiveCode27)
         r.prepare(QStringLiteral("ann@example.org"), bodyFile());
         EXPECT_EQ(r.session.SendMessage(), 27);
     }
+}
+
+TEST(SmtpSessionTest, ServerSilentAfterTheEndOfDataTimesOutOnce)
+{
+    SmtpTestServer server(slowAnswerToData(60));
+    START(server);
+    Recorder r;
+    constexpr int timeout = 2;
+    ASSERT_EQ(r.connect(server, false, Password, timeout), 0);
+    r.prepare(QStringLiteral("ann@example.org"), bodyFile());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(r.session.SendMessage(), 27);
+    // Closing and connecting again: the silent server is not asked to QUIT, which would wait
+    // the whole time-out again for its answer.
+    r.session.CloseConnection(0);
+    EXPECT_EQ(r.connect(server, false, Password, timeout), 0);
+    EXPECT_LT(clock.elapsed(), 2 * timeout * 1000 - 500);
+    EXPECT_FALSE(r.logFile().contains(QStringLiteral("> QUIT")));
 }
 
 TEST(SmtpSessionTest, RefusedRecipientOrSenderGivesCode8Or7)

@@ -1,6 +1,7 @@
 #include "ListFixture.h"
 
 #include "datastore/Error.h"
+#include "lists/MergeService.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,34 @@ TEST(ListCatalog, EmptyNameIsRefused)
 {
     EXPECT_THROW(ListCatalog::create(QStringLiteral("   "), QString()), Error);
     EXPECT_TRUE(ListCatalog::names().isEmpty());
+}
+
+TEST(ListCatalog, NamesWithControlCharactersAreRefused)
+{
+    TestData::listOf(QStringLiteral("A"), {"a@x.com"});
+    const QString names[] = {QStringLiteral("tab\there"),
+                             QStringLiteral("line\nfeed"),
+                             QStringLiteral("carriage\rreturn"),
+                             QStringLiteral("bell\a"),
+                             QStringLiteral("del\x7F"),
+                             QStringLiteral("c1\u0085next"),
+                             QStringLiteral("line\u2028separator")};
+    const QString refusal =
+        QStringLiteral("A list name cannot hold control characters such as tab or line feed.");
+    for (const QString& name : names) {
+        try {
+            ListCatalog::create(name, QString());
+            ADD_FAILURE() << "created " << name.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), 5); // an invalid argument
+            EXPECT_EQ(error.description(), refusal);
+        }
+        // A merge makes a list too.
+        EXPECT_THROW(MergeService::merge(QStringLiteral("A"), QStringLiteral("A"), name,
+                                         QStringLiteral("d")),
+                     Error);
+    }
+    EXPECT_EQ(ListCatalog::names(), QStringList{"A"});
 }
 
 TEST(ListCatalog, ListsGiveCatalogueOrderAndMemberCounts)

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 
+#include "datastore/Error.h"
 #include "lists/MemberColumns.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,29 @@ TEST(MemberService, AddEditDeleteMember)
     EXPECT_TRUE(MemberService::deleteMember(id));
     EXPECT_FALSE(MemberService::deleteMember(id));
     EXPECT_TRUE(MemberService::member(id).isEmpty());
+}
+
+TEST(MemberService, NoMemberJoinsOrChangesInAListThatIsGone)
+{
+    TestData::list(QStringLiteral("Kept"));
+    TestData::list(QStringLiteral("Gone"), {{"a@b.com"}});
+    const long long id = MemberService::memberIds(QStringLiteral("Gone")).front();
+    ListCatalog::remove(QStringLiteral("Gone"));
+    for (const QString& list : {QStringLiteral("Gone"), QStringLiteral("Never")}) {
+        try {
+            MemberService::addMember(list, {"x@y.com"});
+            ADD_FAILURE() << "a member joined " << list.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), ListError::NoSuchList);
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("The list '%1' does not exist.").arg(list));
+        }
+    }
+    EXPECT_THROW(MemberService::setField(id, MemberColumns::FirstName, QStringLiteral("Ann")),
+                 Error);
+    EXPECT_EQ(rowsOf("SELECT count(*) FROM Emails"), QStringList{"0"});
+    EXPECT_GT(MemberService::addMember(QStringLiteral("kept"), {"x@y.com"}), 0);
+    EXPECT_EQ(rowsOf("SELECT List_ID FROM Emails"), QStringList{"Kept"});
 }
 
 TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)

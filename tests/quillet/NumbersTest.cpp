@@ -24,6 +24,24 @@ TEST(Numbers, ToDoubleIsLenientAndClamped)
         EXPECT_DOUBLE_EQ(N::ToDouble(text), value) << text;
 }
 
+TEST(Numbers, GetNumberRoundsHalvesAwayFromZero)
+{
+    const struct
+    {
+        const char* text;
+        int precision;
+        const char* expected;
+    } cases[] = {
+        {"2.5", 0, "3"},         {"-2.5", 0, "-3"},      {"3.5", 0, "4"},
+        {"0.125", 2, "0.13"},    {"-0.125", 2, "-0.13"}, {"1.005", 2, "1.01"},
+        {"0.124999", 2, "0.12"}, {"9.995", 2, "10.00"},  {"999,999.5", 0, "1,000,000"},
+        {"-0.005", 2, "-0.01"},  {"-0.004", 2, "0.00"},  {"1234.5678", 3, "1,234.568"},
+        {"0.5", 0, "1"},         {"1e-7", 2, "0.00"},    {"12", 3, "12.000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(N::GetNumber(c.text, c.precision), c.expected) << c.text << " / " << c.precision;
+}
+
 TEST(Numbers, GetNumberAndGetCurrencyUseTheLocaleSeparators)
 {
     // The tests run with LC_ALL=C: "," groups thousands and "." marks decimals.
@@ -53,8 +71,8 @@ TEST(Numbers, Base36)
 TEST(Numbers, RomanBothWays)
 {
     const std::pair<std::int64_t, std::string> cases[] = {
-        {1994, "MCMXCIV"}, {4, "IV"}, {9, "IX"}, {14, "XIV"}, {40, "XL"},
-        {90, "XC"}, {400, "CD"}, {3999, "MMMCMXCIX"}, {4000, "MMMM"}, {1, "I"},
+        {1994, "MCMXCIV"}, {4, "IV"},   {9, "IX"},           {14, "XIV"},    {40, "XL"},
+        {90, "XC"},        {400, "CD"}, {3999, "MMMCMXCIX"}, {4000, "MMMM"}, {1, "I"},
     };
     for (const auto& [value, numeral] : cases) {
         EXPECT_EQ(N::Roman(value), numeral);
@@ -84,7 +102,8 @@ TEST(Numbers, NewGUIDHasTheStandardForm)
 
 TEST(Numbers, BaseConvert)
 {
-    struct Case {
+    struct Case
+    {
         std::string value;
         int base;
         int outputBase;
@@ -113,7 +132,8 @@ TEST(Numbers, BaseConvert)
 
 TEST(Numbers, NumberToTextInEachStyle)
 {
-    struct Case {
+    struct Case
+    {
         std::string value;
         std::string style;
         std::string expected;

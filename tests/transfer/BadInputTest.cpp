@@ -85,21 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
         return name.replace(' ', '_').toStdString();
     });
 
-TEST(BadInput, UnclosedQuoteStopsTheCsvImportAndNamesTheLine)
+TEST(BadInput, AStrayQuoteDoesNotStopTheCsvImport)
 {
     TestData::list("people", {{"keep@b.co"}});
-    const QString path =
-        TransferFixture::writeFile("in.csv", "a@b.co,Ann\r\nc@d.co,\"Lee, Ann\r\ne@f.co\r\n");
-    const QStringList before = TransferFixture::allMemberRows();
-    try {
-        CsvImportService::importCsv("people", path, CsvColumnMap{});
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.number(), 321);
-        EXPECT_EQ(error.description(),
-                  "Line 2 of the file 'in.csv' has a quote that is not closed.");
-    }
-    EXPECT_EQ(TransferFixture::allMemberRows(), before);
+    // The quote of line 2 is never closed: the field runs to the end of its line and the
+    // following lines are members of their own.
+    const QString path = TransferFixture::writeFile(
+        "in.csv", "a@b.co,Ann\r\nc@d.co,\"Lee, Ann\r\ne@f.co,Eve\r\ng@h.co\r\n");
+    const ImportResult result = CsvImportService::importCsv("people", path, CsvColumnMap{});
+    EXPECT_EQ(result.gained(), 4);
+    EXPECT_EQ(TransferFixture::members("people"),
+              QList<QStringList>(
+                  {TransferFixture::row({"keep@b.co"}), TransferFixture::row({"a@b.co", "Ann"}),
+                   TransferFixture::row({"c@d.co", "Lee, Ann"}),
+                   TransferFixture::row({"e@f.co", "Eve"}), TransferFixture::row({"g@h.co"})}));
 }
 
 TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)

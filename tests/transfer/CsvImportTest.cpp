@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Missing fields are empty.
                       FieldCase{"a@b.co", {"a@b.co"}},
                       FieldCase{"a@b.co,,Lee", {"a@b.co", "", "Lee"}},
-                      // Doubled quotes are no escape: every quote character is dropped.
-                      FieldCase{"a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say hi", "x"}},
+                      // Doubled quotes in an enclosed field stand for one.
+                      FieldCase{"a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say \"hi\"", "x"}},
                       // An apostrophe is kept as it is.
                       FieldCase{"a@b.co,Ann,O'Brien", {"a@b.co", "Ann", "O'Brien"}},
                       // Surrounding spaces go, inner ones stay.
@@ -102,16 +102,18 @@ TEST(CsvImport, AppendsAfterTheMembersTheListHas)
     EXPECT_EQ(TransferFixture::members("people")[0][1], "Old");
 }
 
-TEST(CsvImport, RecreatesTheScratchTableAndEmptiesTheStagingTable)
+TEST(CsvImport, StagesInItsOwnScratchTableAndLeavesNoRowsBehind)
 {
     TestData::list("people");
     Database& db = Connections_DB::gConnection();
+    // Rows another program (or an older version) left in the shared table are not taken.
     db.exec("INSERT INTO temp(EmailAdd) VALUES('left@over.xx')");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co,A\r\n");
 
     CsvImportService::importCsv("people", path, CsvColumnMap{});
 
-    EXPECT_EQ(db.scalar("SELECT group_concat(EmailAdd) FROM temp").toString(), "a@b.co");
+    EXPECT_EQ(db.scalar("SELECT group_concat(EmailAdd) FROM main.temp").toString(), "left@over.xx");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM temp.sqlite_master").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM ImportTemp").toInt(), 0);
     EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"a@b.co"}));
 }

@@ -165,10 +165,17 @@ void frmImport::cmdNew_Click()
     connect(create, &frmCreate::listCreated, this, &frmImport::listCreated, Qt::UniqueConnection);
 }
 
-void frmImport::listCreated(const QString&, bool importMode)
+void frmImport::listCreated(const QString& name, bool importMode)
 {
-    if (importMode)
-        LoadLists();
+    if (!importMode)
+        return;
+    LoadLists();
+    // The list just made is the one to import into.
+    const QList<QListWidgetItem*> found = lstList->findItems(name, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        lstList->setCurrentItem(found.first());
+        found.first()->setSelected(true);
+    }
 }
 
 void frmImport::cmdLoad_Click()
@@ -193,6 +200,11 @@ void frmImport::cmdLoad_Click()
 
 void frmImport::cmdOK_Click()
 {
+    if (selectedList().isEmpty()) {
+        Dialogs::warning(
+            this, QStringLiteral("Please select a list to import the email data into."), Title);
+        return;
+    }
     cmdOK->setEnabled(false);
     if (lstFormat->currentItem() && lstFormat->currentItem()->text() == Csv) {
         WindowToolbox::showWindow(new frmImportWiz(lblFN->text(), fileTitle(), selectedList()));

@@ -295,3 +295,19 @@ TEST_F(ManagerWindow, ReloadsWhenTheServicesAnnounceChanges)
     EXPECT_GE(manager->itCombo1->findText("Added"), 0);
     EXPECT_EQ(manager->currentGroup(), "G");
 }
+
+TEST(ManagerWindowWithoutGroups, CheckEntryReadySaysNoGroupIsAvailable)
+{
+    frmBroadMgr manager;
+    manager.show();
+    SessionState::instance().gEntryMessagePath = BroadcastFixtures::messageFile("news.txt");
+    // The combo holds only the entry that adds a group.
+    ASSERT_EQ(manager.itCombo1->count(), 1);
+    for (const int shown : {0, -1}) {
+        manager.itCombo1->setCurrentIndex(shown);
+        ScriptedDialogs::get().clear();
+        EXPECT_FALSE(manager.CheckEntryReady());
+        EXPECT_EQ(ScriptedDialogs::get().lastText(), "No Broadcast group available!");
+    }
+    closeAllWindows();
+}

@@ -326,3 +326,123 @@ TEST(frmMergeWindow, CountsAndMerges)
               "The newly merged list, 'Both' has been created successfully with 5 entries.");
     EXPECT_EQ(ListCatalog::memberCount("Both"), 5);
 }
+
+namespace {
+
+bool waitForSearch(frmITGList* editor)
+{
+    return QTest::qWaitFor([&] { return !editor->tmr->isActive(); }, 5000);
+}
+
+QString currentAddress(frmITGList* editor)
+{
+    const QModelIndex current = editor->itGrid1->currentIndex();
+    return current.isValid() ? editor->model()->text(current.row(), MemberColumns::EmailAdd)
+                             : QStringLiteral("(none)");
+}
+
+} // namespace
+
+TEST(frmITGListWindow, EveryReloadLeavesACurrentRowForDeleteAndEnter)
+{
+    listWith("L", {"a@x.com", "b@x.com", "c@x.com"});
+    frmITGList* editor = frmITGList::showList("L");
+    // The search timer armed at opening reloads the grid.
+    ASSERT_TRUE(waitForSearch(editor));
+    EXPECT_EQ(currentAddress(editor), "a@x.com");
+    EXPECT_EQ(editor->rowMarker(0), frmITGList::currentMarkerColor());
+    QTest::mouseClick(editor->cmdDel, Qt::LeftButton);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 2);
+
+    // A search keeps the current member when it is still shown, else takes the first row.
+    editor->itGrid1->setCurrentIndex(editor->model()->index(1, MemberColumns::EmailAdd));
+    QTest::mouseClick(editor->cmdSearch, Qt::LeftButton);
+    QTest::keyClicks(editor->txtSearch, "c");
+    ASSERT_TRUE(waitForSearch(editor));
+    EXPECT_EQ(currentAddress(editor), "c@x.com");
+    editor->txtSearch->setText("b");
+    ASSERT_TRUE(waitForSearch(editor));
+    EXPECT_EQ(currentAddress(editor), "b@x.com");
+    EXPECT_EQ(editor->txtCurrent->text(), "1");
+    EXPECT_EQ(editor->rowMarker(0), frmITGList::currentMarkerColor());
+    QTest::keyClick(editor->itGrid1, Qt::Key_Delete);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 1);
+
+    // Enter after a reload starts the next member.
+    editor->txtSearch->clear();
+    ASSERT_TRUE(waitForSearch(editor));
+    EXPECT_EQ(currentAddress(editor), "c@x.com");
+    QTest::keyClick(editor->itGrid1, Qt::Key_Return);
+    EXPECT_EQ(editor->model()->rowCount(), 2);
+    closeEditor();
+}
+
+TEST(frmITGListWindow, AnEditorOnADeletedListRefusesNewMembers)
+{
+    listWith("Gone", {"a@x.com"});
+    frmITGList* editor = frmITGList::showList("Gone");
+    ListCatalog::remove("Gone");
+    QTest::mouseClick(editor->cmdAddField, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "The list 'Gone' does not exist.");
+    EXPECT_EQ(ListCatalog::memberCount("Gone"), 0);
+    // A later list of the same name starts empty.
+    listWith("Gone", {});
+    EXPECT_EQ(ListCatalog::memberCount("Gone"), 0);
+    closeEditor();
+}
+
+TEST(frmITGListWindow, EnterInACellEditorCommitsOnce)
+{
+    listWith("L", {"a@x.com"});
+    frmITGList* editor = frmITGList::showList("L");
+    editor->show();
+    int commits = 0;
+    QObject::connect(editor->model(), &QAbstractItemModel::dataChanged, [&] { ++commits; });
+    const QModelIndex cell = editor->model()->index(0, MemberColumns::FirstName);
+    editor->itGrid1->setCurrentIndex(cell);
+    editor->itGrid1->edit(cell);
+    auto* cellEditor = editor->itGrid1->findChild<QLineEdit*>();
+    ASSERT_NE(cellEditor, nullptr);
+    cellEditor->setText("Ann");
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << text;
+        });
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(commits, 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(editor->model()->text(0, MemberColumns::FirstName), "Ann");
+    EXPECT_EQ(ListCatalog::memberCount("L"), 2); // Enter started the next member
+    closeEditor();
+}
+
+TEST(frmMergeWindow, SameListOnBothSidesShowsTheCountItReports)
+{
+    listWith("Dup", {"a@x.com", "A@X.com", "b@x.com", " b@x.com"});
+    auto* window = new frmMerge;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QListWidgetItem* first = itemNamed(window->lstName1, "Dup");
+    window->lstName1->setCurrentItem(first);
+    emit window->lstName1->itemClicked(first);
+    QListWidgetItem* same = itemNamed(window->lstName2, "Dup");
+    window->lstName2->setCurrentItem(same);
+    emit window->lstName2->itemClicked(same);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "You have selected a matching list, please choose a different list.");
+    EXPECT_EQ(window->txtDuplicate->text(), "2");
+    window->txtName->setText("Once");
+    window->txtDesc->setPlainText("each address once");
+    ScriptedDialogs::get().answer(Answer::Yes);
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The newly merged list, 'Once' has been created successfully with 2 entries.");
+    EXPECT_EQ(ListCatalog::memberCount("Once"), 2);
+}

@@ -199,6 +199,34 @@ TEST(frmImportWindow, NewListCreatesAListInImportModeAndListsIt)
     EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
 }
 
+TEST(frmImportWindow, NewListAfterChoosingAFileSelectsTheNewListForOK)
+{
+    listWith("people", {});
+    const QString file = scratchFile("friends.txt", "ann@b.co\r\n");
+    frmImport window;
+    selectItem(window.lstList, "people");
+    selectItem(window.lstFormat, "Text File");
+    ScriptedDialogs::get().choosePath(file);
+    QTest::mouseClick(window.cmdLoad, Qt::LeftButton);
+    ASSERT_TRUE(window.cmdOK->isEnabled());
+
+    QTest::mouseClick(window.cmdNew, Qt::LeftButton);
+    frmCreate* create = frmCreate::open();
+    create->txtListName->setText("newcomers");
+    QTest::mouseClick(create->cmdOK, Qt::LeftButton);
+    QApplication::processEvents();
+
+    ASSERT_TRUE(window.lstList->currentItem());
+    EXPECT_TRUE(window.lstList->currentItem()->isSelected());
+    EXPECT_EQ(window.lstList->currentItem()->text(), "newcomers");
+    EXPECT_EQ(window.lblTotalEmail->text(), "Emails: 0");
+    ASSERT_TRUE(window.cmdOK->isEnabled());
+    QTest::mouseClick(window.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The Text File 'friends.txt' has been successfully imported into 'newcomers'");
+    EXPECT_EQ(addresses("newcomers"), QStringList({"ann@b.co"}));
+}
+
 TEST(frmImportWindow, CsvFormatOpensTheWizard)
 {
     listWith("people", {});
@@ -302,7 +330,7 @@ TEST(frmImportWizWindow, OkImportsWithTheChosenColumnsAndCloses)
     EXPECT_FALSE(alive);
 }
 
-TEST(frmImportWizWindow, UnclosedQuoteShowsTheErrorAndLeavesTheList)
+TEST(frmImportWizWindow, AStrayQuoteDoesNotStopTheImport)
 {
     listWith("people", {"old@b.co"});
     const QString file = scratchFile("in.csv", "a@b.co,\"Lee\r\n");
@@ -310,8 +338,8 @@ TEST(frmImportWizWindow, UnclosedQuoteShowsTheErrorAndLeavesTheList)
     wizard.show();
     QTest::mouseClick(wizard.cmdOK, Qt::LeftButton);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "Error 321: Line 1 of the file 'in.csv' has a quote that is not closed.");
-    EXPECT_EQ(addresses("people"), QStringList({"old@b.co"}));
+              "The CSV File 'in.csv' has been successfully imported into 'people'");
+    EXPECT_EQ(addresses("people"), QStringList({"old@b.co", "a@b.co"}));
 }
 
 // ----------------------------------------------------------------------------------- export

@@ -1,0 +1,107 @@
+// Two corvane-cli imports on one database at once: the first is held between reading its file
+// and merging the rows while the second runs from start to end.
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Statement.h"
+#include "lists/ListCatalog.h"
+#include "support/CliRunner.h"
+#include "support/TestHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct ImportCase
+{
+    const char* format;
+    const char* fileName;
+};
+
+class ConcurrentImport : public ::testing::TestWithParam<ImportCase>
+{
+};
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = TestHome::scratchFolder() + '/' + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QString addressesOf(const QString& list)
+{
+    Connections_DB::OpenDatabase();
+    Statement rows = Connections_DB::gConnection().prepare(
+        "SELECT group_concat(EmailAdd, ' ') FROM (SELECT EmailAdd FROM Emails WHERE List_ID=? "
+        "ORDER BY rowid)");
+    rows.bindText(1, list);
+    rows.step();
+    return rows.text(0);
+}
+
+bool waitForFile(const QString& path, QProcess& process)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (QFileInfo::exists(path))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST_P(ConcurrentImport, EachImportFillsItsOwnListAndLeavesNoRowsBehind)
+{
+    Connections_DB::OpenDatabase();
+    ListCatalog::create("A", QString());
+    ListCatalog::create("B", QString());
+    const QString format = GetParam().format;
+    const QString fileA = writeFile(QString("a") + GetParam().fileName,
+                                    "a1@a.example\r\na2@a.example\r\na3@a.example\r\n");
+    const QString fileB =
+        writeFile(QString("b") + GetParam().fileName, "b1@b.example\r\nb2@b.example\r\n");
+    Connections_DB::CloseDatabase();
+
+    const QString pause = TestHome::scratchFolder() + "/pause";
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CORVANE_TEST_IMPORT_PAUSE", pause);
+    first.setProcessEnvironment(environment);
+    first.start(CORVANE_CLI_PATH,
+                {"--home", TestHome::appFolder(), "import", "A", fileA, "--format", format});
+    ASSERT_TRUE(waitForFile(pause + ".waiting", first))
+        << first.readAllStandardError().toStdString();
+
+    const CliRun second = runCli({"import", "B", fileB, "--format", format});
+    EXPECT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out.trimmed(), "2");
+
+    QFile(pause + ".go").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), "3");
+
+    EXPECT_EQ(addressesOf("A"), "a1@a.example a2@a.example a3@a.example");
+    EXPECT_EQ(addressesOf("B"), "b1@b.example b2@b.example");
+    // The staging rows went with each import: nothing is left in the shared tables.
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM main.temp").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM main.ImportTemp").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ConcurrentImport,
+                         ::testing::Values(ImportCase{"text", ".txt"}, ImportCase{"csv", ".csv"}),
+                         [](const auto& info) { return std::string(info.param.format); });
+
+} // namespace

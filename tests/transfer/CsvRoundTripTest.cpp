@@ -1,0 +1,91 @@
+// The program's own CSV export read back by its CSV import: every value comes back exactly.
+#include "TransferFixture.h"
+
+#include "transfer/CsvImportService.h"
+#include "transfer/ExportService.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct TrickyValue
+{
+    const char* name;
+    const char* value;
+};
+
+class CsvRoundTrip : public ::testing::TestWithParam<TrickyValue>
+{
+};
+
+TEST_P(CsvRoundTrip, ExportThenImportGivesBackEveryValue)
+{
+    const QString value = QString::fromUtf8(GetParam().value);
+    // The value in a name column, in a data column and beside other values on both sides.
+    TestData::list(
+        "source", {{"a@b.co", value, "Lee", "d1", value},
+                   {"c@d.co", "Ann", value},
+                   {"e@f.co", "x", "y", "z", "w", "v", "u", "t", "s", "r", "q", "p", value}});
+    TestData::list("copy");
+    const QString path = TransferFixture::scratch("list.csv");
+    ExportService::exportList("source", path, ExportFormat::Csv);
+
+    CsvColumnMap columns;
+    columns.firstLineIsHeader = true;
+    const ImportResult result = CsvImportService::importCsv("copy", path, columns);
+
+    EXPECT_EQ(result.gained(), 3);
+    EXPECT_EQ(TransferFixture::members("copy"), TransferFixture::members("source"))
+        << TransferFixture::readFile(path).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CsvRoundTrip,
+    ::testing::Values(TrickyValue{"quote_inside", "Bob 5\" tall"}, TrickyValue{"comma", "Lee, Ann"},
+                      TrickyValue{"comma_and_quotes", "say \"hi\", then go"},
+                      TrickyValue{"quoted_whole", "\"quoted\""}, TrickyValue{"one_quote", "\""},
+                      TrickyValue{"two_quotes", "\"\""}, TrickyValue{"quote_then_comma", "\","},
+                      TrickyValue{"only_comma", ","}, TrickyValue{"apostrophe", "O'Brien"},
+                      TrickyValue{"line_feed", "first line\nsecond, line"},
+                      TrickyValue{"cr_lf", "first\r\n\"second\""}, TrickyValue{"tab", "a\tb"},
+                      TrickyValue{"non_ascii", "Zoë 日本 “curly”"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct QuotedLine
+{
+    const char* name;
+    const char* line;
+    QStringList expected;
+};
+
+class CsvQuoting : public ::testing::TestWithParam<QuotedLine>
+{
+};
+
+TEST_P(CsvQuoting, ReadsSpreadsheetQuoting)
+{
+    TestData::list("people");
+    const QString path = TransferFixture::writeFile("in.csv", GetParam().line);
+    CsvImportService::importCsv("people", path, CsvColumnMap{});
+    const QList<QStringList> members = TransferFixture::members("people");
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_EQ(members[0], TransferFixture::row(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CsvQuoting,
+    ::testing::Values(
+        // A quote inside an unenclosed field is an ordinary character.
+        QuotedLine{
+            "quote_in_plain_field", "a@b.co,Bob 5\" tall,x", {"a@b.co", "Bob 5\" tall", "x"}},
+        QuotedLine{"doubled_quotes", "a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say \"hi\"", "x"}},
+        QuotedLine{"enclosed_comma", "\"Lee, Ann\",a@b.co", {"Lee, Ann", "a@b.co"}},
+        QuotedLine{"empty_enclosed", "a@b.co,\"\",x", {"a@b.co", "", "x"}},
+        // Text after the closing quote belongs to the field, as spreadsheets read it.
+        QuotedLine{"text_after_closing_quote", "a@b.co,\"Ann\" Lee,x", {"a@b.co", "Ann Lee", "x"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
