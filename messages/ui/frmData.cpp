@@ -73,6 +73,7 @@ void frmData::buildControls()
     txMSG = new RichTextControl(this);
     txMSG->setObjectName(QStringLiteral("txMSG"));
     txMSG->setReadOnly(true);
+    m_baseFont = txMSG->document()->defaultFont();
 
     cmdCancel = new QPushButton(QStringLiteral("Close"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -112,6 +113,7 @@ void frmData::showMessage(const QString& content)
 
 void frmData::applyZoom()
 {
+    txMSG->document()->setDefaultFont(m_baseFont);
     if (m_mode == PreviewMerge::Mode::Html)
         txMSG->setHtml(m_shown);
     else
@@ -121,8 +123,8 @@ void frmData::applyZoom()
         return;
     // Every size in the document scales, those the message sets itself included.
     QTextDocument* document = txMSG->document();
-    QFont base = document->defaultFont();
-    base.setPointSizeF(base.pointSizeF() * factor);
+    QFont base = m_baseFont;
+    base.setPointSizeF(m_baseFont.pointSizeF() * factor);
     document->setDefaultFont(base);
     // Formats are changed after the walk: changing them splits and joins fragments.
     struct Sized

@@ -3,6 +3,7 @@
 #include "messages/PreviewMerge.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QString>
 
 class QComboBox;
@@ -49,6 +50,7 @@ private:
     PreviewMerge::Mode m_mode;
     QString m_message; // the unmerged message: every pick merges afresh from it
     QString m_shown;   // what the preview shows, before zooming
+    QFont m_baseFont;  // the preview's font at 100%
     MemberAddressModel* m_addresses = nullptr;
 };
 

@@ -132,10 +132,22 @@ TEST(frmData, ZoomScalesThePreview)
     window.findChild<QComboBox*>("itcZoom")->setCurrentText("50");
     EXPECT_NEAR(sizeAt(2), big / 2, 0.6);
     EXPECT_NEAR(sizeAt(6), small / 2, 0.6);
-    pick(window, 0); // a new pick keeps the zoom
+    pick(window, 0); // a new pick keeps the zoom, and does not zoom twice
     EXPECT_NEAR(sizeAt(2), big / 2, 0.6);
+    EXPECT_NEAR(sizeAt(6), small / 2, 0.6);
+    pick(window, 1);
+    EXPECT_NEAR(sizeAt(6), small / 2, 0.6);
     window.findChild<QComboBox*>("itcZoom")->setCurrentText("100");
     EXPECT_NEAR(sizeAt(2), big, 0.6);
+    EXPECT_NEAR(sizeAt(6), small, 0.6);
+
+    frmData text(nullptr, frmData::Text, "Friends", "plain <<FirstName>>");
+    QTextEdit* plain = text.findChild<QTextEdit*>("txMSG");
+    const double normal = QFontInfo(plain->document()->defaultFont()).pointSizeF();
+    text.findChild<QComboBox*>("itcZoom")->setCurrentText("50");
+    pick(text, 0);
+    pick(text, 1);
+    EXPECT_NEAR(QFontInfo(plain->document()->defaultFont()).pointSizeF(), normal / 2, 0.6);
 }
 
 TEST(frmData, ShowPreviewOpensModallyOnAnEmptyList)
