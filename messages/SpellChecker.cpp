@@ -92,7 +92,7 @@ SpellChecker::~SpellChecker() = default;
 
 QString SpellChecker::dictionaryPath()
 {
-    const QString own = QLocale::system().name(); // "de_DE"; "C" when no language is set
+    const QString own = QLocale().name(); // the user's "de_DE"; "C" when no language is set
     QString dic = findDictionary(own);
     if (dic.isEmpty())
         dic = findDictionary(QStringLiteral("en_US"));

@@ -5,6 +5,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -83,4 +84,18 @@ TEST(SpellChecker, WithoutADictionarySaysWhatToInstall)
         EXPECT_EQ(error.description(), SpellChecker::missingDictionaryMessage());
         EXPECT_TRUE(error.description().contains("hunspell-en-us"));
     }
+}
+
+TEST(SpellChecker, FollowsTheUsersLanguageWhenItsDictionaryIsInstalled)
+{
+    qputenv("DICPATH", QFile::encodeName(FixtureFolder));
+    const QLocale before;
+    QLocale::setDefault(QLocale("de_DE"));
+    const std::shared_ptr<SpellChecker> german = SpellChecker::open();
+    EXPECT_EQ(german->language(), "de_DE");
+    EXPECT_TRUE(german->isCorrect("Hallo"));
+    EXPECT_FALSE(german->isCorrect("world"));
+    QLocale::setDefault(QLocale("fr_FR")); // not installed: en_US
+    EXPECT_EQ(SpellChecker::open()->language(), "en_US");
+    QLocale::setDefault(before);
 }
