@@ -1,4 +1,6 @@
 #include "cli/CliCommand.h"
+#include "datastore/Error.h"
+#include "lists/ListCatalog.h"
 
 #include <map>
 
@@ -92,6 +94,15 @@ QString usageText()
     for (const auto& [name, entry] : registry())
         text += QStringLiteral("  ") + entry.usage + QLatin1Char('\n');
     return text;
+}
+
+QString existingList(const QString& name)
+{
+    if (!ListCatalog::exists(name)) {
+        throw Error(ListError::NoSuchList,
+                    QStringLiteral("The list '%1' does not exist.").arg(name.trimmed()));
+    }
+    return ListCatalog::storedName(name);
 }
 
 } // namespace corvane::cli

@@ -54,6 +54,10 @@ struct Registration
     Registration(const QString& name, const QString& usage, Handler handler);
 };
 
+/// The stored name of the list called name; throws the program's Error NoSuchList when there
+/// is none.
+QString existingList(const QString& name);
+
 /// The registered command of that name, or nullptr.
 const Handler* findCommand(const QString& name);
 /// Usage lines of every command, sorted.

@@ -12,17 +12,6 @@
 namespace corvane::cli {
 namespace {
 
-// Fails with the program's own message when the list does not exist.
-QString existingList(const QString& name)
-{
-    const QString stored = ListCatalog::storedName(name);
-    if (!ListCatalog::exists(name)) {
-        throw Error(ListError::NoSuchList,
-                    QStringLiteral("The list '%1' does not exist.").arg(name.trimmed()));
-    }
-    return stored;
-}
-
 // Progress on standard error, one line rewritten in place, only for a terminal.
 ListProgress terminalProgress(Context& context)
 {
@@ -78,7 +67,8 @@ int members(Context& context)
     context.out.flush();
     QFile standardOutput;
     if (!standardOutput.open(stdout, QIODevice::WriteOnly))
-        throw Error(ErrorCode::PathAccess, QStringLiteral("The standard output cannot be written."));
+        throw Error(ErrorCode::PathAccess,
+                    QStringLiteral("The standard output cannot be written."));
     ExportService::writeCsv(list, standardOutput);
     return 0;
 }
@@ -157,8 +147,7 @@ const Registration validateCommand(QStringLiteral("validate"),
 const Registration searchCommand(QStringLiteral("search"),
                                  QStringLiteral("search ADDRESS... [--list NAME]..."), search);
 const Registration deleteAddressCommand(QStringLiteral("delete-address"),
-                                        QStringLiteral("delete-address ADDRESS..."),
-                                        deleteAddress);
+                                        QStringLiteral("delete-address ADDRESS..."), deleteAddress);
 const Registration mergeCommand(QStringLiteral("merge"),
                                 QStringLiteral("merge FIRST SECOND NEW --description TEXT"), merge);
 

@@ -1,114 +1,24 @@
 #include "delivery/MessageMerge.h"
-#include "datastore/TextTrim.h"
 
 namespace corvane {
-namespace {
-
-// Every token in order of the fields, each step on the result of the one before: a value that
-// holds a later token has it replaced too.
-QString replaceInSteps(QString text, const MemberFields& member, const QString& open,
-                       const QString& close)
-{
-    const QStringList& names = MessageMerge::fieldNames();
-    for (int i = 0; i < MemberFields::Count; ++i)
-        text.replace(open + names[i] + close, member.values[size_t(i)], Qt::CaseInsensitive);
-    return text;
-}
-
-int fieldIndex(QStringView name)
-{
-    const QStringList& names = MessageMerge::fieldNames();
-    for (int i = 0; i < MemberFields::Count; ++i) {
-        if (name.compare(names[i], Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// True when text holds a token of one of the thirteen fields.
-bool containsToken(const QString& text, const QString& open, const QString& close)
-{
-    for (qsizetype start = text.indexOf(open, 0, Qt::CaseInsensitive); start >= 0;
-         start = text.indexOf(open, start + 1, Qt::CaseInsensitive)) {
-        const qsizetype nameStart = start + open.size();
-        const qsizetype end = text.indexOf(close, nameStart, Qt::CaseInsensitive);
-        if (end < 0)
-            return false;
-        if (fieldIndex(QStringView(text).mid(nameStart, end - nameStart)) >= 0)
-            return true;
-    }
-    return false;
-}
-
-QString replaceTokens(const QString& text, const MemberFields& member, const QString& open,
-                      const QString& close)
-{
-    // A value holding a bracket could form a token with the text around it, which only the
-    // step-by-step replacement handles the way the program always has.
-    for (const QString& value : member.values) {
-        if (value.contains(open, Qt::CaseInsensitive) || value.contains(close, Qt::CaseInsensitive))
-            return replaceInSteps(text, member, open, close);
-    }
-    // Otherwise one pass over the text gives the same result, which matters for every copy.
-    QString out;
-    out.reserve(text.size() + 256);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
-        if (start < 0)
-            break;
-        const qsizetype nameStart = start + open.size();
-        const qsizetype end = text.indexOf(close, nameStart, Qt::CaseInsensitive);
-        const int field =
-            end < 0 ? -1 : fieldIndex(QStringView(text).mid(nameStart, end - nameStart));
-        if (field < 0) {
-            out += QStringView(text).mid(from, nameStart - from);
-            from = nameStart;
-            continue;
-        }
-        out += QStringView(text).mid(from, start - from);
-        out += member.values[size_t(field)];
-        from = end + close.size();
-    }
-    out += QStringView(text).mid(from);
-    // Removing a token can join the text around it into a new one: that case, too, is left to
-    // the step-by-step replacement.
-    if (containsToken(out, open, close))
-        return replaceInSteps(text, member, open, close);
-    return out;
-}
-
-} // namespace
-
-void MemberFields::set(int index, const QString& value)
-{
-    values[size_t(index)] = trimSpaces(value);
-}
-
 namespace MessageMerge {
 
 const QStringList& fieldNames()
 {
-    static const QStringList names = {
-        QStringLiteral("EmailAdd"), QStringLiteral("FirstName"), QStringLiteral("LastName"),
-        QStringLiteral("Data1"),    QStringLiteral("Data2"),     QStringLiteral("Data3"),
-        QStringLiteral("Data4"),    QStringLiteral("Data5"),     QStringLiteral("Data6"),
-        QStringLiteral("Data7"),    QStringLiteral("Data8"),     QStringLiteral("Data9"),
-        QStringLiteral("Data10"),
-    };
-    return names;
+    return MergeTokens::fieldNames();
 }
 
 QString mergeBody(const QString& text, const MemberFields& member, bool isHtml)
 {
     if (isHtml)
-        return replaceTokens(text, member, QStringLiteral("&lt;&lt;"), QStringLiteral("&gt;&gt;"));
+        return MergeTokens::replace(text, member, QStringLiteral("&lt;&lt;"),
+                                    QStringLiteral("&gt;&gt;"));
     return mergeHeader(text, member);
 }
 
 QString mergeHeader(const QString& text, const MemberFields& member)
 {
-    return replaceTokens(text, member, QStringLiteral("<<"), QStringLiteral(">>"));
+    return MergeTokens::replace(text, member, QStringLiteral("<<"), QStringLiteral(">>"));
 }
 
 bool isSupportedFile(const QString& fileName)

@@ -1,25 +1,11 @@
 #pragma once
 
+#include "messages/MergeTokens.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <array>
-
 namespace corvane {
-
-/// One member's merge values, in the order of the member columns: EmailAdd, FirstName,
-/// LastName, Data1 … Data10. Values are stored trimmed of surrounding spaces.
-struct MemberFields
-{
-    static constexpr int Count = 13;
-    std::array<QString, Count> values;
-
-    /// Sets a value by its 0-based column index (trimmed of surrounding spaces).
-    void set(int index, const QString& value);
-    const QString& emailAdd() const { return values[0]; }
-    const QString& firstName() const { return values[1]; }
-    const QString& lastName() const { return values[2]; }
-};
 
 /// The personal copy of a message: merge tokens "<<Field>>" (letter case ignored) replaced by
 /// a member's values, in the fixed order EmailAdd, FirstName, LastName, Data1 … Data10, each

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace corvane {
+
+/// One member's merge values, in the order of the member columns: EmailAdd, FirstName,
+/// LastName, Data1 … Data10.
+struct MemberFields
+{
+    static constexpr int Count = 13;
+    std::array<QString, Count> values;
+
+    /// Sets a value by its 0-based column index, trimmed of surrounding spaces.
+    void set(int index, const QString& value);
+    const QString& emailAdd() const { return values[0]; }
+    const QString& firstName() const { return values[1]; }
+    const QString& lastName() const { return values[2]; }
+};
+
+/// The merge-token syntax of the whole program: open + field name + close ("<<FirstName>>",
+/// or "&lt;&lt;FirstName&gt;&gt;" in HTML source), letter case ignored. Used by the sender's
+/// personal copies and by the preview, so both replace tokens the same way.
+namespace MergeTokens {
+
+/// The thirteen field names, in merge order.
+const QStringList& fieldNames();
+
+/// text with every token of the thirteen fields replaced by the member's value, in the fixed
+/// order EmailAdd, FirstName, LastName, Data1 … Data10, each step working on the result of the
+/// one before (a value holding a later token has it replaced too). Values are inserted as they
+/// are; other text between open and close stays.
+QString replace(const QString& text, const MemberFields& member, const QString& open,
+                const QString& close);
+
+} // namespace MergeTokens
+} // namespace corvane

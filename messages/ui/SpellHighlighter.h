@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPoint>
+#include <QSyntaxHighlighter>
+
+#include <memory>
+
+class QMenu;
+class QTextDocument;
+class QTextEdit;
+
+namespace corvane {
+
+class SpellChecker;
+
+/// Underlines in red, as the user types, the words of an editor that the dictionary does not
+/// know, and offers the dictionary's suggestions for such a word at the top of the editor's
+/// context menu. Only the display changes: the document keeps its formats.
+class SpellHighlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+
+public:
+    /// Checks editor's document from now on; does nothing when no dictionary is installed
+    /// (the Spell Check command says what to install) or when the editor is already checked.
+    static void attach(QTextEdit& editor);
+    /// The highlighter of editor, or nullptr.
+    static SpellHighlighter* of(QTextEdit& editor);
+
+    /// The context menu for a right click at pos (viewport coordinates): the editor's own,
+    /// headed by suggestions for an unknown word under pos. The caller owns it.
+    QMenu* contextMenu(const QPoint& pos);
+
+    /// Replaces the characters [start, start + length) of document with replacement, in the
+    /// format of the first of them, so the word's formatting survives the correction.
+    static void replaceWord(QTextDocument* document, int start, int length,
+                            const QString& replacement);
+
+protected:
+    void highlightBlock(const QString& text) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SpellHighlighter(QTextEdit& editor, std::shared_ptr<SpellChecker> checker);
+
+    QTextEdit& m_editor;
+    std::shared_ptr<SpellChecker> m_checker;
+};
+
+} // namespace corvane
