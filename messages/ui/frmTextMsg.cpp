@@ -8,6 +8,9 @@
 #include "messages/modTextFormats.h"
 #include "messages/ui/MessageEditing.h"
 #include "messages/ui/RichTextControl.h"
+#include "messages/ui/SpellCheckDialog.h"
+#include "messages/ui/SpellHighlighter.h"
+#include "messages/ui/frmData.h"
 #include "messages/ui/TextRuler.h"
 #include "messages/ui/TextStatusBar.h"
 #include "shell/SessionState.h"
@@ -74,7 +77,7 @@ frmTextMsg::frmTextMsg(QWidget* parent)
     layout->addWidget(statbar);
     TXRuler1->attach(txMSG);
     statbar->attach(txMSG);
-    // wired at merge: SpellHighlighter::attach(*txMSG);
+    SpellHighlighter::attach(*txMSG);
 
     connect(itcPreview, &QComboBox::currentTextChanged, this,
             [](const QString& list) { SessionState::instance().gCurrentList = list; });
@@ -248,7 +251,7 @@ void frmTextMsg::cmdInsertTxt_Click()
 
 void frmTextMsg::cmdSpell_Click()
 {
-    // wired at merge: SpellCheckDialog::checkEditor(*txMSG, this);
+    SpellCheckDialog::checkEditor(*txMSG, this);
 }
 
 void frmTextMsg::cmdPreviewList_Click()
@@ -259,7 +262,7 @@ void frmTextMsg::cmdPreviewList_Click()
         return;
     }
     SessionState::instance().gMode = QStringLiteral("text");
-    // wired at merge: frmData::showPreview(this, frmData::Text, itcPreview->currentText(), *txMSG);
+    frmData::showPreview(this, frmData::Text, itcPreview->currentText(), *txMSG);
 }
 
 } // namespace corvane
