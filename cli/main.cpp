@@ -1,6 +1,6 @@
 // corvane-cli: the program's services without windows, for scripts and schedulers.
 #include "cli/CliCommand.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "delivery/MergedCopies.h"
 
-#include "shell/AppFolder.h"
+#include "core/AppFolder.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "delivery/MessageMerge.h"
-#include "datastore/TextTrim.h"
+#include "core/TextTrim.h"
 
 namespace corvane {
 namespace {

@@ -3,7 +3,7 @@
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SmtpResult.h"
-#include "transfer/TextEncoding.h"
+#include "core/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "delivery/SendEngine.h"
 
-#include "datastore/Error.h"
-#include "datastore/LocalClock.h"
+#include "core/Error.h"
+#include "core/LocalClock.h"
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
@@ -9,8 +9,8 @@
 #include "delivery/SendRecord.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpSession.h"
-#include "shell/AppFolder.h"
-#include "transfer/TextEncoding.h"
+#include "core/AppFolder.h"
+#include "core/TextEncoding.h"
 
 #include <QDateTime>
 #include <QFile>

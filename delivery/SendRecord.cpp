@@ -2,7 +2,7 @@
 
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/DateText.h"
+#include "core/DateText.h"
 #include "datastore/Statement.h"
 
 namespace corvane {

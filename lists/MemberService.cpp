@@ -3,7 +3,7 @@
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "lists/MemberColumns.h"
 

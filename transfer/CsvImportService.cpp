@@ -2,11 +2,11 @@
 
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "transfer/ImportSupport.h"
-#include "transfer/TextFileReader.h"
-#include "transfer/TransferErrors.h"
+#include "core/TextFileReader.h"
+#include "core/FileErrors.h"
 
 #include <QFileInfo>
 #include <quillet/General.h>
@@ -53,7 +53,7 @@ int sourceColumn(const CsvColumnMap& columns, int v)
 void requireClosedQuotes(const std::string& line, long long lineNumber, const QString& path)
 {
     if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
-        throw Error(TransferError::BadFileFormat,
+        throw Error(FileError::BadFileFormat,
                     QStringLiteral("Line %1 of the file '%2' has a quote that is not closed.")
                         .arg(lineNumber)
                         .arg(QFileInfo(path).fileName()));
@@ -77,7 +77,7 @@ void bindFields(Statement& insert, const std::string& line, const CsvColumnMap& 
         const std::string_view trimmed = ImportSupport::trimSpaces(value);
         if (sqlite3_bind_text64(insert.handle(), v, trimmed.data(), trimmed.size(), SQLITE_STATIC,
                                 SQLITE_UTF8) != SQLITE_OK) {
-            throw Error(TransferError::BadFileFormat,
+            throw Error(FileError::BadFileFormat,
                         QStringLiteral("A value of the file cannot be stored."));
         }
     }
@@ -97,7 +97,7 @@ void requireValidColumns(const CsvColumnMap& columns)
 
 ImportResult CsvImportService::importCsv(const QString& listName, const QString& path,
                                          const CsvColumnMap& columns,
-                                         const TransferProgress& progress)
+                                         const Progress& progress)
 {
     requireValidColumns(columns);
     ImportResult result = ImportSupport::startResult(listName);

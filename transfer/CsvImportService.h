@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transfer/ImportService.h"
-#include "transfer/TransferProgress.h"
+#include "core/Progress.h"
 
 #include <QString>
 
@@ -33,7 +33,7 @@ public:
     /// then unchanged.
     static ImportResult importCsv(const QString& listName, const QString& path,
                                   const CsvColumnMap& columns,
-                                  const TransferProgress& progress = {});
+                                  const Progress& progress = {});
 };
 
 } // namespace corvane

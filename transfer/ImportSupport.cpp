@@ -1,10 +1,10 @@
 #include "transfer/ImportSupport.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ListCatalog.h"
-#include "lists/ListProgress.h"
+#include "core/Progress.h"
 #include "transfer/ImportService.h"
-#include "transfer/TextFileReader.h"
+#include "core/TextFileReader.h"
 
 namespace corvane::ImportSupport {
 
@@ -27,7 +27,7 @@ ImportResult startResult(const QString& listName)
     return result;
 }
 
-void readLines(TextFileReader& reader, const TransferProgress& progress, ImportResult& result,
+void readLines(TextFileReader& reader, const Progress& progress, ImportResult& result,
                const std::function<void(const std::string& line)>& takeLine)
 {
     const ProgressScale scale(reader.size());
@@ -50,7 +50,7 @@ void readLines(TextFileReader& reader, const TransferProgress& progress, ImportR
     reader.checkUnchanged();
 }
 
-void finish(ImportResult& result, const TransferProgress& progress)
+void finish(ImportResult& result, const Progress& progress)
 {
     ImportService::SaveImportedData(result.list, progress);
     result.membersAfter = ListCatalog::memberCount(result.list);

@@ -8,7 +8,7 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/listMgr_UI.h"

@@ -4,7 +4,7 @@
 #include "broadcast/EntryService.h"
 #include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadMgr.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "shell/ui/Dialogs.h"
 

@@ -4,7 +4,7 @@
 #include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 

@@ -5,7 +5,7 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 

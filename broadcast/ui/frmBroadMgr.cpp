@@ -14,7 +14,7 @@
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/mdiList.h"

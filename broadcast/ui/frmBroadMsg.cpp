@@ -7,7 +7,7 @@
 #include "broadcast/ui/frmBroadAddMsg.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "messages/ui/RichTextControl.h"
 #include "shell/SessionState.h"

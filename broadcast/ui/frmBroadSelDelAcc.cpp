@@ -6,7 +6,7 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 

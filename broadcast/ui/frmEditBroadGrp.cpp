@@ -3,7 +3,7 @@
 #include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/ui/Dialogs.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"

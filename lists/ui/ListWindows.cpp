@@ -1,6 +1,6 @@
 #include "lists/ui/ListWindows.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/mdiList.h"
 

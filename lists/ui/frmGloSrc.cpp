@@ -2,7 +2,7 @@
 
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/GlobalSearch.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/ListWindows.h"

@@ -1,7 +1,7 @@
 #include "lists/ui/frmITGList.h"
 
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberService.h"
@@ -440,13 +440,8 @@ void frmITGList::cmdValidate_Click()
             prog = std::make_unique<frmProg>(this);
             prog->Init(members);
         }
-        const ValidationPlan plan = ValidationService::scan(
-            m_list, [&prog](long long done, long long, const QString& text) {
-                if (!prog)
-                    return true;
-                prog->UpdateProgress(done, text);
-                return !prog->IsCancel();
-            });
+        const ValidationPlan plan =
+            ValidationService::scan(m_list, prog ? prog->reporter() : Progress{});
         if (plan.hasProblems()
             && Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
                                                  "delete it?")

@@ -2,7 +2,7 @@
 
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/ListWindows.h"
 #include "lists/ui/frmITGList.h"

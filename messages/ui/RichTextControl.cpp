@@ -1,7 +1,7 @@
 #include "messages/ui/RichTextControl.h"
 
 #include "messages/RtfReader.h"
-#include "transfer/TextEncoding.h"
+#include "core/TextEncoding.h"
 
 #include <QFile>
 #include <QStringDecoder>

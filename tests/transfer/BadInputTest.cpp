@@ -107,7 +107,7 @@ TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)
     TransferFixture::makeList("people", {{"keep@b.co"}});
     const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\nc@d.co\r\n");
     const QStringList before = TransferFixture::allMemberRows();
-    TransferProgress progress;
+    Progress progress;
     progress.step = [&](long long, const QString&) {
         QFile::remove(path);
         return true;
@@ -126,7 +126,7 @@ TEST(BadInput, FileThatShrinksWhileItIsReadChangesNothing)
 {
     TransferFixture::makeList("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nc@d.co\r\n");
-    TransferProgress progress;
+    Progress progress;
     progress.step = [&](long long, const QString&) {
         QFile::resize(path, 3);
         return true;

@@ -1,7 +1,7 @@
 #include "transfer/ui/frmExport.h"
 
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/frmProg.h"
@@ -148,7 +148,7 @@ void frmExport::cmdOpen_Click()
         {
             frmProg progress(this);
             result = ExportService::exportList(list, lblFN->text(), format,
-                                               TransferUi::progressOf(progress));
+                                               progress.reporter());
         }
         if (result.emptyList)
             Dialogs::info(this, QStringLiteral("This list does not contain any emails."));

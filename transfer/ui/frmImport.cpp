@@ -1,7 +1,7 @@
 #include "transfer/ui/frmImport.h"
 
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmCreate.h"
 #include "shell/SessionState.h"
@@ -207,7 +207,7 @@ void frmImport::importText()
     const QString list = selectedList();
     try {
         frmProg progress(this);
-        ImportService::importText(list, lblFN->text(), TransferUi::progressOf(progress));
+        ImportService::importText(list, lblFN->text(), progress.reporter());
         Dialogs::info(this,
                       QStringLiteral("The Text File '%1' has been successfully imported into '%2'")
                           .arg(fileTitle(), list),

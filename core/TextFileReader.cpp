@@ -1,8 +1,8 @@
-#include "transfer/TextFileReader.h"
+#include "core/TextFileReader.h"
 
-#include "datastore/Error.h"
-#include "transfer/TextEncoding.h"
-#include "transfer/TransferErrors.h"
+#include "core/Error.h"
+#include "core/TextEncoding.h"
+#include "core/FileErrors.h"
 
 #include <QFileInfo>
 
@@ -36,15 +36,15 @@ TextFileReader::TextFileReader(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        throw Error(TransferError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
+        throw Error(FileError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
     }
     if (info.isDir()) {
-        throw Error(TransferError::PathAccess,
+        throw Error(FileError::PathAccess,
                     QStringLiteral("The file '%1' cannot be read: it is a folder.").arg(path));
     }
     if (!m_file.open(QIODevice::ReadOnly)) {
         throw Error(
-            TransferError::PathAccess,
+            FileError::PathAccess,
             QStringLiteral("The file '%1' cannot be read: %2").arg(path, m_file.errorString()));
     }
     m_size = m_file.size();
@@ -69,7 +69,7 @@ void TextFileReader::scanWholeFile()
         const char* begin = m_block.data();
         const char* end = begin + got;
         if (std::memchr(begin, 0, std::size_t(got))) {
-            throw Error(TransferError::BadFileFormat,
+            throw Error(FileError::BadFileFormat,
                         QStringLiteral("The file '%1' is not a text file.").arg(fileName(m_path)));
         }
         utf8.feed(std::string_view(begin, std::size_t(got)));
@@ -77,7 +77,7 @@ void TextFileReader::scanWholeFile()
             const char* stop = findLineEnd(p, end);
             runLength += stop - p;
             if (runLength > MaxLineBytes) {
-                throw Error(TransferError::BadFileFormat,
+                throw Error(FileError::BadFileFormat,
                             QStringLiteral("Line %1 of the file '%2' is longer than %3 bytes.")
                                 .arg(line)
                                 .arg(fileName(m_path))
@@ -158,7 +158,7 @@ void TextFileReader::checkUnchanged() const
     const QFileInfo now(m_path);
     if (!now.exists() || now.size() != m_size || m_consumed > m_size) {
         throw Error(
-            TransferError::DeviceIo,
+            FileError::DeviceIo,
             QStringLiteral("The file '%1' changed or vanished while it was read.").arg(m_path));
     }
 }
@@ -166,7 +166,7 @@ void TextFileReader::checkUnchanged() const
 void TextFileReader::failRead() const
 {
     throw Error(
-        TransferError::DeviceIo,
+        FileError::DeviceIo,
         QStringLiteral("The file '%1' could not be read: %2").arg(m_path, m_file.errorString()));
 }
 
