@@ -1,8 +1,8 @@
 #include "core/TextFileReader.h"
 
 #include "core/Error.h"
-#include "core/TextEncoding.h"
 #include "core/FileErrors.h"
+#include "core/TextEncoding.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 #include "datastore/Connections_DB.h"
 
-#include "datastore/Database.h"
+#include "core/AppFolder.h"
 #include "core/DateText.h"
 #include "core/Error.h"
-#include "datastore/Statement.h"
 #include "core/TextTrim.h"
-#include "core/AppFolder.h"
+#include "datastore/Database.h"
+#include "datastore/Statement.h"
 
 #include "quillet/Text.h"
 

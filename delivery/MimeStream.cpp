@@ -1,9 +1,9 @@
 #include "delivery/MimeStream.h"
 
+#include "core/TextEncoding.h"
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SmtpResult.h"
-#include "core/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,9 @@
 #include "delivery/SendEngine.h"
 
+#include "core/AppFolder.h"
 #include "core/Error.h"
 #include "core/LocalClock.h"
+#include "core/TextEncoding.h"
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
@@ -9,8 +11,6 @@
 #include "delivery/SendRecord.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpSession.h"
-#include "core/AppFolder.h"
-#include "core/TextEncoding.h"
 
 #include <QDateTime>
 #include <QFile>

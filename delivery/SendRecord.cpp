@@ -1,8 +1,8 @@
 #include "delivery/SendRecord.h"
 
+#include "core/DateText.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "core/DateText.h"
 #include "datastore/Statement.h"
 
 namespace corvane {

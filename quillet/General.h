@@ -47,14 +47,14 @@ QUILLET_API std::string CSVProcess(std::string_view data);
 /// missing count before, rounded half to even). Never cuts; any other position gives no value
 /// when padding is needed.
 QUILLET_API std::optional<std::string> FillSpace(std::string_view str, int fillPosition = 0,
-                                     std::int64_t length = 14);
+                                                 std::int64_t length = 14);
 
 /// Field `tokenNum` (from 1; 0 reads as 1; negative gives "") of `workStr` split at
 /// `delimiter`. With an enclosing character, a delimiter between the next two enclosing
 /// characters does not split, and every enclosing character is removed from the field taken.
 /// A field beyond the last, or an empty line, gives "". Never fails.
-QUILLET_API std::string ParseStr(std::string_view workStr, std::int64_t tokenNum, std::string_view delimiter,
-                     std::string_view encapChar = {});
+QUILLET_API std::string ParseStr(std::string_view workStr, std::int64_t tokenNum,
+                                 std::string_view delimiter, std::string_view encapChar = {});
 
 /// Run-length decoding with "~" as marker ("~~" is one "~", "~" + c repeats the previous
 /// character code(c) times). Never fails on any input; output is at most 255 times the input.
@@ -74,29 +74,29 @@ QUILLET_API std::string StrRepeat(std::int64_t number, std::string_view str);
 /// "[" + key + "]" CR LF value CR LF, "[" and "]" doubled inside both. Arrays of different
 /// sizes give "". The arrays themselves are left as they are.
 QUILLET_API std::string PairEncode(const std::vector<std::string>& header,
-                       const std::vector<std::string>& data);
+                                   const std::vector<std::string>& data);
 
 /// Reads a pair text (with or without its final CR LF) back into keys and values. Never fails
 /// or reads out of bounds on malformed text; it then yields what it can.
 QUILLET_API void PairDecode(std::string_view inputStr, std::vector<std::string>& header,
-                std::vector<std::string>& data);
+                            std::vector<std::string>& data);
 
 /// Position (1-based, in characters) of the first single `find` at or after `startPos`,
 /// skipping doubled ones; 0 when none. With returnFirstPos, a run of doubled ones standing
 /// right before it gives the run's first position instead.
-QUILLET_API std::int64_t GetPos(std::string_view expression, std::string_view find, std::int64_t startPos,
-                    bool returnFirstPos);
+QUILLET_API std::int64_t GetPos(std::string_view expression, std::string_view find,
+                                std::int64_t startPos, bool returnFirstPos);
 
 /// 1-based character position of the first word equal to `word`, counted within the text that
 /// begins at word `skipWord` (words split at each blank; out-of-range skipWord starts at the
 /// first word); 0 when not found.
 QUILLET_API std::int64_t SearchWord(std::string_view searchString, std::string_view word,
-                        std::int64_t skipWord = 0, bool caseSensitive = false);
+                                    std::int64_t skipWord = 0, bool caseSensitive = false);
 
 /// `result` receives the pieces of `data` between occurrences of `delimiter`, empty pieces
 /// kept; an empty `data` (or delimiter) gives one piece.
 QUILLET_API void SeparateString(std::vector<std::string>& result, std::string_view data,
-                    std::string_view delimiter);
+                                std::string_view delimiter);
 
 /// The words of `data` (split at each blank) laid out in lines of at most `width` characters
 /// joined by CR LF. The blank before a word moves with it to a new line, so removing the CR LFs

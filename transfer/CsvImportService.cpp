@@ -1,12 +1,12 @@
 #include "transfer/CsvImportService.h"
 
+#include "core/Error.h"
+#include "core/FileErrors.h"
+#include "core/TextFileReader.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "transfer/ImportSupport.h"
-#include "core/TextFileReader.h"
-#include "core/FileErrors.h"
 
 #include <QFileInfo>
 #include <quillet/General.h>
@@ -96,8 +96,7 @@ void requireValidColumns(const CsvColumnMap& columns)
 } // namespace
 
 ImportResult CsvImportService::importCsv(const QString& listName, const QString& path,
-                                         const CsvColumnMap& columns,
-                                         const Progress& progress)
+                                         const CsvColumnMap& columns, const Progress& progress)
 {
     requireValidColumns(columns);
     ImportResult result = ImportSupport::startResult(listName);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transfer/ImportService.h"
 #include "core/Progress.h"
+#include "transfer/ImportService.h"
 
 #include <QString>
 
@@ -32,8 +32,7 @@ public:
     /// a bad file (53, 57, 75, 321) or a line whose quote is never closed (321); the list is
     /// then unchanged.
     static ImportResult importCsv(const QString& listName, const QString& path,
-                                  const CsvColumnMap& columns,
-                                  const Progress& progress = {});
+                                  const CsvColumnMap& columns, const Progress& progress = {});
 };
 
 } // namespace corvane

@@ -1,13 +1,13 @@
 #include "transfer/ExportService.h"
 
+#include "core/Error.h"
+#include "core/FileErrors.h"
+#include "core/Progress.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
-#include "core/Progress.h"
 #include "transfer/ImportSupport.h"
-#include "core/FileErrors.h"
 
 #include <QFile>
 #include <QIODevice>

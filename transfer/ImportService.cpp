@@ -1,11 +1,11 @@
 #include "transfer/ImportService.h"
 
+#include "core/TextFileReader.h"
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 #include "transfer/ImportSupport.h"
-#include "core/TextFileReader.h"
 
 #include <quillet/FastCat.h>
 

@@ -1,10 +1,10 @@
 #include "transfer/ImportSupport.h"
 
 #include "core/Error.h"
-#include "lists/ListCatalog.h"
 #include "core/Progress.h"
-#include "transfer/ImportService.h"
 #include "core/TextFileReader.h"
+#include "lists/ListCatalog.h"
+#include "transfer/ImportService.h"
 
 namespace corvane::ImportSupport {
 

@@ -5,8 +5,8 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 

@@ -2,8 +2,8 @@
 
 #include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadMgr.h"
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "shell/ui/Dialogs.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "lists/ui/frmCreate.h"
 
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/ListWindows.h"
 #include "lists/ui/frmITGList.h"

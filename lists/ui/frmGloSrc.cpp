@@ -1,8 +1,8 @@
 #include "lists/ui/frmGloSrc.h"
 
+#include "core/Error.h"
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
-#include "core/Error.h"
 #include "lists/GlobalSearch.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/ListWindows.h"

@@ -1,7 +1,7 @@
 #include "lists/ui/frmITGList.h"
 
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberService.h"

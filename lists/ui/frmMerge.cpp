@@ -1,7 +1,7 @@
 #include "lists/ui/frmMerge.h"
 
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/MergeService.h"
 #include "lists/ui/ListWindows.h"

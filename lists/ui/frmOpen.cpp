@@ -1,8 +1,8 @@
 #include "lists/ui/frmOpen.h"
 
 #include "broadcast/ui/frmBroadMgr.h"
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/ListWindows.h"
 #include "lists/ui/frmITGList.h"

@@ -1,7 +1,7 @@
 #include "messages/ui/RichTextControl.h"
 
-#include "messages/RtfReader.h"
 #include "core/TextEncoding.h"
+#include "messages/RtfReader.h"
 
 #include <QFile>
 #include <QStringDecoder>

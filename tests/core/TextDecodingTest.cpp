@@ -46,12 +46,11 @@ TEST(TextDecoding, FileThatIsNotUtf8IsReadAsWindows1252)
     bool cp1252 = false;
     // "José", "Müller", "€5", curly quotes: a list saved by an older spreadsheet.
     const QString path = writeFile("in.csv", "Jos\xE9,M\xFCller\r\n\x80"
-                                                              "5,\x93q\x94\r\n");
+                                             "5,\x93q\x94\r\n");
     EXPECT_EQ(readAll(path, &cp1252),
               QStringList({QString::fromUtf8("José,Müller"), QString::fromUtf8("€5,“q”")}));
     EXPECT_TRUE(cp1252);
 }
-
 
 TEST(TextDecoding, OneBadByteAnywhereMakesTheWholeFileWindows1252)
 {
@@ -110,7 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Validation,
                                            Utf8Case{"\xF4\x90\x80\x80", false},
                                            Utf8Case{"\xE9t\xE9", false}));
 
-
 struct DecodeCase
 {
     QByteArray bytes;
@@ -128,15 +126,15 @@ TEST_P(DecodeFileText, ReadsUtf8ElseWindows1252)
 
 // The bytes 0x80 to 0x9F are where Windows-1252 differs from Latin-1; its five unassigned
 // bytes become the control characters of the same code.
-INSTANTIATE_TEST_SUITE_P(
-    Files, DecodeFileText,
-    ::testing::Values(DecodeCase{"", ""}, DecodeCase{"\xEF\xBB\xBF", ""},
-                      DecodeCase{"\xEF\xBB\xBFZo\xC3\xAB", "Zo\xC3\xAB"},
-                      DecodeCase{"Zo\xC3\xAB\r\n", "Zo\xC3\xAB\r\n"},
-                      DecodeCase{"\x80\x8A\x9F\xE9", "\xE2\x82\xAC\xC5\xA0\xC5\xB8\xC3\xA9"},
-                      DecodeCase{QByteArray("\x81\x8D\x8F\x90\x9D", 5),
-                                 "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
-                      DecodeCase{"\xEF\xBB\xBF\xE9", "\xC3\xA9"}));
+INSTANTIATE_TEST_SUITE_P(Files, DecodeFileText,
+                         ::testing::Values(DecodeCase{"", ""}, DecodeCase{"\xEF\xBB\xBF", ""},
+                                           DecodeCase{"\xEF\xBB\xBFZo\xC3\xAB", "Zo\xC3\xAB"},
+                                           DecodeCase{"Zo\xC3\xAB\r\n", "Zo\xC3\xAB\r\n"},
+                                           DecodeCase{"\x80\x8A\x9F\xE9",
+                                                      "\xE2\x82\xAC\xC5\xA0\xC5\xB8\xC3\xA9"},
+                                           DecodeCase{QByteArray("\x81\x8D\x8F\x90\x9D", 5),
+                                                      "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+                                           DecodeCase{"\xEF\xBB\xBF\xE9", "\xC3\xA9"}));
 
 TEST(TextDecoding, AppendKeepsWhatIsThereAndAddsTheConvertedBytes)
 {

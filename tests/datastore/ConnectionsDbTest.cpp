@@ -1,7 +1,7 @@
-#include "datastore/Connections_DB.h"
-#include "datastore/Database.h"
 #include "core/DateText.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "transfer/ui/frmExport.h"
 
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/frmProg.h"
@@ -147,8 +147,7 @@ void frmExport::cmdOpen_Click()
         ExportResult result;
         {
             frmProg progress(this);
-            result = ExportService::exportList(list, lblFN->text(), format,
-                                               progress.reporter());
+            result = ExportService::exportList(list, lblFN->text(), format, progress.reporter());
         }
         if (result.emptyList)
             Dialogs::info(this, QStringLiteral("This list does not contain any emails."));

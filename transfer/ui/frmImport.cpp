@@ -1,7 +1,7 @@
 #include "transfer/ui/frmImport.h"
 
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmCreate.h"
 #include "shell/SessionState.h"
