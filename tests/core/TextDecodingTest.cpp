@@ -140,7 +140,7 @@ TEST(TextDecoding, AppendKeepsWhatIsThereAndAddsTheConvertedBytes)
 {
     std::string out = "x";
     TextEncoding::appendWindows1252AsUtf8(std::string_view("\x93q\x94\0", 4), out);
-    EXPECT_EQ(out, std::string("x\xE2\x80\x9Cq\xE2\x80\x9D\0", 10));
+    EXPECT_EQ(out, std::string("x\xE2\x80\x9Cq\xE2\x80\x9D\0", 9));
 }
 
 } // namespace
