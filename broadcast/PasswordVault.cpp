@@ -1,6 +1,6 @@
 #include "broadcast/PasswordVault.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "broadcast/GroupService.h"
 #include "broadcast/SendingOptions.h"
 #include "cli/CliCommand.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "delivery/DkimSigner.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "cli/CliCommand.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ListCatalog.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 // The commands of the e-mail lists: catalogue, members, validation, search, merge.
 #include "cli/CliCommand.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/GlobalSearch.h"
 #include "lists/ListCatalog.h"
 #include "lists/MergeService.h"
@@ -9,20 +9,26 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace corvane::cli {
 namespace {
 
 // Progress on standard error, one line rewritten in place, only for a terminal.
-ListProgress terminalProgress(Context& context)
+Progress terminalProgress(Context& context)
 {
     if (!context.progressToTerminal)
         return {};
-    return [&context](long long done, long long total, const QString& text) {
-        const long long percent = total > 0 ? done * 100 / total : 100;
+    auto total = std::make_shared<long long>(0);
+    Progress progress;
+    progress.start = [total](long long maximum) { *total = maximum; };
+    progress.step = [&context, total](long long done, const QString& text) {
+        const long long percent = *total > 0 ? done * 100 / *total : 100;
         context.err << '\r' << percent << "% " << text.left(60) << "\x1b[K";
         context.err.flush();
         return true;
     };
+    return progress;
 }
 
 void endProgress(Context& context)

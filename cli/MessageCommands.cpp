@@ -2,11 +2,11 @@
 #include "cli/CliCommand.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "delivery/MessageMerge.h"
 #include "messages/SpellChecker.h"
-#include "transfer/TextEncoding.h"
+#include "core/TextEncoding.h"
 
 #include <QFile>
 

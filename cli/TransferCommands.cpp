@@ -30,13 +30,13 @@ void requireNoExtraWords(const Arguments& args, int expected)
 }
 
 // Progress on standard error, only for a person watching a terminal.
-TransferProgress terminalProgress(Context& context, const QString& what)
+Progress terminalProgress(Context& context, const QString& what)
 {
     if (!context.progressToTerminal)
         return {};
     auto maximum = std::make_shared<long long>(0);
     auto lastPercent = std::make_shared<int>(-1);
-    TransferProgress progress;
+    Progress progress;
     progress.start = [maximum](long long value) { *maximum = value; };
     progress.step = [&context, what, maximum, lastPercent](long long value, const QString&) {
         const int percent = *maximum > 0 ? int(value * 100 / *maximum) : 100;
@@ -83,7 +83,7 @@ int importCommand(Context& context)
         throw UsageError{QStringLiteral("--email, --first, --last and --header need --format csv")};
 
     Connections_DB::OpenDatabase();
-    const TransferProgress progress = terminalProgress(context, QStringLiteral("importing"));
+    const Progress progress = terminalProgress(context, QStringLiteral("importing"));
     ImportResult result;
     if (format == FileFormat::Csv) {
         CsvColumnMap columns;

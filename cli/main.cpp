@@ -1,7 +1,7 @@
 // corvane-cli: the program's services without windows, for scripts and schedulers.
 #include "cli/CliCommand.h"
-#include "datastore/Error.h"
-#include "transfer/TextEncoding.h"
+#include "core/Error.h"
+#include "core/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "datastore/AddressRules.h"
-#include "datastore/TextTrim.h"
+#include "core/TextTrim.h"
 
 namespace corvane::Connections_DB {
 namespace {

@@ -1,11 +1,11 @@
 #include "datastore/Connections_DB.h"
 
+#include "core/AppFolder.h"
+#include "core/DateText.h"
+#include "core/Error.h"
+#include "core/TextTrim.h"
 #include "datastore/Database.h"
-#include "datastore/DateText.h"
-#include "datastore/Error.h"
 #include "datastore/Statement.h"
-#include "datastore/TextTrim.h"
-#include "shell/AppFolder.h"
 
 #include "quillet/Text.h"
 

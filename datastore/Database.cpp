@@ -1,6 +1,6 @@
 #include "datastore/Database.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "datastore/Schema.h"
 #include "datastore/SqlFunctions.h"
 #include "datastore/Statement.h"

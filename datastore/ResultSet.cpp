@@ -1,7 +1,7 @@
 #include "datastore/ResultSet.h"
 
+#include "core/Error.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
 #include "datastore/Statement.h"
 
 #include <sqlite3.h>

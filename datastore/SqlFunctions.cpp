@@ -1,6 +1,6 @@
 #include "datastore/SqlFunctions.h"
 
-#include "datastore/TextTrim.h"
+#include "core/TextTrim.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "datastore/Statement.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "delivery/CopyComposer.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "delivery/DkimSigner.h"
 #include "delivery/ListUnsubscribe.h"
 #include "delivery/MessageMerge.h"

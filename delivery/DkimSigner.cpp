@@ -1,6 +1,6 @@
 #include "delivery/DkimSigner.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "delivery/DkimCanonicalization.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "delivery/MergedCopies.h"
 
-#include "datastore/Error.h"
-#include "shell/AppFolder.h"
+#include "core/AppFolder.h"
+#include "core/Error.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

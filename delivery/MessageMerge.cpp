@@ -1,4 +1,5 @@
 #include "delivery/MessageMerge.h"
+#include "core/TextTrim.h"
 
 namespace corvane {
 namespace MessageMerge {

@@ -1,6 +1,6 @@
 #include "delivery/MimeMessage.h"
 
-#include "datastore/LocalClock.h"
+#include "core/LocalClock.h"
 
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeStream.h"

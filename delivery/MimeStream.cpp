@@ -1,5 +1,6 @@
 #include "delivery/MimeStream.h"
 
+#include "core/TextEncoding.h"
 #include "delivery/DkimCanonicalization.h"
 #include "delivery/DkimSigner.h"
 #include "delivery/MessagePictures.h"
@@ -7,7 +8,6 @@
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SmtpResult.h"
-#include "transfer/TextEncoding.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,9 @@
 #include "delivery/SendEngine.h"
 
-#include "datastore/Error.h"
-#include "datastore/LocalClock.h"
+#include "core/AppFolder.h"
+#include "core/Error.h"
+#include "core/LocalClock.h"
+#include "core/TextEncoding.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
@@ -9,8 +11,7 @@
 #include "delivery/SendRecord.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpServerSettings.h"
-#include "shell/AppFolder.h"
-#include "transfer/TextEncoding.h"
+#include "delivery/SmtpSession.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "lists/MemberColumns.h"
 
-#include "datastore/TextTrim.h"
+#include "core/TextTrim.h"
 
 namespace corvane::MemberColumns {
 

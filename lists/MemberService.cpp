@@ -1,9 +1,9 @@
 #include "lists/MemberService.h"
 
+#include "core/Error.h"
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"

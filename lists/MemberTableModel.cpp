@@ -2,7 +2,7 @@
 
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"

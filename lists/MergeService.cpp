@@ -1,9 +1,9 @@
 #include "lists/MergeService.h"
 
+#include "core/Error.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
 #include "datastore/ScratchTable.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
@@ -79,11 +79,12 @@ MergeService::Counts MergeService::counts(const QString& first, const QString& s
 }
 
 long long MergeService::merge(const QString& first, const QString& second, const QString& newName,
-                              const QString& description, const ListProgress& progress)
+                              const QString& description, const Progress& progress)
 {
+    // A merge cannot be stopped: the answer of each step is not asked for.
+    progress.begin(10);
     const auto step = [&](long long value, const char* text) {
-        if (progress)
-            progress(value, 10, QString::fromLatin1(text));
+        progress.report(value, QString::fromLatin1(text));
     };
     const QStringList values = {ListText::trimSpaces(first), ListText::trimSpaces(second),
                                 ListText::trimSpaces(newName), description};

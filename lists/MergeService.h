@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/ListProgress.h"
+#include "core/Progress.h"
 
 #include <QString>
 
@@ -31,7 +31,7 @@ public:
     /// anything. progress is told the steps 1 to 10 with their texts; its answer is ignored
     /// (a merge cannot be stopped half way). Returns the new list's member count.
     static long long merge(const QString& first, const QString& second, const QString& newName,
-                           const QString& description, const ListProgress& progress = {});
+                           const QString& description, const Progress& progress = {});
 };
 
 } // namespace corvane

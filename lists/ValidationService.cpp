@@ -71,12 +71,13 @@ const char* const deleteOddSpellings =
 
 } // namespace
 
-ValidationPlan ValidationService::scan(const QString& list, const ListProgress& progress)
+ValidationPlan ValidationService::scan(const QString& list, const Progress& progress)
 {
     ValidationPlan plan;
     plan.list = ListText::trimSpaces(list);
     const long long total = ListCatalog::memberCount(plan.list);
     const ProgressScale scale(total);
+    progress.begin(total);
     long long shown = -1;
 
     Statement rows = db().prepare(
@@ -86,9 +87,9 @@ ValidationPlan ValidationService::scan(const QString& list, const ListProgress& 
     while (rows.step()) {
         const QString address = ListText::trimSpaces(rows.text(1));
         ++plan.scanned;
-        if (progress && scale.position(plan.scanned) != shown) {
+        if (progress.step && scale.position(plan.scanned) != shown) {
             shown = scale.position(plan.scanned);
-            plan.stopped = !progress(plan.scanned, total, address.left(25) + QStringLiteral("..."));
+            plan.stopped = !progress.report(plan.scanned, address.left(25) + QStringLiteral("..."));
         }
         if (!Connections_DB::IsValidEmail(address)) {
             ++plan.invalid;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/ListProgress.h"
+#include "core/Progress.h"
 
 #include <QString>
 
@@ -41,7 +41,7 @@ public:
     /// characters of the address and "...", whenever the progress scale moves (at most about
     /// 10,000 calls); when it returns false the scan ends there and the plan covers the
     /// members read.
-    static ValidationPlan scan(const QString& list, const ListProgress& progress = {});
+    static ValidationPlan scan(const QString& list, const Progress& progress = {});
 
     /// Carries out a plan in one transaction: every member of the list holding an invalid
     /// address is deleted; for every repeated address exactly one member remains, a new row

@@ -1,5 +1,5 @@
 #include "messages/MergeTokens.h"
-#include "datastore/TextTrim.h"
+#include "core/TextTrim.h"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "messages/MessageFolder.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "messages/PreviewMerge.h"
 
-#include "datastore/TextTrim.h"
+#include "core/TextTrim.h"
 
 namespace corvane::PreviewMerge {
 

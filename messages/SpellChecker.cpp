@@ -1,6 +1,6 @@
 #include "messages/SpellChecker.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "messages/modTextFormats.h"
 
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/Export.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +9,7 @@ namespace quillet {
 
 /// The exception every Quillet routine throws for an error it passes to its caller: a number
 /// (the classic run-time error numbers, see the constants below) and a description (`what()`).
-class Error : public std::runtime_error
+class QUILLET_API Error : public std::runtime_error
 {
 public:
     static constexpr int InvalidArgument = 5;   ///< invalid procedure call or argument

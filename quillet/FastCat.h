@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,7 +15,7 @@ namespace quillet {
 /// bytes of text stay in memory between calls, everything before them is written to the file
 /// in blocks, and the file holds the complete text once the object is released or Close()d.
 /// It can count CR LF pairs and call BreakReached every BreakLine lines.
-class FastCat
+class QUILLET_API FastCat
 {
 public:
     /// Spill block size in bytes.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/Export.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +11,7 @@ namespace quillet {
 /// Lays short texts out into one key text by a template and takes such a key apart again.
 /// In a template every letter or digit is a slot character (0-9 name slots 0-9, A-Z or a-z
 /// slots 10-35) and every other character is a literal.
-class Formatting
+class QUILLET_API Formatting
 {
 public:
     Formatting() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +18,7 @@ namespace quillet {
 /// case), kept in the order added. It turns itself into one pair text (for every pair with a
 /// non-empty key "[" key "]" CR LF value CR LF, brackets doubled, without the final CR LF) and
 /// back, and stores that text in a file, a display list or a document table.
-class Pairs
+class QUILLET_API Pairs
 {
 public:
     /// Formats of ListPairs.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/Export.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@ namespace quillet {
 /// One piece of UTF-8 text, offered line by line (lines end at CR LF), loaded from and saved
 /// to a text file, and stored in or read from a document table in fixed-size chunks.
 /// Counts and positions are 64-bit: any number of lines works.
-class Text
+class QUILLET_API Text
 {
 public:
     Text() = default;

@@ -1,6 +1,6 @@
 #include "shell/AppResources.h"
 
-#include "shell/AppFolder.h"
+#include "core/AppFolder.h"
 
 #include <QDir>
 #include <QDirIterator>

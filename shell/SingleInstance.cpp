@@ -1,6 +1,6 @@
 #include "shell/SingleInstance.h"
 
-#include "shell/AppFolder.h"
+#include "core/AppFolder.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>

@@ -1,14 +1,14 @@
 #include "transfer/CsvImportService.h"
 
+#include "core/Error.h"
+#include "core/FileErrors.h"
+#include "core/TextFileReader.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
 #include "datastore/ScratchTable.h"
 #include "datastore/Statement.h"
 #include "transfer/CsvRecord.h"
 #include "transfer/ImportSupport.h"
-#include "transfer/TextFileReader.h"
-#include "transfer/TransferErrors.h"
 
 #include <sqlite3.h>
 
@@ -49,7 +49,7 @@ void bindFields(Statement& insert, const std::vector<std::string>& fields,
                                              : ImportSupport::trimSpaces(fields[column - 1]);
         if (sqlite3_bind_text64(insert.handle(), v, trimmed.data(), trimmed.size(), SQLITE_STATIC,
                                 SQLITE_UTF8) != SQLITE_OK) {
-            throw Error(TransferError::BadFileFormat,
+            throw Error(FileError::BadFileFormat,
                         QStringLiteral("A value of the file cannot be stored."));
         }
     }
@@ -131,8 +131,7 @@ void requireValidColumns(const CsvColumnMap& columns)
 } // namespace
 
 ImportResult CsvImportService::importCsv(const QString& listName, const QString& path,
-                                         const CsvColumnMap& columns,
-                                         const TransferProgress& progress)
+                                         const CsvColumnMap& columns, const Progress& progress)
 {
     requireValidColumns(columns);
     ImportResult result = ImportSupport::startResult(listName);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Progress.h"
 #include "transfer/ImportService.h"
-#include "transfer/TransferProgress.h"
 
 #include <QString>
 
@@ -33,8 +33,7 @@ public:
     /// "..."; stopping imports the lines read so far. Throws Error for a missing list (3265) or
     /// a bad file (53, 57, 75, 321); the list is then unchanged.
     static ImportResult importCsv(const QString& listName, const QString& path,
-                                  const CsvColumnMap& columns,
-                                  const TransferProgress& progress = {});
+                                  const CsvColumnMap& columns, const Progress& progress = {});
 };
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #include "transfer/CsvPreview.h"
 
-#include "transfer/TextFileReader.h"
+#include "core/TextFileReader.h"
 
 namespace corvane {
 

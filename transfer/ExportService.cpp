@@ -1,13 +1,13 @@
 #include "transfer/ExportService.h"
 
+#include "core/Error.h"
+#include "core/FileErrors.h"
+#include "core/Progress.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
-#include "lists/ListProgress.h"
 #include "transfer/ImportSupport.h"
-#include "transfer/TransferErrors.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -52,7 +52,7 @@ Statement memberRows(const QString& list, const char* fields)
 
 // Walks the list's members, writing each as a line made by format, and reports progress.
 ExportResult writeMembers(const QString& listName, ExportFormat format, const Sink& sink,
-                          const TransferProgress& progress)
+                          const Progress& progress)
 {
     ExportResult result;
     const QString list = ImportSupport::requireList(listName);
@@ -114,14 +114,14 @@ ExportResult writeMembers(const QString& listName, ExportFormat format, const Si
 
 Error fileError(const QString& path, const QString& why)
 {
-    return Error(TransferError::PathAccess,
+    return Error(FileError::PathAccess,
                  QStringLiteral("The file '%1' cannot be written: %2").arg(path, why));
 }
 
 } // namespace
 
 ExportResult ExportService::exportList(const QString& listName, const QString& path,
-                                       ExportFormat format, const TransferProgress& progress)
+                                       ExportFormat format, const Progress& progress)
 {
     ImportSupport::requireList(listName);
     quillet::FastCat file;
@@ -140,7 +140,7 @@ ExportResult ExportService::exportList(const QString& listName, const QString& p
 }
 
 ExportResult ExportService::writeCsv(const QString& listName, QIODevice& out,
-                                     const TransferProgress& progress)
+                                     const Progress& progress)
 {
     std::string buffer;
     const auto flush = [&] {

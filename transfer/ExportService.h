@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/TransferProgress.h"
+#include "core/Progress.h"
 
 #include <QString>
 
@@ -41,12 +41,12 @@ public:
     /// described by its address and "...". Throws Error for a missing list (3265) or a file
     /// that cannot be created or written (75).
     static ExportResult exportList(const QString& listName, const QString& path,
-                                   ExportFormat format, const TransferProgress& progress = {});
+                                   ExportFormat format, const Progress& progress = {});
 
     /// The CSV layout written to an open device (for instance standard output), exactly as
     /// the CSV export writes its file.
     static ExportResult writeCsv(const QString& listName, QIODevice& out,
-                                 const TransferProgress& progress = {});
+                                 const Progress& progress = {});
 };
 
 } // namespace corvane

@@ -1,12 +1,12 @@
 #include "transfer/ImportService.h"
 
+#include "core/TextFileReader.h"
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTable.h"
 #include "datastore/Statement.h"
 #include "transfer/ImportSupport.h"
-#include "transfer/TextFileReader.h"
 
 #include <quillet/FastCat.h>
 
@@ -30,7 +30,7 @@ template <typename Sink> void forEachAddress(const QString& line, Sink&& sink)
 } // namespace
 
 ImportResult ImportService::importText(const QString& listName, const QString& path,
-                                       const TransferProgress& progress)
+                                       const Progress& progress)
 {
     ImportResult result = ImportSupport::startResult(listName);
     TextFileReader reader(path);
@@ -51,7 +51,7 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
     return result;
 }
 
-void ImportService::SaveImportedData(const QString& listName, const TransferProgress& progress)
+void ImportService::SaveImportedData(const QString& listName, const Progress& progress)
 {
     progress.finish(
         QStringLiteral("Saving imported data into database, this will take a while..."));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/TransferProgress.h"
+#include "core/Progress.h"
 
 #include <QString>
 
@@ -33,13 +33,13 @@ public:
     /// characters and "...". Throws Error for a missing list (3265) or a bad file (53, 57, 75,
     /// 321).
     static ImportResult importText(const QString& listName, const QString& path,
-                                   const TransferProgress& progress = {});
+                                   const Progress& progress = {});
 
     /// Merges the rows of temp into the list in one transaction: the members the list has keep
     /// their rows, and the rows of temp follow them in the order they were read. temp is the
     /// calling import's own temporary table (ScratchTable), so two imports at once never mix
     /// their rows. A failure rolls everything back. Tells progress that Stop no longer applies.
-    static void SaveImportedData(const QString& listName, const TransferProgress& progress = {});
+    static void SaveImportedData(const QString& listName, const Progress& progress = {});
 };
 
 } // namespace corvane

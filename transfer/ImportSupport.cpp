@@ -1,10 +1,10 @@
 #include "transfer/ImportSupport.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
+#include "core/Progress.h"
+#include "core/TextFileReader.h"
 #include "lists/ListCatalog.h"
-#include "lists/ListProgress.h"
 #include "transfer/ImportService.h"
-#include "transfer/TextFileReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ ImportResult startResult(const QString& listName)
     return result;
 }
 
-void readLines(TextFileReader& reader, const TransferProgress& progress, ImportResult& result,
+void readLines(TextFileReader& reader, const Progress& progress, ImportResult& result,
                const std::function<void(const std::string& line)>& takeLine)
 {
     const ProgressScale scale(reader.size());
@@ -67,7 +67,7 @@ void pauseForTest()
         QThread::msleep(10);
 }
 
-void finish(ImportResult& result, const TransferProgress& progress)
+void finish(ImportResult& result, const Progress& progress)
 {
     pauseForTest();
     ImportService::SaveImportedData(result.list, progress);

@@ -9,7 +9,7 @@
 namespace corvane {
 
 struct ImportResult;
-struct TransferProgress;
+struct Progress;
 class TextFileReader;
 
 /// Steps shared by the text and the CSV import.
@@ -22,13 +22,13 @@ ImportResult startResult(const QString& listName);
 /// Hands every line of the file to takeLine, counting result.linesRead, with the file's bytes
 /// on the progress scale; stops early when progress says so (result.stopped). A file that
 /// changed or vanished meanwhile throws once it has been read.
-void readLines(TextFileReader& reader, const TransferProgress& progress, ImportResult& result,
+void readLines(TextFileReader& reader, const Progress& progress, ImportResult& result,
                const std::function<void(const std::string& line)>& takeLine);
 /// Test hook: when $CORVANE_TEST_IMPORT_PAUSE names a path, creates <path>.waiting and waits
 /// until <path>.go exists (at most a minute). Does nothing otherwise.
 void pauseForTest();
 /// Merges temp into the list (SaveImportedData) and fills result.membersAfter.
-void finish(ImportResult& result, const TransferProgress& progress);
+void finish(ImportResult& result, const Progress& progress);
 /// The progress description of a line: its first 25 characters followed by "...".
 QString lineDescription(const std::string& line);
 /// text without surrounding spaces, as the program's SQL literals store values.

@@ -1,7 +1,10 @@
 #include "broadcast/ui/frmBroadAddLst.h"
 
 #include "broadcast/EntryService.h"
-#include "datastore/Error.h"
+#include "broadcast/ui/BroadcastWindows.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "core/Error.h"
+#include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"

@@ -2,7 +2,7 @@
 
 #include "broadcast/EntryService.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"

@@ -2,8 +2,9 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"

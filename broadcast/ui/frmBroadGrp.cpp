@@ -2,8 +2,10 @@
 
 #include "broadcast/GroupService.h"
 #include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"

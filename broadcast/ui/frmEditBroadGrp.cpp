@@ -1,7 +1,9 @@
 #include "broadcast/ui/frmEditBroadGrp.h"
 
+#include "broadcast/ui/BroadcastWindows.h"
+#include "broadcast/ui/frmBroadMgr.h"
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 

@@ -1,7 +1,7 @@
 #include "lists/ui/frmCreate.h"
 
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmITGList.h"
 #include "shell/SessionState.h"

@@ -1,8 +1,8 @@
 #include "lists/ui/frmGloSrc.h"
 
+#include "core/Error.h"
 #include "datastore/AddressRules.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "lists/GlobalSearch.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "lists/ui/frmITGList.h"
 
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberService.h"
@@ -482,18 +482,13 @@ void frmITGList::cmdValidate_Click()
             prog = std::make_unique<frmProg>(this);
             prog->Init(members);
         }
-        const ValidationPlan plan = ValidationService::scan(
-            m_list, [&prog](long long done, long long, const QString& text) {
-                if (!prog)
-                    return true;
-                prog->UpdateProgress(done, text);
-                return !prog->IsCancel();
-            });
-        if (plan.hasProblems() &&
-            Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
-                                              "delete it?")
-                                   .arg(plan.invalid)
-                                   .arg(plan.duplicates))) {
+        const ValidationPlan plan =
+            ValidationService::scan(m_list, prog ? prog->reporter() : Progress{});
+        if (plan.hasProblems()
+            && Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
+                                                 "delete it?")
+                                      .arg(plan.invalid)
+                                      .arg(plan.duplicates))) {
             if (prog)
                 prog->UpdateProgress(prog->maximum(), QStringLiteral("Deleting invalid emails..."));
             ValidationService::apply(plan);

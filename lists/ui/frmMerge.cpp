@@ -1,7 +1,7 @@
 #include "lists/ui/frmMerge.h"
 
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/MergeService.h"
 #include "shell/ui/Dialogs.h"
@@ -169,10 +169,7 @@ void frmMerge::cmdOK_Click()
         prog.Init(10);
         try {
             entries = MergeService::merge(m_first, m_second, name, txtDesc->toPlainText(),
-                                          [&prog](long long step, long long, const QString& text) {
-                                              prog.UpdateProgress(step, text);
-                                              return true;
-                                          });
+                                          prog.reporter());
         } catch (const Error& error) {
             if (error.number() == ListError::NameTaken)
                 Dialogs::warning(this, error.description(), QStringLiteral("Merge List"));

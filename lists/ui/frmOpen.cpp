@@ -1,7 +1,8 @@
 #include "lists/ui/frmOpen.h"
 
+#include "broadcast/ui/frmBroadMgr.h"
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmITGList.h"
 #include "shell/SessionState.h"

@@ -1,6 +1,6 @@
 #include "messages/ui/MessageEditing.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/RichTextControl.h"
 #include "shell/ui/Dialogs.h"

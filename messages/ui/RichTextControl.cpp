@@ -1,9 +1,9 @@
 #include "messages/ui/RichTextControl.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
+#include "core/TextEncoding.h"
 #include "messages/RtfReader.h"
 #include "messages/modTextFormats.h"
-#include "transfer/TextEncoding.h"
 
 #include <QColor>
 #include <QTextBlock>

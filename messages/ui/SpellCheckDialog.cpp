@@ -1,6 +1,6 @@
 #include "messages/ui/SpellCheckDialog.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "messages/SpellChecker.h"
 #include "messages/ui/SpellHighlighter.h"
 #include "shell/ui/Dialogs.h"

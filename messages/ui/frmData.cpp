@@ -1,6 +1,6 @@
 #include "messages/ui/frmData.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "messages/MemberAddressModel.h"
 #include "messages/ui/RichTextControl.h"
 #include "shell/ui/Dialogs.h"

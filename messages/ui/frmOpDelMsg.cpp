@@ -1,6 +1,6 @@
 #include "messages/ui/frmOpDelMsg.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/ui/WindowToolbox.h"
 #include "messages/MessageFolder.h"
 #include "shell/ui/DesktopLinks.h"

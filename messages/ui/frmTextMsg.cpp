@@ -1,7 +1,7 @@
 #include "messages/ui/frmTextMsg.h"
 
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/WindowToolbox.h"
 #include "messages/MessageFields.h"

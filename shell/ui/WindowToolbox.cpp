@@ -1,6 +1,6 @@
 #include "shell/ui/WindowToolbox.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/mdiList.h"
 

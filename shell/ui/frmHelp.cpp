@@ -1,6 +1,6 @@
 #include "shell/ui/frmHelp.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ui/DesktopLinks.h"
 #include "shell/ui/Dialogs.h"

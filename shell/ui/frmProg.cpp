@@ -24,6 +24,21 @@ QWidget* defaultOwner()
 
 } // namespace
 
+Progress frmProg::reporter()
+{
+    Progress progress;
+    progress.start = [this](long long maximum) { Init(maximum); };
+    progress.step = [this](long long value, const QString& text) {
+        UpdateProgress(value, text);
+        return !IsCancel();
+    };
+    progress.finishing = [this](const QString& text) {
+        UpdateProgress(maximum(), text);
+        cmdStop->setEnabled(false);
+    };
+    return progress;
+}
+
 frmProg::frmProg(QWidget* owner)
     : QDialog(owner ? owner : defaultOwner(),
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Progress.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -30,6 +32,10 @@ public:
     /// description and the percentage (value / maximum, one decimal, " %"), shows the dialog
     /// when hidden and lets pending window events run once, so that Stop is seen.
     void UpdateProgress(long long value, const QString& description);
+    /// Progress hooks that drive this dialog: start is Init, a step is UpdateProgress followed
+    /// by the Stop test, finishing fills the bar, shows the text and disables Stop. The dialog
+    /// must outlive the hooks.
+    Progress reporter();
     /// True once the user confirmed Stop.
     bool IsCancel() const { return m_cancel; }
 

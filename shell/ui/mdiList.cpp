@@ -1,7 +1,7 @@
 #include "shell/ui/mdiList.h"
 
-#include "datastore/Error.h"
-#include "shell/AppFolder.h"
+#include "core/AppFolder.h"
+#include "core/Error.h"
 #include "shell/ChildPlacement.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ui/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "broadcast/PasswordVault.h"
 #include "BroadcastFixtures.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
+#include "core/DateText.h"
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/DateText.h"
-#include "datastore/Error.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

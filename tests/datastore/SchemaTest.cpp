@@ -1,6 +1,6 @@
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
 #include "datastore/Statement.h"
 #include "support/TestHome.h"
 

@@ -2,7 +2,7 @@
 // entry's attachments whatever line ends they were stored with.
 #include "MimeParts.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/MessageMerge.h"
 #include "delivery/MimeMessage.h"

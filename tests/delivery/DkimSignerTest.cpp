@@ -2,7 +2,7 @@
 // independent verifier (python3-dkim) accepts, and refuses once the copy is altered.
 #include "MimeParts.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "delivery/DkimCanonicalization.h"
 #include "delivery/DkimSigner.h"
 #include "delivery/MimeMessage.h"

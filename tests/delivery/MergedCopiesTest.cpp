@@ -1,5 +1,5 @@
 #include "delivery/MergedCopies.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "support/TestHome.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/MemberColumns.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "lists/ListProgress.h"
+#include "core/Progress.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberTableModel.h"
 

@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/MergeService.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +46,16 @@ TEST_F(MergeTest, NewListHoldsEachAddressOnceWithItsFields)
 {
     QList<long long> steps;
     QStringList texts;
-    const long long entries =
-        MergeService::merge("First", "Second", "Both's", "merged",
-                            [&](long long done, long long total, const QString& t) {
-                                EXPECT_EQ(total, 10);
-                                steps << done;
-                                texts << t;
-                                return false; // a merge cannot be stopped
-                            });
+    long long total = -1;
+    Progress progress;
+    progress.start = [&](long long maximum) { total = maximum; };
+    progress.step = [&](long long done, const QString& t) {
+        steps << done;
+        texts << t;
+        return false; // a merge cannot be stopped
+    };
+    const long long entries = MergeService::merge("First", "Second", "Both's", "merged", progress);
+    EXPECT_EQ(total, 10);
     EXPECT_EQ(entries, 5);
     EXPECT_EQ(steps, (QList<long long>{1, 2, 3, 4, 5, 6, 8, 7, 8, 10}));
     EXPECT_EQ(texts[3], "Copying lists  to temporary file...");

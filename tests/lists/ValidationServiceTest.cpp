@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "lists/ValidationService.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +98,14 @@ TEST(ValidationService, ProgressReportsAndStopEndsTheScan)
 {
     TestData::listOf(QStringLiteral("L"), {"a@b.com", "bad", "c@d.com", "bad2"});
     QStringList seen;
-    const ValidationPlan plan = ValidationService::scan(
-        QStringLiteral("L"), [&](long long done, long long total, const QString& text) {
-            seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(text);
-            return done < 2;
-        });
+    long long total = -1;
+    Progress progress;
+    progress.start = [&](long long maximum) { total = maximum; };
+    progress.step = [&](long long done, const QString& text) {
+        seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(text);
+        return done < 2;
+    };
+    const ValidationPlan plan = ValidationService::scan(QStringLiteral("L"), progress);
     EXPECT_EQ(seen, (QStringList{"1/4 a@b.com...", "2/4 bad..."}));
     EXPECT_TRUE(plan.stopped);
     EXPECT_EQ(plan.scanned, 2);

@@ -1,7 +1,7 @@
 // Spelling with Hunspell: the words of a message, unknown words and suggestions, HTML files,
 // and the message when no dictionary is installed.
 #include "messages/SpellChecker.h"
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "support/TestHome.h"
 
 #include <QDir>

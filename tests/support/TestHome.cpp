@@ -1,7 +1,6 @@
 #include "support/TestHome.h"
 
 #include "datastore/Connections_DB.h"
-#include "shell/SessionState.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,7 +15,6 @@ std::unique_ptr<QTemporaryDir> g_root;
 void resetGlobals()
 {
     Connections_DB::CloseDatabase();
-    SessionState::instance().clear();
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)
     TestData::list("people", {{"keep@b.co"}});
     const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\nc@d.co\r\n");
     const QStringList before = TransferFixture::allMemberRows();
-    TransferProgress progress;
+    Progress progress;
     progress.step = [&](long long, const QString&) {
         QFile::remove(path);
         return true;
@@ -125,7 +125,7 @@ TEST(BadInput, FileThatShrinksWhileItIsReadChangesNothing)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nc@d.co\r\n");
-    TransferProgress progress;
+    Progress progress;
     progress.step = [&](long long, const QString&) {
         QFile::resize(path, 3);
         return true;

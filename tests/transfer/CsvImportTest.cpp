@@ -122,7 +122,7 @@ TEST(CsvImport, StopImportsTheLinesReadSoFar)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nb@b.co\r\nc@b.co\r\n");
-    TransferProgress progress;
+    Progress progress;
     QStringList seen;
     progress.step = [&](long long, const QString& text) {
         seen << text;

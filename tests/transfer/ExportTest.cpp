@@ -139,7 +139,7 @@ TEST(Export, StopKeepsTheLinesWritten)
     const QString path = TransferFixture::scratch("out.txt");
     long long maximum = 0;
     QStringList seen;
-    TransferProgress progress;
+    Progress progress;
     progress.start = [&](long long value) { maximum = value; };
     progress.step = [&](long long value, const QString& text) {
         seen << QString::number(value) + ' ' + text;

@@ -1,7 +1,7 @@
 // The progress scale of imports: bytes of the file scaled down to at most 10,000 steps.
 #include "TransferFixture.h"
 
-#include "lists/ListProgress.h"
+#include "core/Progress.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/ImportService.h"
 
@@ -54,7 +54,7 @@ TEST(Progress, A250000ByteFileGivesMaximum2500AndEachLineItsLengthPlus2Over100)
     QList<long long> values;
     QString firstText;
     QString finishing;
-    TransferProgress progress;
+    Progress progress;
     progress.start = [&](long long value) { maximum = value; };
     progress.step = [&](long long value, const QString& description) {
         if (values.isEmpty())
@@ -81,7 +81,7 @@ TEST(Progress, CsvImportCountsTheSkippedHeaderLineToo)
     const QString path = TransferFixture::writeFile("in.csv", "Email,First\r\na@b.co,A\r\n");
     QList<long long> values;
     QStringList texts;
-    TransferProgress progress;
+    Progress progress;
     progress.step = [&](long long value, const QString& text) {
         values << value;
         texts << text;

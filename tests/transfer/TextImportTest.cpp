@@ -90,7 +90,7 @@ TEST(TextImport, StopKeepsTheLinesReadSoFar)
         text += QStringLiteral("m%1@example.com\r\n").arg(i).toUtf8();
     const QString path = TransferFixture::writeFile("in.txt", text);
     int reports = 0;
-    TransferProgress progress;
+    Progress progress;
     progress.step = [&](long long, const QString&) { return ++reports < 3; };
 
     const ImportResult result = ImportService::importText("friends", path, progress);

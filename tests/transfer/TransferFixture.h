@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "support/TestData.h"

@@ -1,13 +1,12 @@
 #include "transfer/ui/frmExport.h"
 
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ExportService.h"
-#include "transfer/ui/TransferUi.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,8 +147,7 @@ void frmExport::cmdOpen_Click()
         ExportResult result;
         {
             frmProg progress(this);
-            result = ExportService::exportList(list, lblFN->text(), format,
-                                               TransferUi::progressOf(progress));
+            result = ExportService::exportList(list, lblFN->text(), format, progress.reporter());
         }
         if (result.emptyList)
             Dialogs::info(this, QStringLiteral("This list does not contain any emails."));

@@ -1,14 +1,13 @@
 #include "transfer/ui/frmImport.h"
 
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "datastore/Error.h"
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmCreate.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ImportService.h"
-#include "transfer/ui/TransferUi.h"
 #include "transfer/ui/frmImportWiz.h"
 
 #include <QFileInfo>
@@ -218,7 +217,7 @@ void frmImport::importText()
     const QString list = selectedList();
     try {
         frmProg progress(this);
-        ImportService::importText(list, lblFN->text(), TransferUi::progressOf(progress));
+        ImportService::importText(list, lblFN->text(), progress.reporter());
         Dialogs::info(this,
                       QStringLiteral("The Text File '%1' has been successfully imported into '%2'")
                           .arg(fileTitle(), list),

@@ -1,12 +1,11 @@
 #include "transfer/ui/frmImportWiz.h"
 
-#include "datastore/Error.h"
+#include "core/Error.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/CsvPreview.h"
-#include "transfer/ui/TransferUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,7 +178,7 @@ void frmImportWiz::cmdOK_Click()
     columns.firstLineIsHeader = chkRemoveHead->isChecked();
     try {
         frmProg progress(this);
-        CsvImportService::importCsv(m_list, m_path, columns, TransferUi::progressOf(progress));
+        CsvImportService::importCsv(m_list, m_path, columns, progress.reporter());
         Dialogs::info(this,
                       QStringLiteral("The CSV File '%1' has been successfully imported into '%2'")
                           .arg(m_fileTitle, m_list),

@@ -1,4 +1,4 @@
-#include "lists/ListProgress.h"
+#include "core/Progress.h"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "datastore/Error.h"
+#include "core/Error.h"
 
 namespace corvane {
 

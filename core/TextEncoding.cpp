@@ -1,9 +1,12 @@
-#include "transfer/TextEncoding.h"
+#include "core/TextEncoding.h"
+
+#include <quillet/General.h>
 
 #include <QStringDecoder>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace corvane {
 
@@ -60,46 +63,13 @@ bool Utf8Validator::feed(std::string_view bytes)
 }
 
 namespace TextEncoding {
-namespace {
 
-// Code points of the bytes 0x80 to 0x9F; the rest of Windows-1252 equals Latin-1.
-// clang-format off
-constexpr char16_t HighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-// clang-format on
-
-void appendCodePoint(char16_t code, std::string& out)
-{
-    if (code < 0x80) {
-        out.push_back(char(code));
-    } else if (code < 0x800) {
-        out.push_back(char(0xC0 | (code >> 6)));
-        out.push_back(char(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(char(0xE0 | (code >> 12)));
-        out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (code & 0x3F)));
-    }
-}
-
-} // namespace
-
+// The code page's table lives once, in Quillet: its byte-array reader maps every byte of
+// Windows-1252 (the five unassigned ones to the control characters of the same code).
 void appendWindows1252AsUtf8(std::string_view bytes, std::string& out)
 {
-    out.reserve(out.size() + bytes.size() + bytes.size() / 4);
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x80)
-            out.push_back(byte);
-        else if (c < 0xA0)
-            appendCodePoint(HighControls[c - 0x80], out);
-        else
-            appendCodePoint(char16_t(c), out);
-    }
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    out += quillet::General::BA2S(std::vector<std::uint8_t>(first, first + bytes.size()));
 }
 
 QString decodeFileText(const QByteArray& bytes)

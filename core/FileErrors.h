@@ -1,6 +1,6 @@
 #pragma once
 
-namespace corvane::TransferError {
+namespace corvane::FileError {
 
 // Numbers of the failures of import and export, in the classic run-time numbering the
 // program's messages use ("Error 53: ...").
@@ -9,4 +9,4 @@ constexpr long long DeviceIo = 57;       // reading stopped, or the file changed
 constexpr long long PathAccess = 75;     // a file cannot be opened, created or written
 constexpr long long BadFileFormat = 321; // binary content, a huge line, a quote left open
 
-} // namespace corvane::TransferError
+} // namespace corvane::FileError

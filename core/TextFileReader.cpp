@@ -1,8 +1,8 @@
-#include "transfer/TextFileReader.h"
+#include "core/TextFileReader.h"
 
-#include "datastore/Error.h"
-#include "transfer/TextEncoding.h"
-#include "transfer/TransferErrors.h"
+#include "core/Error.h"
+#include "core/FileErrors.h"
+#include "core/TextEncoding.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -37,15 +37,15 @@ TextFileReader::TextFileReader(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        throw Error(TransferError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
+        throw Error(FileError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
     }
     if (info.isDir()) {
-        throw Error(TransferError::PathAccess,
+        throw Error(FileError::PathAccess,
                     QStringLiteral("The file '%1' cannot be read: it is a folder.").arg(path));
     }
     if (!m_file.open(QIODevice::ReadOnly)) {
         throw Error(
-            TransferError::PathAccess,
+            FileError::PathAccess,
             QStringLiteral("The file '%1' cannot be read: %2").arg(path, m_file.errorString()));
     }
     m_size = m_file.size();
@@ -81,14 +81,14 @@ void TextFileReader::startUtf16()
 void TextFileReader::scanPiece(const char* begin, const char* end)
 {
     if (std::memchr(begin, 0, std::size_t(end - begin))) {
-        throw Error(TransferError::BadFileFormat,
+        throw Error(FileError::BadFileFormat,
                     QStringLiteral("The file '%1' is not a text file.").arg(fileName(m_path)));
     }
     for (const char* p = begin; p < end;) {
         const char* stop = findLineEnd(p, end);
         m_runLength += stop - p;
         if (m_runLength > MaxLineBytes) {
-            throw Error(TransferError::BadFileFormat,
+            throw Error(FileError::BadFileFormat,
                         QStringLiteral("Line %1 of the file '%2' is longer than %3 bytes.")
                             .arg(m_scanLine)
                             .arg(fileName(m_path))
@@ -112,7 +112,7 @@ void TextFileReader::scanWholeFile()
     detectUtf16();
     if (m_utf16 != Utf16::None) {
         if ((m_size - 2) % 2 != 0) {
-            throw Error(TransferError::BadFileFormat,
+            throw Error(FileError::BadFileFormat,
                         QStringLiteral("The file '%1' is not a text file.").arg(fileName(m_path)));
         }
         startUtf16();
@@ -241,7 +241,7 @@ void TextFileReader::checkUnchanged() const
     const QFileInfo now(m_path);
     if (!now.exists() || now.size() != m_size || m_consumed > m_size) {
         throw Error(
-            TransferError::DeviceIo,
+            FileError::DeviceIo,
             QStringLiteral("The file '%1' changed or vanished while it was read.").arg(m_path));
     }
 }
@@ -249,7 +249,7 @@ void TextFileReader::checkUnchanged() const
 void TextFileReader::failRead() const
 {
     throw Error(
-        TransferError::DeviceIo,
+        FileError::DeviceIo,
         QStringLiteral("The file '%1' could not be read: %2").arg(m_path, m_file.errorString()));
 }
 

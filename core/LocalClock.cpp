@@ -1,4 +1,4 @@
-#include "datastore/LocalClock.h"
+#include "core/LocalClock.h"
 
 namespace corvane::LocalClock {
 

@@ -1,4 +1,4 @@
-#include "datastore/TextTrim.h"
+#include "core/TextTrim.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "shell/AppFolder.h"
+#include "core/AppFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "datastore/DateText.h"
+#include "core/DateText.h"
 
 #include <QLocale>
 

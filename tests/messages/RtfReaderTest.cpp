@@ -1,6 +1,6 @@
 #include "messages/RtfReader.h"
 
-#include "shell/AppFolder.h"
+#include "core/AppFolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
