@@ -1,7 +1,6 @@
 #include "broadcast/ui/frmBroadAddLst.h"
 
 #include "broadcast/EntryService.h"
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Statement.h"

@@ -1,6 +1,5 @@
 #include "broadcast/ui/frmEditBroadGrp.h"
 
-#include "broadcast/ui/BroadcastWindows.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"

@@ -1,6 +1,7 @@
 // The preview's merge of one member into the editor's document, and its address list.
 #include "messages/PreviewMerge.h"
 #include "messages/MemberAddressModel.h"
+#include "support/TestData.h"
 #include "support/TestHome.h"
 
 #include "../lists/ListFixture.h"
@@ -74,12 +75,12 @@ TEST(PreviewMerge, ReplacesTokensAsThePreviewShowsThem)
 
 TEST(MemberAddressModel, ListsAddressesInAddressOrderWithEachMembersOwnRow)
 {
-    makeList("Friends", {{"carol@x.org", "Carol"},
+    TestData::list("Friends", {{"carol@x.org", "Carol"},
                          {"Bob@x.org", "Bob One"},
                          {"", "Nobody"},
                          {"alice@x.org", "Alice"},
                          {"bob@x.org", "Bob Two"}});
-    makeList("Other", {{"aaron@x.org", "Aaron"}});
+    TestData::list("Other", {{"aaron@x.org", "Aaron"}});
     MemberAddressModel model;
     model.load("friends");
     ASSERT_EQ(model.rowCount(), 5);

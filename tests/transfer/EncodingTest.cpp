@@ -1,6 +1,8 @@
 // Text encodings of import files arrive intact in the lists.
 #include "TransferFixture.h"
 
+#include "core/TextEncoding.h"
+#include "core/TextFileReader.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/ImportService.h"
 

@@ -21,6 +21,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -290,7 +293,16 @@ TEST_F(TextEditorTest, PreviewWithoutAListSaysSo)
 
     dialogs().clear();
     window->itcPreview->setCurrentIndex(0);
+    // The preview is modal: note it and close it once it is up.
+    QString previewCaption;
+    QTimer::singleShot(0, [&previewCaption] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            previewCaption = modal->windowTitle();
+            modal->close();
+        }
+    });
     window->cmdPreviewList->click();
+    EXPECT_EQ(previewCaption, " Preview");
     EXPECT_TRUE(dialogs().shown().isEmpty());
     EXPECT_EQ(SessionState::instance().gMode, "text");
     EXPECT_EQ(SessionState::instance().gCurrentList, "Friends");

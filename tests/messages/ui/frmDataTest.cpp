@@ -1,6 +1,7 @@
 // The preview window: its controls, the merge of a picked member in text and HTML mode, zoom.
 #include "messages/ui/frmData.h"
 #include "messages/ui/RichTextControl.h"
+#include "support/TestData.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
 
@@ -36,7 +37,7 @@ QString shown(frmData& window)
 void makeFriends()
 {
     Connections_DB::OpenDatabase();
-    makeList("Friends", {{"zed@x.org", "<<LastName>>", "Zed"},
+    TestData::list("Friends", {{"zed@x.org", "<<LastName>>", "Zed"},
                          {"ann@x.org", "  Ann  ", "", "", " two "},
                          {"ann@x.org", "Annie", "Other"}});
 }
@@ -100,7 +101,7 @@ TEST(frmData, EachPickMergesAfreshInTextMode)
 TEST(frmData, HtmlModeKeepsFormattingAndShowsValuesAsStored)
 {
     Connections_DB::OpenDatabase();
-    makeList("Odd", {{"a@x.org", " {\\b0 <x> & y} ", "Lee"}});
+    TestData::list("Odd", {{"a@x.org", " {\\b0 <x> & y} ", "Lee"}});
     QTextEdit editor;
     editor.setHtml("<p>Dear <b>&lt;&lt;FirstName&gt;&gt;</b> &lt;&lt;Last<i>Name</i>&gt;&gt;</p>");
     const QString before = editor.toHtml();
@@ -153,7 +154,7 @@ TEST(frmData, ZoomScalesThePreview)
 TEST(frmData, ShowPreviewOpensModallyOnAnEmptyList)
 {
     Connections_DB::OpenDatabase();
-    makeList("Empty");
+    TestData::list("Empty");
     QTextEdit editor;
     editor.setPlainText("Hi <<FirstName>>");
     bool seen = false;

@@ -211,7 +211,8 @@ TEST(frmImportWindow, NewListAfterChoosingAFileSelectsTheNewListForOK)
     ASSERT_TRUE(window.cmdOK->isEnabled());
 
     QTest::mouseClick(window.cmdNew, Qt::LeftButton);
-    frmCreate* create = frmCreate::open();
+    // The window New List opened, in its import mode.
+    frmCreate* create = frmCreate::open(frmCreate::Mode::Import);
     create->txtListName->setText("newcomers");
     QTest::mouseClick(create->cmdOK, Qt::LeftButton);
     QApplication::processEvents();
