@@ -1,12 +1,12 @@
 // The message commands: a member's personal copy of a message, and the spelling of a message.
 #include "cli/CliCommand.h"
+#include "core/Error.h"
+#include "core/TextEncoding.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "delivery/MessageMerge.h"
 #include "messages/SpellChecker.h"
-#include "core/TextEncoding.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "datastore/ScratchTable.h"
 
-#include "datastore/Database.h"
 #include "core/Error.h"
+#include "datastore/Database.h"
 #include "datastore/Statement.h"
 
 #include <sqlite3.h>

@@ -1,9 +1,9 @@
 #include "delivery/SendRecord.h"
 
 #include "core/DateText.h"
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "core/Error.h"
 #include "datastore/Statement.h"
 
 namespace corvane {

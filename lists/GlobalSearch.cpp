@@ -44,8 +44,8 @@ GlobalSearch::Result GlobalSearch::search(const QStringList& lists, const QStrin
             find.bindText(2, address);
             if (find.step()) {
                 found = true;
-                result.hits << QStringLiteral("FOUND: ") + address + QStringLiteral(" -- [ ")
-                                   + find.text(0) + QStringLiteral(" ]");
+                result.hits << QStringLiteral("FOUND: ") + address + QStringLiteral(" -- [ ") +
+                                   find.text(0) + QStringLiteral(" ]");
             }
             find.reset();
         }

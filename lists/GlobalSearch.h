@@ -12,8 +12,8 @@ class GlobalSearch
 public:
     /// The outcome of one address slot.
     enum class SlotState {
-        Skipped,    // empty address, or no list to search: the slot is left as it was
-        Found,      // in at least one searched list
+        Skipped, // empty address, or no list to search: the slot is left as it was
+        Found,   // in at least one searched list
         NotFound,
     };
 

@@ -1,8 +1,8 @@
 #include "lists/MemberTableModel.h"
 
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "core/Error.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"

@@ -12,10 +12,10 @@ class MergeService
 public:
     struct Counts
     {
-        long long first = 0;     // members of the first list
-        long long second = 0;    // members of the second list
-        long long total = 0;     // first + second
-        long long distinct = 0;  // distinct addresses of both (what the new list will hold)
+        long long first = 0;    // members of the first list
+        long long second = 0;   // members of the second list
+        long long total = 0;    // first + second
+        long long distinct = 0; // distinct addresses of both (what the new list will hold)
     };
 
     /// The counts the merge window shows. Addresses compare trimmed and without regard to

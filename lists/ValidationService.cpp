@@ -31,11 +31,11 @@ void createPlanTable()
 void fillPlanTable(const ValidationPlan& plan)
 {
     const QString columns = MemberColumns::names().join(QLatin1Char(','));
-    Statement insert = db().prepare(
-        QStringLiteral("INSERT INTO temp.validate_plan(seq,duplicate,addr,%1) "
-                       "SELECT ?1, ?2, ifnull(trim(EmailAdd,' '),''), %1 FROM Emails "
-                       "WHERE rowid=?3")
-            .arg(columns));
+    Statement insert =
+        db().prepare(QStringLiteral("INSERT INTO temp.validate_plan(seq,duplicate,addr,%1) "
+                                    "SELECT ?1, ?2, ifnull(trim(EmailAdd,' '),''), %1 FROM Emails "
+                                    "WHERE rowid=?3")
+                         .arg(columns));
     long long seq = 0;
     for (const ValidationPlan::Step& step : plan.steps) {
         insert.bindInt(1, ++seq);

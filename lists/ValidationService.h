@@ -14,16 +14,16 @@ struct ValidationPlan
     /// One member that the batch removes: an invalid one, or a repeat of the previous address.
     struct Step
     {
-        long long id;     // the member's row id
-        bool duplicate;   // false: invalid address
+        long long id;   // the member's row id
+        bool duplicate; // false: invalid address
     };
 
     QString list;
-    long long scanned = 0;      // members read before the end or the stop
+    long long scanned = 0; // members read before the end or the stop
     long long invalid = 0;
     long long duplicates = 0;
-    bool stopped = false;       // the progress callback asked to stop
-    std::vector<Step> steps;    // in the order read
+    bool stopped = false;    // the progress callback asked to stop
+    std::vector<Step> steps; // in the order read
 
     bool hasProblems() const { return invalid != 0 || duplicates != 0; }
 };

@@ -1,7 +1,7 @@
 #include "messages/modTextFormats.h"
 
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 
 #include <QFile>
 #include <QFileInfo>

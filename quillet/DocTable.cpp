@@ -51,8 +51,8 @@ void exec(sqlite3* db, const char* sql)
 
 void bindText(sqlite3* db, sqlite3_stmt* stmt, int index, const std::string& text)
 {
-    if (sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8) != SQLITE_OK)
+    if (sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK)
         fail(db, "Cannot bind a value");
 }
 
@@ -107,13 +107,12 @@ void saveChunks(sqlite3* db, const std::string& table, const std::string& docId,
     }
 }
 
-std::vector<std::string> loadChunks(sqlite3* db, const std::string& table,
-                                    const std::string& docId)
+std::vector<std::string> loadChunks(sqlite3* db, const std::string& table, const std::string& docId)
 {
     if (!db)
         fail(db, "Cannot load");
-    Statement sel(db, "SELECT Text FROM " + quoteIdentifier(table)
-                          + " WHERE DocID = ?1 ORDER BY DocNo");
+    Statement sel(db, "SELECT Text FROM " + quoteIdentifier(table) +
+                          " WHERE DocID = ?1 ORDER BY DocNo");
     bindText(db, sel.get(), 1, docId);
     std::vector<std::string> rows;
     for (;;) {

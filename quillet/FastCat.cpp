@@ -177,8 +177,8 @@ void FastCat::SetTemporary(bool temporary)
             return;
         }
         if (errno != EEXIST) {
-            m_lastError = "Cannot create a temporary file in '" + folder
-                          + "': " + detail::errnoText(errno);
+            m_lastError =
+                "Cannot create a temporary file in '" + folder + "': " + detail::errnoText(errno);
             return;
         }
     }
@@ -189,21 +189,23 @@ std::string FastCat::Data() const
 {
     if (m_fd < 0)
         return m_buffer;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0)
-        throw Error(Error::FileAccess, "Cannot read '" + m_filename + "': "
-                                           + detail::errnoText(errno));
+        throw Error(Error::FileAccess,
+                    "Cannot read '" + m_filename + "': " + detail::errnoText(errno));
     std::string out;
     out.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::pread(m_fd, out.data() + done, out.size() - done,
-                                  static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw Error(Error::FileAccess, "Cannot read '" + m_filename + "': "
-                                               + detail::errnoText(errno));
+            throw Error(Error::FileAccess,
+                        "Cannot read '" + m_filename + "': " + detail::errnoText(errno));
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);

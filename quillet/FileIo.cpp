@@ -25,7 +25,9 @@ std::string readFileBytes(const std::string& path)
                     "Cannot open '" + path + "': " + errnoText(err));
     }
     std::string data;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw Error(Error::FileAccess, "Cannot read '" + path + "': it is a folder");
@@ -100,7 +102,9 @@ std::string tempFolder()
 {
     std::string dir;
     if (const char* env = std::getenv("TMPDIR"); env && *env) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(env, &st) == 0 && S_ISDIR(st.st_mode))
             dir = env;
     }

@@ -56,8 +56,7 @@ std::string ParseStr(std::string_view workStr, std::int64_t tokenNum, std::strin
     std::string out;
     out.reserve(field.size());
     std::size_t pos = 0;
-    for (std::size_t hit; (hit = field.find(encapChar, pos)) != npos;
-         pos = hit + encapChar.size())
+    for (std::size_t hit; (hit = field.find(encapChar, pos)) != npos; pos = hit + encapChar.size())
         out.append(field.substr(pos, hit - pos));
     out.append(field.substr(pos));
     return out;

@@ -111,8 +111,7 @@ std::string RLEDecode(std::string_view input)
     return out;
 }
 
-std::string PairEncode(const std::vector<std::string>& header,
-                       const std::vector<std::string>& data)
+std::string PairEncode(const std::vector<std::string>& header, const std::vector<std::string>& data)
 {
     if (header.size() != data.size())
         return {};
@@ -147,8 +146,8 @@ std::int64_t GetPos(std::string_view expression, std::string_view find, std::int
     if (hit == 0)
         return 0;
     return static_cast<std::int64_t>(
-               utf8::length(expression.substr(0, static_cast<std::size_t>(hit - 1))))
-           + 1;
+               utf8::length(expression.substr(0, static_cast<std::size_t>(hit - 1)))) +
+           1;
 }
 
 } // namespace quillet::General

@@ -18,9 +18,8 @@ std::string TempFile()
     // mkstemp creates the file with O_EXCL and mode 0600.
     const int fd = ::mkstemp(path.data());
     if (fd < 0)
-        throw Error(Error::FileAccess, "Cannot create a temporary file in '"
-                                           + detail::tempFolder() + "': "
-                                           + detail::errnoText(errno));
+        throw Error(Error::FileAccess, "Cannot create a temporary file in '" +
+                                           detail::tempFolder() + "': " + detail::errnoText(errno));
     ::fchmod(fd, S_IRUSR | S_IWUSR);
     ::close(fd);
     return path;

@@ -104,8 +104,8 @@ std::string StripChar(std::string_view workStr, std::string_view pattern)
     out.reserve(workStr.size());
     for (const char c : workStr) {
         out.push_back(c);
-        if (out.size() >= pattern.size()
-            && std::string_view(out).substr(out.size() - pattern.size()) == pattern)
+        if (out.size() >= pattern.size() &&
+            std::string_view(out).substr(out.size() - pattern.size()) == pattern)
             out.resize(out.size() - pattern.size());
     }
     return out;
@@ -124,8 +124,8 @@ std::string StrRepeat(std::int64_t number, std::string_view str)
     return out;
 }
 
-std::int64_t SearchWord(std::string_view searchString, std::string_view word,
-                        std::int64_t skipWord, bool caseSensitive)
+std::int64_t SearchWord(std::string_view searchString, std::string_view word, std::int64_t skipWord,
+                        bool caseSensitive)
 {
     std::string folded;
     std::string foldedWord;

@@ -11,10 +11,10 @@ namespace quillet::Numbers {
 namespace {
 
 constexpr std::array<std::string_view, 28> kWords = {
-    "Zero",    "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-    "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-    "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen", "Twenty",
-    "Thirty",  "Forty",   "Fifty",     "Sixty",    "Seventy",  "Eighty",  "Ninety",
+    "Zero",     "One",     "Two",     "Three",     "Four",     "Five",     "Six",
+    "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",   "Thirteen",
+    "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty",
+    "Thirty",   "Forty",   "Fifty",   "Sixty",     "Seventy",  "Eighty",   "Ninety",
 };
 
 const std::string kImproper = "Error - Number improperly formed";
@@ -134,9 +134,8 @@ std::string NumberToText(std::string_view valueIn, std::string_view formatStyle)
     const bool hasPoint = point != std::string_view::npos;
     const std::string decimals = hasPoint ? std::string(value.substr(point + 1)) : std::string();
 
-    if (decimals.find(',') != std::string::npos || value.find(",.") != std::string_view::npos
-        || value.find(".,") != std::string_view::npos
-        || value.find(",,") != std::string_view::npos)
+    if (decimals.find(',') != std::string::npos || value.find(",.") != std::string_view::npos ||
+        value.find(".,") != std::string_view::npos || value.find(",,") != std::string_view::npos)
         return kCommas;
 
     std::string prefix;
@@ -204,8 +203,8 @@ std::string NumberToText(std::string_view valueIn, std::string_view formatStyle)
     if (lowValue / 1000 % 1000 > 0)
         words += group(static_cast<int>(lowValue / 1000 % 1000), false, false) + "Thousand ";
     if (lowValue % 1000 > 0)
-        words += group(static_cast<int>(lowValue % 1000), andStyle,
-                       highValue > 0 || lowValue >= 1000);
+        words +=
+            group(static_cast<int>(lowValue % 1000), andStyle, highValue > 0 || lowValue >= 1000);
 
     if (dollarStyle)
         words += "Dollars ";

@@ -48,8 +48,8 @@ void appendPair(std::string& out, std::string_view key, std::string_view value)
     out += "\r\n";
 }
 
-std::int64_t findSingle(std::string_view expression, std::string_view find,
-                        std::int64_t startPos, bool returnFirstPos)
+std::int64_t findSingle(std::string_view expression, std::string_view find, std::int64_t startPos,
+                        bool returnFirstPos)
 {
     constexpr auto npos = std::string_view::npos;
     if (find.empty())

@@ -20,7 +20,7 @@ void decodePairs(std::string_view text, std::vector<std::string>& keys,
                  std::vector<std::string>& values);
 
 /// 1-based byte position of the first single `find` at or after byte `startPos`; 0 if none.
-std::int64_t findSingle(std::string_view expression, std::string_view find,
-                        std::int64_t startPos, bool returnFirstPos);
+std::int64_t findSingle(std::string_view expression, std::string_view find, std::int64_t startPos,
+                        bool returnFirstPos);
 
 } // namespace quillet::detail

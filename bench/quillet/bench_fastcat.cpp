@@ -64,8 +64,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s %.1f %ld %zu\n", mode.c_str(), ms, peakKiB(), size);
     return 0;
 }

@@ -484,11 +484,11 @@ void frmITGList::cmdValidate_Click()
         }
         const ValidationPlan plan =
             ValidationService::scan(m_list, prog ? prog->reporter() : Progress{});
-        if (plan.hasProblems()
-            && Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
-                                                 "delete it?")
-                                      .arg(plan.invalid)
-                                      .arg(plan.duplicates))) {
+        if (plan.hasProblems() &&
+            Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
+                                              "delete it?")
+                                   .arg(plan.invalid)
+                                   .arg(plan.duplicates))) {
             if (prog)
                 prog->UpdateProgress(prog->maximum(), QStringLiteral("Deleting invalid emails..."));
             ValidationService::apply(plan);

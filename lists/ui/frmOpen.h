@@ -44,7 +44,7 @@ private:
     void cmdDel_Click();
     void openEditor();
 
-    QString m_selected;   // the hidden txtID of the chosen list
+    QString m_selected; // the hidden txtID of the chosen list
     bool m_deleteMode = false;
 };
 

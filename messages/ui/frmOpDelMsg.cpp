@@ -1,10 +1,10 @@
 #include "messages/ui/frmOpDelMsg.h"
 
 #include "core/Error.h"
-#include "shell/ui/WindowToolbox.h"
 #include "messages/MessageFolder.h"
 #include "shell/ui/DesktopLinks.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -68,9 +68,9 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
     setFixedSize(px(7800), px(5400));
 
     lblBanner = WindowToolbox::label(QStringLiteral("Deleting original messages here will not "
-                                                  "affect those that are in the broadcast "
-                                                  "manager."),
-                                   this, QStringLiteral("lblBanner"));
+                                                    "affect those that are in the broadcast "
+                                                    "manager."),
+                                     this, QStringLiteral("lblBanner"));
     lblBanner->setWordWrap(true);
     lblBanner->setGeometry(px(120), px(60), px(7560), px(480));
     lblBanner->setStyleSheet(QStringLiteral("color:#05398F;font-weight:bold;"));

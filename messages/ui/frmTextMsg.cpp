@@ -1,20 +1,20 @@
 #include "messages/ui/frmTextMsg.h"
 
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
-#include "shell/ui/WindowToolbox.h"
 #include "messages/MessageFields.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/MessageEditing.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/SpellCheckDialog.h"
 #include "messages/ui/SpellHighlighter.h"
-#include "messages/ui/frmData.h"
 #include "messages/ui/TextRuler.h"
 #include "messages/ui/TextStatusBar.h"
+#include "messages/ui/frmData.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -108,9 +108,9 @@ QFrame* frmTextMsg::buildMenuPanel()
                                         "QFrame#picMenu QLabel{color:white;}"));
     auto* grid = new QGridLayout(panel);
     lblField = WindowToolbox::label(QStringLiteral("Select a field to insert into this message"),
-                                  panel, QStringLiteral("lblField"));
-    lblPreview = WindowToolbox::label(QStringLiteral("Select a list to preview this message"), panel,
-                                    QStringLiteral("lblPreview"));
+                                    panel, QStringLiteral("lblField"));
+    lblPreview = WindowToolbox::label(QStringLiteral("Select a list to preview this message"),
+                                      panel, QStringLiteral("lblPreview"));
     itcField = new QComboBox(panel);
     itcField->setObjectName(QStringLiteral("itcField"));
     itcPreview = new QComboBox(panel);

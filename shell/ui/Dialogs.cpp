@@ -143,8 +143,7 @@ void Dialogs::critical(QWidget* parent, const QString& text, const QString& titl
 bool Dialogs::ask(QWidget* parent, const QString& text, const QString& title, bool defaultYes)
 {
     return instance().message(parent, text, title, Icon::Question, Buttons::YesNo,
-                              defaultYes ? Answer::Yes : Answer::No)
-           == Answer::Yes;
+                              defaultYes ? Answer::Yes : Answer::No) == Answer::Yes;
 }
 
 } // namespace corvane

@@ -21,9 +21,8 @@ public:
     virtual ~Dialogs() = default;
 
     /// Shows a modal message box; an empty title shows the program's name, "Corvane".
-    virtual Answer message(QWidget* parent, const QString& text, const QString& title,
-                           Icon icon, Buttons buttons = Buttons::Ok,
-                           Answer defaultAnswer = Answer::Ok) = 0;
+    virtual Answer message(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                           Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::Ok) = 0;
     /// A file to open; "" when cancelled. filter in Qt's form ("Text files (*.txt)").
     virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) = 0;

@@ -79,7 +79,7 @@ TEST(SendCli, KilledRunContinuesWithoutSkippingOrRepeating)
     ASSERT_TRUE(sender.waitForStarted(10000));
     for (int i = 0; i < 600 && server.messages().size() < 8; ++i)
         QThread::msleep(50);
-    sender.kill();   // SIGKILL: no chance to tidy up
+    sender.kill(); // SIGKILL: no chance to tidy up
     sender.waitForFinished(10000);
     ASSERT_GE(server.messages().size(), 8);
     ASSERT_LT(server.messages().size(), members) << "the run ended before it could be killed";

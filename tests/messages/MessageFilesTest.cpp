@@ -1,6 +1,6 @@
 // Message files: the format table, template headers, writing from an offset, message folders.
-#include "datastore/Connections_DB.h"
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
 #include "lists/MemberColumns.h"
 #include "messages/MessageFields.h"
 #include "messages/MessageFolder.h"

@@ -76,10 +76,10 @@ TEST(PreviewMerge, ReplacesTokensAsThePreviewShowsThem)
 TEST(MemberAddressModel, ListsAddressesInAddressOrderWithEachMembersOwnRow)
 {
     TestData::list("Friends", {{"carol@x.org", "Carol"},
-                         {"Bob@x.org", "Bob One"},
-                         {"", "Nobody"},
-                         {"alice@x.org", "Alice"},
-                         {"bob@x.org", "Bob Two"}});
+                               {"Bob@x.org", "Bob One"},
+                               {"", "Nobody"},
+                               {"alice@x.org", "Alice"},
+                               {"bob@x.org", "Bob Two"}});
     TestData::list("Other", {{"aaron@x.org", "Aaron"}});
     MemberAddressModel model;
     model.load("friends");

@@ -23,7 +23,8 @@ TEST(CSVProcess, QuotesOnlyWhenNeeded)
 
 TEST(ParseStr, FieldRule)
 {
-    struct Case {
+    struct Case
+    {
         std::string line;
         std::int64_t token;
         std::string delimiter;

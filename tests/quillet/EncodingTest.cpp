@@ -77,7 +77,8 @@ TEST(PairText, DecodeGivesBackWhatEncodeWrote)
 
 TEST(GetPos, SkipsDoubledAndFindsRunStarts)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         std::string find;
         std::int64_t start;
@@ -85,18 +86,10 @@ TEST(GetPos, SkipsDoubledAndFindsRunStarts)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"ab]cd", "]", 1, false, 3},
-        {"a]]b]", "]", 1, false, 5},
-        {"a]]b]", "]", 1, true, 5},
-        {"a]]]", "]", 1, false, 4},
-        {"a]]]", "]", 1, true, 2},
-        {"a]]]]]", "]", 1, true, 2},
-        {"]]", "]", 1, false, 0},
-        {"x]y]", "]", 3, false, 4},
-        {"x]", "]", 9, false, 0},
-        {"", "]", 1, false, 0},
-        {"\xC3\xA9]", "]", 1, false, 2},
-        {"[[[k]", "[", 1, true, 1},
+        {"ab]cd", "]", 1, false, 3}, {"a]]b]", "]", 1, false, 5},     {"a]]b]", "]", 1, true, 5},
+        {"a]]]", "]", 1, false, 4},  {"a]]]", "]", 1, true, 2},       {"a]]]]]", "]", 1, true, 2},
+        {"]]", "]", 1, false, 0},    {"x]y]", "]", 3, false, 4},      {"x]", "]", 9, false, 0},
+        {"", "]", 1, false, 0},      {"\xC3\xA9]", "]", 1, false, 2}, {"[[[k]", "[", 1, true, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(G::GetPos(c.text, c.find, c.start, c.first), c.expected)

@@ -1,5 +1,5 @@
-#include "quillet/Error.h"
 #include "quillet/FastCat.h"
+#include "quillet/Error.h"
 
 #include "TempDir.h"
 
@@ -178,7 +178,9 @@ TEST(FastCat, TemporaryFileIsPrivateAndDeletedUnwritten)
         const std::string name = std::filesystem::path(path).filename().string();
         EXPECT_EQ(name.size(), 8u);
         EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-        struct stat st {};
+        struct stat st
+        {
+        };
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         cat.Cat(std::string(10000, 't'));

@@ -1,5 +1,5 @@
-#include "quillet/Error.h"
 #include "quillet/Formatting.h"
+#include "quillet/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ TEST(Formatting, EncodeThenDecodeGivesBackTheSlots)
 {
     Formatting f;
     const std::string templ = "AAAA-0000-BB11";
-    const std::vector<std::string> slots = {"1234", "9", "", "", "", "", "", "", "", "",
-                                            "WXYZ", "QR"};
+    const std::vector<std::string> slots = {"1234", "9", "", "", "",     "",
+                                            "",     "",  "", "", "WXYZ", "QR"};
     std::vector<std::string> decoded = f.KeyDecode(f.KeyEncode(slots, templ), templ);
     EXPECT_EQ(decoded, slots);
 }

@@ -10,7 +10,8 @@ namespace G = quillet::General;
 
 TEST(AlignData, PadsAndCuts)
 {
-    struct Case {
+    struct Case
+    {
         std::string data;
         std::int64_t width;
         int justification;
@@ -39,7 +40,8 @@ TEST(AlignData, PadsAndCuts)
 
 TEST(FillSpace, PadsButNeverCuts)
 {
-    struct Case {
+    struct Case
+    {
         std::string str;
         int position;
         std::int64_t length;
@@ -97,7 +99,8 @@ TEST(StrRepeat, RepeatsOrRefuses)
 TEST(SearchWord, PositionWithinTheTextFromTheStartWord)
 {
     const std::string fox = "the quick brown fox";
-    struct Case {
+    struct Case
+    {
         std::string text;
         std::string word;
         std::int64_t skip;
@@ -151,8 +154,8 @@ TEST(WordWrap, LinesNeverExceedTheWidthAndNothingIsLost)
         std::vector<std::string> lines;
         G::SeparateString(lines, wrapped, "\r\n");
         for (const std::string& line : lines) {
-            EXPECT_LE(static_cast<std::int64_t>(
-                          std::string(line).size() - G::CountOccurence(line, "\xC3\xA9")),
+            EXPECT_LE(static_cast<std::int64_t>(std::string(line).size() -
+                                                G::CountOccurence(line, "\xC3\xA9")),
                       width)
                 << line;
             joined += line;
@@ -170,7 +173,9 @@ TEST(TempFiles, TempFileIsNewPrivateAndInTempPath)
     const std::string b = G::TempFile();
     EXPECT_NE(a, b);
     EXPECT_EQ(a.rfind(folder, 0), 0u);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(a.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 0);

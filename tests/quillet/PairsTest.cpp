@@ -1,5 +1,5 @@
-#include "quillet/Error.h"
 #include "quillet/Pairs.h"
+#include "quillet/Error.h"
 
 #include "TempDir.h"
 
@@ -135,8 +135,7 @@ TEST(Pairs, FileLoadStopsAtARepeatedKey)
     TempDir dir;
     writeBytes(dir.file("dup.txt"), "[a]\r\n1\r\n[b]\r\n2\r\n[A]\r\n3\r\n");
     Pairs p;
-    EXPECT_EQ(errorNumber([&] { p.FileLoad(dir.file("dup.txt")); }),
-              quillet::Error::DuplicateKey);
+    EXPECT_EQ(errorNumber([&] { p.FileLoad(dir.file("dup.txt")); }), quillet::Error::DuplicateKey);
     EXPECT_EQ(p.Keys(), (std::vector<std::string>{"a", "b"}));
 }
 

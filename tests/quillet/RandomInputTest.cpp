@@ -21,13 +21,17 @@ constexpr int kCases = 3000;
 class RandomText
 {
 public:
-    explicit RandomText(std::uint32_t seed) : m_random(seed) {}
+    explicit RandomText(std::uint32_t seed)
+        : m_random(seed)
+    {
+    }
 
     std::string next(std::size_t maxLength = 64)
     {
         static const std::string interesting[] = {
-            "[", "]", "[[", "]]", "~", "~~", "\r", "\n", "\r\n", ",", "\"", "a", "b", " ",
-            "\xC3\xA9", "\xE2\x82\xAC", "\xFF", "\xC3", "\x80", "\x01", "\x7E\xFE", "0", "Z", "-",
+            "[",    "]",    "[[",   "]]",   "~",        "~~", "\r",       "\n",
+            "\r\n", ",",    "\"",   "a",    "b",        " ",  "\xC3\xA9", "\xE2\x82\xAC",
+            "\xFF", "\xC3", "\x80", "\x01", "\x7E\xFE", "0",  "Z",        "-",
         };
         std::uniform_int_distribution<std::size_t> length(0, maxLength);
         std::uniform_int_distribution<std::size_t> pick(0, std::size(interesting) - 1);

@@ -30,10 +30,7 @@ TEST(CRC32, IsTheSixteenBitBuypassCheck)
 TEST(Process, TwiceRestoresAndOnlyAlphabetCharactersChange)
 {
     const std::string texts[] = {
-        "Hello, World! 123",
-        "",
-        "only blanks    ",
-        "caf\xC3\xA9 \xE2\x82\xAC-_ mixed",
+        "Hello, World! 123",    "", "only blanks    ", "caf\xC3\xA9 \xE2\x82\xAC-_ mixed",
         std::string(5000, 'z'),
     };
     for (const std::string password : {"secret", "", "\xC3\xA9l\xC3\xA8ve"}) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <cstdlib>
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir

@@ -1,5 +1,5 @@
-#include "quillet/Error.h"
 #include "quillet/Text.h"
+#include "quillet/Error.h"
 
 #include "TempDir.h"
 
@@ -21,7 +21,8 @@ Text textOf(const std::string& data)
 
 TEST(Text, LinesSplitAtCrLfOnly)
 {
-    struct Case {
+    struct Case
+    {
         std::string data;
         std::vector<std::string> lines;
     };
@@ -82,7 +83,8 @@ TEST(Text, FileSaveWritesDataAndOneCrLf)
 
 TEST(Text, FileLoadReadsLinesEndingAtCrOrCrLf)
 {
-    struct Case {
+    struct Case
+    {
         std::string bytes;
         std::string data;
     };

@@ -25,10 +25,10 @@ TEST_P(CsvRoundTrip, ExportThenImportGivesBackEveryValue)
 {
     const QString value = QString::fromUtf8(GetParam().value);
     // The value in a name column, in a data column and beside other values on both sides.
-    TestData::list(
-        "source", {{"a@b.co", value, "Lee", "d1", value},
-                   {"c@d.co", "Ann", value},
-                   {"e@f.co", "x", "y", "z", "w", "v", "u", "t", "s", "r", "q", "p", value}});
+    TestData::list("source",
+                   {{"a@b.co", value, "Lee", "d1", value},
+                    {"c@d.co", "Ann", value},
+                    {"e@f.co", "x", "y", "z", "w", "v", "u", "t", "s", "r", "q", "p", value}});
     TestData::list("copy");
     const QString path = TransferFixture::scratch("list.csv");
     ExportService::exportList("source", path, ExportFormat::Csv);

@@ -17,8 +17,8 @@ namespace {
 // Menu items whose windows the message issues build (the two message editors and the HTML
 // editor's Edit pop-up). Empty this list as they land: the test fails for a listed item that
 // has gained its handler.
-const QSet<QString> BuiltByTheMessageIssues = {"mnuHTML", "mnuUndo",    "mnuRedo", "mnuCut",
-                                               "mnuCopy", "mnuPaste",   "mnuDel",  "mnuReplace",
+const QSet<QString> BuiltByTheMessageIssues = {"mnuHTML", "mnuUndo",  "mnuRedo", "mnuCut",
+                                               "mnuCopy", "mnuPaste", "mnuDel",  "mnuReplace",
                                                "mnuFind", "mnuSelect"};
 
 // The clickable items of a window: its actions without separators and sub-menu titles.

@@ -13,6 +13,7 @@
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>

@@ -38,8 +38,8 @@ void makeFriends()
 {
     Connections_DB::OpenDatabase();
     TestData::list("Friends", {{"zed@x.org", "<<LastName>>", "Zed"},
-                         {"ann@x.org", "  Ann  ", "", "", " two "},
-                         {"ann@x.org", "Annie", "Other"}});
+                               {"ann@x.org", "  Ann  ", "", "", " two "},
+                               {"ann@x.org", "Annie", "Other"}});
 }
 
 } // namespace

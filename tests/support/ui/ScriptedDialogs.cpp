@@ -35,8 +35,8 @@ Dialogs::Answer ScriptedDialogs::message(QWidget*, const QString& text, const QS
         answer = m_answers.front();
         m_answers.pop_front();
     }
-    m_shown.append({text, title.isEmpty() ? QStringLiteral("Corvane") : title, icon, buttons,
-                    answer});
+    m_shown.append(
+        {text, title.isEmpty() ? QStringLiteral("Corvane") : title, icon, buttons, answer});
     return answer;
 }
 

@@ -18,7 +18,7 @@ public:
     struct Shown
     {
         QString text;
-        QString title;   // as shown: "Corvane" when the caller gave none
+        QString title; // as shown: "Corvane" when the caller gave none
         Icon icon;
         Buttons buttons;
         Answer answer;
