@@ -14,7 +14,7 @@ PACKAGES=(
     python3 python3-aiosmtpd openssl
     python3-dkim python3-nacl
     xvfb xauth
-    ca-certificates ccache
+    ca-certificates ccache clang-format
 )
 
 # Benchmarks also need Postfix's smtp-sink and smtp-source (installed as "No configuration").
