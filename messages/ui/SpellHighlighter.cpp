@@ -30,10 +30,11 @@ SpellHighlighter* SpellHighlighter::of(QTextEdit& editor)
 SpellHighlighter::SpellHighlighter(QTextEdit& editor, std::shared_ptr<SpellChecker> checker)
     : QSyntaxHighlighter(editor.document())
     , m_editor(editor)
+    , m_viewport(editor.viewport())
     , m_checker(std::move(checker))
 {
     setObjectName(QStringLiteral("SpellHighlighter"));
-    editor.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void SpellHighlighter::highlightBlock(const QString& text)
@@ -47,7 +48,7 @@ void SpellHighlighter::highlightBlock(const QString& text)
 
 bool SpellHighlighter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_editor.viewport() || event->type() != QEvent::ContextMenu)
+    if (event->type() != QEvent::ContextMenu || watched != m_viewport)
         return QSyntaxHighlighter::eventFilter(watched, event);
     auto* request = static_cast<QContextMenuEvent*>(event);
     std::unique_ptr<QMenu> menu(contextMenu(request->pos()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QSyntaxHighlighter>
 
 #include <memory>
@@ -44,6 +45,9 @@ private:
     SpellHighlighter(QTextEdit& editor, std::shared_ptr<SpellChecker> checker);
 
     QTextEdit& m_editor;
+    // Kept apart from the editor: the viewport still sends events while the editor is being
+    // destroyed, when the editor itself must no longer be asked for anything.
+    QPointer<QWidget> m_viewport;
     std::shared_ptr<SpellChecker> m_checker;
 };
 
