@@ -212,8 +212,13 @@ QMdiSubWindow* mdiList::showChild(QWidget* w)
         const Qt::WindowFlags hints = (w->windowFlags() & Qt::CustomizeWindowHint)
                                           ? w->windowFlags() & ~Qt::WindowType_Mask
                                           : Qt::WindowFlags();
+        // A window that chose its opening size keeps it; the frame would otherwise shrink it
+        // to its layout's minimum (a menu folded behind "»", a grid cut off).
+        const QSize chosen = w->testAttribute(Qt::WA_Resized) ? w->size() : QSize();
         sub = m_mdiArea->addSubWindow(w, hints);
         sub->adjustSize();
+        if (chosen.isValid())
+            sub->resize(sub->size() + (chosen - w->size()).expandedTo(QSize(0, 0)));
         w->show();
         sub->show();
         CenterChild(sub);
