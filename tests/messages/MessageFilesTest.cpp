@@ -5,6 +5,7 @@
 #include "messages/MessageFields.h"
 #include "messages/MessageFolder.h"
 #include "messages/modTextFormats.h"
+#include "support/ScratchFiles.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -12,27 +13,12 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::readBytes;
+using corvane::test::scratchPath;
 using corvane::test::TestHome;
+using corvane::test::writeBytes;
 
 namespace {
-
-QString scratch(const QString& name)
-{
-    return TestHome::scratchFolder() + QLatin1Char('/') + name;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 long long errorNumber(const std::function<void()>& work)
 {
@@ -79,7 +65,7 @@ TEST(TemplateFile, HeaderIsTheMarkThePathAndCrLf)
 
 TEST(TemplateFile, WrittenHeaderUsesTheDatabasePathAndGivesTheDocumentOffset)
 {
-    const QString path = scratch(QStringLiteral("t.ttx"));
+    const QString path = scratchPath(QStringLiteral("t.ttx"));
     writeBytes(path, QByteArray(100, 'x')); // an older file of that name is replaced
     const qint64 offset = modTextFormats::writeTemplateHeader(path);
     const QString dbPath = Connections_DB::gDbPath();
@@ -89,7 +75,7 @@ TEST(TemplateFile, WrittenHeaderUsesTheDatabasePathAndGivesTheDocumentOffset)
 
 TEST(MessageFileBytes, WritingFromAnOffsetKeepsTheBytesBeforeIt)
 {
-    const QString path = scratch(QStringLiteral("m.bin"));
+    const QString path = scratchPath(QStringLiteral("m.bin"));
     writeBytes(path, "HEADER--old document that is longer");
     modTextFormats::writeFrom(path, 8, "new");
     EXPECT_EQ(readBytes(path), QByteArray("HEADER--new"));
@@ -100,35 +86,36 @@ TEST(MessageFileBytes, WritingFromAnOffsetKeepsTheBytesBeforeIt)
 
 TEST(MessageFileBytes, FailuresSayWhy)
 {
-    const QString path = scratch(QStringLiteral("short.bin"));
+    const QString path = scratchPath(QStringLiteral("short.bin"));
     writeBytes(path, "abc");
     EXPECT_EQ(errorNumber([&] { modTextFormats::writeFrom(path, 10, "x"); }),
               ErrorCode::PathAccess);
     EXPECT_EQ(readBytes(path), QByteArray("abc"));
-    EXPECT_EQ(errorNumber([&] { modTextFormats::readFrom(scratch(QStringLiteral("none"))); }),
+    EXPECT_EQ(errorNumber([&] { modTextFormats::readFrom(scratchPath(QStringLiteral("none"))); }),
               ErrorCode::FileNotFound);
     EXPECT_EQ(errorNumber([&] {
-                  modTextFormats::writeFrom(scratch(QStringLiteral("no/such/folder.txt")), 0, "x");
+                  modTextFormats::writeFrom(scratchPath(QStringLiteral("no/such/folder.txt")), 0,
+                                            "x");
               }),
               ErrorCode::PathAccess);
 }
 
 TEST(MessageFolder, ListsHtmlAndTextFilesByName)
 {
-    const QString folder = scratch(QStringLiteral("msgs"));
+    const QString folder = scratchPath(QStringLiteral("msgs"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub.txt")));
     for (const char* name : {"b.html", "A.TXT", "c.htm", "d.rtf", "e.txt.bak", "C.txt"})
         writeBytes(folder + QLatin1Char('/') + QString::fromLatin1(name), "x");
     EXPECT_EQ(MessageFolder::messageFiles(folder), QStringList({"A.TXT", "b.html", "C.txt"}));
-    EXPECT_TRUE(MessageFolder::messageFiles(scratch(QStringLiteral("missing"))).isEmpty());
+    EXPECT_TRUE(MessageFolder::messageFiles(scratchPath(QStringLiteral("missing"))).isEmpty());
 }
 
 TEST(MessageFolder, DeletesAFileAndSaysWhenItCannot)
 {
     const QString folder = TestHome::scratchFolder();
-    writeBytes(scratch(QStringLiteral("gone.txt")), "x");
+    writeBytes(scratchPath(QStringLiteral("gone.txt")), "x");
     MessageFolder::deleteFile(folder, QStringLiteral("gone.txt"));
-    EXPECT_FALSE(QFile::exists(scratch(QStringLiteral("gone.txt"))));
+    EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("gone.txt"))));
     EXPECT_EQ(errorNumber([&] { MessageFolder::deleteFile(folder, QStringLiteral("gone.txt")); }),
               ErrorCode::FileNotFound);
 }

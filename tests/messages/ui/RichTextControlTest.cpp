@@ -1,6 +1,7 @@
 // The rich text control: files with format codes and offsets, selection, character
 // settings, zoom and the kinds of undo steps.
 #include "messages/ui/RichTextControl.h"
+#include "support/ScratchFiles.h"
 #include "support/TestHome.h"
 
 #include <QFile>
@@ -9,27 +10,12 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::readBytes;
+using corvane::test::scratchPath;
 using corvane::test::TestHome;
+using corvane::test::writeBytes;
 
 namespace {
-
-QString scratch(const QString& name)
-{
-    return TestHome::scratchFolder() + QLatin1Char('/') + name;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void select(RichTextControl& control, qint64 start, qint64 length)
 {
@@ -43,7 +29,7 @@ TEST(RichTextControl, PlainTextIsSavedAsUtf8AndReadBack)
 {
     RichTextControl control;
     control.setText(QStringLiteral("Grüße\nline two"));
-    const QString path = scratch(QStringLiteral("m.txt"));
+    const QString path = scratchPath(QStringLiteral("m.txt"));
     ASSERT_TRUE(control.Save(path, RichTextControl::PlainText));
     EXPECT_EQ(readBytes(path), QByteArray("Gr\xC3\xBC\xC3\x9F"
                                           "e\nline two"));
@@ -60,7 +46,7 @@ TEST(RichTextControl, PlainTextIsSavedAsUtf8AndReadBack)
 
 TEST(RichTextControl, OffsetsSkipAndKeepTheLeadingBytes)
 {
-    const QString path = scratch(QStringLiteral("o.bin"));
+    const QString path = scratchPath(QStringLiteral("o.bin"));
     writeBytes(path, "HEAD:body text");
     RichTextControl control;
     ASSERT_TRUE(control.Load(path, RichTextControl::PlainText, 5));
@@ -83,10 +69,11 @@ TEST(RichTextControl, FailedLoadsAndSavesChangeNothing)
 {
     RichTextControl control;
     control.setText(QStringLiteral("kept"));
-    EXPECT_FALSE(control.Load(scratch(QStringLiteral("missing.txt")), RichTextControl::PlainText));
-    EXPECT_FALSE(control.Save(scratch(QStringLiteral("no/folder/x.txt")), 1));
-    EXPECT_FALSE(control.Save(scratch(QStringLiteral("x.rtf")), RichTextControl::Rtf));
-    EXPECT_FALSE(QFile::exists(scratch(QStringLiteral("x.rtf"))));
+    EXPECT_FALSE(
+        control.Load(scratchPath(QStringLiteral("missing.txt")), RichTextControl::PlainText));
+    EXPECT_FALSE(control.Save(scratchPath(QStringLiteral("no/folder/x.txt")), 1));
+    EXPECT_FALSE(control.Save(scratchPath(QStringLiteral("x.rtf")), RichTextControl::Rtf));
+    EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("x.rtf"))));
     EXPECT_EQ(control.Text(), "kept");
 }
 

@@ -8,6 +8,7 @@
 #include "messages/ui/frmTextMsg.h"
 #include "shell/SessionState.h"
 #include "shell/ui/mdiList.h"
+#include "support/ScratchFiles.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
@@ -28,29 +29,14 @@
 
 using namespace corvane;
 using corvane::test::AppHarness;
+using corvane::test::readBytes;
+using corvane::test::scratchPath;
 using corvane::test::ScriptedDialogs;
 using corvane::test::TestHome;
+using corvane::test::writeBytes;
 using Answer = corvane::Dialogs::Answer;
 
 namespace {
-
-QString scratch(const QString& name)
-{
-    return TestHome::scratchFolder() + QLatin1Char('/') + name;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 ScriptedDialogs& dialogs()
 {
@@ -171,9 +157,9 @@ TEST_F(TextEditorTest, InsertFieldMarksTheTokenAndTypingAfterItIsPlain)
     EXPECT_EQ(editor->ForeColor(), 0x000000);
 
     // The saved text file holds the bare characters.
-    dialogs().choosePath(scratch(QStringLiteral("m.txt")));
+    dialogs().choosePath(scratchPath(QStringLiteral("m.txt")));
     window->cmdSave->click();
-    EXPECT_EQ(readBytes(scratch(QStringLiteral("m.txt"))), QByteArray("Dear <<FirstName>> x"));
+    EXPECT_EQ(readBytes(scratchPath(QStringLiteral("m.txt"))), QByteArray("Dear <<FirstName>> x"));
 }
 
 TEST_F(TextEditorTest, InsertFieldReplacesTheSelection)
@@ -192,7 +178,7 @@ TEST_F(TextEditorTest, InsertTextPutsATextFileAtTheCaret)
 {
     editor->setText(QStringLiteral("AB"));
     editor->setSelectionStart(1);
-    const QString path = scratch(QStringLiteral("part.txt"));
+    const QString path = scratchPath(QStringLiteral("part.txt"));
     writeBytes(path, "xyz");
     dialogs().choosePath(path);
     window->cmdInsertTxt->click();
@@ -219,7 +205,7 @@ TEST_F(TextEditorTest, InsertTextOfAnRtfFileKeepsItsFormatting)
 TEST_F(TextEditorTest, InsertTextThatFailsShowsWhyInAPlainBox)
 {
     editor->setText(QStringLiteral("kept"));
-    dialogs().choosePath(scratch(QStringLiteral("gone.txt")));
+    dialogs().choosePath(scratchPath(QStringLiteral("gone.txt")));
     window->cmdInsertTxt->click();
     ASSERT_EQ(dialogs().shown().size(), 1);
     EXPECT_TRUE(dialogs().lastText().startsWith("File not found"))
@@ -242,7 +228,7 @@ TEST_F(TextEditorTest, LoadTextFileReplacesTheDocumentAndNamesItInTheCaption)
     EXPECT_EQ(window->windowTitle(), "TEXT");
     EXPECT_EQ(editor->Text(), "old");
 
-    const QString path = scratch(QStringLiteral("letter.txt"));
+    const QString path = scratchPath(QStringLiteral("letter.txt"));
     writeBytes(path, "Dear <<FirstName>>,\nhello");
     dialogs().choosePath(path);
     window->cmdLoad->click();
@@ -250,7 +236,7 @@ TEST_F(TextEditorTest, LoadTextFileReplacesTheDocumentAndNamesItInTheCaption)
     EXPECT_EQ(window->windowTitle(), "TEXT - " + path);
     EXPECT_FALSE(editor->isModified());
 
-    dialogs().choosePath(scratch(QStringLiteral("missing.txt")));
+    dialogs().choosePath(scratchPath(QStringLiteral("missing.txt")));
     window->cmdLoad->click(); // not reported; nothing changes
     EXPECT_TRUE(dialogs().shown().isEmpty());
     EXPECT_EQ(window->windowTitle(), "TEXT - " + path);
@@ -259,7 +245,7 @@ TEST_F(TextEditorTest, LoadTextFileReplacesTheDocumentAndNamesItInTheCaption)
 TEST_F(TextEditorTest, SaveTemplateThenSaveMessageStartsTheMessageWithTheDocument)
 {
     editor->setText(QStringLiteral("Dear <<FirstName>>"));
-    const QString templatePath = scratch(QStringLiteral("t.ttx"));
+    const QString templatePath = scratchPath(QStringLiteral("t.ttx"));
     dialogs().choosePath(templatePath);
     window->cmdSaveTemp->click();
     const QByteArray bytes = readBytes(templatePath);
@@ -271,7 +257,7 @@ TEST_F(TextEditorTest, SaveTemplateThenSaveMessageStartsTheMessageWithTheDocumen
     ASSERT_TRUE(back.Load(templatePath, RichTextControl::OwnFormat, documentStart));
     EXPECT_EQ(back.Text(), "Dear <<FirstName>>");
 
-    const QString messagePath = scratch(QStringLiteral("m.txt"));
+    const QString messagePath = scratchPath(QStringLiteral("m.txt"));
     writeBytes(messagePath, QByteArray(200, '#')); // replaced whole
     dialogs().choosePath(messagePath);
     window->cmdSave->click();
@@ -311,7 +297,7 @@ TEST_F(TextEditorTest, PreviewWithoutAListSaysSo)
 TEST_F(TextEditorTest, AnUnchangedDocumentClosesWithoutAQuestion)
 {
     QTest::keyClicks(editor, "typed");
-    dialogs().choosePath(scratch(QStringLiteral("saved.txt")));
+    dialogs().choosePath(scratchPath(QStringLiteral("saved.txt")));
     window->cmdSave->click();
     EXPECT_TRUE(window->close());
     AppHarness::settle();
@@ -340,7 +326,7 @@ TEST_F(TextEditorTest, ClosingWithChangesAsksToSave)
             window = frmTextMsg::open();
         window->txMSG->setFocus();
         QTest::keyClicks(window->txMSG, "work");
-        const QString path = scratch(QStringLiteral("close%1.txt").arg(round++));
+        const QString path = scratchPath(QStringLiteral("close%1.txt").arg(round++));
         dialogs().clear();
         dialogs().answer(c.answer);
         if (c.giveSavePath)
@@ -365,7 +351,7 @@ TEST_F(TextEditorTest, NewAndLoadAskBeforeDroppingChanges)
     window->cmdNew->click();
     EXPECT_EQ(editor->Text(), "draft");
     dialogs().answer(Answer::Cancel);
-    dialogs().choosePath(scratch(QStringLiteral("never-read.txt")));
+    dialogs().choosePath(scratchPath(QStringLiteral("never-read.txt")));
     window->cmdLoad->click();
     EXPECT_EQ(editor->Text(), "draft");
     EXPECT_EQ(window->windowTitle(), "TEXT");
