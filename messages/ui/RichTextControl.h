@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/modTextFormats.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QTextEdit>
@@ -20,7 +22,11 @@ class RichTextControl : public QTextEdit
 {
     Q_OBJECT
 public:
-    enum Format { PlainText = 1, OwnFormat = 3, Html = 4, Rtf = 5 };
+    // The format codes of message files, under the control's own name as its callers use it.
+    static constexpr int PlainText = modTextFormats::PlainText;
+    static constexpr int OwnFormat = modTextFormats::OwnFormat;
+    static constexpr int Html = modTextFormats::Html;
+    static constexpr int Rtf = modTextFormats::Rtf;
     /// What UndoKind and RedoKind answer.
     enum ChangeKind {
         NothingToUndo = 0,
