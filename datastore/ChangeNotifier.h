@@ -27,6 +27,8 @@ signals:
     void entriesChanged(const QString& group);
     /// Delivery accounts were created, changed or deleted.
     void accountsChanged();
+    /// Addresses were added to or removed from the suppression list.
+    void suppressionsChanged();
 
 private:
     ChangeNotifier() = default;

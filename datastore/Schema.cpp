@@ -78,6 +78,7 @@ struct MigrationStep
 QList<MigrationStep> migrationSteps()
 {
     const QString t = QString::fromLatin1(T);
+    const QString lt = QString::fromLatin1(LONGT);
     return {
         // 2: per delivery account, the unsubscribe addresses, DKIM signing and the text
         // alternative of HTML messages. Imports and merges stage their rows in temporary
@@ -92,6 +93,34 @@ QList<MigrationStep> migrationSteps()
               .arg(t),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_account_deliverability ON "
                          "AccountDeliverability(BroadAccount)")}},
+        // 3: the suppression list (addresses never sent to again), the sending policy
+        // (parallel connections, pauses before retrying a temporary failure, what a permanent
+        // refusal does), and per delivery account the mailbox where returns arrive, with what
+        // was learnt from it: soft bounces by address and the returns already processed.
+        {3,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS Suppression (EmailAdd %1, Reason %1, "
+                         "[Date] %1, Note %2, BroadGroup %1, MessageId %1)")
+              .arg(t, lt),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_suppression ON "
+                         "Suppression(EmailAdd)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS SendingPolicy (Connections INTEGER "
+                         "DEFAULT 1, RetryPauses %1, OnRefusal %1)")
+              .arg(t),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS ReturnsMailbox (BroadAccount %1, "
+                         "ImapServer %1, ImapPort INTEGER, ImapUser %1, ImapPassword %2, "
+                         "ImapFolder %1, AfterProcessing %1, MoveFolder %1)")
+              .arg(t, lt),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_returns_mailbox ON "
+                         "ReturnsMailbox(BroadAccount)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS SoftBounce (EmailAdd %1, [Date] %1, "
+                         "Status %1)")
+              .arg(t),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_soft_bounce ON SoftBounce(EmailAdd)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS ProcessedReturn (BroadAccount %1, "
+                         "ReturnKey %1)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_processed_return ON "
+                         "ProcessedReturn(BroadAccount, ReturnKey)")}},
     };
 }
 

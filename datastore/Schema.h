@@ -10,7 +10,8 @@ namespace Schema {
 /// Schema version written to PRAGMA user_version.
 /// 2: deliverability settings per account; imports and merges stage their rows in temporary
 /// tables of their own, and the shared scratch tables are emptied once.
-constexpr int Version = 2;
+/// 3: the suppression list, the sending policy, the returns mailbox of each account.
+constexpr int Version = 3;
 
 /// True when the file holds no tables at all (a new or zero-length file).
 bool isEmpty(Database& db);

@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
+#include "datastore/Schema.h"
 #include "datastore/Statement.h"
 #include "support/TestHome.h"
 
@@ -150,8 +151,9 @@ TEST(Schema, ListNamesAreUniqueWithoutRegardToCase)
                  Error);
 }
 
-// A file of the first version gains the deliverability table when opened; what it held stays.
-TEST(Schema, VersionOneFileMigratesToTheDeliverabilityTable)
+// A file of the first version gains the tables of every later version when opened; what it
+// held stays.
+TEST(Schema, VersionOneFileMigratesToTheLaterTables)
 {
     Connections_DB::Execute("INSERT INTO DeliverAccount (BroadAccount) VALUES ('Kept')");
     Connections_DB::Execute("DROP TABLE AccountDeliverability");
@@ -160,7 +162,9 @@ TEST(Schema, VersionOneFileMigratesToTheDeliverabilityTable)
 
     Connections_DB::OpenDatabase();
     Database& db = Connections_DB::gConnection();
-    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 2);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    EXPECT_EQ(columnsOf("Suppression"), QStringList({"EmailAdd", "Reason", "Date", "Note",
+                                                     "BroadGroup", "MessageId"}));
     EXPECT_EQ(columnsOf("AccountDeliverability"),
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
                            "DkimSelector", "DkimKeyFile", "TextAlternative"}));
