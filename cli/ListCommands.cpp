@@ -1,5 +1,6 @@
 // The commands of the e-mail lists: catalogue, members, validation, search, merge.
 #include "cli/CliCommand.h"
+#include "cli/TerminalProgress.h"
 #include "core/Error.h"
 #include "lists/GlobalSearch.h"
 #include "lists/ListCatalog.h"
@@ -13,31 +14,6 @@
 
 namespace corvane::cli {
 namespace {
-
-// Progress on standard error, one line rewritten in place, only for a terminal.
-Progress terminalProgress(Context& context)
-{
-    if (!context.progressToTerminal)
-        return {};
-    auto total = std::make_shared<long long>(0);
-    Progress progress;
-    progress.start = [total](long long maximum) { *total = maximum; };
-    progress.step = [&context, total](long long done, const QString& text) {
-        const long long percent = *total > 0 ? done * 100 / *total : 100;
-        context.err << '\r' << percent << "% " << text.left(60) << "\x1b[K";
-        context.err.flush();
-        return true;
-    };
-    return progress;
-}
-
-void endProgress(Context& context)
-{
-    if (context.progressToTerminal) {
-        context.err << "\r\x1b[K";
-        context.err.flush();
-    }
-}
 
 int lists(Context& context)
 {
@@ -83,13 +59,14 @@ int validate(Context& context)
 {
     Arguments args(context.words, {}, {QStringLiteral("apply")});
     const QString list = existingList(args.required(0, QStringLiteral("NAME")));
-    const ValidationPlan plan = ValidationService::scan(list, terminalProgress(context));
+    const ValidationPlan plan =
+        ValidationService::scan(list, terminalProgress(context, QStringLiteral("validating")));
     if (args.has(QStringLiteral("apply")) && plan.hasProblems()) {
         if (context.progressToTerminal)
             context.err << "\rDeleting invalid emails...\x1b[K";
         ValidationService::apply(plan);
     }
-    endProgress(context);
+    endProgressLine(context);
     context.out << "invalid: " << plan.invalid << '\n' << "duplicates: " << plan.duplicates << '\n';
     return 0;
 }
@@ -133,9 +110,9 @@ int merge(Context& context)
     const QString description = args.value(QStringLiteral("description"));
     if (name.trimmed().isEmpty() || description.trimmed().isEmpty())
         throw UsageError{QStringLiteral("Please type in a list name and it's description.")};
-    const long long entries =
-        MergeService::merge(first, second, name, description, terminalProgress(context));
-    endProgress(context);
+    const long long entries = MergeService::merge(
+        first, second, name, description, terminalProgress(context, QStringLiteral("merging")));
+    endProgressLine(context);
     context.out << entries << '\n';
     return 0;
 }

@@ -1,5 +1,6 @@
 // The commands of import and export: import and export.
 #include "cli/CliCommand.h"
+#include "cli/TerminalProgress.h"
 #include "datastore/Connections_DB.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/ExportService.h"
@@ -27,35 +28,6 @@ void requireNoExtraWords(const Arguments& args, int expected)
     if (args.positional().size() > expected)
         throw UsageError{
             QStringLiteral("unexpected argument: %1").arg(args.positional()[expected])};
-}
-
-// Progress on standard error, only for a person watching a terminal.
-Progress terminalProgress(Context& context, const QString& what)
-{
-    if (!context.progressToTerminal)
-        return {};
-    auto maximum = std::make_shared<long long>(0);
-    auto lastPercent = std::make_shared<int>(-1);
-    Progress progress;
-    progress.start = [maximum](long long value) { *maximum = value; };
-    progress.step = [&context, what, maximum, lastPercent](long long value, const QString&) {
-        const int percent = *maximum > 0 ? int(value * 100 / *maximum) : 100;
-        if (percent != *lastPercent) {
-            *lastPercent = percent;
-            context.err << '\r' << what << ' ' << percent << " %" << Qt::flush;
-        }
-        return true;
-    };
-    progress.finishing = [&context](const QString& text) {
-        context.err << '\r' << text << Qt::flush;
-    };
-    return progress;
-}
-
-void endProgressLine(Context& context)
-{
-    if (context.progressToTerminal)
-        context.err << '\n' << Qt::flush;
 }
 
 int column(const Arguments& args, const QString& option, int fallback)

@@ -34,10 +34,12 @@ Database& db()
     return Connections_DB::gConnection();
 }
 
-// Stored dates sort as text: ISO 8601 to the second.
+// Stored dates sort as text: local ISO 8601 to the second, without a zone.
+const QString DateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
 QString dateText(const QDateTime& when)
 {
-    return (when.isValid() ? when : LocalClock::now()).toString(Qt::ISODate);
+    return (when.isValid() ? when : LocalClock::now()).toString(DateFormat);
 }
 
 QString checkedAddress(const QString& address)
@@ -171,7 +173,7 @@ QList<Suppression> all()
     while (statement.step()) {
         entries.append({statement.text(0),
                         reasonOf(statement.text(1)).value_or(SuppressionReason::Manual),
-                        QDateTime::fromString(statement.text(2), Qt::ISODate), statement.text(3),
+                        QDateTime::fromString(statement.text(2), DateFormat), statement.text(3),
                         statement.text(4), statement.text(5)});
     }
     return entries;
