@@ -179,6 +179,15 @@ QList<Suppression> all()
     return entries;
 }
 
+QSet<QString> lowerCaseAddresses()
+{
+    QSet<QString> addresses;
+    Statement statement = db().prepare(QStringLiteral("SELECT EmailAdd FROM Suppression"));
+    while (statement.step())
+        addresses.insert(statement.text(0).toLower());
+    return addresses;
+}
+
 long long count()
 {
     return db().scalar(QStringLiteral("SELECT count(*) FROM Suppression")).toLongLong();
@@ -194,7 +203,10 @@ int importFile(const QString& path, const Progress& progress)
         Statement statement = insertStatement();
         std::string line;
         while (reader.readLine(line)) {
-            const QString text = QString::fromUtf8(line);
+            // Tabs separate words too, so that an exported list (address, reason and date
+            // separated by tabs) reads back as its addresses.
+            const QString text =
+                QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
             long long start = 1;
             while (text.size() != start) {
                 const QString address = Connections_DB::ExtractNextEmail(text, start);

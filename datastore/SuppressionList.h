@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,8 @@ int add(const QStringList& addresses, SuppressionReason reason, const QString& n
 int remove(const QStringList& addresses);
 /// Every entry, ordered by address.
 QList<Suppression> all();
+/// Every suppressed address in lower case, for marking many members at once.
+QSet<QString> lowerCaseAddresses();
 /// Number of suppressed addresses.
 long long count();
 /// Adds every address found in a text file, as the text import finds them, with reason

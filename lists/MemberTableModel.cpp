@@ -1,9 +1,11 @@
 #include "lists/MemberTableModel.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
+#include "datastore/SuppressionList.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 
@@ -28,6 +30,23 @@ const QStringList& headerTexts()
 MemberTableModel::MemberTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
+    connect(&ChangeNotifier::instance(), &ChangeNotifier::suppressionsChanged, this,
+            &MemberTableModel::refreshSuppressed);
+}
+
+void MemberTableModel::refreshSuppressed()
+{
+    m_suppressed = m_list.isEmpty() ? QSet<QString>() : SuppressionList::lowerCaseAddresses();
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(int(m_rows) - 1, MemberColumns::Count - 1),
+                         {SuppressedRole, Qt::ToolTipRole});
+}
+
+bool MemberTableModel::isSuppressed(int row) const
+{
+    return !m_suppressed.isEmpty() && memberId(row) >= 0 &&
+           m_suppressed.contains(
+               ListText::trimSpaces(text(row, MemberColumns::EmailAdd)).toLower());
 }
 
 void MemberTableModel::load(const QString& list, const QString& search, MemberService::Order order)
@@ -40,6 +59,7 @@ void MemberTableModel::load(const QString& list, const QString& search, MemberSe
     m_ids.clear();
     m_lazy = false;
     m_rows = 0;
+    m_suppressed = m_list.isEmpty() ? QSet<QString>() : SuppressionList::lowerCaseAddresses();
     if (!m_list.isEmpty()) {
         const long long members = ListCatalog::memberCount(m_list);
         // A big list in its own order is read along the table a chunk at a time, so its first
@@ -155,7 +175,16 @@ int MemberTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant MemberTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return QVariant();
+    if (role == SuppressedRole)
+        return isSuppressed(index.row());
+    if (role == Qt::ToolTipRole) {
+        return isSuppressed(index.row())
+                   ? QVariant(QStringLiteral("Suppressed: no broadcast sends to this address."))
+                   : QVariant();
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     return text(index.row(), index.column());
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ class MemberTableModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    /// data() answers true in this role for the rows of suppressed members.
+    static constexpr int SuppressedRole = Qt::UserRole + 1;
+
     explicit MemberTableModel(QObject* parent = nullptr);
 
     /// Shows the members of list, optionally only those whose address begins with search, in
@@ -44,6 +48,10 @@ public:
     int addMember();
     /// Deletes the member of row from the database and from the model.
     bool removeMember(int row);
+    /// True when the member of row has a suppressed address (no broadcast sends to it); the
+    /// grid shows such rows greyed, with a tooltip that says why.
+    bool isSuppressed(int row) const;
+
     /// The text of a cell ("" for NULL).
     QString text(int row, int column) const;
 
@@ -73,8 +81,11 @@ private:
     const Page& page(int number) const;
     void forgetPages() const;
 
+    void refreshSuppressed();
+
     QString m_list;
     QString m_search;
+    QSet<QString> m_suppressed; // lower-case addresses
     MemberService::Order m_order = MemberService::Order::Table;
     mutable std::vector<long long> m_ids; // ids known so far (all of them unless m_lazy)
     mutable bool m_lazy = false;          // more ids are read along the table as needed

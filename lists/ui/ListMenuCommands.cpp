@@ -7,6 +7,7 @@
 #include "lists/ui/frmITGList.h"
 #include "lists/ui/frmMerge.h"
 #include "lists/ui/frmOpen.h"
+#include "lists/ui/frmSuppress.h"
 #include "shell/ui/MenuRegistry.h"
 #include "shell/ui/WindowRoutes.h"
 
@@ -19,6 +20,7 @@ void registerListMenus(MenuRegistry& menus)
     menus.add(QStringLiteral("mnuDelete"), [](mdiList&) { frmOpen::open(true); });
     menus.add(QStringLiteral("mnuSearch"), [](mdiList&) { frmGloSrc::open(); });
     menus.add(QStringLiteral("mnuMerge"), [](mdiList&) { frmMerge::open(); });
+    menus.add(QStringLiteral("mnuSuppress"), [](mdiList&) { frmSuppress::open(); });
     menus.add(QStringLiteral("mnuName"), [](mdiList&) {
         if (frmITGList* editor = frmITGList::instance())
             editor->mnuSortName_Click();

@@ -89,6 +89,15 @@ public:
     }
 
 protected:
+    // A suppressed member's row is greyed: it stays in the list but is never sent to.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(MemberTableModel::SuppressedRole).toBool())
+            option->palette.setColor(QPalette::Text,
+                                     option->palette.color(QPalette::Disabled, QPalette::Text));
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(watched);

@@ -99,6 +99,7 @@ TEST(SuppressionList, ExportReadsBackThroughImport)
     EXPECT_TRUE(readBytes(path).startsWith("ann@example.com\tcomplaint\t"));
     SuppressionList::remove({"ann@example.com", "bob@example.com"});
     EXPECT_EQ(SuppressionList::importFile(path), 2);
+    EXPECT_EQ(addresses(), QStringList({"ann@example.com", "bob@example.com"}));
 }
 
 TEST(SuppressionList, ChangesAreAnnouncedOnlyWhenSomethingChanged)

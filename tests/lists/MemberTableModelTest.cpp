@@ -1,6 +1,7 @@
 #include "ListFixture.h"
 
 #include "core/Progress.h"
+#include "datastore/SuppressionList.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberTableModel.h"
 
@@ -50,6 +51,32 @@ TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
     // The added member has no address yet: it sorts first.
     EXPECT_EQ(model.text(0, MemberColumns::EmailAdd), "");
     EXPECT_EQ(model.text(1, MemberColumns::EmailAdd), "m100@x.com");
+}
+
+// Suppressed members are marked, whatever the letter case of their address, and the marks
+// follow the suppression list as it changes.
+TEST(MemberTableModel, MarksSuppressedMembers)
+{
+    TestData::list(QStringLiteral("L"), {{"ann@x.com"}, {" BOB@x.com"}, {"carl@x.com"}});
+    SuppressionList::add({QStringLiteral("bob@X.com")}, SuppressionReason::Unsubscribed);
+    MemberTableModel model;
+    model.load(QStringLiteral("L"));
+    const auto marks = [&model] {
+        QList<bool> result;
+        for (int row = 0; row < model.rowCount(); ++row)
+            result << model
+                          .data(model.index(row, MemberColumns::FirstName),
+                                MemberTableModel::SuppressedRole)
+                          .toBool();
+        return result;
+    };
+    EXPECT_EQ(marks(), QList<bool>({false, true, false}));
+    EXPECT_FALSE(model.data(model.index(1, 0), Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::ToolTipRole).isValid());
+
+    SuppressionList::add({QStringLiteral("CARL@x.com")}, SuppressionReason::Manual);
+    SuppressionList::remove({QStringLiteral("bob@x.com")});
+    EXPECT_EQ(marks(), QList<bool>({false, false, true}));
 }
 
 TEST(ProgressScale, DividesByTheSmallestPowerOfTenReachingTenThousand)
