@@ -1,7 +1,7 @@
+#include "datastore/Schema.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "datastore/Schema.h"
 #include "datastore/Statement.h"
 #include "support/TestHome.h"
 
@@ -163,8 +163,8 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
     Connections_DB::OpenDatabase();
     Database& db = Connections_DB::gConnection();
     EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
-    EXPECT_EQ(columnsOf("Suppression"), QStringList({"EmailAdd", "Reason", "Date", "Note",
-                                                     "BroadGroup", "MessageId"}));
+    EXPECT_EQ(columnsOf("Suppression"),
+              QStringList({"EmailAdd", "Reason", "Date", "Note", "BroadGroup", "MessageId"}));
     EXPECT_EQ(columnsOf("AccountDeliverability"),
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
                            "DkimSelector", "DkimKeyFile", "TextAlternative"}));
