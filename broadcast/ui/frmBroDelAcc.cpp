@@ -482,8 +482,9 @@ void frmBroDelAcc::nextToHeader()
                   AccountService::title());
     close();
     WindowToolbox::closeOpen<frmBroadSelDelAcc>();
-    WindowToolbox::openModal(
-        new frmBroadMsg(frmBroadMsg::Mode::AddMessage, frmBroadMgr::instance()));
+    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage,
+                                             SessionState::instance().gBroadGroup,
+                                             frmBroadMgr::instance()));
 }
 
 void frmBroDelAcc::cancel()

@@ -560,7 +560,7 @@ void frmBroadMgr::viewMessage()
 {
     if (!CheckEntryReady())
         return;
-    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::View, this));
+    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::View, currentGroup(), this));
 }
 
 void frmBroadMgr::removeMessage()

@@ -3,7 +3,6 @@
 #include "broadcast/EntryService.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
-#include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
 #include "datastore/Statement.h"
@@ -25,18 +24,10 @@
 #include <QVBoxLayout>
 
 namespace corvane {
-namespace {
 
-QString currentGroup()
-{
-    const frmBroadMgr* manager = frmBroadMgr::instance();
-    return manager ? manager->currentGroup() : SessionState::instance().gBroadGroup;
-}
-
-} // namespace
-
-frmBroadMsg::frmBroadMsg(Mode mode, QWidget* parent)
+frmBroadMsg::frmBroadMsg(Mode mode, const QString& group, QWidget* parent)
     : QDialog(parent)
+    , m_group(group)
     , m_viewMode(mode == Mode::View)
 {
     setObjectName(QStringLiteral("frmBroadMsg"));
@@ -159,7 +150,7 @@ void frmBroadMsg::loadEntry()
     lblNote->setText(QStringLiteral("Click 'OK' to save"));
     const SessionState& state = SessionState::instance();
     BroadcastEntry entry;
-    if (!EntryService::find({currentGroup(), state.gEntryList, state.gEntryMessage}, entry))
+    if (!EntryService::find({m_group, state.gEntryList, state.gEntryMessage}, entry))
         return;
     txtFrom->setText(entry.originator);
     txtTO->setText(entry.to);
@@ -232,7 +223,7 @@ void frmBroadMsg::ok()
         return;
     }
     const SessionState& state = SessionState::instance();
-    const QString group = currentGroup();
+    const QString group = m_group;
     if (m_viewMode) {
         EntryService::updateHeader({group, state.gEntryList, state.gEntryMessage},
                                    {txtFrom->text(), txtTO->text(), txtSubject->text(),

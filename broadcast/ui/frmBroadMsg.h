@@ -25,7 +25,8 @@ public:
         View,       ///< "View this message" of the broadcast manager
     };
 
-    explicit frmBroadMsg(Mode mode, QWidget* parent = nullptr);
+    /// group is the broadcast group whose entry the message belongs to.
+    frmBroadMsg(Mode mode, const QString& group, QWidget* parent = nullptr);
 
     bool viewMode() const { return m_viewMode; }
     /// Shows the message file in the viewer, chosen by the ending of its name.
@@ -56,6 +57,7 @@ private:
     QString attachmentText() const;
     void ok();
 
+    QString m_group;
     bool m_viewMode = false;
     int m_attached = 0; // files added since the window opened
 };

@@ -81,7 +81,8 @@ void frmBroadSelDelAcc::back()
         cmdBack->setEnabled(false);
         cmdNext->setEnabled(false);
         lstName->setEnabled(false);
-        WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage, this));
+        WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage,
+                                                 SessionState::instance().gBroadGroup, this));
         return;
     }
     const QString group = state.gBroadGroup;

@@ -15,13 +15,13 @@
 namespace corvane {
 namespace {
 
-void openStatusModal(QWidget* parent)
+void openStatusModal(QWidget* parent, SendMode mode)
 {
-    frmBroadStatus status(parent);
+    frmBroadStatus status(parent, mode);
     status.exec();
 }
 
-void (*g_opener)(QWidget*) = openStatusModal;
+void (*g_opener)(QWidget*, SendMode) = openStatusModal;
 
 QLineEdit* lockedBox(const QString& name, QWidget* parent)
 {
@@ -105,10 +105,10 @@ void frmBroadResend::Send()
         state.gOrigin = QStringLiteral("resend");
     else
         state.gMode = QStringLiteral("sendmsg");
-    g_opener(this);
+    g_opener(this, optSendBal->isChecked() ? SendMode::Continue : SendMode::FromFirst);
 }
 
-void frmBroadResend::setStatusWindowOpener(void (*opener)(QWidget* parent))
+void frmBroadResend::setStatusWindowOpener(void (*opener)(QWidget* parent, SendMode mode))
 {
     g_opener = opener ? opener : openStatusModal;
 }

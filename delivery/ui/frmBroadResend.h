@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/SendEngine.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -26,11 +28,12 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdSend = nullptr;
 
-    /// Sets the mode words for the chosen option and shows the status window modally.
+    /// Sets the mode words for the chosen option and shows the status window modally, sending
+    /// the balance or the whole list again.
     void Send();
 
     /// How the status window is shown (tests replace it to avoid a nested modal loop).
-    static void setStatusWindowOpener(void (*opener)(QWidget* parent));
+    static void setStatusWindowOpener(void (*opener)(QWidget* parent, SendMode mode));
 };
 
 } // namespace corvane

@@ -53,8 +53,9 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 
 } // namespace
 
-frmBroadStatus::frmBroadStatus(QWidget* parent)
+frmBroadStatus::frmBroadStatus(QWidget* parent, SendMode mode)
     : QDialog(parent)
+    , m_mode(mode)
 {
     setObjectName(QStringLiteral("frmBroadStatus"));
     setWindowTitle(QStringLiteral(" Broadcast Status"));
@@ -162,8 +163,7 @@ void frmBroadStatus::buildWindow()
 void frmBroadStatus::FormLoad()
 {
     SessionState& state = SessionState::instance();
-    const SendMode mode =
-        state.gOrigin == QLatin1String("resend") ? SendMode::Continue : SendMode::FromFirst;
+    const SendMode mode = m_mode;
     m_engine = std::make_unique<SendEngine>(
         EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage}, mode,
         &SmtpSession::makeTransport);

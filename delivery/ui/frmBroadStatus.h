@@ -18,13 +18,13 @@ namespace corvane {
 /// The broadcast status window: shows the entry in hand (the session words gBroadGroup,
 /// gEntryList, gEntryMessage), sends it through the send engine with Start, Stop and Exit, and
 /// shows the members sent, the delivery log and the progress. It refuses to close while it is
-/// sending. gOrigin "resend" continues after the addresses already recorded; otherwise the run
-/// begins with the first member.
+/// sending. SendMode::Continue goes on after the addresses already recorded; FromFirst begins
+/// with the first member.
 class frmBroadStatus : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroadStatus(QWidget* parent = nullptr);
+    explicit frmBroadStatus(QWidget* parent = nullptr, SendMode mode = SendMode::FromFirst);
     ~frmBroadStatus() override;
 
     SendEngine* engine() const { return m_engine.get(); }
@@ -69,6 +69,7 @@ private:
     void connectEngine();
     void closeDown();
 
+    SendMode m_mode;
     std::unique_ptr<SendEngine> m_engine;
     SmtpLogLines m_log;
     bool m_closedDown = false;

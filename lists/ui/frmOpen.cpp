@@ -1,6 +1,5 @@
 #include "lists/ui/frmOpen.h"
 
-#include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"

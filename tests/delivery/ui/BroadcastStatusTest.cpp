@@ -213,10 +213,11 @@ TEST(BroadcastStatusWindow, LogKeepsThirtyOneLines)
 namespace {
 
 QString g_openedWith;
-void recordOpen(QWidget*)
+void recordOpen(QWidget*, SendMode mode)
 {
     const SessionState& state = SessionState::instance();
-    g_openedWith = state.gMode + "|" + state.gOrigin;
+    g_openedWith = state.gMode + "|" + state.gOrigin + "|" +
+                   (mode == SendMode::Continue ? "continue" : "from first");
 }
 
 } // namespace
@@ -235,10 +236,10 @@ TEST(RestartDialog, ShowsTheCountsAndOpensTheChosenMode)
         EXPECT_EQ(child<QLineEdit>(&dialog, "txtBalance")->text(), "6");
         EXPECT_TRUE(child<QRadioButton>(&dialog, "optSendBal")->isChecked());
         QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
-        EXPECT_EQ(g_openedWith, "|resend");
+        EXPECT_EQ(g_openedWith, "|resend|continue");
         child<QRadioButton>(&dialog, "optSendAll")->setChecked(true);
         QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
-        EXPECT_EQ(g_openedWith, "sendmsg|");
+        EXPECT_EQ(g_openedWith, "sendmsg||from first");
     }
     EXPECT_EQ(state.gEntryTotalSent, "0");
     EXPECT_EQ(state.gEntryListCount, 0);
@@ -272,8 +273,8 @@ TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
     chooseEntry(key, "2");
     SessionState::instance().gEntryListCount = 4;
     frmBroadResend dialog;
-    frmBroadResend::setStatusWindowOpener([](QWidget* parent) {
-        frmBroadStatus status(parent);
+    frmBroadResend::setStatusWindowOpener([](QWidget* parent, SendMode mode) {
+        frmBroadStatus status(parent, mode);
         EXPECT_EQ(status.txtSentTotal->text(), "2");
         EXPECT_EQ(status.txtBalTotal->text(), "2");
         status.Start();
