@@ -33,3 +33,19 @@ function(corvane_service_library name)
     target_link_libraries(${name} PUBLIC ${L_LINKS})
     corvane_header_tree(${name} PUBLIC ${L_FOLDER})
 endfunction()
+
+# corvane_window_library(<name> FOLDER <folder> [LINKS <lib>...] [EXCLUDE <file>...]): a static
+# library of the windows of one ui/ folder, linked PUBLIC on its services and the window
+# libraries below it.
+function(corvane_window_library name)
+    cmake_parse_arguments(L "" "FOLDER" "LINKS;EXCLUDE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_FOLDER}/*.cpp)
+    foreach(excluded IN LISTS L_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${L_FOLDER}/${excluded})
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${name} PUBLIC ${L_LINKS} Qt6::Gui Qt6::Widgets)
+    corvane_header_tree(${name} PUBLIC ${L_FOLDER})
+endfunction()
