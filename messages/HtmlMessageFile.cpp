@@ -8,6 +8,28 @@ namespace {
 // The editor marks an empty paragraph with this property; a browser needs the <br /> instead.
 const QString EmptyParagraph = QStringLiteral("-qt-paragraph-type:empty;");
 
+// The style attributes without their "-qt-" properties (an attribute left empty goes). Text
+// outside tags is left alone: typed text stands there with its "<" escaped, so a tag's
+// attribute is never typed text.
+QString withoutEditorProperties(const QString& html)
+{
+    static const QRegularExpression style(QStringLiteral(" style=\"([^\"]*)\""));
+    static const QRegularExpression property(QStringLiteral("\\s*-qt-[a-z-]+\\s*:[^;]*;?"));
+    QString clean;
+    qsizetype copied = 0;
+    for (auto it = style.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        clean += QStringView(html).mid(copied, match.capturedStart() - copied);
+        QString properties = match.captured(1);
+        properties.remove(property);
+        if (!properties.trimmed().isEmpty())
+            clean += QStringLiteral(" style=\"") + properties + QLatin1Char('"');
+        copied = match.capturedEnd();
+    }
+    clean += QStringView(html).mid(copied);
+    return clean;
+}
+
 } // namespace
 
 QString forFile(const QString& editorHtml)
@@ -15,16 +37,10 @@ QString forFile(const QString& editorHtml)
     static const QRegularExpression doctype(QStringLiteral("^\\s*<!DOCTYPE[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression marker(QStringLiteral("<meta name=\"qrichtext\"[^>]*>"));
-    // Inside style attributes only: a property starts after the quote, a blank or a semicolon.
-    static const QRegularExpression editorProperty(
-        QStringLiteral("(?<=[\"; ])\\s*-qt-[a-z-]+\\s*:[^;\"]*;?"));
-    static const QRegularExpression emptyStyle(QStringLiteral(" style=\"\\s*\""));
-
     QString html = editorHtml;
     html.replace(doctype, QStringLiteral("<!DOCTYPE html>"));
     html.remove(marker);
-    html.remove(editorProperty);
-    html.remove(emptyStyle);
+    html = withoutEditorProperties(html);
     if (!html.contains(QStringLiteral("<meta charset="), Qt::CaseInsensitive))
         html.replace(QStringLiteral("<head>"), QStringLiteral("<head><meta charset=\"utf-8\" />"));
     return html;

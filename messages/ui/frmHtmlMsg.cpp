@@ -284,7 +284,6 @@ void frmHtmlMsg::buttonCommand(const QString& key)
 
 void frmHtmlMsg::entryCommand(const QString& key)
 {
-    using Tables = void (*)(QTextEdit&);
     static const std::map<QString, std::function<void(frmHtmlMsg&)>> commands{
         {QStringLiteral("table"),
          [](frmHtmlMsg& w) {
@@ -306,16 +305,12 @@ void frmHtmlMsg::entryCommand(const QString& key)
              RichTextTables::DeleteSelectedRows(*w.txMSG);
              w.refreshPropertyButton();
          }},
-        {QStringLiteral("delCol"),
-         [](frmHtmlMsg& w) { Tables(RichTextTables::DeleteColumn)(*w.txMSG); }},
+        {QStringLiteral("delCol"), [](frmHtmlMsg& w) { RichTextTables::DeleteColumn(*w.txMSG); }},
         {QStringLiteral("delRow"),
-         [](frmHtmlMsg& w) { Tables(RichTextTables::DeleteSelectedRows)(*w.txMSG); }},
-        {QStringLiteral("selTable"),
-         [](frmHtmlMsg& w) { Tables(RichTextTables::SelectTable)(*w.txMSG); }},
-        {QStringLiteral("selRow"),
-         [](frmHtmlMsg& w) { Tables(RichTextTables::SelectRow)(*w.txMSG); }},
-        {QStringLiteral("selCell"),
-         [](frmHtmlMsg& w) { Tables(RichTextTables::SelectCell)(*w.txMSG); }},
+         [](frmHtmlMsg& w) { RichTextTables::DeleteSelectedRows(*w.txMSG); }},
+        {QStringLiteral("selTable"), [](frmHtmlMsg& w) { RichTextTables::SelectTable(*w.txMSG); }},
+        {QStringLiteral("selRow"), [](frmHtmlMsg& w) { RichTextTables::SelectRow(*w.txMSG); }},
+        {QStringLiteral("selCell"), [](frmHtmlMsg& w) { RichTextTables::SelectCell(*w.txMSG); }},
         {QStringLiteral("atCurPos"),
          [](frmHtmlMsg& w) {
              ImageAndColour::InsertImage(*w.txMSG, &w, ImageAndColour::Placement::AtCaret);

@@ -52,3 +52,14 @@ TEST(HtmlMessageFile, AParagraphHoldingOnlyALineBreakReadsAsAnEmptyParagraph)
     for (const Case& c : cases)
         EXPECT_EQ(HtmlMessageFile::forEditor(QString::fromUtf8(c.file)), c.editor) << c.file;
 }
+
+TEST(HtmlMessageFile, TypedTextThatLooksLikeAnEditorPropertyStays)
+{
+    const QString html = "<html><head><meta charset=\"utf-8\" /></head><body>"
+                         "<p style=\"-qt-block-indent:0; color:#ff0000;\">see -qt-x: y; "
+                         "style=&quot;-qt-a:b&quot;</p></body></html>";
+    EXPECT_EQ(HtmlMessageFile::forFile(html),
+              "<html><head><meta charset=\"utf-8\" /></head><body>"
+              "<p style=\" color:#ff0000;\">see -qt-x: y; style=&quot;-qt-a:b&quot;</p>"
+              "</body></html>");
+}

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -472,4 +473,46 @@ TEST(HtmlEditorMenus, BothMenusOpenTheOneEditor)
     EXPECT_EQ(first->txMSG->Text(), "draft");
     EXPECT_EQ(app.main().childWindow("frmHtmlMsg"), first);
     first->txMSG->Clear();
+}
+
+TEST_F(HtmlEditorTest, PreviewShowsTheRenderedMessageForTheChosenList)
+{
+    window->itcPreview->setCurrentIndex(0);
+    editor->setHtml("<p>Hello <b>&lt;&lt;FirstName&gt;&gt;</b></p>");
+    window->cmdPreview->click(); // the preview shows the message, not its source
+    QString previewCaption;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            previewCaption = modal->windowTitle();
+            if (auto* text = modal->findChild<RichTextControl*>("txMSG"))
+                shown = text->Text();
+            modal->close();
+        }
+    });
+    window->cmdPreviewList->click();
+    EXPECT_EQ(previewCaption, " Preview");
+    EXPECT_EQ(shown, "Hello <<FirstName>>");
+    EXPECT_EQ(SessionState::instance().gMode, "html");
+    EXPECT_TRUE(window->showsSource());
+}
+
+TEST(HtmlEditorPicture, DrawsItsControlsInFull)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.trigger("mnuHTML"));
+    QWidget* window = app.main().childWindow("frmHtmlMsg");
+    ASSERT_NE(window, nullptr);
+    const QPixmap picture = window->grab();
+    EXPECT_GE(picture.width(), 600);
+    EXPECT_GE(picture.height(), 400);
+    // Every toolbar item is fully shown, none folded away behind the extension button.
+    auto* toolbar = window->findChild<HtmlToolbar*>("Toolbar1");
+    for (QAction* action : toolbar->actions()) {
+        if (!action->isSeparator())
+            EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible())
+                << action->text().toStdString();
+    }
+    if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+        AppHarness::screenshot(window, folder + "/frmHtmlMsg.png");
 }
