@@ -4,7 +4,9 @@
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
+#include "messages/modTextFormats.h"
 #include "messages/ui/FindReplaceDialog.h"
+#include "messages/ui/FormatBar.h"
 #include "messages/ui/HtmlToolbar.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/TextStatusBar.h"
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -515,4 +518,88 @@ TEST(HtmlEditorPicture, DrawsItsControlsInFull)
     }
     if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         AppHarness::screenshot(window, folder + "/frmHtmlMsg.png");
+}
+
+TEST_F(HtmlEditorTest, ClosingWithChangesAsksAndYesSavesTheHtml)
+{
+    QTest::keyClicks(editor, "work");
+    dialogs().answer(Dialogs::Answer::Cancel);
+    window->close();
+    AppHarness::settle();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(dialogs().lastText(), "Save changes to this message?");
+
+    const QString path = scratchPath("closing.html");
+    dialogs().answer(Dialogs::Answer::Yes);
+    dialogs().choosePath(path);
+    window->close();
+    AppHarness::settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(readBytes(path).contains(">work</p>"));
+}
+
+TEST_F(HtmlEditorTest, SaveTemplateWritesTheHeaderThenTheDocument)
+{
+    editor->setText("Dear <<FirstName>>");
+    const QString path = scratchPath("t.ttx");
+    dialogs().choosePath(path);
+    window->cmdSaveTemp->click();
+    const QByteArray bytes = readBytes(path);
+    const QByteArray header = modTextFormats::templateHeader(Connections_DB::gDbPath());
+    EXPECT_TRUE(header.startsWith(QByteArray("\xA0\x5B\x00\x00", 4)));
+    EXPECT_TRUE(header.endsWith("\r\n"));
+    EXPECT_TRUE(bytes.startsWith(header));
+    EXPECT_TRUE(bytes.mid(header.size()).startsWith("<!DOCTYPE"));
+    EXPECT_TRUE(bytes.contains("&lt;&lt;FirstName&gt;&gt;"));
+}
+
+TEST_F(HtmlEditorTest, SpellCheckOfACorrectMessageSaysSo)
+{
+    editor->setHtml("<p>The <b>quick</b> brown fox.</p>");
+    window->cmdSpell->click();
+    ASSERT_EQ(dialogs().shown().size(), 1);
+    // Without a dictionary the check says what to install instead.
+    EXPECT_TRUE(dialogs().lastText() == "No spelling errors found." ||
+                dialogs().lastText().contains("install"))
+        << dialogs().lastText().toStdString();
+    EXPECT_EQ(editor->Text(), "The quick brown fox.");
+}
+
+TEST_F(HtmlEditorTest, FormattingBarAppliesToTheSelectionAndShowsTheCaretsSettings)
+{
+    editor->setText("plain words");
+    editor->setSelectionStart(6);
+    editor->setSelectionLength(5);
+    window->butbar->actBold->trigger();
+    window->butbar->actUnderline->trigger();
+    EXPECT_TRUE(editor->FontBold());
+    EXPECT_TRUE(editor->FontUnderline());
+    window->butbar->actAlignCenter->trigger();
+    EXPECT_EQ(editor->alignment(), Qt::AlignHCenter);
+    window->butbar->actNumbers->trigger();
+    ASSERT_NE(editor->textCursor().currentList(), nullptr);
+    EXPECT_EQ(editor->textCursor().currentList()->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_TRUE(window->messageHtml().contains("<ol"));
+
+    editor->setSelectionStart(1);
+    EXPECT_FALSE(window->butbar->actBold->isChecked());
+    editor->setSelectionStart(8);
+    EXPECT_TRUE(window->butbar->actBold->isChecked());
+    EXPECT_TRUE(window->butbar->actUnderline->isChecked());
+    EXPECT_TRUE(window->butbar->actAlignCenter->isChecked());
+    EXPECT_TRUE(window->butbar->actNumbers->isChecked());
+    window->butbar->actNumbers->trigger();
+    EXPECT_EQ(editor->textCursor().currentList(), nullptr);
+}
+
+TEST_F(HtmlEditorTest, GridLinesOutlineTheCellsOfABorderlessTableOnScreenOnly)
+{
+    editor->setHtml("<table border=\"0\"><tr><td>a</td><td>b</td></tr></table>");
+    editor->setShowGridLines(true);
+    const QImage with = editor->viewport()->grab().toImage();
+    const QByteArray htmlWith = window->messageHtml();
+    editor->setShowGridLines(false);
+    const QImage without = editor->viewport()->grab().toImage();
+    EXPECT_NE(with, without);
+    EXPECT_EQ(window->messageHtml(), htmlWith);
 }
