@@ -199,7 +199,7 @@ void frmHtmlMsg::connectControls()
     txMSG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(txMSG, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         std::unique_ptr<QMenu> menu(editPopup());
-        menu->exec(txMSG->mapToGlobal(pos));
+        menu->exec(txMSG->viewport()->mapToGlobal(pos));
     });
     SpellHighlighter::attach(*txMSG, [this] { return editPopup(); });
 

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -602,4 +603,27 @@ TEST_F(HtmlEditorTest, GridLinesOutlineTheCellsOfABorderlessTableOnScreenOnly)
     const QImage without = editor->viewport()->grab().toImage();
     EXPECT_NE(with, without);
     EXPECT_EQ(window->messageHtml(), htmlWith);
+}
+
+TEST_F(HtmlEditorTest, RightClickShowsTheEditMenuRefreshed)
+{
+    QTest::keyClicks(editor, "typed");
+    QList<QAction*> shown;
+    QString undo;
+    bool cutEnabled = true;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            shown = popup->actions();
+            undo = shown.value(0) ? shown.value(0)->text() : QString();
+            cutEnabled = window->Toolbar1->entry("cut")->isEnabled();
+            popup->close();
+        }
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            editor->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(editor->viewport(), &click);
+    // Headed by spelling suggestions only for an unknown word under the mouse: none here.
+    EXPECT_EQ(shown, window->Toolbar1->dropDown("edit")->actions());
+    EXPECT_EQ(undo, "Undo Input");
+    EXPECT_FALSE(cutEnabled);
 }
