@@ -2,14 +2,19 @@
 
 #include "core/Error.h"
 #include "core/TextEncoding.h"
+#include "messages/HtmlMessageFile.h"
 #include "messages/RtfReader.h"
 #include "messages/modTextFormats.h"
+#include "messages/ui/RichTextTables.h"
 
 #include <QColor>
+#include <QFileInfo>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -57,7 +62,10 @@ void RichTextControl::loadFile(const QString& path, int format, qint64 offset, b
 {
     if (format != PlainText && format != OwnFormat && format != Html && format != Rtf)
         throw unsupportedFormat(format);
-    insertOrReplace(modTextFormats::readFrom(path, offset), format, intoSelection);
+    const QByteArray bytes = modTextFormats::readFrom(path, offset);
+    // Pictures named relative to the file are found beside it.
+    document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
+    insertOrReplace(bytes, format, intoSelection);
 }
 
 void RichTextControl::insertOrReplace(const QByteArray& bytes, int format, bool intoSelection)
@@ -73,7 +81,9 @@ void RichTextControl::insertOrReplace(const QByteArray& bytes, int format, bool 
     case OwnFormat:
     case Html:
     case Rtf: {
-        const QString html = format == Rtf ? RtfReader::toHtml(bytes) : decodeText(bytes);
+        const QString html = format == Rtf    ? RtfReader::toHtml(bytes)
+                             : format == Html ? HtmlMessageFile::forEditor(decodeText(bytes))
+                                              : decodeText(bytes);
         if (intoSelection)
             cursor.insertHtml(html);
         else
@@ -121,8 +131,9 @@ QString RichTextControl::ExportText(int format) const
     case PlainText:
         return toPlainText();
     case OwnFormat:
-    case Html:
         return toHtml();
+    case Html:
+        return HtmlMessageFile::forFile(toHtml());
     default:
         throw unsupportedFormat(format);
     }
@@ -397,6 +408,62 @@ void RichTextControl::recordChange(int, int removed, int added)
     else
         m_stepKinds[m_openStep] = UndoTyping;
     m_openStep = -1;
+}
+
+bool RichTextControl::CanCopy() const
+{
+    return textCursor().hasSelection();
+}
+
+bool RichTextControl::CanPaste() const
+{
+    return canPaste();
+}
+
+void RichTextControl::ClipboardCommand(int action)
+{
+    switch (action) {
+    case Cut:
+        cut();
+        break;
+    case Copy:
+        copy();
+        break;
+    case Paste:
+        paste();
+        break;
+    case Delete: {
+        QTextCursor cursor = textCursor();
+        if (cursor.hasSelection())
+            cursor.removeSelectedText();
+        else
+            cursor.deleteChar();
+        setTextCursor(cursor);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RichTextControl::SelectAllText()
+{
+    selectAll();
+}
+
+void RichTextControl::setShowGridLines(bool on)
+{
+    m_gridLines = on;
+    viewport()->update();
+}
+
+void RichTextControl::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    if (!m_gridLines)
+        return;
+    QPainter painter(viewport());
+    RichTextTables::paintGridLines(*this, painter);
 }
 
 void RichTextControl::OptionFlag(int index, bool on)

@@ -121,6 +121,23 @@ public:
     /// True when the document changed since it was loaded, saved, cleared or created.
     bool isModified() const;
 
+    /// True when a selection exists that can be cut or copied.
+    bool CanCopy() const;
+    /// True when the clipboard holds something the control can paste.
+    bool CanPaste() const;
+    /// What ClipboardCommand does.
+    enum ClipboardAction { Cut = 1, Copy = 2, Paste = 3, Delete = 4 };
+    /// Cut, copy, paste (replacing the selection) or delete (the selection, or the character
+    /// after the caret when nothing is selected); any other number does nothing.
+    void ClipboardCommand(int action);
+    /// Selects the whole document.
+    void SelectAllText();
+
+    /// Whether the cells of tables are outlined on screen (dotted lines that are not part of
+    /// the document, so tables without borders can be edited).
+    bool ShowGridLines() const { return m_gridLines; }
+    void setShowGridLines(bool on);
+
     /// Switches an option of the control on or off. The control keeps the flags for its
     /// callers; none of them changes how Load reads a file.
     void OptionFlag(int index, bool on);
@@ -133,6 +150,9 @@ public:
 signals:
     /// The display scale changed.
     void zoomChanged(int percent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QTextCharFormat inputFormat() const;
@@ -150,6 +170,7 @@ private:
     std::vector<int> m_stepKinds;
     int m_openStep = -1;       // the step the latest changes went into
     bool m_formatting = false; // a character setting is being applied
+    bool m_gridLines = true;
 };
 
 } // namespace corvane

@@ -13,10 +13,15 @@ namespace corvane {
 
 void SpellHighlighter::attach(QTextEdit& editor)
 {
+    attach(editor, nullptr);
+}
+
+void SpellHighlighter::attach(QTextEdit& editor, MenuFactory baseMenu)
+{
     if (of(editor))
         return;
     try {
-        new SpellHighlighter(editor, SpellChecker::open());
+        new SpellHighlighter(editor, SpellChecker::open(), std::move(baseMenu));
     } catch (const Error&) {
         // No dictionary: typing goes on unmarked.
     }
@@ -27,11 +32,13 @@ SpellHighlighter* SpellHighlighter::of(QTextEdit& editor)
     return editor.document()->findChild<SpellHighlighter*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-SpellHighlighter::SpellHighlighter(QTextEdit& editor, std::shared_ptr<SpellChecker> checker)
+SpellHighlighter::SpellHighlighter(QTextEdit& editor, std::shared_ptr<SpellChecker> checker,
+                                   MenuFactory baseMenu)
     : QSyntaxHighlighter(editor.document())
     , m_editor(editor)
     , m_viewport(editor.viewport())
     , m_checker(std::move(checker))
+    , m_baseMenu(std::move(baseMenu))
 {
     setObjectName(QStringLiteral("SpellHighlighter"));
     m_viewport->installEventFilter(this);
@@ -58,7 +65,9 @@ bool SpellHighlighter::eventFilter(QObject* watched, QEvent* event)
 
 QMenu* SpellHighlighter::contextMenu(const QPoint& pos)
 {
-    QMenu* menu = m_editor.createStandardContextMenu(m_editor.viewport()->mapToGlobal(pos));
+    QMenu* menu = m_baseMenu
+                      ? m_baseMenu()
+                      : m_editor.createStandardContextMenu(m_editor.viewport()->mapToGlobal(pos));
     const QTextCursor at = m_editor.cursorForPosition(pos);
     const QTextBlock block = at.block();
     const int inBlock = at.position() - block.position();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSyntaxHighlighter>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -25,6 +26,11 @@ public:
     /// Checks editor's document from now on; does nothing when no dictionary is installed
     /// (the Spell Check command says what to install) or when the editor is already checked.
     static void attach(QTextEdit& editor);
+    /// The menu a right click starts from (the caller of the factory owns it).
+    using MenuFactory = std::function<QMenu*()>;
+    /// attach, with the right-click menu built by baseMenu instead of the editor's standard
+    /// one (suggestions still head it).
+    static void attach(QTextEdit& editor, MenuFactory baseMenu);
     /// The highlighter of editor, or nullptr.
     static SpellHighlighter* of(QTextEdit& editor);
 
@@ -42,13 +48,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    SpellHighlighter(QTextEdit& editor, std::shared_ptr<SpellChecker> checker);
+    SpellHighlighter(QTextEdit& editor, std::shared_ptr<SpellChecker> checker,
+                     MenuFactory baseMenu);
 
     QTextEdit& m_editor;
     // Kept apart from the editor: the viewport still sends events while the editor is being
     // destroyed, when the editor itself must no longer be asked for anything.
     QPointer<QWidget> m_viewport;
     std::shared_ptr<SpellChecker> m_checker;
+    MenuFactory m_baseMenu;
 };
 
 } // namespace corvane

@@ -6,20 +6,12 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using corvane::test::AppHarness;
 
 namespace {
-
-// Menu items whose windows the message issues build (the two message editors and the HTML
-// editor's Edit pop-up). Empty this list as they land: the test fails for a listed item that
-// has gained its handler.
-const QSet<QString> BuiltByTheMessageIssues = {"mnuHTML", "mnuUndo",  "mnuRedo", "mnuCut",
-                                               "mnuCopy", "mnuPaste", "mnuDel",  "mnuReplace",
-                                               "mnuFind", "mnuSelect"};
 
 // The clickable items of a window: its actions without separators and sub-menu titles.
 QList<QAction*> menuItems(const QWidget& window)
@@ -42,10 +34,7 @@ void expectEveryItemHandled(const QWidget& window, HasHandler hasHandler, int mi
         const std::string where = window.objectName().toStdString() + " " +
                                   item->objectName().toStdString() + " \"" +
                                   item->text().toStdString() + "\"";
-        if (BuiltByTheMessageIssues.contains(item->objectName()))
-            EXPECT_FALSE(hasHandler(item)) << where << " has its handler now: take it off the list";
-        else
-            EXPECT_TRUE(hasHandler(item)) << where << " has no handler";
+        EXPECT_TRUE(hasHandler(item)) << where << " has no handler";
     }
 }
 

@@ -1,0 +1,519 @@
+#include "messages/ui/frmHtmlMsg.h"
+
+#include "core/Error.h"
+#include "datastore/Connections_DB.h"
+#include "lists/ListCatalog.h"
+#include "messages/MessageFields.h"
+#include "messages/modTextFormats.h"
+#include "messages/ui/EditCommands.h"
+#include "messages/ui/FormatBar.h"
+#include "messages/ui/HtmlToolbar.h"
+#include "messages/ui/ImageAndColour.h"
+#include "messages/ui/MessageEditing.h"
+#include "messages/ui/RichTextControl.h"
+#include "messages/ui/RichTextTables.h"
+#include "messages/ui/SpellCheckDialog.h"
+#include "messages/ui/SpellHighlighter.h"
+#include "messages/ui/TextRuler.h"
+#include "messages/ui/TextStatusBar.h"
+#include "messages/ui/frmData.h"
+#include "messages/ui/frmInsertHyper.h"
+#include "messages/ui/frmInsertTable.h"
+#include "messages/ui/frmTableProperties.h"
+#include "quillet/Text.h"
+#include "shell/SessionState.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
+#include "shell/ui/mdiList.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextTable>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <map>
+
+namespace corvane {
+namespace {
+
+QPointer<frmHtmlMsg> g_window;
+
+const QString Caption = QStringLiteral("HTML");
+const QString ViewSource = QStringLiteral("View HTML Source");
+const QString ViewRendered = QStringLiteral("View HTML");
+const QString HtmlOpenFilter = QStringLiteral("HTML Files (*.html);;HTM Files (*.htm)");
+const QString HtmlSaveFilter = QStringLiteral("HTML File (*.html);;HTM File (*.htm)");
+
+QPushButton* panelButton(const char* name, const char* caption, QWidget* parent)
+{
+    QPushButton* button =
+        WindowToolbox::button(QString::fromLatin1(name), QString::fromLatin1(caption), parent);
+    // The caret and selection of the message stay where they are while a button is used.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// Keeps the document's "changed" state across a step that reloads it (switching views).
+class KeepModified
+{
+public:
+    explicit KeepModified(RichTextControl& control)
+        : m_control(control)
+        , m_modified(control.isModified())
+    {
+    }
+    ~KeepModified() { m_control.document()->setModified(m_modified); }
+    KeepModified(const KeepModified&) = delete;
+    KeepModified& operator=(const KeepModified&) = delete;
+
+private:
+    RichTextControl& m_control;
+    bool m_modified;
+};
+
+} // namespace
+
+frmHtmlMsg::frmHtmlMsg(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmHtmlMsg"));
+    setWindowTitle(Caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Toolbar1 = new HtmlToolbar(this);
+    layout->addWidget(Toolbar1);
+    butbar = new FormatBar(this);
+    layout->addWidget(butbar);
+    picMenu = buildMenuPanel();
+    layout->addWidget(picMenu);
+    TXRuler1 = new TextRuler(this);
+    TXRuler1->setObjectName(QStringLiteral("TXRuler1"));
+    layout->addWidget(TXRuler1);
+    txMSG = new RichTextControl(this);
+    txMSG->setObjectName(QStringLiteral("txMSG"));
+    layout->addWidget(txMSG, 1);
+    statbar = new TextStatusBar(this);
+    statbar->setObjectName(QStringLiteral("statbar"));
+    layout->addWidget(statbar);
+    // The companions follow the editor.
+    butbar->attach(txMSG);
+    TXRuler1->attach(txMSG);
+    statbar->attach(txMSG);
+    for (const int option : {52, 38, 37})
+        txMSG->OptionFlag(option, true);
+    connectControls();
+    fillCombos();
+    Toolbar1->button(QStringLiteral("grid"))->setChecked(txMSG->ShowGridLines());
+    refreshPropertyButton();
+}
+
+frmHtmlMsg::~frmHtmlMsg() = default;
+
+QSize frmHtmlMsg::sizeHint() const
+{
+    return {WindowToolbox::px(11400), WindowToolbox::px(8400)};
+}
+
+QFrame* frmHtmlMsg::buildMenuPanel()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("picMenu"));
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("QFrame#picMenu{background:#05398F;}"
+                                        "QFrame#picMenu QLabel{color:white;}"));
+    auto* grid = new QGridLayout(panel);
+    lblField = WindowToolbox::label(QStringLiteral("Select a field to insert into this message"),
+                                    panel, QStringLiteral("lblField"));
+    lblPreview = WindowToolbox::label(QStringLiteral("Select a list to preview this message"),
+                                      panel, QStringLiteral("lblPreview"));
+    itcField = new QComboBox(panel);
+    itcField->setObjectName(QStringLiteral("itcField"));
+    itcPreview = new QComboBox(panel);
+    itcPreview->setObjectName(QStringLiteral("itcPreview"));
+    itcPreview->setToolTip(QStringLiteral("Email List"));
+    grid->addWidget(lblField, 0, 0);
+    grid->addWidget(itcField, 1, 0);
+    grid->addWidget(lblPreview, 0, 1);
+    grid->addWidget(itcPreview, 1, 1);
+
+    cmdNew = panelButton("cmdNew", "New", panel);
+    cmdInsert = panelButton("cmdInsert", "Insert Field", panel);
+    cmdPreview = panelButton("cmdPreview", "View HTML Source", panel);
+    cmdLoad = panelButton("cmdLoad", "Load HTML", panel);
+    cmdSave = panelButton("cmdSave", "Save Message", panel);
+    cmdPreviewList = panelButton("cmdPreviewList", "Preview", panel);
+    cmdSpell = panelButton("cmdSpell", "Spell Check", panel);
+    cmdSaveTemp = panelButton("cmdSaveTemp", "Save Template", panel);
+    cmdSaveTemp->setVisible(false);
+    auto* upper = new QHBoxLayout;
+    for (QPushButton* button : {cmdNew, cmdInsert, cmdPreview})
+        upper->addWidget(button);
+    upper->addStretch();
+    auto* lower = new QHBoxLayout;
+    for (QPushButton* button : {cmdLoad, cmdSave, cmdPreviewList, cmdSpell, cmdSaveTemp})
+        lower->addWidget(button);
+    lower->addStretch();
+    grid->addLayout(upper, 2, 0, 1, 2);
+    grid->addLayout(lower, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return panel;
+}
+
+void frmHtmlMsg::connectControls()
+{
+    connect(itcPreview, &QComboBox::currentTextChanged, this,
+            [](const QString& list) { SessionState::instance().gCurrentList = list; });
+    connect(cmdNew, &QPushButton::clicked, this, &frmHtmlMsg::cmdNew_Click);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::LoadHtmlFile);
+    connect(cmdSave, &QPushButton::clicked, this, &frmHtmlMsg::SaveHtmlMessage);
+    connect(cmdSaveTemp, &QPushButton::clicked, this,
+            [this] { MessageEditing::saveTemplate(this, *txMSG); });
+    connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::cmdInsert_Click);
+    connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreview_Click);
+    connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreviewList_Click);
+    connect(cmdSpell, &QPushButton::clicked, this,
+            [this] { SpellCheckDialog::checkEditor(*txMSG, this); });
+    connect(Toolbar1, &HtmlToolbar::buttonPressed, this, &frmHtmlMsg::buttonCommand);
+    connect(Toolbar1, &HtmlToolbar::entryChosen, this, &frmHtmlMsg::entryCommand);
+    connect(Toolbar1, &HtmlToolbar::dropDownOpened, this, &frmHtmlMsg::dropDownOpened);
+    connect(txMSG, &QTextEdit::cursorPositionChanged, this, &frmHtmlMsg::refreshPropertyButton);
+
+    // The right button shows the Edit menu (headed by spelling suggestions when a dictionary
+    // is installed).
+    txMSG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(txMSG, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        std::unique_ptr<QMenu> menu(editPopup());
+        menu->exec(txMSG->viewport()->mapToGlobal(pos));
+    });
+    SpellHighlighter::attach(*txMSG, [this] { return editPopup(); });
+
+    // Find and Replace keys of the document (the others are the editing area's own).
+    const auto key = [this](const QKeySequence& sequence, const QString& command) {
+        auto* action = new QAction(txMSG);
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this,
+                [this, command] { EditCommands::run(*txMSG, command); });
+        txMSG->addAction(action);
+    };
+    key(QKeySequence(QStringLiteral("Ctrl+F")), QStringLiteral("find"));
+    key(QKeySequence(QStringLiteral("Ctrl+H")), QStringLiteral("replace"));
+}
+
+void frmHtmlMsg::fillCombos()
+{
+    try {
+        Connections_DB::OpenDatabase();
+        const QSignalBlocker blockFields(itcField);
+        itcField->addItems(MessageFields::names());
+        itcField->setCurrentIndex(-1);
+        const QSignalBlocker blockLists(itcPreview);
+        itcPreview->addItems(ListCatalog::names());
+        itcPreview->setCurrentIndex(-1);
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
+    }
+}
+
+frmHtmlMsg* frmHtmlMsg::open()
+{
+    if (!g_window)
+        g_window = new frmHtmlMsg;
+    WindowToolbox::showWindow(g_window);
+    return g_window;
+}
+
+frmHtmlMsg* frmHtmlMsg::instance()
+{
+    return g_window;
+}
+
+void frmHtmlMsg::closeEvent(QCloseEvent* event)
+{
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool frmHtmlMsg::confirmDiscard()
+{
+    return MessageEditing::confirmDiscard(this, *txMSG, [this] { return SaveHtmlMessage(); });
+}
+
+void frmHtmlMsg::buttonCommand(const QString& key)
+{
+    static const std::map<QString, std::function<void(frmHtmlMsg&)>> commands{
+        {QStringLiteral("new"), [](frmHtmlMsg& w) { w.cmdNew_Click(); }},
+        {QStringLiteral("open"), [](frmHtmlMsg& w) { w.LoadHtmlFile(); }},
+        {QStringLiteral("save"), [](frmHtmlMsg& w) { w.SaveHtmlMessage(); }},
+        {QStringLiteral("link"), [](frmHtmlMsg& w) { w.insertHyperlink(); }},
+        {QStringLiteral("grid"),
+         [](frmHtmlMsg& w) {
+             w.txMSG->setShowGridLines(!w.txMSG->ShowGridLines());
+             w.Toolbar1->button(QStringLiteral("grid"))->setChecked(w.txMSG->ShowGridLines());
+         }},
+        {QStringLiteral("property"), [](frmHtmlMsg& w) { w.tableProperties(); }},
+    };
+    const auto it = commands.find(key);
+    if (it == commands.end())
+        return; // the face of a drop-down button does nothing
+    try {
+        it->second(*this);
+    } catch (const Error&) {
+        // A toolbar command that fails simply stops.
+    }
+}
+
+void frmHtmlMsg::entryCommand(const QString& key)
+{
+    static const std::map<QString, std::function<void(frmHtmlMsg&)>> commands{
+        {QStringLiteral("table"),
+         [](frmHtmlMsg& w) {
+             auto* dialog = new frmInsertTable(w.txMSG, &w);
+             connect(dialog, &QDialog::finished, &w, &frmHtmlMsg::refreshPropertyButton);
+             WindowToolbox::openModal(dialog);
+         }},
+        {QStringLiteral("colleft"),
+         [](frmHtmlMsg& w) { RichTextTables::InsertColumn(*w.txMSG, RichTextTables::Before); }},
+        {QStringLiteral("colright"),
+         [](frmHtmlMsg& w) { RichTextTables::InsertColumn(*w.txMSG, RichTextTables::After); }},
+        {QStringLiteral("rowabove"),
+         [](frmHtmlMsg& w) { RichTextTables::InsertRows(*w.txMSG, RichTextTables::Before, 1); }},
+        {QStringLiteral("rowbelow"),
+         [](frmHtmlMsg& w) { RichTextTables::InsertRows(*w.txMSG, RichTextTables::After, 1); }},
+        {QStringLiteral("delTable"),
+         [](frmHtmlMsg& w) {
+             RichTextTables::SelectTable(*w.txMSG);
+             RichTextTables::DeleteSelectedRows(*w.txMSG);
+             w.refreshPropertyButton();
+         }},
+        {QStringLiteral("delCol"), [](frmHtmlMsg& w) { RichTextTables::DeleteColumn(*w.txMSG); }},
+        {QStringLiteral("delRow"),
+         [](frmHtmlMsg& w) { RichTextTables::DeleteSelectedRows(*w.txMSG); }},
+        {QStringLiteral("selTable"), [](frmHtmlMsg& w) { RichTextTables::SelectTable(*w.txMSG); }},
+        {QStringLiteral("selRow"), [](frmHtmlMsg& w) { RichTextTables::SelectRow(*w.txMSG); }},
+        {QStringLiteral("selCell"), [](frmHtmlMsg& w) { RichTextTables::SelectCell(*w.txMSG); }},
+        {QStringLiteral("atCurPos"),
+         [](frmHtmlMsg& w) {
+             ImageAndColour::InsertImage(*w.txMSG, &w, ImageAndColour::Placement::AtCaret);
+         }},
+        {QStringLiteral("atfixedObj"),
+         [](frmHtmlMsg& w) {
+             ImageAndColour::InsertImage(*w.txMSG, &w, ImageAndColour::Placement::ParagraphLeft);
+         }},
+        {QStringLiteral("txtcolour"),
+         [](frmHtmlMsg& w) {
+             ImageAndColour::ChooseColour(*w.txMSG, &w, ImageAndColour::ColourKind::Text);
+         }},
+        {QStringLiteral("bgcolour"),
+         [](frmHtmlMsg& w) {
+             ImageAndColour::ChooseColour(*w.txMSG, &w, ImageAndColour::ColourKind::Background);
+         }},
+    };
+    try {
+        if (EditCommands::run(*txMSG, key))
+            return;
+        const auto it = commands.find(key);
+        if (it != commands.end())
+            it->second(*this);
+    } catch (const Error&) {
+        // A toolbar command that fails simply stops.
+    }
+}
+
+void frmHtmlMsg::dropDownOpened(const QString& key)
+{
+    if (key == QLatin1String("edit"))
+        RefreshEditMenu();
+    else if (key == QLatin1String("table") || key == QLatin1String("delete") ||
+             key == QLatin1String("select"))
+        RefreshTableMenus();
+}
+
+void frmHtmlMsg::RefreshEditMenu()
+{
+    EditCommands::refresh(
+        {Toolbar1->entry(QStringLiteral("undo")), Toolbar1->entry(QStringLiteral("redo")),
+         Toolbar1->entry(QStringLiteral("cut")), Toolbar1->entry(QStringLiteral("copy")),
+         Toolbar1->entry(QStringLiteral("paste"))},
+        txMSG);
+}
+
+void frmHtmlMsg::RefreshTableMenus()
+{
+    const bool inTable = RichTextTables::TableAtCaret(*txMSG) != 0;
+    const auto enable = [this](const char* key, bool on) {
+        Toolbar1->entry(QString::fromLatin1(key))->setEnabled(on);
+    };
+    enable("table", RichTextTables::CanInsertTable(*txMSG));
+    for (const char* key : {"colleft", "colright"})
+        enable(key, RichTextTables::CanInsertColumn(*txMSG));
+    for (const char* key : {"rowabove", "rowbelow"})
+        enable(key, RichTextTables::CanInsertRows(*txMSG));
+    for (const char* key : {"delTable", "delRow"})
+        enable(key, RichTextTables::CanDeleteRows(*txMSG));
+    enable("delCol", RichTextTables::CanDeleteColumn(*txMSG));
+    for (const char* key : {"selTable", "selRow", "selCell"})
+        enable(key, inTable);
+}
+
+QMenu* frmHtmlMsg::editPopup()
+{
+    // No parent: the caller owns the menu, whether or not this window outlives it.
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("mnuEditPopup"));
+    mdiList* main = mdiList::instance();
+    QMenu* edit = main ? main->menu(QStringLiteral("mnuEdit")) : nullptr;
+    if (edit) {
+        main->prepareEditMenu();
+        menu->addActions(edit->actions());
+    } else {
+        RefreshEditMenu();
+        menu->addActions(Toolbar1->dropDown(QStringLiteral("edit"))->actions());
+    }
+    return menu;
+}
+
+void frmHtmlMsg::refreshPropertyButton()
+{
+    Toolbar1->button(QStringLiteral("property"))
+        ->setEnabled(RichTextTables::TableAtCaret(*txMSG) != 0);
+}
+
+bool frmHtmlMsg::showsSource() const
+{
+    return cmdPreview->text() == ViewRendered;
+}
+
+QByteArray frmHtmlMsg::messageHtml() const
+{
+    if (!showsSource())
+        return txMSG->SaveToData(RichTextControl::Html);
+    // The source as edited, read as HTML and written as the file holds it.
+    RichTextControl rendered;
+    rendered.LoadFromData(txMSG->Text().toUtf8(), RichTextControl::Html);
+    return rendered.SaveToData(RichTextControl::Html);
+}
+
+void frmHtmlMsg::cmdNew_Click()
+{
+    if (confirmDiscard())
+        txMSG->Clear();
+}
+
+void frmHtmlMsg::cmdInsert_Click()
+{
+    if (itcField->currentText().isEmpty()) {
+        Dialogs::warning(this, QStringLiteral("No field selected!"),
+                         QStringLiteral("Message Manager"));
+        return;
+    }
+    txMSG->setSelectionText(MessageFields::token(itcField->currentText()));
+    txMSG->setFocus();
+}
+
+void frmHtmlMsg::cmdPreview_Click()
+{
+    const KeepModified keep(*txMSG);
+    if (!showsSource()) {
+        cmdPreview->setText(ViewRendered);
+        const QString html = txMSG->ExportText(RichTextControl::Html);
+        txMSG->Clear();
+        QTextCharFormat plain;
+        plain.setFontPointSize(10);
+        plain.setForeground(QColor(Qt::black));
+        QTextCursor cursor(txMSG->document());
+        cursor.insertText(html, plain);
+        txMSG->setCurrentCharFormat(plain);
+        txMSG->moveCursor(QTextCursor::Start);
+    } else {
+        cmdPreview->setText(ViewSource);
+        const QString source = txMSG->Text();
+        txMSG->Clear();
+        txMSG->LoadFromData(source.toUtf8(), RichTextControl::Html);
+    }
+}
+
+void frmHtmlMsg::LoadHtmlFile()
+{
+    if (!confirmDiscard())
+        return;
+    const QString path =
+        Dialogs::instance().openFile(this, QStringLiteral("Open"), QString(), HtmlOpenFilter);
+    if (path.isEmpty())
+        return;
+    quillet::Text file;
+    if (!file.FileLoad(path.toStdString()))
+        return; // a file that cannot be read leaves everything as it was
+    QCoreApplication::processEvents();
+    // Pictures named relative to the message are found beside it.
+    txMSG->document()->setBaseUrl(
+        QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
+    txMSG->LoadFromData(QByteArray::fromStdString(file.Data()), RichTextControl::Html);
+    setWindowTitle(QStringLiteral("TEXT - ") + path);
+}
+
+bool frmHtmlMsg::SaveHtmlMessage()
+{
+    const QString path =
+        Dialogs::instance().saveFile(this, QStringLiteral("Save As"), QString(), HtmlSaveFilter);
+    if (path.isEmpty())
+        return false;
+    // Saving reports nothing: a file that cannot be written simply stays unwritten.
+    try {
+        QFile::remove(path);
+        modTextFormats::writeFrom(path, 0, messageHtml());
+        txMSG->document()->setModified(false);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+void frmHtmlMsg::cmdPreviewList_Click()
+{
+    if (itcPreview->currentText().isEmpty()) {
+        Dialogs::info(this, QStringLiteral("Please select a list before previewing."));
+        return;
+    }
+    SessionState::instance().gMode = QStringLiteral("html");
+    if (!showsSource()) {
+        frmData::showPreview(this, frmData::Html, itcPreview->currentText(), *txMSG);
+        return;
+    }
+    RichTextControl rendered;
+    rendered.LoadFromData(messageHtml(), RichTextControl::Html);
+    frmData::showPreview(this, frmData::Html, itcPreview->currentText(), rendered);
+}
+
+void frmHtmlMsg::insertHyperlink()
+{
+    WindowToolbox::openModal(new frmInsertHyper(txMSG, this));
+}
+
+void frmHtmlMsg::tableProperties()
+{
+    QTextTable* table = txMSG->textCursor().currentTable();
+    if (table)
+        WindowToolbox::openModal(new frmTableProperties(table, this));
+}
+
+} // namespace corvane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace corvane {
+
+class FormatBar;
+class HtmlToolbar;
+class RichTextControl;
+class TextRuler;
+class TextStatusBar;
+
+/// The HTML message editor: one HTML message in txMSG with tables, links, pictures and
+/// colours; merge field tokens; the rendered document or its HTML source; ".html" messages
+/// loaded and saved; templates; the merged preview and the spell check. There is one such
+/// window; opening it again shows the same window with its document. Its edit commands are
+/// also those of the main window's Edit menu. Changes not yet saved are asked about before
+/// New, Open, Load HTML or closing would drop them.
+class frmHtmlMsg : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmHtmlMsg(QWidget* parent = nullptr);
+    ~frmHtmlMsg() override;
+
+    /// Shows the editor (creating it when none is open) and brings it to the front.
+    static frmHtmlMsg* open();
+    /// The open editor, or nullptr.
+    static frmHtmlMsg* instance();
+
+    /// The command of a toolbar button's face, by its key; a key without one does nothing.
+    void buttonCommand(const QString& key);
+    /// The command of a toolbar drop-down entry, by its key; a key without one does nothing.
+    void entryCommand(const QString& key);
+    /// Captions and enabled states of the toolbar's Edit entries (undo and redo kinds,
+    /// CanCopy, CanPaste).
+    void RefreshEditMenu();
+    /// Enabled states of the Insert, Delete and Select entries at the caret.
+    void RefreshTableMenus();
+    /// The right-click menu of the document, refreshed: the main window's Edit menu items
+    /// (the toolbar's Edit entries when there is no main window). The caller owns it.
+    QMenu* editPopup();
+    /// True while the HTML source is shown instead of the rendered document.
+    bool showsSource() const;
+    /// The message as the file holds it, whichever view is shown.
+    QByteArray messageHtml() const;
+
+    HtmlToolbar* Toolbar1 = nullptr;
+    FormatBar* butbar = nullptr;
+    QFrame* picMenu = nullptr;
+    QLabel* lblField = nullptr;
+    QLabel* lblPreview = nullptr;
+    QComboBox* itcField = nullptr;
+    QComboBox* itcPreview = nullptr;
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdInsert = nullptr;
+    QPushButton* cmdPreview = nullptr;
+    QPushButton* cmdLoad = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdPreviewList = nullptr;
+    QPushButton* cmdSpell = nullptr;
+    QPushButton* cmdSaveTemp = nullptr;
+    TextRuler* TXRuler1 = nullptr;
+    RichTextControl* txMSG = nullptr;
+    TextStatusBar* statbar = nullptr;
+
+    QSize sizeHint() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QFrame* buildMenuPanel();
+    void connectControls();
+    void fillCombos();
+    bool confirmDiscard();
+    void cmdNew_Click();
+    void cmdInsert_Click();
+    void cmdPreview_Click();
+    void LoadHtmlFile();
+    bool SaveHtmlMessage();
+    void cmdPreviewList_Click();
+    void insertHyperlink();
+    void tableProperties();
+    void dropDownOpened(const QString& key);
+    void refreshPropertyButton();
+};
+
+} // namespace corvane

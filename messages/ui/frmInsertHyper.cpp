@@ -1,0 +1,88 @@
+#include "messages/ui/frmInsertHyper.h"
+
+#include "messages/ui/LinkFields.h"
+#include "messages/ui/RichTextControl.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
+#include "shell/ui/listMgr_UI.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace corvane {
+namespace {
+
+const QString Incomplete = QStringLiteral("Incomplete Fields");
+
+} // namespace
+
+frmInsertHyper::frmInsertHyper(RichTextControl* tx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , tx(tx)
+{
+    setObjectName(QStringLiteral("frmInsertHyper"));
+    setWindowTitle(QStringLiteral(" Insert Hyperlink"));
+    txtlink = WindowToolbox::lineEdit(QStringLiteral("txtlink"), this);
+    txtURL = WindowToolbox::lineEdit(QStringLiteral("txtURL"), this);
+    cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    txtlink->setMinimumWidth(WindowToolbox::px(4500));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(WindowToolbox::label(QStringLiteral("Link Text"), this), 0, 0);
+    grid->addWidget(txtlink, 0, 1);
+    grid->addWidget(WindowToolbox::label(QStringLiteral("URL"), this), 1, 0);
+    grid->addWidget(txtURL, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    listMgr_UI::attachFocusHighlight(this);
+
+    if (tx) {
+        if (const auto field = LinkFields::FieldAtCaret(*tx)) {
+            m_editing = field->id;
+            txtlink->setText(field->text);
+            txtURL->setText(field->target);
+        } else {
+            txtURL->setText(tx->SelectionText());
+        }
+    }
+    connect(cmdOK, &QPushButton::clicked, this, &frmInsertHyper::cmdOK_Click);
+    connect(txtlink, &QLineEdit::returnPressed, this, &frmInsertHyper::cmdOK_Click);
+    connect(txtURL, &QLineEdit::returnPressed, this, &frmInsertHyper::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmInsertHyper::cmdOK_Click()
+{
+    if (txtlink->text().isEmpty()) {
+        Dialogs::warning(this,
+                         QStringLiteral("Hyperlink contains no text. Please enter the text to be "
+                                        "shown as a\r\nhyperlink in the Linked Text field."),
+                         Incomplete);
+        return;
+    }
+    if (txtURL->text().isEmpty()) {
+        Dialogs::warning(
+            this,
+            QStringLiteral("No target specified. Please enter a target URL in the URL field."),
+            Incomplete);
+        return;
+    }
+    if (tx) {
+        const QList<LinkFields::Field> fields = LinkFields::fields(*tx->document());
+        if (m_editing > 0 && m_editing <= fields.size()) {
+            LinkFields::EditField(*tx, fields[m_editing - 1], txtlink->text(), txtURL->text());
+        } else {
+            LinkFields::InsertField(*tx, txtlink->text(), txtURL->text());
+            LinkFields::ColourLinkFields(*tx, true);
+        }
+    }
+    accept();
+}
+
+} // namespace corvane
