@@ -27,6 +27,9 @@ signals:
     void entriesChanged(const QString& group);
     /// Delivery accounts were created, changed or deleted.
     void accountsChanged();
+    /// Members were added to or removed from lists (typed in, imported, validated, deleted
+    /// by a search); the catalogue itself is announced by listsChanged.
+    void membersChanged();
 
 private:
     ChangeNotifier() = default;

@@ -19,6 +19,12 @@ using corvane::test::TestHome;
 
 namespace {
 
+// A caption as the user reads it: the mnemonic marker "&" is not part of the text.
+QString shown(QString text)
+{
+    return text.remove('&');
+}
+
 // One line of a menu as the user sees it: "name|caption|shortcut", or "-" for a separator.
 QStringList lines(const QMenu* menu)
 {
@@ -27,10 +33,19 @@ QStringList lines(const QMenu* menu)
         if (action->isSeparator())
             all << "-";
         else
-            all << action->objectName() + "|" + action->text() + "|" +
+            all << action->objectName() + "|" + shown(action->text()) + "|" +
                        action->shortcut().toString();
     }
     return all;
+}
+
+// The letter after the single "&" of a caption, lower case; "" when it has none.
+QString mnemonic(const QString& text)
+{
+    const qsizetype at = text.indexOf('&');
+    return at >= 0 && at + 1 < text.size() && text[at + 1].isLetter()
+               ? text.mid(at + 1, 1).toLower()
+               : QString();
 }
 
 void writeFile(const QString& path, const QByteArray& text)
@@ -47,7 +62,7 @@ TEST(MainWindow, MenuBarHoldsTheMenusInOrder)
     AppHarness app;
     QStringList bar;
     for (const QAction* action : app.main().menuBar()->actions())
-        bar << action->menu()->objectName() + "|" + action->text();
+        bar << action->menu()->objectName() + "|" + shown(action->text());
     EXPECT_EQ(bar, QStringList({"mnuBroadcast2|Broadcast Manager", "mnuMsg|Message Manager",
                                 "mnuOptions|List Manager", "mnuHelp|Help"}));
 }
@@ -89,6 +104,26 @@ TEST(MainWindow, EveryMenuHasItsItemsCaptionsSeparatorsAndShortcuts)
     }
     EXPECT_EQ(app.main().menu("mnuSort")->title(), "Sort");
     EXPECT_EQ(app.main().menu("mnuEdit")->title(), "Edit");
+}
+
+TEST(MainWindow, EveryMenuAndItemHasItsOwnMnemonic)
+{
+    AppHarness app;
+    QStringList barLetters;
+    for (const QAction* top : app.main().menuBar()->actions())
+        barLetters << mnemonic(top->text());
+    EXPECT_FALSE(barLetters.contains(QString())) << barLetters.join(",").toStdString();
+    EXPECT_EQ(barLetters.removeDuplicates(), 0);
+    for (const char* name :
+         {"mnuBroadcast2", "mnuMsg", "mnuOptions", "mnuHelp", "mnuSort", "mnuEdit"}) {
+        QStringList letters;
+        for (const QAction* item : app.main().menu(name)->actions()) {
+            if (!item->isSeparator())
+                letters << mnemonic(item->text());
+        }
+        EXPECT_FALSE(letters.contains(QString())) << name;
+        EXPECT_EQ(letters.removeDuplicates(), 0) << name << ": " << letters.join(",").toStdString();
+    }
 }
 
 TEST(MainWindow, HiddenMenusAreNotOnTheMenuBar)
@@ -221,6 +256,6 @@ TEST(MainWindow, EditMenuOpenHandlerRunsWhenTheMenuOpens)
     QMenu* edit = app.main().menu("mnuEdit");
     app.main().prepareEditMenu();
     emit edit->aboutToShow();
-    EXPECT_EQ(app.main().action("mnuUndo")->text(), "Undo");
+    EXPECT_EQ(shown(app.main().action("mnuUndo")->text()), "Undo");
     EXPECT_TRUE(app.dialogs().shown().isEmpty());
 }
