@@ -122,7 +122,8 @@ public:
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
-        QPixmap picture(size * scale);
+        // size is in device pixels already: the picture is drawn at that size, never scaled.
+        QPixmap picture(size);
         picture.fill(Qt::transparent);
         {
             QPainter painter(&picture);
