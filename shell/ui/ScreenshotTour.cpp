@@ -46,6 +46,10 @@ void closeEverything(mdiList& main)
 bool runScreenshotTour(mdiList& main, const QString& folder)
 {
     QDir().mkpath(folder);
+    // The same picture size on every desktop (under Xvfb no window manager maximises).
+    main.showNormal();
+    main.resize(1280, 800);
+    settle();
     // Menu item, picture name.
     const struct
     {
