@@ -29,6 +29,9 @@ signals:
     void accountsChanged();
     /// Addresses were added to or removed from the suppression list.
     void suppressionsChanged();
+    /// Members were added to or removed from lists (typed in, imported, validated, deleted
+    /// by a search); the catalogue itself is announced by listsChanged.
+    void membersChanged();
 
 private:
     ChangeNotifier() = default;

@@ -1,5 +1,6 @@
 #include "lists/GlobalSearch.h"
 
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
@@ -58,7 +59,10 @@ GlobalSearch::Result GlobalSearch::search(const QStringList& lists, const QStrin
 long long GlobalSearch::deleteAddress(const QString& address)
 {
     Statement remove = db().prepare(QStringLiteral("DELETE FROM Emails WHERE EmailAdd=?"));
-    return deleteOne(remove, address);
+    const long long removed = deleteOne(remove, address);
+    if (removed > 0)
+        emit ChangeNotifier::instance().membersChanged();
+    return removed;
 }
 
 long long GlobalSearch::deleteAddresses(const QStringList& addresses)
@@ -69,6 +73,8 @@ long long GlobalSearch::deleteAddresses(const QStringList& addresses)
         for (const QString& address : addresses)
             removed += deleteOne(remove, address);
     });
+    if (removed > 0)
+        emit ChangeNotifier::instance().membersChanged();
     return removed;
 }
 

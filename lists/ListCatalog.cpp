@@ -73,6 +73,15 @@ long long ListCatalog::memberCount(const QString& name)
     return row.integer(0);
 }
 
+CatalogTotals ListCatalog::totals()
+{
+    Statement row = db().prepare(
+        QStringLiteral("SELECT (SELECT count(*) FROM List_Names), (SELECT count(*) FROM Emails "
+                       "WHERE List_ID IN (SELECT lstName FROM List_Names))"));
+    row.step();
+    return {row.integer(0), row.integer(1)};
+}
+
 void ListCatalog::requireOneLineName(const QString& name)
 {
     for (const QChar c : name) {

@@ -22,6 +22,13 @@ struct ListSummary
     long long members = 0;
 };
 
+/// How many lists the catalogue holds, and how many members they hold together.
+struct CatalogTotals
+{
+    long long lists = 0;
+    long long members = 0;
+};
+
 /// The catalogue of e-mail lists (List_Names) and the lists' life: create, delete, count.
 /// Names are identities and compare without regard to letter case, as the database does.
 class ListCatalog
@@ -39,6 +46,8 @@ public:
     static QString description(const QString& name);
     /// Number of members of the list.
     static long long memberCount(const QString& name);
+    /// The number of lists and of their members (rows of no list are not counted).
+    static CatalogTotals totals();
 
     /// Adds one catalogue row; writes no member. The name is kept without surrounding spaces,
     /// the description as given. Throws Error NameTaken when the name exists in any letter

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "datastore/AddressRules.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
@@ -54,7 +55,9 @@ long long MemberService::addMember(const QString& list, const QStringList& value
         throw Error(ListError::NoSuchList,
                     QStringLiteral("The list '%1' does not exist.").arg(name));
     }
-    return db().scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    const long long id = db().scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    emit ChangeNotifier::instance().membersChanged();
+    return id;
 }
 
 QVariantList MemberService::member(long long id)
@@ -93,7 +96,10 @@ bool MemberService::deleteMember(long long id)
     Statement remove = db().prepare(QStringLiteral("DELETE FROM Emails WHERE rowid=?"));
     remove.bindInt(1, id);
     remove.exec();
-    return db().changes() > 0;
+    const bool removed = db().changes() > 0;
+    if (removed)
+        emit ChangeNotifier::instance().membersChanged();
+    return removed;
 }
 
 long long MemberService::purgeEmptyAddresses()
@@ -103,6 +109,8 @@ long long MemberService::purgeEmptyAddresses()
         db().exec(QStringLiteral("DELETE FROM Emails WHERE ifnull(EmailAdd,'')=''"));
         removed = db().changes();
     });
+    if (removed > 0)
+        emit ChangeNotifier::instance().membersChanged();
     return removed;
 }
 

@@ -1,6 +1,7 @@
 #include "lists/ValidationService.h"
 
 #include "datastore/AddressRules.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
@@ -124,6 +125,7 @@ long long ValidationService::apply(const ValidationPlan& plan)
         net -= db().changes();
         db().exec(QStringLiteral("DELETE FROM temp.validate_plan"));
     });
+    emit ChangeNotifier::instance().membersChanged();
     return net;
 }
 

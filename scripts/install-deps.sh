@@ -15,6 +15,7 @@ PACKAGES=(
     python3-dkim python3-nacl
     xvfb xauth
     ca-certificates ccache clang-format
+    dpkg-dev
 )
 
 # Benchmarks also need Postfix's smtp-sink and smtp-source (installed as "No configuration").

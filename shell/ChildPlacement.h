@@ -28,6 +28,31 @@ Position centreTwips(long long mainWidth, long long mainHeight, long long childW
 /// (twips to pixels rounded half to even).
 Position centrePixels(int mainWidth, int mainHeight, int childWidth, int childHeight);
 
+/// A width and height in pixels.
+struct Extent
+{
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent&) const = default;
+};
+
+/// Where a child window goes in the main window's area, and at what size (pixels).
+struct Placement
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Placement&) const = default;
+};
+
+/// Places a child wholly inside an area, so its title bar is always within reach. A child
+/// that fits is centred as centrePixels does, then moved the least needed to lie inside
+/// (the lift would push a tall child above the top edge). A child that does not fit goes to
+/// the top-left corner and is shrunk to the area, but not below minimum; a fixed-size child
+/// passes its own size as minimum and keeps it.
+Placement placeInArea(Extent area, Extent child, Extent minimum);
+
 long long twipsToPixels(long long twips);
 long long pixelsToTwips(long long pixels);
 

@@ -2,6 +2,7 @@
 
 #include "core/TextFileReader.h"
 #include "datastore/AddressRules.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTable.h"
@@ -67,6 +68,7 @@ void ImportService::SaveImportedData(const QString& listName, const Progress& pr
                   " FROM temp ORDER BY rowid",
               true);
     Connections_DB::ExecuteSql(QString::fromStdString(batch.Data()), true);
+    emit ChangeNotifier::instance().membersChanged();
 }
 
 } // namespace corvane

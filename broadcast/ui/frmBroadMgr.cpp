@@ -32,6 +32,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
@@ -341,6 +343,14 @@ void frmBroadMgr::LoadEntries()
     for (int hidden : {1, 4, 7, 8, 9, 10, 11})
         itGrid1->setColumnHidden(hidden - 1, true);
     itGrid1->setColumnWidth(2, 4000 / TwipsPerPixel);
+    // No heading is cut: a column is at least as wide as its heading needs.
+    for (int column = 0; column < itGrid1->columnCount(); ++column) {
+        if (itGrid1->isColumnHidden(column))
+            continue;
+        itGrid1->setColumnWidth(column,
+                                std::max(itGrid1->columnWidth(column),
+                                         itGrid1->horizontalHeader()->sectionSizeHint(column)));
+    }
     clearMarks();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,6 @@ frmCreate::frmCreate(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmCreate"));
     setWindowTitle(QStringLiteral("Create a list"));
-    setFixedSize(px(5400), px(4500));
     Connections_DB::OpenDatabase();
 
     lblBanner = WindowToolbox::label(
@@ -37,20 +37,27 @@ frmCreate::frmCreate(QWidget* parent)
                        "function to import email addresses into it"),
         this, QStringLiteral("lblBanner"));
     lblBanner->setWordWrap(true);
-    lblBanner->setGeometry(px(120), px(120), px(5160), px(700));
-    WindowToolbox::label(QStringLiteral("List Name"), this)
-        ->setGeometry(px(120), px(900), px(3000), px(255));
     txtListName = WindowToolbox::lineEdit(QStringLiteral("txtListName"), this);
-    txtListName->setGeometry(px(120), px(1170), px(5160), px(330));
-    WindowToolbox::label(QStringLiteral("Description"), this)
-        ->setGeometry(px(120), px(1600), px(3000), px(255));
+    txtListName->setMinimumWidth(px(5160));
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc->setGeometry(px(120), px(1870), px(5160), px(1800));
+    txtDesc->setFixedHeight(px(1800));
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(px(2640), px(3840), px(1215), px(375));
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
-    cmdOK->setGeometry(px(4065), px(3840), px(1215), px(375));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblBanner);
+    layout->addSpacing(px(80));
+    layout->addWidget(WindowToolbox::label(QStringLiteral("List Name"), this));
+    layout->addWidget(txtListName);
+    layout->addWidget(WindowToolbox::label(QStringLiteral("Description"), this));
+    layout->addWidget(txtDesc);
+    layout->addLayout(buttons);
+    // A dialog of fixed content: the size its layout needs, at the user's font and scale.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     listMgr_UI::attachFocusHighlight(this);
 
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);

@@ -8,7 +8,9 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
+#include <QBoxLayout>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,28 +32,31 @@ frmGloSrc::frmGloSrc(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmGloSrc"));
     setWindowTitle(QStringLiteral("Global Search List"));
-    setFixedSize(px(9600), px(6900));
     Connections_DB::OpenDatabase();
 
     auto* banner = WindowToolbox::label(
         QStringLiteral("If your database is large, it may take a while to complete the search."),
         this, QStringLiteral("lblBanner"));
-    banner->setGeometry(px(120), px(120), px(9360), px(300));
-    WindowToolbox::label(QStringLiteral("Select the list(s) you wish to search from"), this)
-        ->setGeometry(px(120), px(480), px(3830), px(270));
+    banner->setWordWrap(true);
     lstList = new QListWidget(this);
     lstList->setObjectName(QStringLiteral("lstList"));
-    lstList->setGeometry(px(120), px(780), px(3600), px(4800));
     cmdAll = WindowToolbox::button(QStringLiteral("cmdAll"), QStringLiteral("Check All"), this);
-    cmdAll->setGeometry(px(120), px(5700), px(1500), px(375));
 
-    buildSlots();
+    auto* lists = new QVBoxLayout;
+    lists->addWidget(
+        WindowToolbox::label(QStringLiteral("Select the list(s) you wish to search from"), this));
+    lists->addWidget(lstList, 1);
+    lists->addWidget(cmdAll, 0, Qt::AlignLeft);
 
-    WindowToolbox::label(QStringLiteral("Search Results"), this)
-        ->setGeometry(px(3960), px(3300), px(3000), px(270));
+    auto* search = new QVBoxLayout;
+    search->addWidget(
+        WindowToolbox::label(QStringLiteral("Enter one email address into each field"), this));
+    search->addLayout(buildSlots());
+    search->addSpacing(px(120));
+    search->addWidget(WindowToolbox::label(QStringLiteral("Search Results"), this));
     lstInfo = new QListWidget(this);
     lstInfo->setObjectName(QStringLiteral("lstInfo"));
-    lstInfo->setGeometry(px(3960), px(3600), px(5520), px(1980));
+    search->addWidget(lstInfo, 1);
     const struct
     {
         QPushButton** button;
@@ -63,13 +68,25 @@ frmGloSrc::frmGloSrc(QWidget* parent)
         {&cmdCancel, "cmdCancel", "Cancel"},
         {&cmdSearch, "cmdSearch", "Search"},
     };
-    int left = 3960;
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
     for (const auto& b : buttons) {
         *b.button = WindowToolbox::button(QString::fromLatin1(b.name),
                                           QString::fromLatin1(b.caption), this);
-        (*b.button)->setGeometry(px(left), px(5700), px(1260), px(375));
-        left += 1420;
+        buttonRow->addWidget(*b.button);
     }
+    search->addLayout(buttonRow);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(lists, 2);
+    columns->addLayout(search, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addLayout(columns, 1);
+    // A minimum of its own keeps the window's size hints steady while its content changes.
+    setMinimumSize(layout->minimumSize());
+    // Opens at its designed size, or larger when its captions need more; grows with the user.
+    resize(QSize(px(9600), px(6900)).expandedTo(sizeHint()));
 
     for (QLineEdit* box : txtEmail)
         listMgr_UI::setBackground(box, listMgr_UI::normalColor());
@@ -89,32 +106,34 @@ frmGloSrc::frmGloSrc(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void frmGloSrc::buildSlots()
+QGridLayout* frmGloSrc::buildSlots()
 {
-    WindowToolbox::label(QStringLiteral("Enter one email address into each field"), this)
-        ->setGeometry(px(3960), px(480), px(5000), px(270));
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
     for (int i = 0; i < Slots; ++i) {
-        const int top = 800 + i * 480;
         Label3[i] = WindowToolbox::label(QString::number(i + 1), this, QStringLiteral("Label3"));
-        Label3[i]->setGeometry(px(3960), px(top + 40), px(200), px(270));
         txtEmail[i] = WindowToolbox::lineEdit(QStringLiteral("txtEmail"), this);
-        txtEmail[i]->setGeometry(px(4200), px(top), px(2800), px(330));
+        txtEmail[i]->setMinimumWidth(px(2800));
         txtResult[i] = WindowToolbox::lineEdit(QStringLiteral("txtResult"), this, true);
-        txtResult[i]->setGeometry(px(7080), px(top), px(1140), px(330));
+        txtResult[i]->setFixedWidth(px(1140));
         txtResult[i]->setAlignment(Qt::AlignCenter);
         QFont bold = txtResult[i]->font();
         bold.setBold(true);
         txtResult[i]->setFont(bold);
         listMgr_UI::setBackground(txtResult[i], clearColor());
         cmdDel[i] = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
-        cmdDel[i]->setGeometry(px(8300), px(top - 20), px(1180), px(375));
         cmdDel[i]->setEnabled(false);
+        grid->addWidget(Label3[i], i, 0);
+        grid->addWidget(txtEmail[i], i, 1);
+        grid->addWidget(txtResult[i], i, 2);
+        grid->addWidget(cmdDel[i], i, 3);
         for (QWidget* w :
              std::initializer_list<QWidget*>{Label3[i], txtEmail[i], txtResult[i], cmdDel[i]})
             w->setProperty("index", i);
         txtEmail[i]->installEventFilter(this);
         connect(cmdDel[i], &QPushButton::clicked, this, [this, i] { cmdDel_Click(i); });
     }
+    return grid;
 }
 
 frmGloSrc* frmGloSrc::open()

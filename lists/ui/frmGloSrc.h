@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -49,7 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildSlots();
+    QGridLayout* buildSlots();
     void cmdAll_Click();
     void cmdSearch_Click();
     void cmdDel_Click(int index);

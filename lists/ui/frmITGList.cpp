@@ -13,6 +13,7 @@
 #include "shell/ui/frmProg.h"
 #include "shell/ui/mdiList.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -69,7 +70,6 @@ using WindowToolbox::px;
 
 QPointer<frmITGList> g_editor;
 const QString Title = QStringLiteral("List Manager");
-constexpr int SearchBarHeight = 600; // twips the grid moves down for the search bar
 
 bool isEnter(const QKeyEvent* key)
 {
@@ -121,30 +121,45 @@ frmITGList::frmITGList(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmITGList"));
-    setFixedSize(px(10620), px(7725));
     Connections_DB::OpenDatabase();
-    buildToolBar();
+    QWidget* toolbar = buildToolBar();
 
+    // The search bar shows above the list name; the layout moves the grid down for it.
     picSearch = new QWidget(this);
     picSearch->setObjectName(QStringLiteral("picSearch"));
-    picSearch->setGeometry(0, px(450), px(10620), px(SearchBarHeight));
-    WindowToolbox::label(QStringLiteral("Email"), picSearch)
-        ->setGeometry(px(120), px(150), px(600), px(300));
     txtSearch = WindowToolbox::lineEdit(QStringLiteral("txtSearch"), picSearch);
-    txtSearch->setGeometry(px(780), px(120), px(4000), px(330));
+    txtSearch->setMinimumWidth(px(4000));
     cmdClose =
         WindowToolbox::button(QStringLiteral("cmdClose"), QStringLiteral("Close"), picSearch);
-    cmdClose->setGeometry(px(4900), px(100), px(1000), px(375));
+    auto* searchRow = new QHBoxLayout(picSearch);
+    searchRow->setContentsMargins(px(120), 0, px(120), 0);
+    searchRow->addWidget(WindowToolbox::label(QStringLiteral("Email"), picSearch));
+    searchRow->addWidget(txtSearch);
+    searchRow->addWidget(cmdClose);
+    searchRow->addStretch();
     picSearch->hide();
 
     lblListName = WindowToolbox::label(QString(), this, QStringLiteral("lblListName"));
-    lblListName->setGeometry(px(120), px(540), px(10200), px(450));
     QFont big = lblListName->font();
     big.setPointSize(14);
     big.setBold(true);
     lblListName->setFont(big);
 
     buildGrid();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolbar);
+    layout->addWidget(picSearch);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(px(120), 0, px(120), px(120));
+    body->addWidget(lblListName);
+    body->addWidget(itGrid1, 1);
+    layout->addLayout(body, 1);
+    // A minimum of its own keeps the window's size hints steady while its content changes.
+    setMinimumSize(layout->minimumSize());
+    // Opens at its designed size, or larger when its captions need more; grows with the user.
+    resize(QSize(px(10620), px(7725)).expandedTo(sizeHint()));
 
     tmr = new QTimer(this);
     tmr->setObjectName(QStringLiteral("tmr"));
@@ -160,20 +175,23 @@ frmITGList::frmITGList(QWidget* parent)
 
 frmITGList::~frmITGList() = default;
 
-void frmITGList::buildToolBar()
+QWidget* frmITGList::buildToolBar()
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("picToolbar"));
-    bar->setGeometry(0, 0, px(10620), px(450));
+    bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#picToolbar{background:#1E2A3A;} QLabel{color:white;}"));
-    WindowToolbox::label(QStringLiteral("Records"), bar)
-        ->setGeometry(px(120), px(90), px(700), px(270));
     txtCurrent = WindowToolbox::lineEdit(QStringLiteral("txtCurrent"), bar, true);
-    txtCurrent->setGeometry(px(840), px(60), px(900), px(330));
-    WindowToolbox::label(QStringLiteral("of"), bar)
-        ->setGeometry(px(1800), px(90), px(250), px(270));
+    txtCurrent->setFixedWidth(px(900));
     txtMax = WindowToolbox::lineEdit(QStringLiteral("txtMax"), bar, true);
-    txtMax->setGeometry(px(2080), px(60), px(900), px(330));
+    txtMax->setFixedWidth(px(900));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(px(120), px(45), px(120), px(45));
+    row->addWidget(WindowToolbox::label(QStringLiteral("Records"), bar));
+    row->addWidget(txtCurrent);
+    row->addWidget(WindowToolbox::label(QStringLiteral("of"), bar));
+    row->addWidget(txtMax);
+    row->addSpacing(px(300));
     const struct
     {
         QPushButton** button;
@@ -184,25 +202,24 @@ void frmITGList::buildToolBar()
         {&cmdAddField, "cmdAddField", "Add New"},  {&cmdDel, "cmdDel", "Delete Record"},
         {&cmdValidate, "cmdValidate", "Validate"},
     };
-    int left = 3300;
     for (const auto& b : buttons) {
         *b.button =
             WindowToolbox::button(QString::fromLatin1(b.name), QString::fromLatin1(b.caption), bar);
-        (*b.button)->setGeometry(px(left), px(45), px(1300), px(360));
-        left += 1420;
+        row->addWidget(*b.button);
     }
+    row->addStretch();
     connect(cmdSearch, &QPushButton::clicked, this, &frmITGList::cmdSearch_Click);
     connect(cmdRefesh, &QPushButton::clicked, this, &frmITGList::Refresh);
     connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::cmdAddField_Click);
     connect(cmdDel, &QPushButton::clicked, this, &frmITGList::cmdDel_Click);
     connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::cmdValidate_Click);
+    return bar;
 }
 
 void frmITGList::buildGrid()
 {
     itGrid1 = new QTableView(this);
     itGrid1->setObjectName(QStringLiteral("itGrid1"));
-    itGrid1->setGeometry(px(120), px(1050), px(10620 - 350), px(7725 - 1700));
     m_model = new MemberTableModel(this);
     m_rowHeader = new RowMarkerHeader(itGrid1);
     itGrid1->setVerticalHeader(m_rowHeader);
@@ -423,17 +440,10 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmITGList::shiftForSearchBar(int dy)
-{
-    itGrid1->setGeometry(itGrid1->x(), itGrid1->y() + dy, itGrid1->width(), itGrid1->height() - dy);
-    lblListName->move(lblListName->x(), lblListName->y() + dy);
-}
-
 void frmITGList::cmdSearch_Click()
 {
     if (!m_searchShown) {
         m_searchShown = true;
-        shiftForSearchBar(px(SearchBarHeight));
         picSearch->show();
     }
     txtSearch->clear();
@@ -445,7 +455,6 @@ void frmITGList::cmdClose_Click()
     if (m_searchShown) {
         m_searchShown = false;
         picSearch->hide();
-        shiftForSearchBar(-px(SearchBarHeight));
     }
     Refresh();
 }

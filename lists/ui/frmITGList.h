@@ -70,7 +70,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildToolBar();
+    QWidget* buildToolBar();
     void buildGrid();
     void cmdAddField_Click();
     void cmdDel_Click();
@@ -83,7 +83,6 @@ private:
     void moveTo(int row);
     void currentRowChanged(int row);
     void setCounter();
-    void shiftForSearchBar(int dy);
     void sortBy(int order);
     /// Reads the members (search and order as the model takes them) and makes a row current:
     /// the member current before when it is still shown, else the first row.

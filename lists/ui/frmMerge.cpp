@@ -8,6 +8,8 @@
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,13 +24,15 @@ using WindowToolbox::px;
 
 QPointer<frmMerge> g_open;
 
-QLineEdit* numberBox(const QString& name, QWidget* parent, const QString& caption, int left,
-                     int top)
+// A caption and its read-only count, as one row of a grid.
+QLineEdit* numberBox(const QString& name, QWidget* parent, const QString& caption,
+                     QGridLayout* grid, int row, int column)
 {
-    WindowToolbox::label(caption, parent)->setGeometry(px(left), px(top), px(2200), px(270));
+    grid->addWidget(WindowToolbox::label(caption, parent), row, column);
     QLineEdit* box = WindowToolbox::lineEdit(name, parent, true);
-    box->setGeometry(px(left + 2250), px(top - 30), px(1100), px(330));
+    box->setFixedWidth(px(1100));
     box->setAlignment(Qt::AlignRight);
+    grid->addWidget(box, row, column + 1);
     return box;
 }
 
@@ -39,7 +43,6 @@ frmMerge::frmMerge(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMerge"));
     setWindowTitle(QStringLiteral("Merge a list or Find Duplicates"));
-    setFixedSize(px(8100), px(7500));
     Connections_DB::OpenDatabase();
 
     auto* banner = WindowToolbox::label(
@@ -47,37 +50,52 @@ frmMerge::frmMerge(QWidget* parent)
                        "find and remove duplicates and save into a new list."),
         this, QStringLiteral("lblBanner"));
     banner->setWordWrap(true);
-    banner->setGeometry(px(120), px(120), px(7860), px(500));
     lstName1 = new QListWidget(this);
     lstName1->setObjectName(QStringLiteral("lstName1"));
-    lstName1->setGeometry(px(120), px(720), px(3600), px(2400));
-    WindowToolbox::label(QStringLiteral("<->"), this)
-        ->setGeometry(px(3800), px(1800), px(400), px(270));
     lstName2 = new QListWidget(this);
     lstName2->setObjectName(QStringLiteral("lstName2"));
-    lstName2->setGeometry(px(4380), px(720), px(3600), px(2400));
     lstName2->setEnabled(false);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(lstName1, 1);
+    lists->addWidget(WindowToolbox::label(QStringLiteral("<->"), this));
+    lists->addWidget(lstName2, 1);
+
+    auto* counts = new QGridLayout;
+    counts->setColumnStretch(2, 1);
     txtTotal1 = numberBox(QStringLiteral("txtTotal1"), this, QStringLiteral("Total email in list"),
-                          120, 3240);
+                          counts, 0, 0);
     txtTotal2 = numberBox(QStringLiteral("txtTotal2"), this, QStringLiteral("Total email in list"),
-                          4380, 3240);
-    txtNett = numberBox(QStringLiteral("txtNett"), this, QStringLiteral("Total"), 4380, 3660);
+                          counts, 0, 3);
+    txtNett = numberBox(QStringLiteral("txtNett"), this, QStringLiteral("Total"), counts, 1, 3);
     txtDuplicate = numberBox(QStringLiteral("txtDuplicate"), this,
-                             QStringLiteral("Total without duplicates"), 4380, 4080);
-    WindowToolbox::label(QStringLiteral(" Enter a name for your new list without duplicates"), this)
-        ->setGeometry(px(120), px(4500), px(7000), px(270));
+                             QStringLiteral("Total without duplicates"), counts, 2, 3);
+
     txtName = WindowToolbox::lineEdit(QStringLiteral("txtName"), this);
-    txtName->setGeometry(px(120), px(4800), px(7860), px(330));
-    WindowToolbox::label(QStringLiteral(" Description"), this)
-        ->setGeometry(px(120), px(5220), px(3000), px(270));
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc->setGeometry(px(120), px(5520), px(7860), px(1200));
+    txtDesc->setMinimumHeight(px(1200));
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    cmdCancel->setGeometry(px(5340), px(6900), px(1215), px(375));
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
-    cmdOK->setGeometry(px(6765), px(6900), px(1215), px(375));
     cmdOK->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdOK);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addLayout(lists, 2);
+    layout->addLayout(counts);
+    layout->addWidget(WindowToolbox::label(
+        QStringLiteral(" Enter a name for your new list without duplicates"), this));
+    layout->addWidget(txtName);
+    layout->addWidget(WindowToolbox::label(QStringLiteral(" Description"), this));
+    layout->addWidget(txtDesc, 1);
+    layout->addLayout(buttons);
+    // A minimum of its own keeps the window's size hints steady while its content changes.
+    setMinimumSize(layout->minimumSize());
+    // Opens at its designed size, or larger when its captions need more; grows with the user.
+    resize(QSize(px(8100), px(7500)).expandedTo(sizeHint()));
     listMgr_UI::attachFocusHighlight(this);
 
     const QStringList names = ListCatalog::names();

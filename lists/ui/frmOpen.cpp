@@ -8,6 +8,7 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -29,33 +30,48 @@ frmOpen::frmOpen(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOpen"));
     setWindowTitle(QStringLiteral("Open a list"));
-    setFixedSize(px(6300), px(5400));
     Connections_DB::OpenDatabase();
 
     lblTitle = WindowToolbox::label(QStringLiteral(" SELECT A LIST TO OPEN"), this,
                                     QStringLiteral("lblTitle"));
-    lblTitle->setGeometry(0, 0, px(6300), px(400));
+    lblTitle->setMinimumHeight(px(400));
     lblTitle->setStyleSheet(QStringLiteral("background:#05398F;color:white;font-weight:bold;"));
     lstName = new QListWidget(this);
     lstName->setObjectName(QStringLiteral("lstName"));
-    lstName->setGeometry(px(120), px(500), px(2900), px(4200));
-    WindowToolbox::label(QStringLiteral("Description"), this)
-        ->setGeometry(px(3180), px(500), px(3000), px(255));
+    lstName->setMinimumSize(px(2900), px(4200));
     lblTotal =
         WindowToolbox::label(QStringLiteral("Total Emails: 0"), this, QStringLiteral("lblTotal"));
-    lblTotal->setGeometry(px(3180), px(4400), px(3000), px(300));
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setReadOnly(true);
-    txtDesc->setGeometry(px(3180), px(780), px(3000), px(3540));
+    txtDesc->setMinimumWidth(px(3000));
     cmdDel = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOpen = WindowToolbox::button(QStringLiteral("cmdOpen"), QStringLiteral("OK"), this);
-    cmdDel->setGeometry(px(3600), px(4850), px(1215), px(375));
-    cmdCancel->setGeometry(px(3600), px(4850), px(1215), px(375));
-    cmdOpen->setGeometry(px(4965), px(4850), px(1215), px(375));
     cmdDel->setVisible(false);
     cmdDel->setEnabled(false);
+
+    // Delete stands where OK stands in open mode: only one of the two is shown.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdDel);
+    buttons->addWidget(cmdOpen);
+    auto* details = new QVBoxLayout;
+    details->addWidget(WindowToolbox::label(QStringLiteral("Description"), this));
+    details->addWidget(txtDesc, 1);
+    details->addWidget(lblTotal);
+    details->addLayout(buttons);
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(px(120), 0, px(120), px(120));
+    columns->addWidget(lstName, 1);
+    columns->addLayout(details, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lblTitle);
+    layout->addLayout(columns, 1);
+    // A dialog of fixed content: the size its layout needs, at the user's font and scale.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(lstName, &QListWidget::itemClicked, this, &frmOpen::lstName_Click);
     connect(lstName, &QListWidget::itemDoubleClicked, this, &frmOpen::lstName_DblClick);
@@ -85,8 +101,6 @@ void frmOpen::setDeleteMode()
     lblTitle->setText(QStringLiteral("SELECT A LIST TO DELETE"));
     cmdOpen->setVisible(false);
     cmdDel->setVisible(true);
-    // Delete stands where OK stands in open mode.
-    cmdDel->setGeometry(cmdOpen->geometry());
 }
 
 void frmOpen::loadNames()

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowSizes.h"
 #include "shell/ui/mdiList.h"
 
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace corvane::WindowToolbox {
 
@@ -71,6 +74,9 @@ void openModal(QDialog* dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
+    WindowSizes::keep(dialog, dialog);
     centreOnScreen(dialog);
     dialog->show();
     dialog->raise();
@@ -82,9 +88,20 @@ void centreOnScreen(QWidget* window)
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    window->adjustSize();
+    // A window that chose its size keeps it; others take the size their layout asks for.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const QRect room = screen->availableGeometry();
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    if (WindowSizes::isResizable(window)) {
+        const QSize fits = window->size().boundedTo(room.size() - decoration);
+        window->resize(fits.expandedTo(window->minimumSizeHint()));
+    }
     QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(room.center());
+    // A window larger than the screen keeps its title bar on the screen.
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), room.left()), std::max(frame.top(), room.top())));
     window->move(frame.topLeft());
 }
 

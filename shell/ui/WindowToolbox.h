@@ -42,9 +42,12 @@ QLabel* banner(const QString& text, QWidget* parent);
 void showWindow(QWidget* window);
 /// Closes a window shown by showWindow (its MDI frame too).
 void closeWindow(QWidget* window);
-/// Shows a dialog application-modal without blocking the caller; it is deleted when closed.
+/// Shows a dialog application-modal without blocking the caller, centred on the screen; it is
+/// deleted when closed. A resizable dialog opens at the size the user last left it.
 void openModal(QDialog* dialog);
-/// Centres a top-level window on its screen.
+/// Centres a top-level window on its screen, wholly on it: a resizable window larger than the
+/// screen is shrunk to it, a fixed one keeps its title bar on the screen. A window that did
+/// not choose its size first takes the size its layout asks for.
 void centreOnScreen(QWidget* window);
 
 /// "Error " + number + ": " + description in a warning box, with the given title (none

@@ -5,6 +5,7 @@
 #include "messages/ui/MessageMenuCommands.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/HelpCommands.h"
+#include "shell/ui/ScreenshotTour.h"
 #include "shell/ui/WindowRoutes.h"
 #include "shell/ui/mdiList.h"
 #include "transfer/ui/TransferMenuCommands.h"
@@ -23,6 +24,7 @@ void wireWindows(corvane::mdiList& window)
     corvane::registerTransferMenus(menus);
     corvane::registerMessageMenus(menus);
     corvane::registerBroadcastMenus(menus);
+    corvane::registerListStatus(window);
 
     corvane::WindowRoutes& routes = corvane::WindowRoutes::instance();
     corvane::registerListRoutes(routes);
@@ -47,7 +49,10 @@ int main(int argc, char** argv)
     wireWindows(window);
     QObject::connect(&single, &corvane::SingleInstance::raiseRequested, &window,
                      &corvane::mdiList::bringToFront);
-    window.showMaximized();
+    window.showAsLeft();
     window.Load();
+    // Pictures for the documentation (scripts/screenshots.sh): the tour, then the end.
+    if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOTS"); !folder.isEmpty())
+        return corvane::runScreenshotTour(window, folder) ? 0 : 1;
     return app.exec();
 }

@@ -2,20 +2,27 @@
 
 #include "core/AppFolder.h"
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "shell/ChildPlacement.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ToolbarIcons.h"
+#include "shell/ui/WindowSizes.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <vector>
 
@@ -32,6 +39,7 @@ namespace {
 mdiList* g_instance = nullptr;
 
 // One line of a menu: an item (name, caption, shortcut) or, with an empty name, a separator.
+// The "&" before a letter of a caption is its mnemonic (Alt+letter), not part of the text.
 struct MenuItem
 {
     const char* name;
@@ -53,66 +61,69 @@ const std::vector<MenuDefinition>& menuTree()
 {
     static const std::vector<MenuDefinition> tree{
         {"mnuBroadcast2",
-         "Broadcast Manager",
+         "&Broadcast Manager",
          true,
-         {{"mnuBroadcast", "Broadcast Manager"},
+         {{"mnuBroadcast", "&Broadcast Manager"},
           Separator,
-          {"mnuCreateGrp", "Create a broadcast group"},
+          {"mnuCreateGrp", "&Create a broadcast group"},
           Separator,
-          {"mnuEditGrp", "Edit a broadcast group"},
+          {"mnuEditGrp", "&Edit a broadcast group"},
           Separator,
-          {"mnuCreateAcc", "Create broadcast delivery account"},
+          {"mnuCreateAcc", "Create broadcast &delivery account"},
           Separator,
-          {"mnuEditAcc", "Edit broadcast delivery account"}}},
+          {"mnuEditAcc", "Edit broadcast delivery &account"}}},
         {"mnuMsg",
-         "Message Manager",
+         "&Message Manager",
          true,
-         {{"mnuText", "Open/Create new TEXT message"},
+         {{"mnuText", "Open/Create new &TEXT message"},
           Separator,
-          {"mnuHTML", "Open/Create new HTML message"},
+          {"mnuHTML", "Open/Create new &HTML message"},
           Separator,
-          {"mnuOpen2", "Delete message"}}},
+          {"mnuOpen2", "&Delete message"}}},
         {"mnuOptions",
-         "List Manager",
+         "&List Manager",
          true,
-         {{"mnuOpen", "Open a list"},
+         {{"mnuOpen", "&Open a list"},
           Separator,
-          {"mnuCreate", "Create a list"},
+          {"mnuCreate", "&Create a list"},
           Separator,
-          {"mnuDelete", "Delete a list"},
+          {"mnuDelete", "&Delete a list"},
           Separator,
-          {"mnuExport", "Export a list"},
+          {"mnuExport", "&Export a list"},
           Separator,
-          {"mnuImport", "Import data into a list"},
+          {"mnuImport", "&Import data into a list"},
           Separator,
-          {"mnuSearch", "Global Search lists"},
+          {"mnuSearch", "&Global Search lists"},
           Separator,
-          {"mnuMerge", "Merge a list or find duplicates"},
+          {"mnuMerge", "&Merge a list or find duplicates"},
           Separator,
-          {"mnuSuppress", "Suppressed addresses"}}},
+          {"mnuSuppress", "&Suppressed addresses"}}},
         {"mnuHelp",
-         "Help",
+         "&Help",
          true,
-         {{"mnuProgHlp", "Program help files"},
-          {"mnuLicense", "Licensing info"},
-          {"mnuOnSupport", "Online Support"},
-          {"mnuAbout", "About"}}},
-        {"mnuSort", "Sort", false, {{"mnuName", "Sort by name"}, {"mnuDomain", "Sort by domain"}}},
+         {{"mnuProgHlp", "Program &help files"},
+          {"mnuLicense", "&Licensing info"},
+          {"mnuOnSupport", "&Online Support"},
+          {"mnuAbout", "&About"}}},
+        {"mnuSort",
+         "Sort",
+         false,
+         {{"mnuName", "Sort by &name"}, {"mnuDomain", "Sort by &domain"}}},
         {"mnuEdit",
          "Edit",
          false,
-         {{"mnuUndo", "Undo", "Ctrl+Z"},
-          {"mnuRedo", "Redo", "Ctrl+Y"},
+         {{"mnuUndo", "&Undo", "Ctrl+Z"},
+          {"mnuRedo", "&Redo", "Ctrl+Y"},
           Separator,
-          {"mnuCut", "Cut", "Ctrl+X"},
-          {"mnuCopy", "Copy", "Ctrl+C"},
-          {"mnuPaste", "Paste", "Ctrl+V"},
-          {"mnuDel", "Delete", "Del"},
+          {"mnuCut", "Cu&t", "Ctrl+X"},
+          {"mnuCopy", "&Copy", "Ctrl+C"},
+          {"mnuPaste", "&Paste", "Ctrl+V"},
+          {"mnuDel", "&Delete", "Del"},
           Separator,
-          {"mnuFind", "Find", "Ctrl+F"},
-          {"mnuReplace", "Replace", "Ctrl+H"},
+          {"mnuFind", "&Find", "Ctrl+F"},
+          {"mnuReplace", "R&eplace", "Ctrl+H"},
           Separator,
-          {"mnuSelect", "Select All", "Ctrl+A"}}},
+          {"mnuSelect", "Select &All", "Ctrl+A"}}},
     };
     return tree;
 }
@@ -142,6 +153,8 @@ mdiList::mdiList(QWidget* parent)
     setCentralWidget(m_mdiArea);
     resize(1024, 700);
     buildMenus();
+    buildToolBar();
+    buildStatusBar();
     g_instance = this;
 }
 
@@ -182,12 +195,81 @@ void mdiList::buildMenus()
     connect(m_editMenu, &QMenu::aboutToShow, this, &mdiList::prepareEditMenu);
 }
 
+void mdiList::buildToolBar()
+{
+    auto* bar = addToolBar(QStringLiteral("Commands"));
+    bar->setObjectName(QStringLiteral("tbMain"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    using ToolbarIcons::Kind;
+    // The toolbar holds the menu items themselves, so a button does what its item does.
+    const struct
+    {
+        const char* item;
+        Kind picture;
+        const char* shortText;
+    } commands[] = {
+        {"mnuOpen", Kind::OpenList, "Open a list"},
+        {"mnuImport", Kind::Import, "Import"},
+        {"mnuHTML", Kind::HtmlMessage, "HTML message"},
+        {"mnuBroadcast", Kind::BroadcastManager, "Broadcast Manager"},
+        {"mnuSearch", Kind::GlobalSearch, "Global Search"},
+    };
+    for (const auto& command : commands) {
+        QAction* item = action(QString::fromLatin1(command.item));
+        item->setIcon(ToolbarIcons::icon(command.picture));
+        item->setIconText(QString::fromLatin1(command.shortText));
+        item->setToolTip(QString(item->text()).remove(QLatin1Char('&')));
+        bar->addAction(item);
+        bar->widgetForAction(item)->setObjectName(QStringLiteral("tb") +
+                                                  QString::fromLatin1(command.item + 3));
+    }
+}
+
+void mdiList::buildStatusBar()
+{
+    m_folderLabel = new QLabel(this);
+    m_folderLabel->setObjectName(QStringLiteral("lblAppFolder"));
+    m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName(QStringLiteral("lblCounts"));
+    statusBar()->addWidget(m_folderLabel, 1);
+    statusBar()->addPermanentWidget(m_countLabel);
+    const ChangeNotifier& notifier = ChangeNotifier::instance();
+    connect(&notifier, &ChangeNotifier::listsChanged, this, &mdiList::refreshStatus);
+    connect(&notifier, &ChangeNotifier::membersChanged, this, &mdiList::refreshStatus);
+    refreshStatus();
+}
+
+void mdiList::setStatusCounts(std::function<QString()> counts)
+{
+    m_statusCounts = std::move(counts);
+    refreshStatus();
+}
+
+void mdiList::refreshStatus()
+{
+    m_folderLabel->setText(QStringLiteral("Application folder: ") +
+                           QDir::toNativeSeparators(AppFolder::path()));
+    QString counts;
+    if (m_statusCounts) {
+        // The counts are a courtesy: a database that cannot be read leaves them out.
+        try {
+            counts = m_statusCounts();
+        } catch (const std::exception&) {
+            counts.clear();
+        }
+    }
+    m_countLabel->setText(counts);
+}
+
 void mdiList::Load()
 {
     try {
         const ProgramInfo info = ProgramInfo::read();
         setWindowTitle(QStringLiteral("Corvane ver ") + info.ver);
         centreActiveChild();
+        refreshStatus();
     } catch (const Error& error) {
         Dialogs::warning(this, error.description());
         return;
@@ -223,6 +305,8 @@ QMdiSubWindow* mdiList::showChild(QWidget* w)
             sub->resize(sub->size() + (chosen - w->size()).expandedTo(QSize(0, 0)));
         w->show();
         sub->show();
+        // Once shown, the frame's own margins are known.
+        WindowSizes::keep(w, sub);
         CenterChild(sub);
     }
     if (sub->isMinimized())
@@ -251,11 +335,24 @@ void mdiList::CenterChild(QWidget* child)
         target = child->window();
     if (target->isMinimized() || target->isMaximized())
         return;
+    // A sub-window's frame or a dialog's title bar is part of what must fit.
+    const QSize frame = target->isWindow() ? target->frameGeometry().size() : target->size();
+    const QSize decoration = frame - target->size();
+    const QWidget* content = target;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(target); sub && sub->widget())
+        content = sub->widget();
+    const QSize minimum =
+        WindowSizes::isResizable(content)
+            ? target->minimumSizeHint().expandedTo(target->minimumSize()) + decoration
+            : frame;
     const QSize area = m_mdiArea->viewport()->size();
-    const QSize size = target->isWindow() ? target->frameGeometry().size() : target->size();
-    const ChildPlacement::Position place =
-        ChildPlacement::centrePixels(area.width(), area.height(), size.width(), size.height());
-    QPoint topLeft(int(place.left), int(place.top));
+    const ChildPlacement::Placement place =
+        ChildPlacement::placeInArea({area.width(), area.height()}, {frame.width(), frame.height()},
+                                    {minimum.width(), minimum.height()});
+    const QSize size = QSize(place.width, place.height) - decoration;
+    if (size != target->size())
+        target->resize(size);
+    QPoint topLeft(place.left, place.top);
     if (target->isWindow())
         topLeft += m_mdiArea->viewport()->mapToGlobal(QPoint(0, 0));
     target->move(topLeft);
@@ -302,6 +399,14 @@ bool mdiList::runCommand(const QString& actionName)
     return true;
 }
 
+void mdiList::showAsLeft()
+{
+    if (restoreGeometry(WindowSizes::mainWindowGeometry()))
+        show();
+    else
+        showMaximized();
+}
+
 void mdiList::bringToFront()
 {
     if (isMinimized())
@@ -339,6 +444,7 @@ void mdiList::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    WindowSizes::rememberMainWindowGeometry(saveGeometry());
     event->accept();
 }
 

@@ -5,19 +5,23 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 
 namespace corvane {
 
-/// The program's frame: a maximised main window holding the other windows as MDI children,
-/// with the full menu bar and the two hidden pop-up menus ("mnuSort", "mnuEdit") that other
-/// windows show as context menus. Every menu item runs the command registered in menus() under
-/// its objectName; an item without a registered command does nothing. The Edit menu's shortcuts
-/// act only where a window adds its actions to its own widgets (they belong to the HTML
-/// editor, not to every text box of the program).
+/// The program's frame: a main window holding the other windows as MDI children, with a
+/// toolbar of the commands used most (the menu items themselves), a status bar showing the
+/// application folder and the number of lists and members, the full menu bar and the two hidden
+/// pop-up menus ("mnuSort", "mnuEdit") that other windows show as context menus. Every menu item
+/// runs the command registered in menus() under its objectName; an item without a registered
+/// command does nothing. The Edit menu's shortcuts act only where a window adds its actions to its
+/// own widgets (they belong to the HTML editor, not to every text box of the program).
 class mdiList : public QMainWindow
 {
     Q_OBJECT
@@ -37,18 +41,21 @@ public:
     /// The MDI area holding the child windows.
     QMdiArea* mdiArea() const;
 
-    /// Shows w as an MDI child and brings it to the front, centred by CenterChild. A widget
-    /// that is already a child is only brought to the front. Closing the child deletes it
-    /// (WA_DeleteOnClose is set). Returns its sub-window.
+    /// Shows w as an MDI child and brings it to the front, placed by CenterChild. A resizable
+    /// window opens at the size the user last left it (WindowSizes). A widget that is already
+    /// a child is only brought to the front. Closing the child deletes it (WA_DeleteOnClose
+    /// is set). Returns its sub-window.
     QMdiSubWindow* showChild(QWidget* w);
 
     /// The child window (the widget given to showChild) with that objectName, or nullptr.
     QWidget* childWindow(const QString& objectName) const;
 
     /// Centres child in the main window's client area, lifted 1500 twips above the true
-    /// centre. child may be an MDI child (or the widget inside its sub-window) or a top-level
-    /// dialog. Does nothing when the main window is minimised or the child is minimised or
-    /// maximised.
+    /// centre, and keeps it wholly inside that area: a child that does not fit goes to the
+    /// top-left corner, shrunk to the area when it can be resized (see
+    /// ChildPlacement::placeInArea). child may be an MDI child (or the widget inside its
+    /// sub-window) or a top-level dialog. Does nothing when the main window is minimised or the
+    /// child is minimised or maximised.
     void CenterChild(QWidget* child);
 
     /// A menu by objectName: a menu-bar menu ("mnuHelp") or a hidden pop-up ("mnuSort",
@@ -69,6 +76,17 @@ public:
     /// Runs the command registered for a menu item's objectName; false when none is.
     bool runCommand(const QString& actionName);
 
+    /// Shows the window as the user left it when the program last closed (size, place,
+    /// maximised or not); maximised on the first start.
+    void showAsLeft();
+
+    /// The text the status bar shows beside the application folder (the number of lists and
+    /// members); the list windows supply it, and it is asked for again whenever lists or
+    /// members change.
+    void setStatusCounts(std::function<QString()> counts);
+    /// Reads the status bar's texts afresh.
+    void refreshStatus();
+
     /// Brings this window to the front (a second start of the program asks for it).
     void bringToFront();
 
@@ -79,6 +97,8 @@ protected:
 
 private:
     void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
     QMenu* addMenu(QMenu* parentMenu, const QString& name, const QString& caption);
     void centreActiveChild();
 
@@ -86,6 +106,9 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     QMenu* m_sortMenu = nullptr;
     QMenu* m_editMenu = nullptr;
+    QLabel* m_folderLabel = nullptr;
+    QLabel* m_countLabel = nullptr;
+    std::function<QString()> m_statusCounts;
 };
 
 } // namespace corvane

@@ -57,3 +57,35 @@ TEST(ChildPlacement, CentresInPixelsAtFifteenTwipsPerPixel)
             << c.mainW << "x" << c.mainH << " / " << c.childW << "x" << c.childH;
     }
 }
+
+TEST(ChildPlacement, ChildStaysWhollyInsideTheArea)
+{
+    struct Case
+    {
+        Extent area, child, minimum;
+        Placement expected;
+    };
+    const Case cases[] = {
+        // Fits: centred as CenterChild centres, lifted 100 pixels.
+        {{1400, 900}, {400, 300}, {400, 300}, {500, 200, 400, 300}},
+        {{800, 600}, {400, 200}, {100, 100}, {200, 100, 400, 200}},
+        // Fits, but the lift would put the title bar above the area: top edge instead.
+        {{1400, 900}, {700, 800}, {700, 800}, {350, 0, 700, 800}},
+        {{800, 600}, {800, 600}, {800, 600}, {0, 0, 800, 600}},
+        // Too tall and resizable: top-left, shrunk to the area.
+        {{1000, 600}, {708, 700}, {300, 200}, {0, 0, 708, 600}},
+        // Too wide and tall, resizable: shrunk in both directions.
+        {{640, 480}, {900, 700}, {300, 200}, {0, 0, 640, 480}},
+        // Resizable, but not below its minimum.
+        {{640, 480}, {900, 700}, {700, 500}, {0, 0, 700, 500}},
+        // Fixed size (minimum is its own size): top-left, unchanged.
+        {{640, 480}, {708, 515}, {708, 515}, {0, 0, 708, 515}},
+        // An area not laid out yet.
+        {{0, 0}, {300, 200}, {300, 200}, {0, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placeInArea(c.area, c.child, c.minimum), c.expected)
+            << c.area.width << "x" << c.area.height << " / " << c.child.width << "x"
+            << c.child.height;
+    }
+}

@@ -52,8 +52,10 @@ frmImportWiz::frmImportWiz(const QString& path, const QString& fileTitle, const 
 {
     setObjectName(QStringLiteral("frmImportWiz"));
     setWindowTitle(QStringLiteral(" List Import Wizard"));
-    setFixedSize(twips(7800), twips(5910));
     buildControls();
+    // Opens at its designed size, or larger when its captions need more; the grid grows with
+    // the window.
+    resize(QSize(twips(7800), twips(5910)).expandedTo(sizeHint()));
     loadPreview();
 }
 

@@ -1,4 +1,7 @@
+#include "lists/ListCatalog.h"
+#include "lists/MemberService.h"
 #include "shell/ChildPlacement.h"
+#include "shell/ui/ToolbarIcons.h"
 #include "shell/ui/mdiList.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
@@ -6,11 +9,15 @@
 #include "datastore/Connections_DB.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -18,6 +25,12 @@ using corvane::test::AppHarness;
 using corvane::test::TestHome;
 
 namespace {
+
+// A caption as the user reads it: the mnemonic marker "&" is not part of the text.
+QString shown(QString text)
+{
+    return text.remove('&');
+}
 
 // One line of a menu as the user sees it: "name|caption|shortcut", or "-" for a separator.
 QStringList lines(const QMenu* menu)
@@ -27,10 +40,19 @@ QStringList lines(const QMenu* menu)
         if (action->isSeparator())
             all << "-";
         else
-            all << action->objectName() + "|" + action->text() + "|" +
+            all << action->objectName() + "|" + shown(action->text()) + "|" +
                        action->shortcut().toString();
     }
     return all;
+}
+
+// The letter after the single "&" of a caption, lower case; "" when it has none.
+QString mnemonic(const QString& text)
+{
+    const qsizetype at = text.indexOf('&');
+    return at >= 0 && at + 1 < text.size() && text[at + 1].isLetter()
+               ? text.mid(at + 1, 1).toLower()
+               : QString();
 }
 
 void writeFile(const QString& path, const QByteArray& text)
@@ -47,7 +69,7 @@ TEST(MainWindow, MenuBarHoldsTheMenusInOrder)
     AppHarness app;
     QStringList bar;
     for (const QAction* action : app.main().menuBar()->actions())
-        bar << action->menu()->objectName() + "|" + action->text();
+        bar << action->menu()->objectName() + "|" + shown(action->text());
     EXPECT_EQ(bar, QStringList({"mnuBroadcast2|Broadcast Manager", "mnuMsg|Message Manager",
                                 "mnuOptions|List Manager", "mnuHelp|Help"}));
 }
@@ -90,6 +112,26 @@ TEST(MainWindow, EveryMenuHasItsItemsCaptionsSeparatorsAndShortcuts)
     }
     EXPECT_EQ(app.main().menu("mnuSort")->title(), "Sort");
     EXPECT_EQ(app.main().menu("mnuEdit")->title(), "Edit");
+}
+
+TEST(MainWindow, EveryMenuAndItemHasItsOwnMnemonic)
+{
+    AppHarness app;
+    QStringList barLetters;
+    for (const QAction* top : app.main().menuBar()->actions())
+        barLetters << mnemonic(top->text());
+    EXPECT_FALSE(barLetters.contains(QString())) << barLetters.join(",").toStdString();
+    EXPECT_EQ(barLetters.removeDuplicates(), 0);
+    for (const char* name :
+         {"mnuBroadcast2", "mnuMsg", "mnuOptions", "mnuHelp", "mnuSort", "mnuEdit"}) {
+        QStringList letters;
+        for (const QAction* item : app.main().menu(name)->actions()) {
+            if (!item->isSeparator())
+                letters << mnemonic(item->text());
+        }
+        EXPECT_FALSE(letters.contains(QString())) << name;
+        EXPECT_EQ(letters.removeDuplicates(), 0) << name << ": " << letters.join(",").toStdString();
+    }
 }
 
 TEST(MainWindow, HiddenMenusAreNotOnTheMenuBar)
@@ -222,6 +264,70 @@ TEST(MainWindow, EditMenuOpenHandlerRunsWhenTheMenuOpens)
     QMenu* edit = app.main().menu("mnuEdit");
     app.main().prepareEditMenu();
     emit edit->aboutToShow();
-    EXPECT_EQ(app.main().action("mnuUndo")->text(), "Undo");
+    EXPECT_EQ(shown(app.main().action("mnuUndo")->text()), "Undo");
     EXPECT_TRUE(app.dialogs().shown().isEmpty());
+}
+
+TEST(MainWindow, ToolbarButtonsAreTheMenuItemsWithIcons)
+{
+    AppHarness app;
+    auto* bar = app.main().findChild<QToolBar*>("tbMain");
+    ASSERT_NE(bar, nullptr);
+    QStringList items;
+    for (QAction* action : bar->actions()) {
+        items << action->objectName();
+        // The button is the menu item itself: a click runs the item's command.
+        EXPECT_EQ(action, app.main().action(action->objectName()));
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->icon().pixmap(QSize(24, 24), 2.0).isNull());
+        EXPECT_NE(bar->widgetForAction(action), nullptr);
+    }
+    EXPECT_EQ(items, QStringList({"mnuOpen", "mnuImport", "mnuHTML", "mnuBroadcast", "mnuSearch"}));
+
+    auto* search = app.find<QToolButton>("tbSearch");
+    ASSERT_NE(search, nullptr);
+    search->click();
+    AppHarness::settle();
+    EXPECT_NE(app.main().childWindow("frmGloSrc"), nullptr);
+}
+
+TEST(MainWindow, BuiltInIconsAreDrawnSharpAtEveryScale)
+{
+    using ToolbarIcons::Kind;
+    for (const Kind kind : {Kind::OpenList, Kind::Import, Kind::HtmlMessage, Kind::BroadcastManager,
+                            Kind::GlobalSearch}) {
+        const QIcon icon = ToolbarIcons::builtIn(kind);
+        const QPixmap twice = icon.pixmap(QSize(24, 24), 2.0);
+        EXPECT_EQ(twice.size(), QSize(48, 48)); // drawn at 48 pixels, not blown up from 24
+        EXPECT_EQ(twice.devicePixelRatio(), 2.0);
+        const QImage image = twice.toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        EXPECT_GT(inked, 48 * 48 / 10) << int(kind);
+    }
+}
+
+TEST(MainWindow, StatusBarShowsTheFolderAndFollowsListAndMemberChanges)
+{
+    AppHarness app;
+    auto* folder = app.find<QLabel>("lblAppFolder");
+    auto* counts = app.find<QLabel>("lblCounts");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_TRUE(folder->text().contains(QDir::toNativeSeparators(TestHome::appFolder())));
+    EXPECT_EQ(counts->text(), "0 lists, 0 members");
+
+    ListCatalog::create("Customers", "");
+    EXPECT_EQ(counts->text(), "1 list, 0 members");
+    const long long id = MemberService::addMember("Customers", {"ann@example.com"});
+    EXPECT_EQ(counts->text(), "1 list, 1 member");
+    MemberService::addMember("Customers", {"bob@example.com"});
+    EXPECT_EQ(counts->text(), "1 list, 2 members");
+    MemberService::deleteMember(id);
+    EXPECT_EQ(counts->text(), "1 list, 1 member");
+    ListCatalog::remove("Customers");
+    EXPECT_EQ(counts->text(), "0 lists, 0 members");
 }

@@ -25,6 +25,7 @@ AppHarness::AppHarness(Start start)
     });
     m_main = std::make_unique<mdiList>();
     wireMenus(m_main->menus());
+    wireMainWindow(*m_main);
     wireRoutes();
     m_main->showMaximized();
     if (start == Start::Load)

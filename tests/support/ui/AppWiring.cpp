@@ -19,6 +19,11 @@ void wireMenus(MenuRegistry& menus)
     registerBroadcastMenus(menus);
 }
 
+void wireMainWindow(mdiList& main)
+{
+    registerListStatus(main);
+}
+
 void wireRoutes()
 {
     WindowRoutes& routes = WindowRoutes::instance();
