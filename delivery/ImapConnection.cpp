@@ -107,8 +107,8 @@ ImapConnection::ImapConnection(const ImapSettings& s)
     CURL* curl = m_curl->handle;
     // The same protection as sending: a login is always sent, so only a loopback host may
     // get it without TLS.
-    const auto tls = SmtpSecurity::tlsFor(m_host, s.port, true, ImplicitTlsPort);
-    QString url = SmtpSecurity::urlFor(m_host, s.port, ImplicitTlsPort);
+    const auto tls = SmtpSecurity::tlsFor(m_host, s.port, true, s.implicitTlsPort);
+    QString url = SmtpSecurity::urlFor(m_host, s.port, s.implicitTlsPort);
     url.replace(0, url.indexOf(QLatin1Char(':')),
                 tls == SmtpSecurity::Tls::Implicit ? QStringLiteral("imaps")
                                                    : QStringLiteral("imap"));

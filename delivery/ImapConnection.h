@@ -16,6 +16,8 @@ struct ImapSettings
     QString user;
     QString password;
     int timeoutSeconds = 60;
+    /// The port that speaks TLS from the first byte (993; tests name their server's).
+    int implicitTlsPort = 993;
     /// For tests: "HOST:PORT:ADDRESS:PORT" connects there instead, without resolving HOST.
     QString connectTo;
 };

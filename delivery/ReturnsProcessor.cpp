@@ -66,15 +66,19 @@ bool suppress(const ReturnLine& line, SuppressionReason reason, const QString& n
     return SuppressionList::add({line.address, reason, now, note, line.group, line.messageId});
 }
 
-// Counts the soft bounce and answers whether it is the one that suppresses the address.
+// Counts the soft bounce and answers whether it is the one that suppresses the address. Older
+// soft bounces of the address no longer count and are dropped.
 bool countSoftBounce(const ReturnLine& line, const QDateTime& now)
 {
+    const QString since = now.toUTC().addDays(-SoftBounceDays).toString(Qt::ISODate);
+    BroadcastSql::run(QStringLiteral("DELETE FROM SoftBounce WHERE EmailAdd=? AND [Date]<?"),
+                      {line.address, since});
     BroadcastSql::run(
         QStringLiteral("INSERT INTO SoftBounce (EmailAdd, [Date], Status) VALUES (?, ?, ?)"),
         {line.address, now.toUTC().toString(Qt::ISODate), line.status});
     const long long recent = BroadcastSql::count(
         QStringLiteral("SELECT count(*) FROM SoftBounce WHERE EmailAdd=? AND [Date]>=?"),
-        {line.address, now.toUTC().addDays(-SoftBounceDays).toString(Qt::ISODate)});
+        {line.address, since});
     return recent >= SoftBounceLimit;
 }
 
@@ -216,11 +220,11 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
         for (const ReturnLine& line : batchLines)
             count(report, line);
         report.lines += batchLines;
-        if (options.dryRun)
-            continue;
-        if (options.afterCommit)
-            options.afterCommit();
-        finish(imap, *mailbox, toFinish);
+        if (!options.dryRun) {
+            if (options.afterCommit)
+                options.afterCommit();
+            finish(imap, *mailbox, toFinish);
+        }
         if (!options.progress.report(first + batchSize, QStringLiteral("Reading returns")))
             break;
     }

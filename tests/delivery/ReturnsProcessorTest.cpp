@@ -243,6 +243,7 @@ TEST_F(ReturnsProcessorTest, TheThirdSoftBounceWithinThirtyDaysSuppresses)
     ASSERT_EQ(report.lines.size(), 1);
     EXPECT_TRUE(report.lines[0].suppressed);
     EXPECT_EQ(suppressionOf("slow@busy.example")->reason, SuppressionReason::HardBounce);
+    EXPECT_EQ(softBounces("slow@busy.example"), 3); // the one of 2020 no longer counts
 }
 
 struct Failure
@@ -285,6 +286,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"UntrustedCertificate", "imap-secret", "INBOX", false,
                               "is not trusted"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// TLS from the first byte on the implicit-TLS port (993 outside the tests); the messages are
+// read without being marked read.
+TEST(ImapConnection, ImplicitTlsReadsWithoutMarkingRead)
+{
+    ImapTestServer::Options options;
+    options.messages = fixtures({"auto-reply.eml", "plain-550.eml"});
+    ImapTestServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    server.trustCertificate();
+    ImapSettings settings;
+    settings.host = server.host();
+    settings.port = server.tlsPort();
+    settings.implicitTlsPort = server.tlsPort();
+    settings.user = "returns";
+    settings.password = "imap-secret";
+    {
+        ImapConnection imap(settings);
+        EXPECT_FALSE(imap.select("INBOX").isEmpty());
+        const QList<qint64> uids = imap.unseen();
+        ASSERT_EQ(uids.size(), 2);
+        const auto messages = imap.fetch(uids);
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[1].second.contains("550 5.1.1 <nobody@isp.example>"));
+        EXPECT_FALSE(imap.folderExists("Processed"));
+    }
+    EXPECT_TRUE(server.log().contains("TLS")) << server.log().toStdString();
+    for (const auto& stored : server.stored())
+        EXPECT_FALSE(stored.seen);
+}
 
 // A login is never sent in the clear to a host that is not loopback: the server offers no
 // STARTTLS, so nothing is sent after the greeting but CAPABILITY. The name is never resolved:

@@ -4,12 +4,14 @@
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "broadcast/ui/frmBroDelAcc.h"
+#include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadReturns.h"
 #include "datastore/SuppressionList.h"
 #include "support/DkimTestKeys.h"
 #include "support/ImapTestServer.h"
 #include "support/TestHome.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -145,4 +147,18 @@ TEST_F(ReturnsWindows, TheReturnsWindowShowsCountsAndAddressesWithTheirLists)
     EXPECT_EQ(window->grdReturns->item(0, 3)->text(), "Customers");
     EXPECT_EQ(window->grdReturns->item(0, 4)->text(), "Winter sale");
     EXPECT_EQ(SuppressionList::count(), 3);
+}
+
+TEST_F(ReturnsWindows, TheManagersOptionsMenuOpensTheReturnsWindow)
+{
+    frmBroadMgr manager;
+    QAction* item = manager.findChild<QAction*>("mnuReturns");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Process returns (bounces and complaints)");
+    EXPECT_TRUE(manager.hasHandler(item));
+    item->trigger();
+    frmBroadReturns* window = openWindow<frmBroadReturns>();
+    ASSERT_NE(window, nullptr);
+    // No account has a returns mailbox yet: nothing to process.
+    EXPECT_FALSE(window->cmdProcess->isEnabled());
 }
