@@ -143,8 +143,8 @@ ImapConnection::ImapConnection(const ImapSettings& s)
 
 ImapConnection::~ImapConnection()
 {
-    if (!m_curl->handle)
-        return;
+    if (!m_curl->handle || m_broken)
+        return; // nothing to say goodbye on: do not wait for a server that stopped answering
     try {
         command("LOGOUT");
     } catch (const Error&) {
@@ -154,6 +154,7 @@ ImapConnection::~ImapConnection()
 
 void ImapConnection::fill()
 {
+    m_broken = true; // until the server answers
     char chunk[16384];
     for (;;) {
         size_t received = 0;
@@ -163,6 +164,7 @@ void ImapConnection::fill()
                 throw Error(NoConnection, QStringLiteral("The returns mailbox server closed the "
                                                          "connection."));
             m_buffer.append(chunk, qsizetype(received));
+            m_broken = false;
             return;
         }
         if (result != CURLE_AGAIN)

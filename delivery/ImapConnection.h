@@ -72,6 +72,7 @@ private:
     QByteArray m_buffer;
     int m_timeoutSeconds = 60;
     int m_nextTag = 1;
+    bool m_broken = false; // the connection failed mid-conversation
     QString m_host;
 };
 
