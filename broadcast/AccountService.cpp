@@ -149,12 +149,16 @@ SaveOutcome create(const DeliveryAccount& account)
     return announced(atomicSave([&] { return insert(account); }));
 }
 
-SaveOutcome create(const DeliveryAccount& account, const Deliverability& settings)
+SaveOutcome create(const DeliveryAccount& account, const Deliverability& settings,
+                   const std::optional<ReturnsMailboxSettings>& returns)
 {
     return atomicSave([&] {
         const SaveOutcome outcome = insert(account);
-        if (outcome == SaveOutcome::Saved)
+        if (outcome == SaveOutcome::Saved) {
             AccountDeliverability::save(account.name, settings);
+            if (returns)
+                ReturnsMailbox::save(account.name, *returns);
+        }
         return outcome;
     });
 }
@@ -170,6 +174,7 @@ void remove(const QString& name)
         BroadcastSql::run(QStringLiteral("DELETE FROM DeliverAccount WHERE BroadAccount=?"),
                           {name});
         AccountDeliverability::remove(name);
+        ReturnsMailbox::remove(name);
     });
     emit ChangeNotifier::instance().accountsChanged();
 }
@@ -186,7 +191,14 @@ WizardResult saveWizard(const WizardSave& save)
         SendingOptionsService::save(SendingOptionsService::parse(save.optionTexts, save.ticks));
         const SaveOutcome outcome =
             save.updateExisting ? rewrite(save.account) : insert(save.account);
-        if (outcome == SaveOutcome::Saved && save.replaceFor)
+        if (outcome != SaveOutcome::Saved)
+            return outcome;
+        AccountDeliverability::save(save.account.name, save.deliverability);
+        if (save.returnsMailbox)
+            ReturnsMailbox::save(save.account.name, *save.returnsMailbox);
+        else
+            ReturnsMailbox::remove(save.account.name);
+        if (save.replaceFor)
             EntryService::replaceAccount(*save.replaceFor, save.account.name);
         return outcome;
     });

@@ -2,6 +2,7 @@
 
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/EntryService.h"
+#include "broadcast/ReturnsMailbox.h"
 #include "broadcast/SendingOptions.h"
 
 #include <QList>
@@ -56,11 +57,14 @@ std::optional<DeliveryAccount> find(const QString& name);
 
 /// Stores a new account; a plain stored password is protected first.
 SaveOutcome create(const DeliveryAccount& account);
-/// Stores a new account and its deliverability settings in one transaction.
-SaveOutcome create(const DeliveryAccount& account, const Deliverability& settings);
+/// Stores a new account and its deliverability settings (and its returns mailbox, when one is
+/// given) in one transaction.
+SaveOutcome create(const DeliveryAccount& account, const Deliverability& settings,
+                   const std::optional<ReturnsMailboxSettings>& returns = std::nullopt);
 /// Rewrites every field of the account of that name; a plain stored password is protected.
 SaveOutcome update(const DeliveryAccount& account);
-/// Deletes the account and its deliverability settings; entries that name it keep the name.
+/// Deletes the account, its deliverability settings and returns mailbox; entries that name it
+/// keep the name.
 void remove(const QString& name);
 
 /// What the wizard's "OK" (or "Next >>") stores.
@@ -71,14 +75,17 @@ struct WizardSave
     DeliveryAccount account;
     bool updateExisting = false;        // view mode: the account is rewritten, not added
     std::optional<EntryKey> replaceFor; // replace mode: the entry that gets the new account
+    Deliverability deliverability;      // the unsubscribe and DKIM page
+    std::optional<ReturnsMailboxSettings> returnsMailbox; // the returns page; none: no mailbox
 };
 struct WizardResult
 {
     SaveOutcome outcome = SaveOutcome::Saved;
     int invalidOption = -1; // the first wrong number box (see SendingOptionsService)
 };
-/// Checks the five numbers, then stores the options and the account (and in replace mode
-/// gives the entry the new account) in one transaction. Nothing is stored when a number is
+/// Checks the five numbers, then stores the options, the account with its deliverability
+/// settings and returns mailbox (and in replace mode gives the entry the new account) in one
+/// transaction. Nothing is stored when a number is
 /// wrong, the name is empty or taken (creating), or the account is gone (updating).
 WizardResult saveWizard(const WizardSave& save);
 

@@ -15,6 +15,10 @@ PageCheck incomplete(const QString& focus)
 
 QString pageTitle(int page)
 {
+    if (page == 5)
+        return QStringLiteral(" Deliverability - Broadcast delivery account");
+    if (page == 6)
+        return QStringLiteral(" Returns mailbox - Broadcast delivery account");
     return QStringLiteral(" Part %1 of 4 - Broadcast delivery account").arg(page);
 }
 

@@ -19,7 +19,8 @@ struct PageCheck
 /// The input checks of the delivery account wizard's first three pages.
 namespace AccountWizardRules {
 
-/// The page title of page 1 to 4 (" Part N of 4 - Broadcast delivery account").
+/// The page title of page 1 to 4 (" Part N of 4 - Broadcast delivery account"), and of the
+/// optional deliverability (5) and returns mailbox (6) pages.
 QString pageTitle(int page);
 /// Page 1: the name and the description are both needed (exact text, not trimmed).
 PageCheck checkIdentity(const QString& name, const QString& description);

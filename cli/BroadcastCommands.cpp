@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace corvane::cli {
 namespace {
@@ -58,12 +60,36 @@ int groupDelete(Context& context)
     return 0;
 }
 
-// The first line of standard input, without its line end; the password never appears on the
-// command line or in any output.
-QString passwordFromStdin()
+// The first count lines of standard input, without their line ends (one reader, so that no
+// line is lost to another's buffer); passwords never appear on the command line or in any
+// output.
+QStringList passwordsFromStdin(int count)
 {
     QTextStream in(stdin);
-    return in.readLine();
+    QStringList lines;
+    for (int n = 0; n < count; ++n)
+        lines << in.readLine();
+    return lines;
+}
+
+// The returns mailbox options of account-create; none given: no mailbox.
+std::optional<ReturnsMailboxSettings> returnsOptions(const Arguments& args)
+{
+    const QStringList names = {QStringLiteral("imap-server"), QStringLiteral("imap-port"),
+                               QStringLiteral("imap-user"), QStringLiteral("imap-folder"),
+                               QStringLiteral("imap-password-stdin")};
+    if (std::none_of(names.begin(), names.end(), [&](const QString& n) { return args.has(n); }))
+        return std::nullopt;
+    if (!args.has(QStringLiteral("imap-server")) || !args.has(QStringLiteral("imap-user")) ||
+        !args.has(QStringLiteral("imap-password-stdin")))
+        throw UsageError{
+            QStringLiteral("--imap-server, --imap-user and --imap-password-stdin go together")};
+    ReturnsMailboxSettings settings;
+    settings.server = args.value(QStringLiteral("imap-server"));
+    settings.port = int(args.number(QStringLiteral("imap-port"), settings.port));
+    settings.user = args.value(QStringLiteral("imap-user"));
+    settings.folder = args.value(QStringLiteral("imap-folder"), settings.folder);
+    return settings;
 }
 
 // The unsubscribe and DKIM options of account-create; the key is read now, so that a key that
@@ -94,8 +120,10 @@ int accountCreate(Context& context)
                     QStringLiteral("description"), QStringLiteral("user"),
                     QStringLiteral("unsubscribe-mailto"), QStringLiteral("unsubscribe-url"),
                     QStringLiteral("dkim-domain"), QStringLiteral("dkim-selector"),
-                    QStringLiteral("dkim-key")},
-                   {QStringLiteral("password-stdin")});
+                    QStringLiteral("dkim-key"), QStringLiteral("imap-server"),
+                    QStringLiteral("imap-port"), QStringLiteral("imap-user"),
+                    QStringLiteral("imap-folder")},
+                   {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
     for (const char* required : {"from", "reply", "server"}) {
@@ -114,16 +142,31 @@ int accountCreate(Context& context)
             return refuse(context, error.description());
         }
     }
+    std::optional<ReturnsMailboxSettings> returns = returnsOptions(args);
+    if (returns) {
+        returns->storedPassword = QStringLiteral("-"); // checked before stdin is read
+        if (const QString problem = ReturnsMailbox::problem(*returns); !problem.isEmpty())
+            return refuse(context, problem);
+    }
     account.description = args.value(QStringLiteral("description"));
     account.from = args.value(QStringLiteral("from"));
     account.reply = args.value(QStringLiteral("reply"));
     account.smtp = args.value(QStringLiteral("server"));
-    if (args.has(QStringLiteral("user"))) {
+    // With both passwords on standard input, the SMTP password comes first.
+    const bool smtpLogin = args.has(QStringLiteral("user"));
+    const QStringList passwords = passwordsFromStdin(int(smtpLogin) + int(bool(returns)));
+    if (smtpLogin) {
         account.authentication = true;
         account.userName = args.value(QStringLiteral("user"));
-        account.setPassword(passwordFromStdin());
+        account.setPassword(passwords.first());
     }
-    switch (AccountService::create(account, settings)) {
+    if (returns) {
+        if (passwords.last().isEmpty())
+            return refuse(context, QStringLiteral("The returns mailbox needs a user name and a "
+                                                  "password."));
+        returns->setPassword(passwords.last());
+    }
+    switch (AccountService::create(account, settings, returns)) {
     case AccountService::SaveOutcome::DuplicateName:
         return refuse(context, AccountService::duplicateMessage());
     case AccountService::SaveOutcome::Saved:
@@ -252,7 +295,9 @@ const Registration accountCreateCommand(
     QStringLiteral("account-create NAME --from ADDRESS --reply ADDRESS --server HOST "
                    "[--description TEXT] [--user NAME --password-stdin] "
                    "[--unsubscribe-mailto ADDRESS] [--unsubscribe-url URL] "
-                   "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE]"),
+                   "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE] "
+                   "[--imap-server HOST [--imap-port N] --imap-user NAME [--imap-folder NAME] "
+                   "--imap-password-stdin]"),
     accountCreate);
 const Registration optionsCommand(
     QStringLiteral("options"),

@@ -123,10 +123,16 @@ bool add(const Suppression& entry)
     Suppression checked = entry;
     checked.address = checkedAddress(entry.address);
     bool added = false;
-    db().transaction([&] {
+    auto work = [&] {
         Statement statement = insertStatement();
         added = insert(statement, checked);
-    });
+    };
+    // Joins the caller's transaction, so that a suppression can be stored together with what
+    // caused it (a processed return).
+    if (db().inTransaction())
+        work();
+    else
+        db().transaction(work);
     announce(added ? 1 : 0);
     return added;
 }

@@ -43,8 +43,9 @@ std::optional<SuppressionReason> reasonOf(const QString& word);
 
 /// True when the address is suppressed.
 bool contains(const QString& address);
-/// Adds the entry; an address already suppressed keeps its first entry. Answers whether it
-/// was added. Throws Error for an address that is empty or not an e-mail address.
+/// Adds the entry (inside the caller's transaction when one is open); an address already
+/// suppressed keeps its first entry. Answers whether it was added. Throws Error for an address that
+/// is empty or not an e-mail address.
 bool add(const Suppression& entry);
 /// Adds each address with the reason (today's date); answers how many were new. Invalid
 /// addresses throw Error before anything is added.

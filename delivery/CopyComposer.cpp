@@ -84,6 +84,7 @@ MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bod
         ListUnsubscribe::forMember(m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
     message.setListUnsubscribe(links.mailto, links.https);
     message.setSigner(m_signer);
+    message.setGroup(m_entry.group);
     return message;
 }
 

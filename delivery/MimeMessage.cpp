@@ -2,6 +2,7 @@
 
 #include "core/LocalClock.h"
 
+#include "delivery/BroadcastTag.h"
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeStream.h"
 
@@ -151,9 +152,9 @@ QString MimeMessage::messageIdForCopy() const
     domain.remove(QLatin1Char('>'));
     if (domain.isEmpty() || domain.contains(QLatin1Char(' ')))
         domain = QStringLiteral("corvane.localhost");
-    return QString::fromLatin1(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." +
-                               randomHex(12)) +
-           QLatin1Char('@') + domain;
+    const QString unique = QString::fromLatin1(
+        QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." + randomHex(12));
+    return BroadcastTag::messageId(unique, m_group, domain);
 }
 
 QByteArray MimeMessage::boundaryForCopy() const

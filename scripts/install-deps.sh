@@ -12,6 +12,7 @@ PACKAGES=(
     libhunspell-dev hunspell-en-us
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd openssl
+    dovecot-imapd
     python3-dkim python3-nacl
     xvfb xauth
     ca-certificates ccache clang-format

@@ -8,6 +8,8 @@
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
+#include "delivery/DkimSigner.h"
+#include "delivery/ImapConnection.h"
 #include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
@@ -15,10 +17,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -66,6 +70,8 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, QWidget* parent)
     pages->addWidget(buildPage2());
     pages->addWidget(buildPage3());
     pages->addWidget(buildPage4());
+    pages->addWidget(buildDeliverabilityPage());
+    pages->addWidget(buildReturnsPage());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages);
@@ -104,6 +110,19 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, QWidget* parent)
             WindowToolbox::guarded(
                 this, [this] { nextToHeader(); }, AccountService::title()));
     connect(chkAuthen, &QCheckBox::toggled, this, [this] { applyAuthentication(); });
+    connect(cmdDeliverability, &QPushButton::clicked, this,
+            [this] { showPage(5, txtUnsubMailto); });
+    connect(cmdReturns, &QPushButton::clicked, this, [this] { showPage(6, chkReturns); });
+    connect(cmdBack5, &QPushButton::clicked, this, [this] { showPage(4, txtSMTPPort); });
+    connect(cmdBack6, &QPushButton::clicked, this, [this] { showPage(4, txtSMTPPort); });
+    connect(cmdDkimKey, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { chooseDkimKey(); }, AccountService::title()));
+    connect(txtDkimKey, &QLineEdit::editingFinished, this,
+            WindowToolbox::guarded(
+                this, [this] { checkDkimKey(true); }, AccountService::title()));
+    connect(chkReturns, &QCheckBox::toggled, this, [this] { applyReturns(); });
+    connect(cboAfter, &QComboBox::currentIndexChanged, this, [this] { applyReturns(); });
     connect(chkBlockOp, &QCheckBox::toggled, this,
             [this](bool on) { tickChanged(Box::BlockOp, on); });
     connect(chkDelayOp, &QCheckBox::toggled, this,
@@ -117,6 +136,7 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, QWidget* parent)
         loadOptions();
         if (m_viewMode)
             loadAccount();
+        applyReturns();
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText(), AccountService::title());
     }
@@ -301,6 +321,16 @@ QWidget* frmBroDelAcc::buildPage4()
     chkTimeDelay = checkBox(QStringLiteral("chkTimeDelay"),
                             QStringLiteral("Send with no time delays"), content);
     layout->addWidget(chkTimeDelay);
+    // The account's own settings beyond the four parts, each on a page of its own.
+    auto* extraRow = new QHBoxLayout;
+    cmdDeliverability = WindowToolbox::button(QStringLiteral("cmdDeliverability"),
+                                              QStringLiteral("Deliverability..."), content);
+    cmdReturns = WindowToolbox::button(QStringLiteral("cmdReturns"),
+                                       QStringLiteral("Returns mailbox..."), content);
+    extraRow->addWidget(cmdDeliverability);
+    extraRow->addWidget(cmdReturns);
+    extraRow->addStretch();
+    layout->addLayout(extraRow);
     layout->addStretch();
     cmdBack3 = WindowToolbox::button(QStringLiteral("cmdBack3"), QStringLiteral("<< Back"), this);
     cmdCancel4 =
@@ -310,6 +340,219 @@ QWidget* frmBroDelAcc::buildPage4()
     return pageFrame(4,
                      QStringLiteral("Settings here is global (applied to all delivery accounts)."),
                      content, {cmdBack3, cmdCancel4, cmdOK, cmdNext4});
+}
+
+QWidget* frmBroDelAcc::buildDeliverabilityPage()
+{
+    auto* content = new QWidget(this);
+    auto* grid = new QGridLayout(content);
+    int row = 0;
+    const auto addRow = [&](const QString& caption, QWidget* box) {
+        grid->addWidget(new QLabel(caption, content), row, 0);
+        grid->addWidget(box, row++, 1, 1, 2);
+    };
+    txtUnsubMailto = textBox(QStringLiteral("txtUnsubMailto"), content);
+    txtUnsubMailto->setPlaceholderText(QStringLiteral("unsubscribe@example.com"));
+    addRow(QStringLiteral("Unsubscribe address:"), txtUnsubMailto);
+    txtUnsubUrl = textBox(QStringLiteral("txtUnsubUrl"), content);
+    txtUnsubUrl->setPlaceholderText(
+        QStringLiteral("https://example.com/unsubscribe?e=<<EmailAdd>>"));
+    addRow(QStringLiteral("Unsubscribe web address:"), txtUnsubUrl);
+    chkTextAlt =
+        checkBox(QStringLiteral("chkTextAlt"),
+                 QStringLiteral("Send HTML messages with a plain-text alternative"), content);
+    chkTextAlt->setChecked(true);
+    grid->addWidget(chkTextAlt, row++, 0, 1, 3);
+    txtDkimDomain = textBox(QStringLiteral("txtDkimDomain"), content);
+    addRow(QStringLiteral("DKIM signing domain:"), txtDkimDomain);
+    txtDkimSelector = textBox(QStringLiteral("txtDkimSelector"), content);
+    addRow(QStringLiteral("DKIM selector:"), txtDkimSelector);
+    grid->addWidget(new QLabel(QStringLiteral("DKIM private key file:"), content), row, 0);
+    txtDkimKey = textBox(QStringLiteral("txtDkimKey"), content);
+    grid->addWidget(txtDkimKey, row, 1);
+    cmdDkimKey =
+        WindowToolbox::button(QStringLiteral("cmdDkimKey"), QStringLiteral("Browse..."), content);
+    grid->addWidget(cmdDkimKey, row++, 2);
+    grid->addWidget(new QLabel(QStringLiteral("DNS TXT record to publish:"), content), row++, 0, 1,
+                    3);
+    txtDkimRecord = new QPlainTextEdit(content);
+    txtDkimRecord->setObjectName(QStringLiteral("txtDkimRecord"));
+    txtDkimRecord->setReadOnly(true);
+    grid->addWidget(txtDkimRecord, row++, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    cmdBack5 = WindowToolbox::button(QStringLiteral("cmdBack5"), QStringLiteral("<< Back"), this);
+    return pageFrame(5,
+                     QStringLiteral("Unsubscribe addresses (they may hold merge fields) and DKIM "
+                                    "signing for this account."),
+                     content, {cmdBack5});
+}
+
+QWidget* frmBroDelAcc::buildReturnsPage()
+{
+    auto* content = new QWidget(this);
+    auto* grid = new QGridLayout(content);
+    int row = 0;
+    chkReturns =
+        checkBox(QStringLiteral("chkReturns"),
+                 QStringLiteral("Read bounces and complaints from a returns mailbox"), content);
+    grid->addWidget(chkReturns, row++, 0, 1, 2);
+    const auto addRow = [&](const QString& caption, QWidget* box) {
+        grid->addWidget(new QLabel(caption, content), row, 0);
+        grid->addWidget(box, row++, 1);
+    };
+    txtImapServer = textBox(QStringLiteral("txtImapServer"), content);
+    addRow(QStringLiteral("IMAP server:"), txtImapServer);
+    txtImapPort = textBox(QStringLiteral("txtImapPort"), content, 80);
+    txtImapPort->setText(QString::number(ImapConnection::ImplicitTlsPort));
+    addRow(QStringLiteral("Port (993: TLS, others: STARTTLS):"), txtImapPort);
+    txtImapUser = textBox(QStringLiteral("txtImapUser"), content);
+    addRow(QStringLiteral("User Name:"), txtImapUser);
+    txtImapPass = textBox(QStringLiteral("txtImapPass"), content);
+    txtImapPass->setEchoMode(QLineEdit::Password);
+    txtImapPass->setDragEnabled(false);
+    txtImapPass->setContextMenuPolicy(Qt::NoContextMenu);
+    addRow(QStringLiteral("Password:"), txtImapPass);
+    txtImapFolder = textBox(QStringLiteral("txtImapFolder"), content);
+    txtImapFolder->setText(QStringLiteral("INBOX"));
+    addRow(QStringLiteral("Folder:"), txtImapFolder);
+    cboAfter = new QComboBox(content);
+    cboAfter->setObjectName(QStringLiteral("cboAfter"));
+    cboAfter->addItems({QStringLiteral("Mark it read"), QStringLiteral("Move it to a folder"),
+                        QStringLiteral("Delete it")});
+    addRow(QStringLiteral("A processed return:"), cboAfter);
+    txtMoveFolder = textBox(QStringLiteral("txtMoveFolder"), content);
+    addRow(QStringLiteral("Move to folder:"), txtMoveFolder);
+    grid->setRowStretch(row, 1);
+    cmdBack6 = WindowToolbox::button(QStringLiteral("cmdBack6"), QStringLiteral("<< Back"), this);
+    return pageFrame(6,
+                     QStringLiteral("The mailbox where bounces and complaints for this account "
+                                    "arrive (optional)."),
+                     content, {cmdBack6});
+}
+
+void frmBroDelAcc::chooseDkimKey()
+{
+    const QString file = Dialogs::instance().openFile(
+        this, QStringLiteral("DKIM private key"), QFileInfo(txtDkimKey->text()).absolutePath(),
+        QStringLiteral("Private keys (*.pem *.key);;All files (*)"));
+    if (file.isEmpty())
+        return;
+    txtDkimKey->setText(file);
+    checkDkimKey(true);
+}
+
+// Reads the key with the domain and selector given and shows where and what to publish, or
+// why the key cannot be used.
+bool frmBroDelAcc::checkDkimKey(bool warn)
+{
+    txtDkimRecord->clear();
+    if (txtDkimKey->text().trimmed().isEmpty())
+        return true;
+    if (txtDkimDomain->text().trimmed().isEmpty() || txtDkimSelector->text().trimmed().isEmpty()) {
+        txtDkimRecord->setPlainText(
+            QStringLiteral("Enter the signing domain and the selector to check the key."));
+        return true; // saving refuses the incomplete settings with their own message
+    }
+    try {
+        const auto signer =
+            DkimSigner::load(txtDkimDomain->text().trimmed(), txtDkimSelector->text().trimmed(),
+                             txtDkimKey->text().trimmed());
+        txtDkimRecord->setPlainText(signer->dnsName() + QStringLiteral("  TXT\n") +
+                                    signer->dnsRecord());
+        return true;
+    } catch (const Error& error) {
+        txtDkimRecord->setPlainText(error.description());
+        if (warn)
+            Dialogs::warning(this, error.description(), AccountService::title());
+        return false;
+    }
+}
+
+void frmBroDelAcc::applyReturns()
+{
+    const bool on = chkReturns->isChecked();
+    for (QWidget* box : std::initializer_list<QWidget*>{txtImapServer, txtImapPort, txtImapUser,
+                                                        txtImapPass, txtImapFolder, cboAfter})
+        box->setEnabled(on);
+    txtMoveFolder->setEnabled(on && cboAfter->currentIndex() == int(AfterProcessing::Move));
+}
+
+Deliverability frmBroDelAcc::deliverability() const
+{
+    Deliverability settings;
+    settings.unsubscribeMailto = txtUnsubMailto->text();
+    settings.unsubscribeUrl = txtUnsubUrl->text();
+    settings.textAlternative = chkTextAlt->isChecked();
+    settings.dkimDomain = txtDkimDomain->text();
+    settings.dkimSelector = txtDkimSelector->text();
+    settings.dkimKeyFile = txtDkimKey->text();
+    return settings;
+}
+
+std::optional<ReturnsMailboxSettings> frmBroDelAcc::returnsMailbox() const
+{
+    if (!chkReturns->isChecked())
+        return std::nullopt;
+    ReturnsMailboxSettings settings;
+    settings.server = txtImapServer->text();
+    bool numeric = false;
+    settings.port = txtImapPort->text().trimmed().toInt(&numeric);
+    if (!numeric)
+        settings.port = 0;
+    settings.user = txtImapUser->text();
+    settings.setPassword(txtImapPass->text());
+    settings.folder = txtImapFolder->text();
+    settings.after = AfterProcessing(cboAfter->currentIndex());
+    settings.moveFolder = txtMoveFolder->text();
+    return settings;
+}
+
+// The two optional pages are checked before anything is stored; a problem shows its page.
+bool frmBroDelAcc::checkExtraPages()
+{
+    const QString problem = AccountDeliverability::problem(deliverability());
+    if (!problem.isEmpty()) {
+        Dialogs::warning(this, problem, AccountService::title());
+        showPage(5, txtUnsubMailto);
+        return false;
+    }
+    if (!checkDkimKey(false)) {
+        Dialogs::warning(this, txtDkimRecord->toPlainText(), AccountService::title());
+        showPage(5, txtDkimKey);
+        return false;
+    }
+    if (const auto returns = returnsMailbox()) {
+        const QString wrong = ReturnsMailbox::problem(*returns);
+        if (!wrong.isEmpty()) {
+            Dialogs::warning(this, wrong, AccountService::title());
+            showPage(6, txtImapServer);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmBroDelAcc::loadExtraPages(const QString& account)
+{
+    const Deliverability settings = AccountDeliverability::read(account);
+    txtUnsubMailto->setText(settings.unsubscribeMailto);
+    txtUnsubUrl->setText(settings.unsubscribeUrl);
+    chkTextAlt->setChecked(settings.textAlternative);
+    txtDkimDomain->setText(settings.dkimDomain);
+    txtDkimSelector->setText(settings.dkimSelector);
+    txtDkimKey->setText(settings.dkimKeyFile);
+    checkDkimKey(false);
+    const std::optional<ReturnsMailboxSettings> returns = ReturnsMailbox::read(account);
+    chkReturns->setChecked(returns.has_value());
+    if (!returns)
+        return;
+    txtImapServer->setText(returns->server);
+    txtImapPort->setText(QString::number(returns->port));
+    txtImapUser->setText(returns->user);
+    txtImapPass->setText(returns->clearPassword());
+    txtImapFolder->setText(returns->folder);
+    cboAfter->setCurrentIndex(int(returns->after));
+    txtMoveFolder->setText(returns->moveFolder);
 }
 
 int frmBroDelAcc::page() const
@@ -414,11 +657,14 @@ void frmBroDelAcc::loadAccount()
     chkAuthen->setChecked(account->authentication);
     txtUser->setText(account->userName);
     txtPass->setText(account->clearPassword());
+    loadExtraPages(account->name);
 }
 
 bool frmBroDelAcc::save()
 {
     const SessionState& state = SessionState::instance();
+    if (!checkExtraPages())
+        return false;
     AccountService::WizardSave request;
     request.optionTexts = {txtSMTPPort->text(), txtTimeOut->text(), txtBlock->text(),
                            txtBlockSecs->text(), txtDelay->text()};
@@ -431,6 +677,8 @@ bool frmBroDelAcc::save()
     request.account.authentication = chkAuthen->isChecked();
     request.account.userName = txtUser->text();
     request.account.setPassword(txtPass->text());
+    request.deliverability = deliverability();
+    request.returnsMailbox = returnsMailbox();
     request.updateExisting = m_viewMode;
     if (m_flow == Flow::ReplaceAccount)
         request.replaceFor = EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage};

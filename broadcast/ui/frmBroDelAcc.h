@@ -1,11 +1,17 @@
 #pragma once
 
+#include "broadcast/AccountDeliverability.h"
+#include "broadcast/ReturnsMailbox.h"
 #include "broadcast/SendingOptions.h"
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
@@ -13,7 +19,10 @@ namespace corvane {
 
 /// The four-page delivery account wizard: creates an account, or shows and updates one (view
 /// flow); its last page holds the global sending options, which every "OK" saves. In the
-/// replace flow the new account goes to the entry in hand.
+/// replace flow the new account goes to the entry in hand. Two optional pages, opened from the
+/// last one, hold the account's deliverability (unsubscribe addresses, text alternative, DKIM
+/// signing, whose key is checked when chosen and whose DNS record is shown) and its returns
+/// mailbox; "OK" stores them with the account.
 class frmBroDelAcc : public QDialog
 {
     Q_OBJECT
@@ -29,7 +38,7 @@ public:
 
     explicit frmBroDelAcc(Flow flow, QWidget* parent = nullptr);
 
-    /// The page shown, 1 to 4.
+    /// The page shown: 1 to 4, 5 the deliverability page, 6 the returns mailbox page.
     int page() const;
     bool viewMode() const { return m_flow == Flow::View; }
     Flow flow() const { return m_flow; }
@@ -67,6 +76,28 @@ public:
     QPushButton* cmdCancel4 = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdNext4 = nullptr;
+    QPushButton* cmdDeliverability = nullptr;
+    QPushButton* cmdReturns = nullptr;
+    // Page 5: deliverability
+    QLineEdit* txtUnsubMailto = nullptr;
+    QLineEdit* txtUnsubUrl = nullptr;
+    QCheckBox* chkTextAlt = nullptr;
+    QLineEdit* txtDkimDomain = nullptr;
+    QLineEdit* txtDkimSelector = nullptr;
+    QLineEdit* txtDkimKey = nullptr;
+    QPushButton* cmdDkimKey = nullptr;
+    QPlainTextEdit* txtDkimRecord = nullptr;
+    QPushButton* cmdBack5 = nullptr;
+    // Page 6: returns mailbox
+    QCheckBox* chkReturns = nullptr;
+    QLineEdit* txtImapServer = nullptr;
+    QLineEdit* txtImapPort = nullptr;
+    QLineEdit* txtImapUser = nullptr;
+    QLineEdit* txtImapPass = nullptr;
+    QLineEdit* txtImapFolder = nullptr;
+    QComboBox* cboAfter = nullptr;
+    QLineEdit* txtMoveFolder = nullptr;
+    QPushButton* cmdBack6 = nullptr;
 
 public slots:
     void done(int result) override;
@@ -76,6 +107,15 @@ private:
     QWidget* buildPage2();
     QWidget* buildPage3();
     QWidget* buildPage4();
+    QWidget* buildDeliverabilityPage();
+    QWidget* buildReturnsPage();
+    void chooseDkimKey();
+    bool checkDkimKey(bool warn);
+    void applyReturns();
+    Deliverability deliverability() const;
+    std::optional<ReturnsMailboxSettings> returnsMailbox() const;
+    bool checkExtraPages();
+    void loadExtraPages(const QString& account);
     QWidget* pageFrame(int number, const QString& bannerText, QWidget* content,
                        const QList<QPushButton*>& buttons);
     void showPage(int page, QWidget* focus);

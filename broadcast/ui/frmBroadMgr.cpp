@@ -9,6 +9,7 @@
 #include "broadcast/ui/frmBroadDelEdit.h"
 #include "broadcast/ui/frmBroadGrp.h"
 #include "broadcast/ui/frmBroadMsg.h"
+#include "broadcast/ui/frmBroadReturns.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
 #include "core/Error.h"
@@ -168,6 +169,11 @@ void frmBroadMgr::buildMenuBar()
     item(options, "mnuCreateAcc", "Create broadcast delivery account", [this] { createAccount(); });
     options->addSeparator();
     item(options, "mnuEditAcc", "Edit broadcast delivery account", [this] { editAccounts(); });
+    options->addSeparator();
+    item(options, "mnuReturns", "Process returns (bounces and complaints)", [this] {
+        WindowToolbox::closeOpen<frmBroadReturns>();
+        WindowToolbox::openModal(new frmBroadReturns(this));
+    });
 
     // The other menus run the main window's commands of the same names.
     const auto mainItems = [&](const QString& menuName, const QString& caption,

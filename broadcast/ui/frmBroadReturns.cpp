@@ -1,0 +1,126 @@
+#include "broadcast/ui/frmBroadReturns.h"
+
+#include "broadcast/AccountService.h"
+#include "broadcast/ReturnsMailbox.h"
+#include "delivery/ReturnsProcessor.h"
+#include "shell/ui/WindowToolbox.h"
+#include "shell/ui/frmProg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+const QString Title = QStringLiteral("Returns mailbox");
+
+QLabel* countLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("0"), parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+frmBroadReturns::frmBroadReturns(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBroadReturns"));
+    setWindowTitle(QStringLiteral("Process returns (bounces and complaints)"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Delivery account:"), this));
+    cboAccount = new QComboBox(this);
+    cboAccount->setObjectName(QStringLiteral("cboAccount"));
+    // Only accounts with a returns mailbox can be processed.
+    for (const AccountSummary& account : AccountService::accounts()) {
+        if (ReturnsMailbox::read(account.name))
+            cboAccount->addItem(account.name);
+    }
+    top->addWidget(cboAccount, 1);
+    chkDryRun = new QCheckBox(QStringLiteral("Only show, change nothing"), this);
+    chkDryRun->setObjectName(QStringLiteral("chkDryRun"));
+    top->addWidget(chkDryRun);
+    cmdProcess = WindowToolbox::button(QStringLiteral("cmdProcess"),
+                                       QStringLiteral("Process returns"), this);
+    cmdProcess->setEnabled(cboAccount->count() > 0);
+    top->addWidget(cmdProcess);
+    layout->addLayout(top);
+
+    auto* counts = new QGridLayout;
+    lblHard = countLabel(QStringLiteral("lblHard"), this);
+    lblSoft = countLabel(QStringLiteral("lblSoft"), this);
+    lblComplaint = countLabel(QStringLiteral("lblComplaint"), this);
+    lblOther = countLabel(QStringLiteral("lblOther"), this);
+    int column = 0;
+    for (const auto& [caption, label] : {std::pair{QStringLiteral("Hard bounces:"), lblHard},
+                                         std::pair{QStringLiteral("Soft bounces:"), lblSoft},
+                                         std::pair{QStringLiteral("Complaints:"), lblComplaint},
+                                         std::pair{QStringLiteral("Not returns:"), lblOther}}) {
+        counts->addWidget(new QLabel(caption, this), 0, column++);
+        counts->addWidget(label, 0, column++);
+    }
+    counts->setColumnStretch(column, 1);
+    layout->addLayout(counts);
+
+    grdReturns = new QTableWidget(0, 6, this);
+    grdReturns->setObjectName(QStringLiteral("grdReturns"));
+    grdReturns->setHorizontalHeaderLabels(
+        {QStringLiteral("Address"), QStringLiteral("Kind"), QStringLiteral("Status"),
+         QStringLiteral("Lists"), QStringLiteral("Broadcast"), QStringLiteral("Suppressed")});
+    grdReturns->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdReturns->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(grdReturns, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    cmdClose = WindowToolbox::button(QStringLiteral("cmdClose"), QStringLiteral("Close"), this);
+    bottom->addWidget(cmdClose);
+    layout->addLayout(bottom);
+    resize(760, 440);
+
+    connect(cmdProcess, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { process(); }, Title));
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void frmBroadReturns::process()
+{
+    ReturnsRunOptions options;
+    options.dryRun = chkDryRun->isChecked();
+    frmProg progress(this);
+    options.progress = progress.reporter();
+    showReport(ReturnsProcessor::run(cboAccount->currentText(), options));
+}
+
+void frmBroadReturns::showReport(const ReturnsReport& report)
+{
+    lblHard->setText(QString::number(report.hard));
+    lblSoft->setText(QString::number(report.soft));
+    lblComplaint->setText(QString::number(report.complaint));
+    lblOther->setText(QString::number(report.other));
+    grdReturns->setRowCount(int(report.lines.size()));
+    int row = 0;
+    for (const ReturnLine& line : report.lines) {
+        const QStringList cells = {
+            line.address, ReturnClassifier::kindWord(line.kind),
+            line.status,  line.lists.join(QStringLiteral(", ")),
+            line.group,   line.suppressed ? QStringLiteral("yes") : QString()};
+        for (int column = 0; column < cells.size(); ++column)
+            grdReturns->setItem(row, column, new QTableWidgetItem(cells[column]));
+        ++row;
+    }
+    grdReturns->resizeColumnsToContents();
+}
+
+} // namespace corvane

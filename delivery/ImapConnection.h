@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace corvane {
+
+/// Where and how to reach a returns mailbox.
+struct ImapSettings
+{
+    QString host;
+    int port = 993;
+    QString user;
+    QString password;
+    int timeoutSeconds = 60;
+    /// The port that speaks TLS from the first byte (993; tests name their server's).
+    int implicitTlsPort = 993;
+    /// For tests: "HOST:PORT:ADDRESS:PORT" connects there instead, without resolving HOST.
+    QString connectTo;
+};
+
+/// One logged-in IMAP connection over libcurl: libcurl connects, protects the connection (TLS
+/// from the first byte on port 993, otherwise STARTTLS whenever offered and required unless
+/// the host is loopback, certificates verified against the system's store or the bundle named
+/// by CURL_CA_BUNDLE) and logs in; the commands of a returns run are then spoken over that
+/// connection. Every failure throws corvane::Error with one clear message (unknown host,
+/// refused connection, untrusted certificate, refused login, missing folder, ...).
+class ImapConnection
+{
+public:
+    static constexpr int ImplicitTlsPort = 993;
+
+    /// Connects and logs in.
+    explicit ImapConnection(const ImapSettings& settings);
+    ~ImapConnection();
+    ImapConnection(const ImapConnection&) = delete;
+    ImapConnection& operator=(const ImapConnection&) = delete;
+
+    /// Opens a folder for reading and changing; answers its UIDVALIDITY.
+    QString select(const QString& folder);
+    /// The UIDs of the messages not yet read, in ascending order.
+    QList<qint64> unseen();
+    /// The messages of those UIDs, without marking them read: (uid, bytes) in the server's order.
+    QList<std::pair<qint64, QByteArray>> fetch(const QList<qint64>& uids);
+    /// Marks the messages read.
+    void markRead(const QList<qint64>& uids);
+    /// Moves the messages to another folder (which must exist).
+    void move(const QList<qint64>& uids, const QString& folder);
+    /// Deletes the messages for good.
+    void remove(const QList<qint64>& uids);
+    /// True when the folder exists.
+    bool folderExists(const QString& folder);
+
+private:
+    struct Reply
+    {
+        bool ok = false;
+        QByteArray status; // the tagged line after the tag
+        QList<QByteArray> untagged;
+        QList<QList<QByteArray>> literals; // per untagged line
+    };
+    Reply command(const QByteArray& text);
+    QByteArray readLine();
+    QByteArray readBytes(qsizetype count);
+    void fill();
+
+    struct Curl;
+    std::unique_ptr<Curl> m_curl;
+    QByteArray m_buffer;
+    int m_timeoutSeconds = 60;
+    int m_nextTag = 1;
+    bool m_broken = false; // the connection failed mid-conversation
+    QString m_host;
+};
+
+/// Quotes a mailbox name for a command (ASCII names).
+QByteArray imapQuoted(const QString& name);
+
+} // namespace corvane

@@ -1,0 +1,99 @@
+// corvane-cli's returns mailbox: the account's IMAP settings from account-create (both
+// passwords from standard input) and `bounces` against a real IMAP server.
+#include "broadcast/AccountService.h"
+#include "broadcast/ReturnsMailbox.h"
+#include "datastore/SuppressionList.h"
+#include "support/CliRunner.h"
+#include "support/ImapTestServer.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::CliRun;
+using corvane::test::ImapTestServer;
+using corvane::test::runCli;
+
+namespace {
+
+QStringList accountWords(const QString& name, int imapPort)
+{
+    return {"account-create",
+            name,
+            "--from",
+            "news@shop.example",
+            "--reply",
+            "help@shop.example",
+            "--server",
+            "127.0.0.1",
+            "--user",
+            "smtp-login",
+            "--password-stdin",
+            "--imap-server",
+            "127.0.0.1",
+            "--imap-port",
+            QString::number(imapPort),
+            "--imap-user",
+            "returns",
+            "--imap-password-stdin"};
+}
+
+} // namespace
+
+TEST(ReturnsCli, AccountCreateStoresTheReturnsMailboxWithTheSecondPasswordLine)
+{
+    const CliRun created =
+        runCli(accountWords("Shop", 143) + QStringList{"--imap-folder", "Bounces"},
+               "smtp secret\nimap secret\n");
+    ASSERT_EQ(created.status, 0) << created.err.toStdString();
+    const auto account = AccountService::find("Shop");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->clearPassword(), "smtp secret");
+    const auto mailbox = ReturnsMailbox::read("shop");
+    ASSERT_TRUE(mailbox);
+    EXPECT_EQ(mailbox->server, "127.0.0.1");
+    EXPECT_EQ(mailbox->port, 143);
+    EXPECT_EQ(mailbox->folder, "Bounces");
+    EXPECT_TRUE(mailbox->storedPassword.startsWith("enc:v1:"));
+    EXPECT_EQ(mailbox->clearPassword(), "imap secret");
+    EXPECT_EQ(mailbox->after, AfterProcessing::MarkRead);
+
+    // The IMAP options go together; nothing is stored otherwise.
+    EXPECT_EQ(runCli({"account-create", "Other", "--from", "a@x.example", "--reply", "b@x.example",
+                      "--server", "h", "--imap-server", "imap.x.example"})
+                  .status,
+              2);
+    EXPECT_FALSE(AccountService::exists("Other"));
+}
+
+TEST(ReturnsCli, BouncesPrintsEachReturnThenTheCountsAndADryRunChangesNothing)
+{
+    ImapTestServer::Options options;
+    for (const char* name :
+         {"dsn-with-original.eml", "auto-reply.eml", "arf-complaint.eml", "delayed.eml"})
+        options.messages << QStringLiteral(CORVANE_TEST_DATA_DIR "/returns/") + name;
+    ImapTestServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    server.trustCertificate();
+    ASSERT_EQ(runCli(accountWords("Shop", server.plainPort()), "smtp secret\nimap-secret\n").status,
+              0);
+
+    const QString expected = "Gone@Example.net\thard\t5.1.1\n"
+                             "complainer@yahoo.example\tcomplaint\tabuse\n"
+                             "slow@busy.example\tsoft\t4.4.1\n"
+                             "hard: 1\nsoft: 1\ncomplaint: 1\nother: 1\n";
+    const CliRun dry = runCli({"bounces", "Shop", "--dry-run"});
+    ASSERT_EQ(dry.status, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.out, expected);
+    EXPECT_EQ(SuppressionList::count(), 0);
+
+    const CliRun real = runCli({"bounces", "shop"});
+    ASSERT_EQ(real.status, 0) << real.err.toStdString();
+    EXPECT_EQ(real.out, expected);
+    EXPECT_EQ(SuppressionList::count(), 2);
+
+    EXPECT_EQ(runCli({"bounces", "Shop"}).out, "hard: 0\nsoft: 0\ncomplaint: 0\nother: 0\n");
+    const CliRun unknown = runCli({"bounces", "Nobody"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(unknown.err.contains("There is no delivery account 'Nobody'."));
+}

@@ -1,0 +1,356 @@
+// Reading a real returns mailbox (Dovecot) and keeping the lists clean: the right
+// suppressions from a mailbox of six messages, the non-return left unread, a second run that
+// finds nothing new, a crash between the commit and the mark, a dry run, and the failures that
+// must change nothing.
+#include "delivery/ReturnsProcessor.h"
+#include "broadcast/AccountService.h"
+#include "broadcast/ReturnsMailbox.h"
+#include "core/Error.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/SuppressionList.h"
+#include "delivery/ImapConnection.h"
+#include "support/ImapTestServer.h"
+#include "support/TestData.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace corvane;
+using namespace corvane::test;
+using corvane::Connections_DB::gConnection;
+
+namespace {
+
+const QString Account = QStringLiteral("Shop");
+
+QStringList fixtures(const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names)
+        paths << QStringLiteral(CORVANE_TEST_DATA_DIR "/returns/") + name;
+    return paths;
+}
+
+// Delayed first, so that a batch of two holds a soft bounce and a hard one.
+const QStringList SixReturns = {"delayed.eml",          "dsn-with-original.eml", "auto-reply.eml",
+                                "dsn-headers-only.eml", "arf-complaint.eml",     "plain-550.eml"};
+
+class ReturnsProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestData::group(QStringLiteral("Winter sale"));
+        TestData::listOf(QStringLiteral("Customers"),
+                         {QStringLiteral("gone@example.net"), QStringLiteral("slow@busy.example"),
+                          QStringLiteral("kept@example.org")});
+        TestData::listOf(QStringLiteral("Partners"), {QStringLiteral("gone@example.net")});
+        TestData::storedAccount(Account);
+    }
+
+    std::unique_ptr<ImapTestServer> start(const QStringList& names,
+                                          const QStringList& otherMailboxes = {})
+    {
+        ImapTestServer::Options options;
+        options.messages = fixtures(names);
+        options.otherMailboxes = otherMailboxes;
+        auto server = std::make_unique<ImapTestServer>(options);
+        EXPECT_TRUE(server->isRunning()) << server->error().toStdString();
+        server->trustCertificate();
+        return server;
+    }
+
+    void setMailbox(const ImapTestServer& server, int port,
+                    AfterProcessing after = AfterProcessing::MarkRead,
+                    const QString& password = QStringLiteral("imap-secret"),
+                    const QString& folder = QStringLiteral("INBOX"))
+    {
+        ReturnsMailboxSettings settings;
+        settings.server = server.host();
+        settings.port = port;
+        settings.user = QStringLiteral("returns");
+        settings.setPassword(password);
+        settings.folder = folder;
+        settings.after = after;
+        settings.moveFolder = QStringLiteral("Processed");
+        ReturnsMailbox::save(Account, settings);
+    }
+
+    static int seenCount(const QList<ImapTestServer::Stored>& messages)
+    {
+        return int(
+            std::count_if(messages.begin(), messages.end(), [](const auto& m) { return m.seen; }));
+    }
+    static bool autoReplyUnread(const QList<ImapTestServer::Stored>& messages)
+    {
+        for (const auto& m : messages) {
+            if (m.data.contains("Automatic reply"))
+                return !m.seen;
+        }
+        return false;
+    }
+    static long long softBounces(const QString& address)
+    {
+        return gConnection()
+            .scalar(
+                QStringLiteral("SELECT count(*) FROM SoftBounce WHERE EmailAdd='%1'").arg(address))
+            .toLongLong();
+    }
+    static std::optional<Suppression> suppressionOf(const QString& address)
+    {
+        for (const Suppression& s : SuppressionList::all()) {
+            if (s.address.compare(address, Qt::CaseInsensitive) == 0)
+                return s;
+        }
+        return std::nullopt;
+    }
+};
+
+void expectSixReturnsApplied()
+{
+    EXPECT_EQ(SuppressionList::count(), 4);
+    for (const char* hard :
+         {"gone@example.net", "moved.away@contoso.example", "nobody@isp.example"})
+        EXPECT_TRUE(SuppressionList::contains(hard)) << hard;
+    EXPECT_TRUE(SuppressionList::contains("complainer@yahoo.example"));
+    EXPECT_FALSE(SuppressionList::contains("slow@busy.example"));
+}
+
+TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAreMarkedRead)
+{
+    auto server = start(SixReturns);
+    setMailbox(*server, server->plainPort());
+
+    const ReturnsReport report = ReturnsProcessor::run(Account);
+
+    EXPECT_EQ(report.hard, 3);
+    EXPECT_EQ(report.soft, 1);
+    EXPECT_EQ(report.complaint, 1);
+    EXPECT_EQ(report.other, 1);
+    expectSixReturnsApplied();
+    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+
+    const auto gone = suppressionOf("gone@example.net");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->reason, SuppressionReason::HardBounce);
+    EXPECT_EQ(gone->group, "Winter sale");
+    EXPECT_EQ(gone->messageId, "1765703560000.a1b2c3d4e5f6.2624297d74ac@shop.example");
+    EXPECT_TRUE(gone->date.isValid());
+    EXPECT_EQ(suppressionOf("complainer@yahoo.example")->reason, SuppressionReason::Complaint);
+
+    for (const ReturnLine& line : report.lines) {
+        if (line.address.compare("gone@example.net", Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(line.lists, QStringList({"Customers", "Partners"}));
+        }
+    }
+
+    const auto inbox = server->stored();
+    ASSERT_EQ(inbox.size(), 6);
+    EXPECT_EQ(seenCount(inbox), 5);
+    EXPECT_TRUE(autoReplyUnread(inbox));
+
+    // A second run finds nothing new.
+    const ReturnsReport again = ReturnsProcessor::run(Account);
+    EXPECT_TRUE(again.lines.isEmpty());
+    EXPECT_EQ(again.other, 0);
+    EXPECT_EQ(SuppressionList::count(), 4);
+    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+    EXPECT_TRUE(autoReplyUnread(server->stored()));
+}
+
+TEST_F(ReturnsProcessorTest, ReturnsAreMovedOverStartTlsWhenAskedTo)
+{
+    auto server = start(SixReturns, {QStringLiteral("Processed")});
+    setMailbox(*server, server->plainPort(), AfterProcessing::Move);
+
+    try {
+        ReturnsProcessor::run(Account);
+    } catch (const Error& e) {
+        FAIL() << e.description().toStdString() << "\n" << server->log().toStdString();
+    }
+
+    expectSixReturnsApplied();
+    const auto inbox = server->stored();
+    ASSERT_EQ(inbox.size(), 1);
+    EXPECT_TRUE(autoReplyUnread(inbox));
+    EXPECT_EQ(server->stored(QStringLiteral("Processed")).size(), 5);
+}
+
+TEST_F(ReturnsProcessorTest, ACrashBetweenCommitAndMarkNeitherLosesNorRepeatsAReturn)
+{
+    auto server = start(SixReturns);
+    setMailbox(*server, server->plainPort());
+
+    ReturnsRunOptions crashing;
+    crashing.batchSize = 2;
+    crashing.afterCommit = [] { throw Error(99, QStringLiteral("simulated crash")); };
+    EXPECT_THROW(ReturnsProcessor::run(Account, crashing), Error);
+    // The first batch is committed, the mailbox not yet told.
+    EXPECT_TRUE(SuppressionList::contains("gone@example.net"));
+    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+    EXPECT_EQ(seenCount(server->stored()), 0);
+
+    ReturnsRunOptions later;
+    later.batchSize = 2;
+    const ReturnsReport report = ReturnsProcessor::run(Account, later);
+    EXPECT_EQ(report.hard + report.soft + report.complaint, 3); // the four of the later batches
+    expectSixReturnsApplied();
+    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+    EXPECT_EQ(seenCount(server->stored()), 5);
+    EXPECT_TRUE(autoReplyUnread(server->stored()));
+}
+
+TEST_F(ReturnsProcessorTest, ADryRunChangesNeitherTheDatabaseNorTheMailbox)
+{
+    auto server = start(SixReturns);
+    setMailbox(*server, server->plainPort());
+    ReturnsRunOptions dry;
+    dry.dryRun = true;
+
+    const ReturnsReport report = ReturnsProcessor::run(Account, dry);
+
+    EXPECT_EQ(report.hard, 3);
+    EXPECT_EQ(report.other, 1);
+    EXPECT_EQ(SuppressionList::count(), 0);
+    EXPECT_EQ(softBounces("slow@busy.example"), 0);
+    EXPECT_EQ(seenCount(server->stored()), 0);
+    EXPECT_EQ(ReturnsProcessor::run(Account, dry).hard, 3);
+}
+
+TEST_F(ReturnsProcessorTest, TheThirdSoftBounceWithinThirtyDaysSuppresses)
+{
+    auto server = start({"delayed.eml"});
+    setMailbox(*server, server->plainPort());
+    for (int day : {20, 3}) {
+        gConnection().exec(
+            QStringLiteral("INSERT INTO SoftBounce (EmailAdd, [Date], Status) VALUES "
+                           "('SLOW@busy.example', '%1', '4.4.1')")
+                .arg(QDateTime::currentDateTimeUtc().addDays(-day).toString(Qt::ISODate)));
+    }
+    gConnection().exec(QStringLiteral(
+        "INSERT INTO SoftBounce (EmailAdd, [Date], Status) VALUES ('slow@busy.example', "
+        "'2020-01-01T00:00:00Z', '4.4.1')"));
+
+    const ReturnsReport report = ReturnsProcessor::run(Account);
+
+    ASSERT_EQ(report.lines.size(), 1);
+    EXPECT_TRUE(report.lines[0].suppressed);
+    EXPECT_EQ(suppressionOf("slow@busy.example")->reason, SuppressionReason::HardBounce);
+    EXPECT_EQ(softBounces("slow@busy.example"), 3); // the one of 2020 no longer counts
+}
+
+struct Failure
+{
+    friend void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
+    const char* name;
+    const char* password;
+    const char* folder;
+    bool trusted;
+    const char* message; // part of the error's text
+};
+
+class ReturnsFailureTest : public ReturnsProcessorTest,
+                           public ::testing::WithParamInterface<Failure>
+{
+};
+
+TEST_P(ReturnsFailureTest, OneClearMessageAndNothingChanged)
+{
+    const Failure& f = GetParam();
+    auto server = start(SixReturns);
+    if (!f.trusted)
+        qputenv("CURL_CA_BUNDLE", QFile::encodeName(server->folder() + "/no-such-bundle.pem"));
+    setMailbox(*server, server->plainPort(), AfterProcessing::MarkRead, f.password, f.folder);
+    try {
+        ReturnsProcessor::run(Account);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.description().contains(f.message)) << e.description().toStdString();
+    }
+    EXPECT_EQ(SuppressionList::count(), 0);
+    EXPECT_EQ(seenCount(server->stored()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReturnsFailureTest,
+    ::testing::Values(Failure{"RefusedLogin", "wrong", "INBOX", true, "refused the login"},
+                      Failure{"MissingFolder", "imap-secret", "Bounces", true,
+                              "'Bounces' of the returns mailbox does not exist"},
+                      Failure{"UntrustedCertificate", "imap-secret", "INBOX", false,
+                              "is not trusted"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// TLS from the first byte on the implicit-TLS port (993 outside the tests); the messages are
+// read without being marked read.
+TEST(ImapConnection, ImplicitTlsReadsWithoutMarkingRead)
+{
+    ImapTestServer::Options options;
+    options.messages = fixtures({"auto-reply.eml", "plain-550.eml"});
+    ImapTestServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    server.trustCertificate();
+    ImapSettings settings;
+    settings.host = server.host();
+    settings.port = server.tlsPort();
+    settings.implicitTlsPort = server.tlsPort();
+    settings.user = "returns";
+    settings.password = "imap-secret";
+    {
+        ImapConnection imap(settings);
+        EXPECT_FALSE(imap.select("INBOX").isEmpty());
+        const QList<qint64> uids = imap.unseen();
+        ASSERT_EQ(uids.size(), 2);
+        const auto messages = imap.fetch(uids);
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[1].second.contains("550 5.1.1 <nobody@isp.example>"));
+        EXPECT_FALSE(imap.folderExists("Processed"));
+    }
+    EXPECT_TRUE(server.log().contains("TLS")) << server.log().toStdString();
+    for (const auto& stored : server.stored())
+        EXPECT_FALSE(stored.seen);
+}
+
+// A login is never sent in the clear to a host that is not loopback: the server offers no
+// STARTTLS, so nothing is sent after the greeting but CAPABILITY. The name is never resolved:
+// libcurl is told to connect to the loopback port instead.
+TEST(ImapConnection, NoLoginInTheClearToANonLoopbackName)
+{
+    const QString log = QDir(TestHome::scratchFolder()).filePath("plain-imap.log");
+    QProcess server;
+    server.start("/usr/bin/python3",
+                 {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log", log});
+    ASSERT_TRUE(server.waitForReadyRead(20000));
+    const int port = server.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+
+    ImapSettings settings;
+    settings.host = "mail.shop.example";
+    settings.port = 143;
+    settings.user = "returns";
+    settings.password = "imap-secret";
+    settings.connectTo = QString("mail.shop.example:143:127.0.0.1:%1").arg(port);
+    try {
+        ImapConnection connection(settings);
+        ADD_FAILURE() << "connected";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.description().contains("does not offer STARTTLS"))
+            << e.description().toStdString();
+    }
+    QFile sent(log);
+    sent.open(QIODevice::ReadOnly);
+    const QByteArray lines = sent.readAll().toUpper();
+    EXPECT_FALSE(lines.contains("LOGIN"));
+    EXPECT_FALSE(lines.contains("AUTHENTICATE"));
+    EXPECT_FALSE(lines.contains("IMAP-SECRET"));
+    ::kill(pid_t(server.processId()), SIGTERM);
+    server.waitForFinished(5000);
+}
+
+} // namespace
