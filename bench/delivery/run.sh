@@ -75,7 +75,7 @@ run_ours() {   # round
     cp -a "$work/template" "$work/home"
     /usr/bin/time -f "%M" -o "$work/rss" "$cli" --home "$work/home" send Club Bench message.txt \
         > "$work/send.out"
-    tail -1 "$work/send.out" | grep -qx "sent: $members" || { echo "send failed" >&2; exit 1; }
+    grep -qx "sent: $members" "$work/send.out" || { echo "send failed" >&2; exit 1; }
 }
 
 run_python() {
