@@ -1,5 +1,7 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 
+#include "broadcast/ui/SendingPolicyBox.h"
+
 #include "broadcast/AccountService.h"
 #include "broadcast/AccountWizardRules.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
@@ -301,6 +303,8 @@ QWidget* frmBroDelAcc::buildPage4()
     chkTimeDelay = checkBox(QStringLiteral("chkTimeDelay"),
                             QStringLiteral("Send with no time delays"), content);
     layout->addWidget(chkTimeDelay);
+    policyBox = new SendingPolicyBox(content);
+    layout->addWidget(policyBox);
     layout->addStretch();
     cmdBack3 = WindowToolbox::button(QStringLiteral("cmdBack3"), QStringLiteral("<< Back"), this);
     cmdCancel4 =
@@ -398,6 +402,7 @@ void frmBroDelAcc::loadOptions()
     txtBlockSecs->setText(texts.blockSeconds);
     txtDelay->setText(texts.delay);
     showTicks(SendingOptionsService::loadTicks(options.ticks));
+    policyBox->load();
 }
 
 void frmBroDelAcc::loadAccount()
@@ -418,6 +423,8 @@ void frmBroDelAcc::loadAccount()
 
 bool frmBroDelAcc::save()
 {
+    if (!policyBox->check())
+        return false;
     const SessionState& state = SessionState::instance();
     AccountService::WizardSave request;
     request.optionTexts = {txtSMTPPort->text(), txtTimeOut->text(), txtBlock->text(),
@@ -438,6 +445,7 @@ bool frmBroDelAcc::save()
     const AccountService::WizardResult result = AccountService::saveWizard(request);
     switch (result.outcome) {
     case AccountService::SaveOutcome::Saved:
+        policyBox->save();
         return true;
     case AccountService::SaveOutcome::InvalidOptions: {
         Dialogs::warning(this, SendingOptionsService::invalidMessage(), AccountService::title());
