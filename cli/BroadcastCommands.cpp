@@ -4,6 +4,7 @@
 #include "broadcast/EntryService.h"
 #include "broadcast/GroupService.h"
 #include "broadcast/SendingOptions.h"
+#include "broadcast/SendingPolicy.h"
 #include "cli/CliCommand.h"
 #include "core/Error.h"
 #include "delivery/DkimSigner.h"
@@ -176,14 +177,47 @@ int accountCreate(Context& context)
     }
 }
 
-void printOptions(Context& context, const SendingOptions& options)
+void printOptions(Context& context, const SendingOptions& options, const SendingPolicy& policy)
 {
     context.out << "port\t" << options.port << '\n'
                 << "timeout\t" << options.timeout << '\n'
                 << "block\t" << options.block << '\n'
                 << "block-seconds\t" << options.blockSeconds << '\n'
                 << "delay\t" << options.delay << '\n'
-                << "mode\t" << SendingOptionsService::modeOf(options.ticks) << '\n';
+                << "mode\t" << SendingOptionsService::modeOf(options.ticks) << '\n'
+                << "connections\t" << policy.connections << '\n'
+                << "retry-pauses\t" << SendingPolicyService::pausesText(policy.retryPauses) << '\n'
+                << "on-refusal\t" << SendingPolicyService::onRefusalWord(policy.skipRefused)
+                << '\n';
+}
+
+// The sending policy's options; answers whether any was given. Throws UsageError for a value
+// of the wrong form.
+bool readPolicy(const Arguments& args, SendingPolicy& policy)
+{
+    bool changed = false;
+    if (args.has(QStringLiteral("connections"))) {
+        bool ok = false;
+        policy.connections = args.value(QStringLiteral("connections")).toInt(&ok);
+        if (!ok || policy.connections < 1 || policy.connections > SendingPolicy::MaxConnections)
+            throw UsageError{QStringLiteral("--connections takes a number from 1 to %1")
+                                 .arg(SendingPolicy::MaxConnections)};
+        changed = true;
+    }
+    if (args.has(QStringLiteral("retry-pauses"))) {
+        if (!SendingPolicyService::parsePauses(args.value(QStringLiteral("retry-pauses")),
+                                               policy.retryPauses))
+            throw UsageError{QStringLiteral("--retry-pauses takes seconds separated by commas, "
+                                            "for example 30,120,600")};
+        changed = true;
+    }
+    if (args.has(QStringLiteral("on-refusal"))) {
+        if (!SendingPolicyService::parseOnRefusal(args.value(QStringLiteral("on-refusal")),
+                                                  policy.skipRefused))
+            throw UsageError{QStringLiteral("--on-refusal takes stop or skip")};
+        changed = true;
+    }
+    return changed;
 }
 
 int options(Context& context)
@@ -191,9 +225,15 @@ int options(Context& context)
     const QStringList numbers = {QStringLiteral("port"), QStringLiteral("timeout"),
                                  QStringLiteral("block"), QStringLiteral("block-seconds"),
                                  QStringLiteral("delay")};
-    Arguments args(context.words, numbers + QStringList{QStringLiteral("mode")}, {});
+    Arguments args(context.words,
+                   numbers + QStringList{QStringLiteral("mode"), QStringLiteral("connections"),
+                                         QStringLiteral("retry-pauses"),
+                                         QStringLiteral("on-refusal")},
+                   {});
     if (!args.positional().isEmpty())
         throw UsageError{QStringLiteral("options takes no positional arguments")};
+    SendingPolicy policy = SendingPolicyService::read();
+    const bool policyChanged = readPolicy(args, policy);
     SendingOptions current = SendingOptionsService::read();
     OptionTexts texts = SendingOptionsService::texts(current);
     QString* boxes[] = {&texts.port, &texts.timeout, &texts.block, &texts.blockSeconds,
@@ -217,7 +257,9 @@ int options(Context& context)
         current = SendingOptionsService::parse(texts, ticks);
         SendingOptionsService::save(current);
     }
-    printOptions(context, SendingOptionsService::read());
+    if (policyChanged)
+        SendingPolicyService::save(policy);
+    printOptions(context, SendingOptionsService::read(), SendingPolicyService::read());
     return 0;
 }
 
@@ -302,7 +344,8 @@ const Registration accountCreateCommand(
 const Registration optionsCommand(
     QStringLiteral("options"),
     QStringLiteral("options [--port N] [--timeout S] [--block N] [--block-seconds S] "
-                   "[--delay MS] [--mode none|delay|blocks|blocks+delay]"),
+                   "[--delay MS] [--mode none|delay|blocks|blocks+delay] [--connections N] "
+                   "[--retry-pauses S,S,S] [--on-refusal stop|skip]"),
     options);
 const Registration entryAddListCommand(QStringLiteral("entry-add-list"),
                                        QStringLiteral("entry-add-list GROUP LIST"), entryAddList);

@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "datastore/Connections_DB.h"
 #include "delivery/SendEngine.h"
+#include "delivery/SmtpLogLines.h"
 #include "delivery/SmtpSession.h"
 
 #include <QEventLoop>
@@ -24,8 +25,11 @@ int send(Context& context)
                       &SmtpSession::makeTransport);
     QString failure;
     bool completed = false;
-    QObject::connect(&engine, &SendEngine::logLine,
-                     [&context](const QString& line) { context.out << line << '\n'; });
+    // A log line may carry CR LF where its parts join; it is printed as one line, as the
+    // window shows it.
+    QObject::connect(&engine, &SendEngine::logLine, [&context](const QString& line) {
+        context.out << SmtpLogLines::oneLine(line) << '\n';
+    });
     QObject::connect(&engine, &SendEngine::memberSent, [&context] { context.out.flush(); });
     QObject::connect(&engine, &SendEngine::waitingForDatabase, [&context] { context.out.flush(); });
     QObject::connect(&engine, &SendEngine::completed, [&completed] { completed = true; });
@@ -54,6 +58,7 @@ int send(Context& context)
     if (context.progressToTerminal)
         context.err << '\n';
     context.out << "sent: " << engine.sentThisSession() << '\n';
+    context.out << "skipped: " << engine.skippedThisSession() << '\n';
     context.out.flush();
     if (completed && engine.state() == SendState::Completed)
         return 0;

@@ -30,6 +30,7 @@ CopyComposer::~CopyComposer() = default;
 
 void CopyComposer::checkBeforeRun(const QString& messageText)
 {
+    m_shared.reset();
     if (const QString problem = AccountDeliverability::problem(m_settings); !problem.isEmpty())
         throw Error(ErrorCode::InvalidArgument,
                     QStringLiteral("The delivery account %1 cannot be used: %2")
@@ -52,6 +53,21 @@ void CopyComposer::checkBeforeRun(const QString& messageText)
                     QStringLiteral("The message %1 uses <<Unsubscribe>>, but the delivery account "
                                    "%2 has no unsubscribe address.")
                         .arg(m_entry.message, m_account.name));
+    m_shared = std::make_unique<MimeMessage>(sharedParts());
+}
+
+MimeMessage CopyComposer::sharedParts() const
+{
+    MimeMessage shared;
+    shared.setSender(m_entry.originator, m_account.from);
+    shared.setReplyTo(m_account.reply);
+    for (const QString& attachment : m_entry.attachments())
+        shared.addAttachment(attachment);
+    shared.setPictureFolder(messageFolder(m_entry));
+    shared.setTextAlternative(m_settings.textAlternative);
+    shared.setSigner(m_signer);
+    shared.setGroup(m_entry.group);
+    return shared;
 }
 
 QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& member,
@@ -68,23 +84,17 @@ QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& 
 MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bodyPath,
                                   bool isText) const
 {
-    MimeMessage message;
-    message.setSender(m_entry.originator, m_account.from);
-    message.setReplyTo(m_account.reply);
+    MimeMessage message = m_shared ? *m_shared : sharedParts();
     message.setSubject(MessageMerge::mergeHeader(m_entry.subject, member));
     message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(),
                          member.emailAdd());
-    for (const QString& attachment : m_entry.attachments())
-        message.addAttachment(attachment);
     message.setBodyFile(bodyPath, isText ? MimeMessage::BodyFormat::PlainText
                                          : MimeMessage::BodyFormat::Html);
-    message.setPictureFolder(messageFolder(m_entry));
-    message.setTextAlternative(m_settings.textAlternative);
-    const ListUnsubscribe::Addresses links =
-        ListUnsubscribe::forMember(m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
-    message.setListUnsubscribe(links.mailto, links.https);
-    message.setSigner(m_signer);
-    message.setGroup(m_entry.group);
+    if (m_settings.hasUnsubscribe()) {
+        const ListUnsubscribe::Addresses links = ListUnsubscribe::forMember(
+            m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
+        message.setListUnsubscribe(links.mailto, links.https);
+    }
     return message;
 }
 

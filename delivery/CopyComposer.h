@@ -37,13 +37,18 @@ public:
     QString mergeBody(const QString& messageText, const MemberFields& member, bool isHtml) const;
 
     /// The member's copy; its body is read from bodyPath (the merged copy) when it is sent.
+    /// What all copies of a run share (sender, attachments, pictures, signer) is put together
+    /// once, by checkBeforeRun.
     MimeMessage compose(const MemberFields& member, const QString& bodyPath, bool isText) const;
 
 private:
+    MimeMessage sharedParts() const;
+
     BroadcastEntry m_entry;
     DeliveryAccount m_account;
     Deliverability m_settings;
     std::shared_ptr<const DkimSigner> m_signer;
+    std::unique_ptr<MimeMessage> m_shared; // the parts every copy of the run has in common
 };
 
 } // namespace corvane

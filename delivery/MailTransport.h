@@ -36,6 +36,9 @@ public:
     virtual void closeConnection() = 0;
     /// True after a connect that succeeded, until closeConnection.
     virtual bool isConnected() const = 0;
+    /// The server's reply code to the last command of the operation that finished last (0 when
+    /// the server gave none), so that a caller can tell "try later" (4xx) from a refusal (5xx).
+    int lastReplyCode() const { return m_lastReplyCode; }
 
 signals:
     /// Bytes of the current message handed to the server so far, of nTotal.
@@ -44,6 +47,13 @@ signals:
     void ConnectLog(const QString& strText, int nReserved);
     void connectFinished(int code);
     void sendFinished(int code);
+
+protected:
+    /// Set by the transport before it emits connectFinished or sendFinished.
+    void setLastReplyCode(int code) { m_lastReplyCode = code; }
+
+private:
+    int m_lastReplyCode = 0;
 };
 
 /// Makes the transport of one send engine.

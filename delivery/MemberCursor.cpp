@@ -11,8 +11,9 @@ constexpr int PageSize = 256;
 
 } // namespace
 
-MemberCursor::MemberCursor(const QString& list)
+MemberCursor::MemberCursor(const QString& list, const std::optional<EntryKey>& recordedFor)
     : m_list(list)
+    , m_recordedFor(recordedFor)
 {
     Statement count = Connections_DB::gConnection().prepare(
         QStringLiteral("SELECT count(*) FROM Emails WHERE List_ID=?"));
@@ -25,24 +26,41 @@ void MemberCursor::fill()
     if (!m_page.empty() || m_exhausted)
         return;
     // "+List_ID" keeps the planner on the table's own order, so each page is a short range
-    // read instead of a sort of the whole list.
+    // read instead of a sort of the whole list. The flags are index look-ups inside the same
+    // query (both tables compare addresses without regard to case).
+    const QString recorded =
+        m_recordedFor ? QStringLiteral("EXISTS (SELECT 1 FROM sendlist r WHERE r.broadgroup=?3 "
+                                       "AND r.list_id=?4 AND r.message=?5 AND "
+                                       "r.emailadd=e.EmailAdd)")
+                      : QStringLiteral("0");
     Statement page = Connections_DB::gConnection().prepare(
         QStringLiteral(
-            "SELECT rowid, List_ID, EmailAdd, FirstName, LastName, Data1, Data2, Data3, Data4, "
-            "Data5, Data6, Data7, Data8, Data9, Data10 FROM Emails WHERE +List_ID=? AND rowid>? "
-            "ORDER BY rowid LIMIT %1")
-            .arg(PageSize));
+            "SELECT e.rowid, e.List_ID, e.EmailAdd, e.FirstName, e.LastName, e.Data1, e.Data2, "
+            "e.Data3, e.Data4, e.Data5, e.Data6, e.Data7, e.Data8, e.Data9, e.Data10, "
+            "EXISTS (SELECT 1 FROM Suppression s WHERE s.EmailAdd=e.EmailAdd), %2 "
+            "FROM Emails e WHERE +e.List_ID=?1 AND e.rowid>?2 ORDER BY e.rowid LIMIT %1")
+            .arg(PageSize)
+            .arg(recorded));
     page.bindText(1, m_list);
     page.bindInt(2, m_lastRowid);
+    if (m_recordedFor) {
+        page.bindText(3, m_recordedFor->group);
+        page.bindText(4, m_recordedFor->list);
+        page.bindText(5, m_recordedFor->message);
+    }
+    constexpr int flags = 2 + MemberFields::Count;
     while (page.step()) {
         Row row;
         row.rowid = page.integer(0);
         row.listId = page.text(1);
         for (int i = 0; i < MemberFields::Count; ++i)
             row.fields.set(i, page.text(2 + i));
+        row.suppressed = page.integer(flags) != 0;
+        row.recorded = page.integer(flags + 1) != 0;
         m_lastRowid = row.rowid;
         m_page.push_back(std::move(row));
     }
+    ++m_pageNumber;
     m_exhausted = m_page.size() < PageSize;
 }
 
@@ -64,6 +82,24 @@ const QString& MemberCursor::currentListId()
     return m_page.front().listId;
 }
 
+bool MemberCursor::currentSuppressed()
+{
+    fill();
+    return m_page.front().suppressed;
+}
+
+bool MemberCursor::currentRecorded()
+{
+    fill();
+    return m_page.front().recorded;
+}
+
+MemberCursor::Place MemberCursor::place()
+{
+    fill();
+    return {m_page.front().rowid, m_position};
+}
+
 void MemberCursor::advance()
 {
     fill();
@@ -75,9 +111,15 @@ void MemberCursor::advance()
 
 void MemberCursor::rewind()
 {
+    seek({0, 0});
+}
+
+void MemberCursor::seek(const Place& place)
+{
     m_page.clear();
-    m_lastRowid = 0;
-    m_position = 0;
+    // Rowids are whole numbers, so the rows after rowid - 1 begin with the member itself.
+    m_lastRowid = place.rowid > 0 ? place.rowid - 1 : 0;
+    m_position = place.position;
     m_exhausted = false;
 }
 

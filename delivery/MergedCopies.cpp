@@ -50,25 +50,40 @@ bool ownerIsGone(const QString& fileName)
     return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
-} // namespace
-
-QString write(const QString& text, bool isText)
+// A new empty copy, created exclusively (O_EXCL) under a random name, owner-only; answers its
+// path.
+QString create(bool isText)
 {
     const QString dir = folder();
-    // QTemporaryFile creates the file exclusively (O_EXCL) under a random name, owner-only.
     QTemporaryFile file(
         dir + QLatin1Char('/') + Prefix + QString::number(QCoreApplication::applicationPid()) +
         QStringLiteral("-XXXXXXXX") + (isText ? QStringLiteral(".txt") : QStringLiteral(".html")));
     file.setAutoRemove(false);
     if (!file.open())
         cannotWrite(dir, file.errorString());
+    return file.fileName();
+}
+
+// Replaces the text of the copy at path; a failure removes the copy and throws.
+void writeText(const QString& path, const QString& text)
+{
+    QFile file(path);
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.remove();
-        cannotWrite(dir, reason);
+        cannotWrite(QFileInfo(path).absolutePath(), reason);
     }
-    return file.fileName();
+}
+
+} // namespace
+
+QString write(const QString& text, bool isText)
+{
+    const QString path = create(isText);
+    writeText(path, text);
+    return path;
 }
 
 void remove(const QString& path)
@@ -95,3 +110,38 @@ void removeLeftovers()
 }
 
 } // namespace corvane::MergedCopies
+
+namespace corvane {
+
+MergedCopy::MergedCopy(bool isText)
+    : m_isText(isText)
+{
+}
+
+MergedCopy::~MergedCopy()
+{
+    if (m_file.isOpen())
+        m_file.remove();
+}
+
+void MergedCopy::write(const QString& text)
+{
+    if (!m_file.isOpen()) {
+        m_file.setFileName(MergedCopies::create(m_isText));
+        if (!m_file.open(QIODevice::ReadWrite))
+            MergedCopies::cannotWrite(QFileInfo(m_file.fileName()).absolutePath(),
+                                      m_file.errorString());
+    }
+    // Overwritten in place and cut to length: emptying the file first would free its blocks
+    // for every member, which on a file system that discards freed blocks waits for the disk.
+    const QByteArray bytes = text.toUtf8();
+    if (!m_file.seek(0) || m_file.write(bytes) != bytes.size() || !m_file.flush() ||
+        !m_file.resize(bytes.size())) {
+        const QString reason = m_file.errorString();
+        const QString folder = QFileInfo(m_file.fileName()).absolutePath();
+        m_file.remove();
+        MergedCopies::cannotWrite(folder, reason);
+    }
+}
+
+} // namespace corvane

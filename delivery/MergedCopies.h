@@ -1,8 +1,33 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 namespace corvane {
+
+/// One sender's personal copy, rewritten member after member: the file is created once,
+/// exclusively and owner-only, under a name of its own in the temp folder (as MergedCopies
+/// names them, so a later run removes it when its process ended abruptly), and deleted with
+/// the object. Each write replaces the whole text; a send reads it before the next write.
+class MergedCopy
+{
+public:
+    explicit MergedCopy(bool isText);
+    ~MergedCopy();
+    MergedCopy(const MergedCopy&) = delete;
+    MergedCopy& operator=(const MergedCopy&) = delete;
+
+    /// Replaces the copy's text (UTF-8). Throws Error (PathAccess) naming the folder and the
+    /// reason when the copy cannot be made or written.
+    void write(const QString& text);
+    /// The copy's path ("" before the first write).
+    QString path() const { return m_file.fileName(); }
+    bool isText() const { return m_isText; }
+
+private:
+    bool m_isText;
+    QFile m_file; // kept open from the first write to the end
+};
 
 /// The personal copies of a message while they are sent: files in the application folder's
 /// temp folder, readable by the user only, deleted after each attempt. Every copy is created

@@ -2,21 +2,24 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
+#include "broadcast/SendingPolicy.h"
 #include "delivery/MailTransport.h"
+#include "delivery/MemberCursor.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/PacingPolicy.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
 class CopyComposer;
-class MemberCursor;
 class MimeMessage;
 class SendRecord;
 struct SmtpServerSettings;
@@ -47,11 +50,15 @@ struct SendHeader
 };
 
 /// Sends one broadcast entry to every member of its list, one merged copy per member, paced by
-/// the global sending options; records every success before it takes the next member; stops
-/// at the first failed send with that member current for the next Start. Members are read as
-/// they are walked, so lists of any size are sent with flat memory.
+/// the global sending options, over one or more connections (the sending policy); records
+/// every success before that connection takes its next member; stops at the first send that
+/// fails for good, with that member current for the next Start. Members whose address is
+/// suppressed or not an address are skipped (not sent, not recorded, counted and logged); a
+/// temporary failure ("try later", a dropped connection) is tried again after the policy's
+/// pauses; a recipient refused for good is, when the policy says so, suppressed and skipped.
+/// Members are read as they are walked, so lists of any size are sent with flat memory.
 ///
-/// A state machine driven by its timers and by the transport's completion signals; no call
+/// A state machine driven by its timers and by the transports' completion signals; no call
 /// waits for the server. A message handed to the server is always seen through to its answer
 /// (or time-out) and, when accepted, recorded, also when Stop comes meanwhile. When another
 /// program holds the database, recording waits (waitingForDatabase) instead of failing.
@@ -59,8 +66,8 @@ class SendEngine : public QObject
 {
     Q_OBJECT
 public:
-    /// makeTransport gives the engine its mail transport (SmtpSession::makeTransport for the
-    /// real server).
+    /// makeTransport gives the engine its mail transports, one per connection
+    /// (SmtpSession::makeTransport for the real server).
     SendEngine(const EntryKey& entry, SendMode mode, const MailTransportFactory& makeTransport,
                QObject* parent = nullptr);
     ~SendEngine() override;
@@ -76,6 +83,8 @@ public:
     long long balance() const;
     /// Members whose copy went out during this engine's life.
     long long sentThisSession() const { return m_sentThisSession; }
+    /// Members skipped during this engine's life (suppressed, invalid address, refused).
+    long long skippedThisSession() const { return m_skippedThisSession; }
     SendState state() const { return m_state; }
     /// True while a run is under way (Connecting, Sending, Pausing or Stopping).
     bool isRunning() const;
@@ -85,16 +94,17 @@ public:
     bool canStop() const;
     /// True when the next Start continues the current run (log and status list kept).
     bool isResuming() const { return m_resuming; }
-    MailTransport& transport() { return *m_transport; }
+    /// The transport of the first connection.
+    MailTransport& transport();
 
-    /// Start: reads the sending options and sends until the end of the list, a Stop or a
-    /// failed send. Ignored unless canStart().
+    /// Start: reads the sending options and policy and sends until the end of the list, a Stop
+    /// or a failed send. Ignored unless canStart().
     void start();
-    /// Stop: between members and in a block pause the run stops at once; with a member in hand
-    /// the engine is Stopping until that member's answer is in (and recorded when accepted),
-    /// then Stopped. A connect under way is abandoned. The member that was next stays current.
+    /// Stop: between members and in a pause the run stops at once; with members in hand the
+    /// engine is Stopping until their answers are in (and recorded when accepted), then
+    /// Stopped. Connects under way are abandoned. The member that was next stays current.
     void stop();
-    /// Closes the mail session (block pause, end of the window).
+    /// Closes the mail sessions (block pause, end of the window).
     void closeSession();
 
 signals:
@@ -110,8 +120,12 @@ signals:
     void memberStarted(const QString& address);
     /// The address just sent successfully.
     void memberSent(const QString& address);
+    /// A member was skipped; reason is "suppressed", "invalid address" or "refused".
+    void memberSkipped(const QString& address, const QString& reason);
     /// The figures changed (sent, balance, members done).
     void countsChanged(long long done, long long total);
+    /// Seconds until the next retry of a temporary failure; 0 when no retry waits.
+    void retryCountdown(int seconds);
     /// One line for the delivery log.
     void logLine(const QString& line);
     void bytesProgress(qint64 complete, qint64 total);
@@ -123,58 +137,86 @@ signals:
     void errorRaised(const QString& text);
 
 private:
-    /// The member being sent: its copy on disk and the message that carries it.
+    /// The member a connection is sending: its copy on disk and the message that carries it.
     struct InHand
     {
         QString address;
-        long long index = 0;
-        QString path;
+        MemberCursor::Place place;
         MimeMessage message;
     };
     enum class Pending { None, Connect, Send };
+    enum class Next { Member, End, Later };
+    struct Lane;
 
+    void addLane();
+    void setLanes(int count);
     void setState(SendState state);
-    void step();
-    void prepareMember();
-    void transmit();
-    void beginSend();
-    void onConnectFinished(int code);
-    void onSendFinished(int code);
-    void memberAccepted();
-    void recordAccepted();
-    void memberFailed();
-    void scheduleNext();
+    void updateState();
+    void onTick();
+    void pump();
+    void pumpMembers();
+    Next nextSendable();
+    void skipCurrent(const QString& reason);
+    bool take(Lane& lane);
+    void transmit(Lane& lane);
+    void beginSend(Lane& lane);
+    void onConnectFinished(Lane& lane, int code);
+    void onSendFinished(Lane& lane, int code);
+    void memberAccepted(Lane& lane);
+    void recordAccepted(Lane& lane);
+    void retryLater(Lane& lane, int code);
+    void suppressRefused(Lane& lane, int reply);
+    void memberFailed(Lane& lane);
+    void returnUnsent(Lane& lane);
+    void noteUnsent(const MemberCursor::Place& place);
+    void laneFreed(Lane& lane);
+    void showCountdown();
+    bool allIdle() const;
+    Lane* freeLane() const;
     void finishStop();
     void complete();
     void fail();
-    void dropCopy();
+    void comeToRest();
+    void closeSessions();
     bool loadMessageCache();
     SmtpServerSettings serverSettings() const;
-    void skipRecordedMembers();
     void resetCounts();
+    void resetCountsAfterFailure();
+    bool isTaken(const QString& address);
 
     EntryKey m_entry;
     SendMode m_mode;
+    MailTransportFactory m_makeTransport;
     SendHeader m_header;
     BroadcastEntry m_row;
     DeliveryAccount m_account;
-    std::unique_ptr<MailTransport> m_transport;
+    std::vector<std::unique_ptr<Lane>> m_lanes;
     std::unique_ptr<MemberCursor> m_members;
     std::unique_ptr<SendRecord> m_record;
     std::unique_ptr<PacingPolicy> m_pacing;
-    std::optional<InHand> m_inHand;
+    SendingPolicy m_policy;
     std::unique_ptr<CopyComposer> m_composer;
-    QTimer m_timer;
-    QTimer m_pauseTimer;
-    QTimer m_recordTimer;
+    QTimer m_timer;      // the delay between members (timer mode)
+    QTimer m_pauseTimer; // the pause after a block
+    QTimer m_countdown;  // ticks while a retry waits
     QString m_cache;
     SendState m_state = SendState::Idle;
-    Pending m_pending = Pending::None;
     bool m_cacheLoaded = false;
     bool m_resuming = false;
-    bool m_waitingForDatabase = false;
+    bool m_pumping = false;
+    bool m_due = false;          // timer mode: the next member may go
+    bool m_blockPending = false; // a block is full: its pause follows once every lane is free
+    int m_blockPause = 0;
+    bool m_failing = false; // a send failed for good: the run ends Failed once lanes are free
+    bool m_resetAfterFailure = false;
+    std::optional<MemberCursor::Place> m_resumeAt; // the earliest member that was not sent
+    QSet<QString> m_taken; // continuing: addresses taken since the page was read
+    long long m_takenPage = -1;
+    QSet<QString> m_suppressedNow; // addresses suppressed by this run
+    long long m_runHighest = 0;    // highest 1-based position sent in this run
     QString m_sentTotal = QStringLiteral("0");
     long long m_sentThisSession = 0;
+    long long m_skippedThisSession = 0;
 };
 
 } // namespace corvane

@@ -6,6 +6,8 @@
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 
+#include <sqlite3.h>
+
 namespace corvane {
 
 struct SendRecord::Statements
@@ -22,9 +24,11 @@ struct SendRecord::Statements
                                           "List_ID=? AND message=?")))
         , sent(db.prepare(QStringLiteral("SELECT 1 FROM sendlist WHERE broadgroup=? AND "
                                          "list_id=? AND message=? AND emailadd=? LIMIT 1")))
+        , usualWaitMs(db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt())
     {
     }
     Statement remove, insert, update, count, sent;
+    int usualWaitMs; // the connection's own wait for other writers
 };
 
 SendRecord::SendRecord(const EntryKey& entry)
@@ -75,10 +79,11 @@ bool isLockedOut(const Error& error)
 bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,
                                int waitMs)
 {
-    Database& db = Connections_DB::gConnection();
-    const int usual = db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
-    db.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waitMs));
-    const auto restore = [&] { db.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(usual)); };
+    sqlite3* db = Connections_DB::gConnection().handle();
+    const int usual = statements().usualWaitMs;
+    // Set on the handle directly: a PRAGMA would be parsed twice for every member.
+    sqlite3_busy_timeout(db, waitMs);
+    const auto restore = [&] { sqlite3_busy_timeout(db, usual); };
     try {
         recordSent(address, position, now);
     } catch (const Error& error) {

@@ -2,10 +2,16 @@
 
 namespace corvane {
 
-QString SmtpLogLines::AddLogLine(const QString& text)
+QString SmtpLogLines::oneLine(const QString& text)
 {
     QString line = text;
     line.remove(QStringLiteral("\r\n"));
+    return line;
+}
+
+QString SmtpLogLines::AddLogLine(const QString& text)
+{
+    const QString line = oneLine(text);
     m_lines.prepend(line);
     m_lastRemoved = -1;
     if (m_lines.size() > MaxLines) {

@@ -12,7 +12,11 @@ class SmtpLogLines
 public:
     static constexpr int MaxLines = 31;
 
-    /// Removes every CR LF pair from text and puts the result on top; once the list holds 32
+    /// text as one line of the log: every CR LF pair removed (the parts of a result text join
+    /// there).
+    static QString oneLine(const QString& text);
+
+    /// Puts text as oneLine on top; once the list holds 32
     /// lines the line at index 30 is dropped, so the first line of the session stays at the
     /// bottom. Returns the line as added.
     QString AddLogLine(const QString& text);

@@ -184,4 +184,24 @@ int fromCurl(const CurlOutcome& o)
     }
 }
 
+bool isTemporary(int code, int replyCode)
+{
+    if (code == Ok || code == Cancelled)
+        return false;
+    switch (replyCode) {
+    case 421: // service not available, closing the channel
+    case 450: // mailbox unavailable (busy, greylisted)
+    case 451: // local error in processing
+    case 452: // insufficient storage
+        return true;
+    default:
+        return code == SocketError;
+    }
+}
+
+bool isPermanentRefusal(int code, int replyCode)
+{
+    return code == RecipientRefused && replyCode >= 500 && replyCode < 600;
+}
+
 } // namespace corvane::SmtpResult

@@ -67,5 +67,11 @@ struct CurlOutcome
 /// The result code for a libcurl outcome (0 for CURLE_OK).
 int fromCurl(const CurlOutcome& outcome);
 
+/// True when a failed operation is worth trying again later: the server answered "try later"
+/// (421, 450, 451, 452) or the connection dropped.
+bool isTemporary(int code, int replyCode);
+/// True when the server refused the recipient for good (a 5xx answer to RCPT).
+bool isPermanentRefusal(int code, int replyCode);
+
 } // namespace SmtpResult
 } // namespace corvane

@@ -72,7 +72,9 @@ void SmtpWorker::run(const SmtpJob& job)
     }
     if (m_log.isOpen())
         m_log.flush();
-    emit finished(job.id, int(job.kind), code, takeReport());
+    SmtpReport report = takeReport();
+    report.replyCode = job.kind == SmtpJob::Kind::Close ? 0 : m_transcript.lastReplyCode();
+    emit finished(job.id, int(job.kind), code, report);
 }
 
 SmtpReport SmtpWorker::takeReport()

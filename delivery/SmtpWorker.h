@@ -26,6 +26,7 @@ struct SmtpReport
     QStringList lines;
     qint64 complete = -1;
     qint64 total = -1;
+    int replyCode = 0; // with a job's result: the server's reply to its last command
     bool isEmpty() const { return lines.isEmpty() && complete < 0; }
 };
 

@@ -2,7 +2,8 @@
 # Broadcast speed: corvane-cli send in no-delay mode to Postfix's smtp-sink on 127.0.0.1,
 # against two references in the same run: a Python smtplib loop sending the same merged
 # messages over one connection (recording nothing), and smtp-source sending as many 1 KB
-# messages. Also the sender's peak memory for a small and a ten times larger list.
+# messages. Then corvane-cli over four connections against smtp-source -s 4. Also the
+# sender's peak memory for a small and a ten times larger list.
 # Usage: bench/delivery/run.sh [MEMBERS]   (default 10000)
 #        ROUNDS=N (default 3) rounds of the three senders; BIG_MEMBERS=N for the memory run.
 set -euo pipefail
@@ -70,12 +71,12 @@ elapsed() {   # command...: prints the wall time in seconds
     echo "$end - $start" | bc -l
 }
 
-run_ours() {   # round
+run_ours() {   # template (default: one connection)
     rm -rf "$work/home"
-    cp -a "$work/template" "$work/home"
+    cp -a "$work/${1:-template}" "$work/home"
     /usr/bin/time -f "%M" -o "$work/rss" "$cli" --home "$work/home" send Club Bench message.txt \
         > "$work/send.out"
-    tail -1 "$work/send.out" | grep -qx "sent: $members" || { echo "send failed" >&2; exit 1; }
+    grep -qx "sent: $members" "$work/send.out" || { echo "send failed" >&2; exit 1; }
 }
 
 run_python() {
@@ -98,32 +99,43 @@ with smtplib.SMTP("127.0.0.1", port) as smtp:
 PY
 }
 
-run_source() {
-    /usr/sbin/smtp-source -s 1 -m "$members" -l 1024 "127.0.0.1:$port"
+run_source() {   # sessions (default 1)
+    /usr/sbin/smtp-source -s "${1:-1}" -m "$members" -l 1024 "127.0.0.1:$port"
 }
 
 median() {   # numbers...
     printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-ours_all=(); python_all=(); source_all=()
+cp -a "$work/template" "$work/template4"
+"$cli" --home "$work/template4" options --connections 4 > /dev/null
+
+ours_all=(); python_all=(); source_all=(); ours4_all=(); source4_all=()
 for round in $(seq 1 "$rounds"); do
     ours_all+=("$(elapsed run_ours)")
+    rss=$(cat "$work/rss")
     python_all+=("$(elapsed run_python)")
     source_all+=("$(elapsed run_source)")
-    printf "round %d: corvane %.2f s, python smtplib %.2f s, smtp-source %.2f s\n" "$round" \
-        "${ours_all[-1]}" "${python_all[-1]}" "${source_all[-1]}"
+    ours4_all+=("$(elapsed run_ours template4)")
+    source4_all+=("$(elapsed run_source 4)")
+    printf "round %d: corvane %.2f s, python smtplib %.2f s, smtp-source %.2f s; 4 connections: corvane %.2f s, smtp-source -s 4 %.2f s\n" \
+        "$round" "${ours_all[-1]}" "${python_all[-1]}" "${source_all[-1]}" "${ours4_all[-1]}" \
+        "${source4_all[-1]}"
 done
 ours=$(median "${ours_all[@]}")
 python_time=$(median "${python_all[@]}")
 source_time=$(median "${source_all[@]}")
-rss=$(cat "$work/rss")
+ours4=$(median "${ours4_all[@]}")
+source4=$(median "${source4_all[@]}")
 
 printf "members %d, medians: corvane %.2f s (%.0f msg/s), python smtplib %.2f s (%.0f msg/s), smtp-source %.2f s (%.0f msg/s)\n" \
     "$members" "$ours" "$(echo "$members / $ours" | bc -l)" "$python_time" \
     "$(echo "$members / $python_time" | bc -l)" "$source_time" "$(echo "$members / $source_time" | bc -l)"
 printf "rate vs python: %.2fx; rate vs smtp-source: %.2f\n" \
     "$(echo "$python_time / $ours" | bc -l)" "$(echo "$source_time / $ours" | bc -l)"
+printf "4 connections, medians: corvane %.2f s (%.0f msg/s), smtp-source -s 4 %.2f s (%.0f msg/s); rate vs smtp-source -s 4: %.2f\n" \
+    "$ours4" "$(echo "$members / $ours4" | bc -l)" "$source4" "$(echo "$members / $source4" | bc -l)" \
+    "$(echo "$source4 / $ours4" | bc -l)"
 printf "peak memory of the sender, %d members: %d KB\n" "$members" "$rss"
 
 # Memory with a larger list, ten times by default (only the peak matters; the sink accepts

@@ -1,5 +1,7 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 
+#include "broadcast/ui/SendingPolicyBox.h"
+
 #include "broadcast/AccountService.h"
 #include "broadcast/AccountWizardRules.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
@@ -321,6 +323,8 @@ QWidget* frmBroDelAcc::buildPage4()
     chkTimeDelay = checkBox(QStringLiteral("chkTimeDelay"),
                             QStringLiteral("Send with no time delays"), content);
     layout->addWidget(chkTimeDelay);
+    policyBox = new SendingPolicyBox(content);
+    layout->addWidget(policyBox);
     // The account's own settings beyond the four parts, each on a page of its own.
     auto* extraRow = new QHBoxLayout;
     cmdDeliverability = WindowToolbox::button(QStringLiteral("cmdDeliverability"),
@@ -641,6 +645,7 @@ void frmBroDelAcc::loadOptions()
     txtBlockSecs->setText(texts.blockSeconds);
     txtDelay->setText(texts.delay);
     showTicks(SendingOptionsService::loadTicks(options.ticks));
+    policyBox->load();
 }
 
 void frmBroDelAcc::loadAccount()
@@ -662,6 +667,8 @@ void frmBroDelAcc::loadAccount()
 
 bool frmBroDelAcc::save()
 {
+    if (!policyBox->check())
+        return false;
     const SessionState& state = SessionState::instance();
     if (!checkExtraPages())
         return false;
@@ -686,6 +693,7 @@ bool frmBroDelAcc::save()
     const AccountService::WizardResult result = AccountService::saveWizard(request);
     switch (result.outcome) {
     case AccountService::SaveOutcome::Saved:
+        policyBox->save();
         return true;
     case AccountService::SaveOutcome::InvalidOptions: {
         Dialogs::warning(this, SendingOptionsService::invalidMessage(), AccountService::title());

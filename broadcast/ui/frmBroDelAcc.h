@@ -17,6 +17,8 @@ class QStackedWidget;
 
 namespace corvane {
 
+class SendingPolicyBox;
+
 /// The four-page delivery account wizard: creates an account, or shows and updates one (view
 /// flow); its last page holds the global sending options, which every "OK" saves. In the
 /// replace flow the new account goes to the entry in hand. Two optional pages, opened from the
@@ -72,6 +74,8 @@ public:
     QCheckBox* chkBlockOp = nullptr;
     QCheckBox* chkDelayOp = nullptr;
     QCheckBox* chkTimeDelay = nullptr;
+    /// Connections, retry pauses and what a permanent refusal does.
+    SendingPolicyBox* policyBox = nullptr;
     QPushButton* cmdBack3 = nullptr;
     QPushButton* cmdCancel4 = nullptr;
     QPushButton* cmdOK = nullptr;

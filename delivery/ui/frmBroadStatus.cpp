@@ -132,6 +132,8 @@ void frmBroadStatus::buildWindow()
     txtSentTotal->setText(QStringLiteral("0"));
     txtBalTotal = field(bottom, QStringLiteral("txtBalTotal"));
     txtBalTotal->setText(QStringLiteral("0"));
+    txtSkipped = field(bottom, QStringLiteral("txtSkipped"));
+    txtSkipped->setText(QStringLiteral("0"));
     counts->addWidget(boldLabel(QStringLiteral("List records:"), bottom), 0, 0);
     counts->addWidget(txtTotalList, 0, 1);
     counts->addWidget(boldLabel(QStringLiteral("Sent:"), bottom), 0, 2);
@@ -142,9 +144,11 @@ void frmBroadStatus::buildWindow()
     cmdStop->setEnabled(false);
     cmdSend = button(QStringLiteral("cmdSend"), QStringLiteral("Start Sending"), bottom);
     cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), bottom);
-    counts->addWidget(cmdStop, 0, 6);
-    counts->addWidget(cmdSend, 0, 7);
-    counts->addWidget(cmdExit, 0, 8);
+    counts->addWidget(boldLabel(QStringLiteral("Skipped:"), bottom), 0, 6);
+    counts->addWidget(txtSkipped, 0, 7);
+    counts->addWidget(cmdStop, 0, 8);
+    counts->addWidget(cmdSend, 0, 9);
+    counts->addWidget(cmdExit, 0, 10);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
@@ -152,6 +156,10 @@ void frmBroadStatus::buildWindow()
     layout->addWidget(progress);
     layout->addWidget(lblstatus);
     layout->addWidget(progressStat);
+    lblRetry = new QLabel(this);
+    lblRetry->setObjectName(QStringLiteral("lblRetry"));
+    lblRetry->hide();
+    layout->addWidget(lblRetry);
     layout->addWidget(bottom);
     resize(760, 560);
 
@@ -208,9 +216,21 @@ void frmBroadStatus::connectEngine()
         item->setCheckState(Qt::Unchecked);
         lstStatus->insertItem(0, item);
     });
-    connect(engine, &SendEngine::memberSent, this, [this](const QString&) {
-        if (QListWidgetItem* item = lstStatus->item(0))
-            item->setCheckState(Qt::Checked);
+    connect(engine, &SendEngine::memberSent, this, [this](const QString& address) {
+        // With several connections the answer may be for a line a little below the top one.
+        const int near = std::min(lstStatus->count(), 4 * SendingPolicy::MaxConnections);
+        for (int row = 0; row < near; ++row) {
+            QListWidgetItem* item = lstStatus->item(row);
+            if (item->checkState() == Qt::Unchecked && item->text() == address) {
+                item->setCheckState(Qt::Checked);
+                break;
+            }
+        }
+    });
+    connect(engine, &SendEngine::memberSkipped, this, [this] { showCounts(); });
+    connect(engine, &SendEngine::retryCountdown, this, [this](int seconds) {
+        lblRetry->setVisible(seconds > 0);
+        lblRetry->setText(QStringLiteral("Temporary failure: trying again in %1 s").arg(seconds));
     });
     connect(engine, &SendEngine::countsChanged, this, [this](long long done, long long total) {
         progress->setMaximum(int(std::min<long long>(total, 1 << 30)));
@@ -240,6 +260,7 @@ void frmBroadStatus::showCounts()
     txtTotalList->setText(QString::number(m_engine->listCount()));
     txtSentTotal->setText(m_engine->sentTotal());
     txtBalTotal->setText(QString::number(m_engine->balance()));
+    txtSkipped->setText(QString::number(m_engine->skippedThisSession()));
 }
 
 void frmBroadStatus::AddLogLine(const QString& text)

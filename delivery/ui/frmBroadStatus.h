@@ -46,6 +46,10 @@ public:
     QLineEdit* txtTotalList = nullptr;
     QLineEdit* txtSentTotal = nullptr;
     QLineEdit* txtBalTotal = nullptr;
+    /// Members skipped (suppressed, invalid address, refused for good).
+    QLineEdit* txtSkipped = nullptr;
+    /// The countdown to the next retry of a temporary failure (hidden while none waits).
+    QLabel* lblRetry = nullptr;
     QPushButton* cmdStop = nullptr;
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdExit = nullptr;

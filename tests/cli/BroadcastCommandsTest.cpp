@@ -2,6 +2,7 @@
 #include "../broadcast/BroadcastFixtures.h"
 #include "broadcast/PasswordVault.h"
 #include "broadcast/SendingOptions.h"
+#include "broadcast/SendingPolicy.h"
 
 #include "broadcast/AccountDeliverability.h"
 #include "support/CliRunner.h"
@@ -135,14 +136,15 @@ TEST(BroadcastCli, OptionsPrintAndChange)
 {
     const CliRun shown = cli({"options"});
     ASSERT_EQ(shown.status, 0);
-    EXPECT_EQ(shown.out,
-              "port\t25\ntimeout\t60\nblock\t0\nblock-seconds\t0\ndelay\t0\nmode\tnone\n");
+    EXPECT_EQ(shown.out, "port\t25\ntimeout\t60\nblock\t0\nblock-seconds\t0\ndelay\t0\nmode\tnone\n"
+                         "connections\t1\nretry-pauses\t30,120,600\non-refusal\tstop\n");
 
     const CliRun changed = cli({"options", "--port", "2525", "--block", "100", "--block-seconds",
                                 "10", "--delay", "500", "--mode", "blocks+delay"});
     ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
     EXPECT_EQ(changed.out, "port\t2525\ntimeout\t60\nblock\t100\nblock-seconds\t10\ndelay\t500\n"
-                           "mode\tblocks+delay\n");
+                           "mode\tblocks+delay\nconnections\t1\nretry-pauses\t30,120,600\n"
+                           "on-refusal\tstop\n");
     EXPECT_EQ(SendingOptionsService::read(),
               (SendingOptions{2525, 60, 100, 10, 500, {true, true, false}}));
 
@@ -151,6 +153,26 @@ TEST(BroadcastCli, OptionsPrintAndChange)
     EXPECT_EQ(wrong.err.trimmed(), SendingOptionsService::invalidMessage());
     EXPECT_EQ(SendingOptionsService::read().delay, 500);
     EXPECT_EQ(cli({"options", "--mode", "fast"}).status, 2);
+}
+
+TEST(BroadcastCli, SendingPolicyOptions)
+{
+    const CliRun changed =
+        cli({"options", "--connections", "4", "--retry-pauses", "1, 2,3", "--on-refusal", "skip"});
+    ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
+    EXPECT_TRUE(changed.out.endsWith("connections\t4\nretry-pauses\t1,2,3\non-refusal\tskip\n"))
+        << changed.out.toStdString();
+    EXPECT_EQ(SendingPolicyService::read(), (SendingPolicy{4, {1, 2, 3}, true}));
+
+    // Wrong values are wrong usage and change nothing.
+    for (const QStringList& words : {QStringList{"options", "--connections", "11"},
+                                     {"options", "--connections", "0"},
+                                     {"options", "--retry-pauses", "30,-1"},
+                                     {"options", "--retry-pauses", "a"},
+                                     {"options", "--on-refusal", "ignore"}})
+        EXPECT_EQ(cli(words).status, 2) << words.join(' ').toStdString();
+    EXPECT_EQ(SendingPolicyService::read(), (SendingPolicy{4, {1, 2, 3}, true}));
+    EXPECT_TRUE(cli({"options", "--retry-pauses", ""}).out.contains("retry-pauses\t\n"));
 }
 
 TEST(BroadcastCli, EntriesAreAddedAndListedInTheManagersOrder)

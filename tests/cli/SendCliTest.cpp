@@ -38,12 +38,13 @@ TEST(SendCli, SendsTheEntryAndPrintsTheLog)
                            server.port());
     const CliRun run = runCli({"send", "Club", "L", "m.txt"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith("sent: 3\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith("sent: 3\nskipped: 0\n")) << run.out.toStdString();
     EXPECT_EQ(server.messages().size(), 3);
 
     // Continuing a complete entry sends nothing; --again sends to everyone again.
-    EXPECT_TRUE(runCli({"send", "Club", "L", "m.txt"}).out.endsWith("sent: 0\n"));
-    EXPECT_TRUE(runCli({"send", "Club", "L", "m.txt", "--again"}).out.endsWith("sent: 3\n"));
+    EXPECT_TRUE(runCli({"send", "Club", "L", "m.txt"}).out.endsWith("sent: 0\nskipped: 0\n"));
+    EXPECT_TRUE(
+        runCli({"send", "Club", "L", "m.txt", "--again"}).out.endsWith("sent: 3\nskipped: 0\n"));
     EXPECT_EQ(server.messages().size(), 6);
 }
 
@@ -57,7 +58,7 @@ TEST(SendCli, FailedSendExitsWithStatusOne)
     const CliRun run = runCli({"send", "Club", "L", "m.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.contains("8 An error was reported in response to a recipient address."));
-    EXPECT_TRUE(run.out.endsWith("sent: 1\n"));
+    EXPECT_TRUE(run.out.endsWith("sent: 1\nskipped: 0\n"));
     EXPECT_EQ(runCli({"send", "Club", "Nope", "m.txt"}).status, 1);
     EXPECT_EQ(runCli({"send", "Club"}).status, 2);
 }

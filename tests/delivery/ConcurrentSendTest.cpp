@@ -261,7 +261,7 @@ TEST(ConcurrentSends, CliSendWaitsForAnotherWriterAndSaysSo)
     out += sender.readAllStandardOutput();
     EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("Waiting for the database")) << out.toStdString();
-    EXPECT_TRUE(out.endsWith("sent: 3\n")) << out.toStdString();
+    EXPECT_TRUE(out.endsWith("sent: 3\nskipped: 0\n")) << out.toStdString();
     EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "3");
     EXPECT_EQ(server.messages().size(), 3);
 }

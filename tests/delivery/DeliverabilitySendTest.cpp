@@ -141,14 +141,14 @@ TEST(DeliverabilitySendTest, MissingPictureOrUnreadableKeyStopsBeforeTheFirstMem
     CliRun run = runCli({"send", "Club", "L", "news.html"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(picture)) << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith("sent: 0\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith("sent: 0\nskipped: 0\n")) << run.out.toStdString();
 
     scratchFile(QStringLiteral("pics/logo.png"), Picture);
     QFile::remove(b.keyFile);
     run = runCli({"send", "Club", "L", "news.html"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(b.keyFile)) << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith("sent: 0\n"));
+    EXPECT_TRUE(run.out.endsWith("sent: 0\nskipped: 0\n"));
 
     EXPECT_TRUE(server.messages().isEmpty());
 }

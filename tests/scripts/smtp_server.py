@@ -16,6 +16,12 @@ Options:
   --mechanisms LOGIN,PLAIN        the AUTH mechanisms offered
   --refuse ADDR                   answer RCPT TO:<ADDR> with 550 (repeatable, case-blind)
   --refuse-sender ADDR            answer MAIL FROM:<ADDR> with 550 (repeatable)
+  --tempfail-once ADDR            answer the first RCPT TO:<ADDR> with 451, later ones as usual
+                                  (repeatable, case-blind)
+  --drop-in-data ADDR             the first time the data of a message to ADDR arrives, drop the
+                                  connection instead of answering (the message is not kept)
+  --hold-after N                  keep every message, but after the Nth never answer the end
+                                  of data (the sender waits as if the server were slow)
   --delay-at greeting|ehlo|mail|rcpt|data   delay that reply by --delay seconds
   --delay SECONDS
   --listen ADDRESS                the address to listen on (default 127.0.0.1)
@@ -82,6 +88,9 @@ class Handler:
     def __init__(self, args, store):
         self.refuse = {a.lower() for a in args.refuse}
         self.refuse_sender = {a.lower() for a in args.refuse_sender}
+        self.tempfail_once = {a.lower() for a in args.tempfail_once}
+        self.drop_in_data = {a.lower() for a in args.drop_in_data}
+        self.hold_after = args.hold_after
         self.store = store
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
@@ -94,11 +103,19 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.refuse:
             return "550 5.1.1 Mailbox unavailable"
+        if address.lower() in self.tempfail_once:
+            self.tempfail_once.discard(address.lower())
+            return "451 4.3.0 Try again later"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         transport = server.transport
+        dropped = [a for a in envelope.rcpt_tos if a.lower() in self.drop_in_data]
+        if dropped:
+            self.drop_in_data.discard(dropped[0].lower())
+            transport.abort()
+            return "421 4.3.0 Connection dropped"
         meta = {
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
@@ -107,6 +124,8 @@ class Handler:
             "login": session.auth_data if session.authenticated else None,
         }
         self.store.save(envelope, meta)
+        if 0 <= self.hold_after < self.store.count:
+            await asyncio.Event().wait()  # never answered
         return "250 OK message accepted"
 
 
@@ -200,6 +219,9 @@ def main():
     parser.add_argument("--mechanisms", default="LOGIN,PLAIN")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--refuse-sender", action="append", default=[])
+    parser.add_argument("--tempfail-once", action="append", default=[])
+    parser.add_argument("--drop-in-data", action="append", default=[])
+    parser.add_argument("--hold-after", type=int, default=-1)
     parser.add_argument("--delay-at", default="",
                         choices=("", "greeting", "ehlo", "mail", "rcpt", "data"))
     parser.add_argument("--delay", type=float, default=0.0)

@@ -49,6 +49,12 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--refuse") << address;
     for (const QString& address : o.refuseSenders)
         args << QStringLiteral("--refuse-sender") << address;
+    for (const QString& address : o.tempFailOnce)
+        args << QStringLiteral("--tempfail-once") << address;
+    for (const QString& address : o.dropInData)
+        args << QStringLiteral("--drop-in-data") << address;
+    if (o.holdAfter >= 0)
+        args << QStringLiteral("--hold-after") << QString::number(o.holdAfter);
     if (!o.listenAddress.isEmpty())
         args << QStringLiteral("--listen") << o.listenAddress;
     if (!o.delayAt.isEmpty())

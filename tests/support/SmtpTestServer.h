@@ -28,6 +28,9 @@ public:
         QString mechanisms = QStringLiteral("LOGIN,PLAIN");
         QStringList refuseRecipients; // answered with 550
         QStringList refuseSenders;    // answered with 550
+        QStringList tempFailOnce;     // the first RCPT for each is answered with 451
+        QStringList dropInData;       // the first message to each: connection dropped in DATA
+        int holdAfter = -1;           // messages after this many are kept but never answered
         QString delayAt;              // "greeting", "ehlo", "mail", "rcpt" or "data"
         double delaySeconds = 0;
         QString folder;        // default: a new folder in TestHome::scratchFolder()

@@ -1,14 +1,18 @@
 #include "BroadcastUiSupport.h"
 #include "broadcast/PasswordVault.h"
+#include "broadcast/SendingPolicy.h"
+#include "broadcast/ui/SendingPolicyBox.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
 #include "shell/SessionState.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -110,6 +114,36 @@ TEST_F(AccountWizard, OptionBoxesFollowTheirRules)
     w->chkTimeDelay->setChecked(true);
     EXPECT_FALSE(w->chkDelayOp->isChecked());
     EXPECT_EQ(w->txtDelay->text(), "500");
+}
+
+// The sending policy sits on the options page: shown as stored, checked and saved by "OK".
+TEST_F(AccountWizard, OptionsPageShowsAndSavesTheSendingPolicy)
+{
+    SendingPolicyService::save({2, {5, 10}, false});
+    frmBroDelAcc* w = openWizard();
+    auto* connections = w->findChild<QSpinBox*>("spnConnections");
+    auto* pauses = w->findChild<QLineEdit*>("txtRetryPauses");
+    auto* onRefusal = w->findChild<QComboBox*>("cboOnRefusal");
+    ASSERT_TRUE(connections && pauses && onRefusal);
+    EXPECT_EQ(connections->value(), 2);
+    EXPECT_EQ(connections->maximum(), 10);
+    EXPECT_EQ(pauses->text(), "5,10");
+    EXPECT_EQ(onRefusal->currentText(), "Stop sending");
+    EXPECT_EQ(onRefusal->itemText(1), "Skip and suppress");
+
+    fillAll(w, "Policy");
+    connections->setValue(4);
+    pauses->setText("30, soon");
+    onRefusal->setCurrentIndex(1);
+    click(w->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), SendingPolicyBox::invalidPausesMessage());
+    EXPECT_FALSE(AccountService::exists("Policy"));
+    EXPECT_EQ(SendingPolicyService::read(), (SendingPolicy{2, {5, 10}, false}));
+
+    pauses->setText("1,2");
+    click(w->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Delivery account successfully created.");
+    EXPECT_EQ(SendingPolicyService::read(), (SendingPolicy{4, {1, 2}, true}));
 }
 
 TEST_F(AccountWizard, CreateFromMainSavesAccountAndOptionsAndLeavesNoModeWord)

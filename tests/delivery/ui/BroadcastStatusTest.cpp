@@ -1,8 +1,10 @@
 // The broadcast status window and the restart dialog, driven as a user drives them.
 #include "support/SendFixture.h"
 
+#include "broadcast/SendingPolicy.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
+#include "datastore/SuppressionList.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "delivery/ui/frmBroadStatus.h"
 #include "shell/SessionState.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -315,4 +318,49 @@ TEST(RestartDialog, ExitOfTheStatusWindowClosesTheDialogSafely)
     EXPECT_TRUE(exited);
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(server.messages().size(), 2);
+}
+
+// Two connections, a member refused with "try later" once, one suppressed and one without an
+// address: the window counts down to the retry, shows the skipped count and ticks every
+// member sent, whichever connection answered first.
+TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
+{
+    SmtpTestServer::Options options;
+    options.tempFailOnce = {"m2@x.org"};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", {{"m0@x.org", "A", "", ""},
+                                      {"", "B", "", ""},
+                                      {"m2@x.org", "C", "", ""},
+                                      {"m3@x.org", "D", "", ""},
+                                      {"m4@x.org", "E", "", ""}});
+    SuppressionList::add(QStringList{"M3@x.org"}, SuppressionReason::Unsubscribed);
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    SendingPolicyService::save({2, {1}, false});
+    chooseEntry(key);
+    SessionState::instance().gMode = "sendmsg";
+
+    frmBroadStatus window;
+    window.show();
+    QLabel* retry = child<QLabel>(&window, "lblRetry");
+    EXPECT_FALSE(retry->isVisibleTo(&window));
+    QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([retry, &window] { return retry->isVisibleTo(&window); }, 30000));
+    EXPECT_EQ(retry->text(), "Temporary failure: trying again in 1 s");
+    ASSERT_TRUE(waitUntilIdle(window));
+
+    EXPECT_EQ(window.engine()->state(), SendState::Completed);
+    EXPECT_FALSE(retry->isVisibleTo(&window));
+    EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "2");
+    QListWidget* status = child<QListWidget>(&window, "lstStatus");
+    ASSERT_EQ(status->count(), 3);
+    for (int i = 0; i < status->count(); ++i)
+        EXPECT_EQ(status->item(i)->checkState(), Qt::Checked)
+            << status->item(i)->text().toStdString();
+    QStringList received;
+    for (const auto& message : server.messages())
+        received << message.rcptTos;
+    received.sort();
+    EXPECT_EQ(received, QStringList({"m0@x.org", "m2@x.org", "m4@x.org"}));
 }
