@@ -61,29 +61,18 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
     });
 }
 
-namespace {
-
-// SQLite's "database is busy" and "table is locked" results, extended codes included.
-bool isLockedOut(const Error& error)
-{
-    const long long primary = error.number() & 0xff;
-    return primary == 5 || primary == 6;
-}
-
-} // namespace
-
 bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,
                                int waitMs)
 {
     Database& db = Connections_DB::gConnection();
-    const int usual = db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
-    db.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waitMs));
-    const auto restore = [&] { db.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(usual)); };
+    const int usual = db.lockWait();
+    db.setLockWait(waitMs);
+    const auto restore = [&] { db.setLockWait(usual); };
     try {
         recordSent(address, position, now);
     } catch (const Error& error) {
         restore();
-        if (isLockedOut(error))
+        if (db.isLockedOut(error))
             return false;
         throw;
     }

@@ -2,6 +2,7 @@
 
 #include "core/AppFolder.h"
 #include "core/Error.h"
+#include "datastore/DatabaseLocation.h"
 #include "shell/ChildPlacement.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ui/Dialogs.h"
@@ -184,7 +185,8 @@ void mdiList::Load()
 {
     try {
         const ProgramInfo info = ProgramInfo::read();
-        setWindowTitle(QStringLiteral("Corvane ver ") + info.ver);
+        setWindowTitle(QStringLiteral("Corvane ver ") + info.ver +
+                       DatabaseLocation::captionSuffix(DatabaseLocation::current()));
         centreActiveChild();
     } catch (const Error& error) {
         Dialogs::warning(this, error.description());

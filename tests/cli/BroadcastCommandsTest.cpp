@@ -5,6 +5,7 @@
 
 #include "broadcast/AccountDeliverability.h"
 #include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
 #include "support/DkimTestKeys.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,13 @@ QString storedPassword(const QString& account)
 
 } // namespace
 
-TEST(BroadcastCli, GroupCreateAndDelete)
+// These tests run once on each database engine.
+class BroadcastCliOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(BroadcastCliOnEngines);
+
+TEST_P(BroadcastCliOnEngines, GroupCreateAndDelete)
 {
     EXPECT_EQ(cli({"group-create", "Bob's group", "--description", "Grüße"}).status, 0);
     const CliRun twice = cli({"group-create", "BOB'S GROUP"});
@@ -49,7 +56,7 @@ TEST(BroadcastCli, GroupCreateAndDelete)
     EXPECT_EQ(cli({"group-create"}).status, 2);
 }
 
-TEST(BroadcastCli, AccountPasswordComesFromStdinAndIsStoredProtected)
+TEST_P(BroadcastCliOnEngines, AccountPasswordComesFromStdinAndIsStoredProtected)
 {
     const CliRun created = cli({"account-create", "Office", "--from", "a@example.com", "--reply",
                                 "b@example.com", "--server", "127.0.0.1", "--description", "main",
@@ -78,7 +85,7 @@ TEST(BroadcastCli, AccountPasswordComesFromStdinAndIsStoredProtected)
     EXPECT_EQ(AccountService::accounts().size(), 1);
 }
 
-TEST(BroadcastCli, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
+TEST_P(BroadcastCliOnEngines, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
 {
     using corvane::test::DkimTestKeys::Kind;
     const QString key = TestHome::scratchFolder() + "/dkim.pem";
@@ -131,7 +138,7 @@ TEST(BroadcastCli, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
     EXPECT_FALSE(AccountDeliverability::read("Shop").signs());
 }
 
-TEST(BroadcastCli, OptionsPrintAndChange)
+TEST_P(BroadcastCliOnEngines, OptionsPrintAndChange)
 {
     const CliRun shown = cli({"options"});
     ASSERT_EQ(shown.status, 0);
@@ -153,7 +160,7 @@ TEST(BroadcastCli, OptionsPrintAndChange)
     EXPECT_EQ(cli({"options", "--mode", "fast"}).status, 2);
 }
 
-TEST(BroadcastCli, EntriesAreAddedAndListedInTheManagersOrder)
+TEST_P(BroadcastCliOnEngines, EntriesAreAddedAndListedInTheManagersOrder)
 {
     TestData::numberedList("Zeta", 3);
     TestData::numberedList("Alpha", 1);

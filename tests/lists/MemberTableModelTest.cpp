@@ -3,13 +3,24 @@
 #include "core/Progress.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberTableModel.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::test;
 
-TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
+// These tests run once on each database engine.
+class MemberTableModelOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(MemberTableModelOnEngines);
+class ProgressScaleOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ProgressScaleOnEngines);
+
+TEST_P(MemberTableModelOnEngines, ShowsTheListPageByPageAndWritesEditsBack)
 {
     TestData::list(QStringLiteral("Other"), {{"other@x.com"}});
     TestData::list(QStringLiteral("L"));
@@ -52,7 +63,7 @@ TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
     EXPECT_EQ(model.text(1, MemberColumns::EmailAdd), "m100@x.com");
 }
 
-TEST(ProgressScale, DividesByTheSmallestPowerOfTenReachingTenThousand)
+TEST_P(ProgressScaleOnEngines, DividesByTheSmallestPowerOfTenReachingTenThousand)
 {
     struct Case
     {
