@@ -51,6 +51,8 @@ public:
         qsizetype i = 0;
         const qsizetype n = in.size();
         while (i < n) {
+            if (m_orderTermEnds.contains(i))
+                endOrderTerm(out);
             const QChar c = in[i];
             if (c == QLatin1Char('\'')) {
                 const qsizetype end = stringEnd(in, i);
@@ -94,6 +96,8 @@ public:
                 ++i;
             }
         }
+        if (m_orderTermEnds.contains(n))
+            endOrderTerm(out);
         return out;
     }
 
@@ -173,6 +177,61 @@ private:
         return keywords.contains(out.mid(start, end - start).toLower());
     }
 
+    // SQLite sorts NULL before every value, PostgreSQL after: each ORDER BY term says where.
+    static void endOrderTerm(QString& out)
+    {
+        qsizetype end = out.size();
+        while (end > 0 && out[end - 1].isSpace())
+            --end;
+        qsizetype start = end;
+        while (start > 0 && isWordChar(out[start - 1]))
+            --start;
+        const QString last = out.mid(start, end - start).toLower();
+        if (last == QLatin1String("first") || last == QLatin1String("last"))
+            return;
+        out.truncate(end);
+        out += last == QLatin1String("desc") ? QStringLiteral(" NULLS LAST")
+                                             : QStringLiteral(" NULLS FIRST");
+        out += QLatin1Char(' ');
+    }
+
+    // Where the terms of the ORDER BY clause that starts at from end (top-level commas and the
+    // clause's end).
+    void markOrderTerms(const QString& in, qsizetype from)
+    {
+        static const QStringList clauseEnds = {"limit",     "offset", "union", "except",
+                                               "intersect", "for",    "fetch"};
+        int depth = 0;
+        qsizetype i = from;
+        while (i < in.size()) {
+            const QChar c = in[i];
+            if (c == QLatin1Char('\'')) {
+                i = stringEnd(in, i);
+                continue;
+            }
+            if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                if (--depth < 0)
+                    break;
+            } else if (c == QLatin1Char(';') && depth == 0) {
+                break;
+            } else if (c == QLatin1Char(',') && depth == 0) {
+                m_orderTermEnds << i;
+            } else if (isWordChar(c)) {
+                qsizetype e = i;
+                while (e < in.size() && isWordChar(in[e]))
+                    ++e;
+                if (depth == 0 && clauseEnds.contains(in.mid(i, e - i).toLower()))
+                    break;
+                i = e;
+                continue;
+            }
+            ++i;
+        }
+        m_orderTermEnds << i;
+    }
+
     // A sub-select in FROM needs a name on PostgreSQL 15; SQLite does without.
     bool needsAlias(const QString& in, qsizetype afterClose) const
     {
@@ -193,6 +252,11 @@ private:
         const QChar next = after < in.size() ? in[after] : QChar();
         if (lower == QLatin1String("rowid"))
             m_rowid = true;
+        if (lower == QLatin1String("order")) {
+            qsizetype byEnd = 0;
+            if (nextWord(in, end, &byEnd).toLower() == QLatin1String("by"))
+                markOrderTerms(in, byEnd);
+        }
         if (lower == QLatin1String("ifnull") && next == QLatin1Char('(')) {
             out += QStringLiteral("coalesce");
             return end;
@@ -269,7 +333,8 @@ private:
     const QString& m_in;
     int m_maxParameter = 0;
     QList<int> m_parameters;
-    QList<qsizetype> m_aliasAfter; // closing parentheses of sub-selects that need a name
+    QList<qsizetype> m_aliasAfter;    // closing parentheses of sub-selects that need a name
+    QList<qsizetype> m_orderTermEnds; // where each ORDER BY term ends
     bool m_rowid = false;
     bool m_onConflict = false;
 };
