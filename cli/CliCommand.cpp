@@ -90,7 +90,8 @@ const Handler* findCommand(const QString& name)
 
 QString usageText()
 {
-    QString text = QStringLiteral("usage: corvane-cli [--home DIR] COMMAND [ARGUMENTS]\n");
+    QString text =
+        QStringLiteral("usage: corvane-cli [--home DIR] [--database URL] COMMAND [ARGUMENTS]\n");
     for (const auto& [name, entry] : registry())
         text += QStringLiteral("  ") + entry.usage + QLatin1Char('\n');
     return text;

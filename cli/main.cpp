@@ -57,8 +57,16 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     QStringList words = systemArguments(argc, argv);
 
-    if (words.size() >= 2 && words[0] == QLatin1String("--home")) {
-        qputenv("CORVANE_HOME", QFile::encodeName(QDir(words[1]).absolutePath()));
+    // The global options, in any order before the command.
+    while (words.size() >= 2) {
+        if (words[0] == QLatin1String("--home")) {
+            qputenv("CORVANE_HOME", QFile::encodeName(QDir(words[1]).absolutePath()));
+        } else if (words[0] == QLatin1String("--database")) {
+            // The same variable the desktop program reads; processes started from here inherit it.
+            qputenv("CORVANE_DATABASE", words[1].toUtf8());
+        } else {
+            break;
+        }
         words = words.mid(2);
     }
     if (words.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/TextTrim.h"
 #include "datastore/Database.h"
+#include "datastore/DatabaseLocation.h"
 #include "datastore/Statement.h"
 
 #include "quillet/Text.h"
@@ -149,11 +150,16 @@ QString databaseFile()
     return AppFolder::path() + gDbPath();
 }
 
+QString databaseLocation()
+{
+    return DatabaseLocation::withoutPassword(DatabaseLocation::current());
+}
+
 void OpenDatabase()
 {
     if (g_connection)
         return;
-    g_connection = std::make_unique<Database>(databaseFile());
+    g_connection = std::make_unique<Database>(DatabaseLocation::current());
 }
 
 void CloseDatabase()

@@ -23,9 +23,12 @@ enum SqlKind { sqlDate = 1, sqlTime = 2, sqlDateTime = 4, sqlNumber = 8, sqlText
 QString gDbPath();
 /// Full path of the database file in the application folder.
 QString databaseFile();
+/// The database in use: the file's path, or the PostgreSQL URL (without a password).
+QString databaseLocation();
 
-/// Opens the shared connection (creating the file with its tables when missing). Does
-/// nothing when it is open already. Failures throw Error.
+/// Opens the shared connection to the database in use (DatabaseLocation::current), creating
+/// the file, or the tables of an empty PostgreSQL database, when missing. Does nothing when it
+/// is open already. Failures throw Error.
 void OpenDatabase();
 /// Closes the shared connection (end of the program, or between tests).
 void CloseDatabase();

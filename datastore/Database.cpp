@@ -1,165 +1,83 @@
 #include "datastore/Database.h"
 
 #include "core/Error.h"
+#include "datastore/DatabaseLocation.h"
+#include "datastore/PostgresConnection.h"
 #include "datastore/Schema.h"
-#include "datastore/SqlFunctions.h"
+#include "datastore/SqliteConnection.h"
 #include "datastore/Statement.h"
-
-#include <QFileInfo>
-
-#include <sqlite3.h>
+#include "datastore/StatementEngine.h"
 
 namespace corvane {
-namespace {
 
-// Why the file, or the journal files SQLite keeps beside it in write-ahead mode, cannot be
-// opened.
-QString cannotOpenReason(const QString& path)
+Database::Database(const QString& location)
 {
-    const QFileInfo file(path);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir())
-        return QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
-    if (!folder.isWritable()) {
-        return QStringLiteral("the folder %1 is read-only, and the database needs to create its "
-                              "journal files (%2-wal, %2-shm) there")
-            .arg(folder.filePath(), file.fileName());
-    }
-    if (file.exists() && !file.isWritable())
-        return QStringLiteral("the file is read-only");
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QFileInfo journal(path + QLatin1String(suffix));
-        if (journal.exists() && (!journal.isFile() || !journal.isWritable())) {
-            return QStringLiteral("its journal file %1 cannot be written (it is %2)")
-                .arg(journal.fileName(),
-                     journal.isFile() ? QStringLiteral("read-only") : QStringLiteral("not a file"));
-        }
-    }
-    return QStringLiteral("the file or its journal files (%1-wal, %1-shm) cannot be created or "
-                          "written in the folder %2")
-        .arg(file.fileName(), folder.filePath());
-}
-
-[[noreturn]] void failCannotOpen(const QString& path, const QString& sqliteText)
-{
-    throw Error(ErrorCode::DatabaseOpen,
-                QStringLiteral("The database file %1 cannot be opened: %2 (%3).")
-                    .arg(path, cannotOpenReason(path), sqliteText));
-}
-
-[[noreturn]] void failOpen(sqlite3* db, const QString& path, int rc)
-{
-    const int code = db ? sqlite3_extended_errcode(db) : rc;
-    const QString reason =
-        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const bool damaged = (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
-    sqlite3_close(db);
-    if ((code & 0xff) == SQLITE_CANTOPEN)
-        failCannotOpen(path, reason);
-    if (damaged) {
-        throw Error(ErrorCode::NotADatabase,
-                    QStringLiteral("The file %1 is not a Corvane database or is damaged (%2).")
-                        .arg(path, reason));
-    }
-    throw Error(ErrorCode::DatabaseOpen,
-                QStringLiteral("The database file %1 cannot be opened (%2).").arg(path, reason));
-}
-
-} // namespace
-
-Database::Database(const QString& filePath)
-    : m_path(filePath)
-{
-    const bool isNew = !QFileInfo::exists(filePath);
-    const QByteArray name = filePath.toUtf8();
-    const int rc =
-        sqlite3_open_v2(name.constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        failOpen(m_db, filePath, rc);
-    try {
-        // Reading the schema proves the file is a database before anything is written to it.
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        configure();
-        if (isNew || Schema::isEmpty(*this))
-            Schema::create(*this);
-        else
-            Schema::upgrade(*this);
-    } catch (const Error& error) {
-        sqlite3* db = m_db;
-        m_db = nullptr;
-        if ((error.number() & 0xff) == SQLITE_NOTADB || (error.number() & 0xff) == SQLITE_CORRUPT)
-            failOpen(db, filePath, SQLITE_NOTADB);
-        sqlite3_close(db);
-        if ((error.number() & 0xff) == SQLITE_CANTOPEN)
-            failCannotOpen(filePath, error.description());
-        throw;
+    if (DatabaseLocation::isPostgresUrl(location)) {
+        m_location = DatabaseLocation::withoutPassword(location);
+        m_engine = std::make_unique<PostgresConnection>(location);
+        Schema::openOrCreate(*this, false);
+    } else {
+        m_location = location;
+        auto sqlite = std::make_unique<SqliteConnection>(location);
+        const bool isNew = sqlite->isNew();
+        m_engine = std::move(sqlite);
+        Schema::openOrCreate(*this, isNew);
     }
 }
 
-Database::~Database()
-{
-    m_begin.reset();
-    m_commit.reset();
-    sqlite3_close_v2(m_db);
-}
-
-void Database::configure()
-{
-    sqlite3_busy_timeout(m_db, 10 * 60 * 1000); // outlasts the longest import or merge
-    sqlite3_extended_result_codes(m_db, 1);
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    SqlFunctions::registerAll(m_db);
-}
+Database::~Database() = default;
 
 void Database::exec(const QString& sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
-        sqlite3_free(message);
-        throw Error(sqlite3_extended_errcode(m_db), text);
-    }
+    m_engine->exec(sql);
 }
 
 Statement Database::prepare(const QString& sql)
 {
-    return Statement(m_db, sql);
+    return Statement(m_engine->prepare(sql));
 }
 
 QVariant Database::scalar(const QString& sql)
 {
-    Statement statement(m_db, sql);
+    Statement statement = prepare(sql);
     return statement.step() ? statement.value(0) : QVariant();
 }
 
 void Database::transaction(const std::function<void()>& work)
 {
-    if (!m_begin) {
-        m_begin = std::make_unique<Statement>(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-        m_commit = std::make_unique<Statement>(m_db, QStringLiteral("COMMIT"));
-    }
-    m_begin->exec();
+    m_engine->begin();
     try {
         work();
-        m_commit->exec();
+        m_engine->commit();
     } catch (...) {
-        if (inTransaction())
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_engine->rollback();
         throw;
     }
 }
 
 bool Database::inTransaction() const
 {
-    return sqlite3_get_autocommit(m_db) == 0;
+    return m_engine->inTransaction();
 }
 
 long long Database::changes() const
 {
-    return sqlite3_changes64(m_db);
+    return m_engine->changes();
+}
+
+int Database::lockWait() const
+{
+    return m_engine->lockWait();
+}
+
+void Database::setLockWait(int milliseconds)
+{
+    m_engine->setLockWait(milliseconds);
+}
+
+bool Database::isLockedOut(const Error& error) const
+{
+    return m_engine->isLockedOut(error);
 }
 
 } // namespace corvane

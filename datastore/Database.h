@@ -1,29 +1,38 @@
 #pragma once
 
+#include "datastore/DatabaseEngine.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-
 namespace corvane {
 
+class Error;
 class Statement;
 
-/// One open SQLite connection to the program's database file. Opening a missing file creates
-/// it with every table and its seed rows; an existing file is opened as it is and never
-/// recreated; a file that is not a database fails with an error that names the file.
+/// One open connection to the program's database: the SQLite file in the application folder,
+/// or a PostgreSQL database named by a URL (postgresql://user@host:port/name). Opening a
+/// missing file or an empty PostgreSQL database creates every table and its seed rows; an
+/// existing database is opened as it is and never recreated; a file that is not a database,
+/// or a PostgreSQL database that holds another program's tables, fails with an error that
+/// names it. SQL texts are written in one dialect (SQLite's); the PostgreSQL connection
+/// translates them.
 class Database
 {
 public:
-    explicit Database(const QString& filePath);
+    /// location: a file path, or a postgresql:// URL.
+    explicit Database(const QString& location);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    const QString& filePath() const { return m_path; }
-    sqlite3* handle() const { return m_db; }
+    /// The file path, or the URL (never with a password).
+    const QString& filePath() const { return m_location; }
+    DatabaseEngine::Kind kind() const { return m_engine->kind(); }
+    bool isPostgres() const { return kind() == DatabaseEngine::Kind::Postgres; }
+    DatabaseEngine& engine() const { return *m_engine; }
 
     /// Runs one or more statements that return no rows (no transaction of its own).
     void exec(const QString& sql);
@@ -37,15 +46,15 @@ public:
     bool inTransaction() const;
     /// Rows changed by the last INSERT, UPDATE or DELETE.
     long long changes() const;
+    /// How long a statement waits for another connection's lock, in milliseconds.
+    int lockWait() const;
+    void setLockWait(int milliseconds);
+    /// True when the error says that another connection held a lock too long.
+    bool isLockedOut(const Error& error) const;
 
 private:
-    void configure();
-
-    QString m_path;
-    sqlite3* m_db = nullptr;
-    // Kept prepared: a broadcast commits once per member sent.
-    std::unique_ptr<Statement> m_begin;
-    std::unique_ptr<Statement> m_commit;
+    QString m_location;
+    std::unique_ptr<DatabaseEngine> m_engine;
 };
 
 } // namespace corvane

@@ -4,8 +4,6 @@
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 
-#include <sqlite3.h>
-
 namespace corvane {
 namespace {
 
@@ -54,8 +52,7 @@ ResultSet::ResultSet(Database& db, const QString& sql)
     for (int c = 0; c < columns; ++c) {
         m_names << statement.columnName(c);
         declared << statement.columnDeclaredType(c);
-        const char* origin = sqlite3_column_table_name(statement.handle(), c);
-        const QString columnTable = origin ? QString::fromUtf8(origin) : QString();
+        const QString columnTable = statement.columnTable(c);
         if (columnTable.isEmpty() || (!table.isEmpty() && table != columnTable))
             oneTable = false;
         table = columnTable;

@@ -1,5 +1,6 @@
 #include "datastore/Schema.h"
 
+#include "core/Error.h"
 #include "datastore/Database.h"
 
 #include <QStringList>
@@ -153,11 +154,13 @@ void seed(Database& db)
 void apply(Database& db, int fromVersion)
 {
     db.transaction([&db, fromVersion] {
+        if (fromVersion == 0)
+            db.engine().prepareSchema();
         for (const QString& statement : tableStatements())
             db.exec(statement);
         migrate(db, fromVersion);
         seed(db);
-        db.exec(QStringLiteral("PRAGMA user_version=%1").arg(Version));
+        db.engine().setSchemaVersion(Version);
     });
 }
 
@@ -165,7 +168,22 @@ void apply(Database& db, int fromVersion)
 
 bool isEmpty(Database& db)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toLongLong() == 0;
+    return db.engine().isEmpty();
+}
+
+void openOrCreate(Database& db, bool isNew)
+{
+    if (isNew || isEmpty(db)) {
+        create(db);
+        return;
+    }
+    if (db.isPostgres() && db.engine().schemaVersion() == 0) {
+        throw Error(ErrorCode::NotADatabase,
+                    QStringLiteral("The database %1 is not empty and holds no Corvane tables; "
+                                   "Corvane uses an empty database or one of its own.")
+                        .arg(db.filePath()));
+    }
+    upgrade(db);
 }
 
 void create(Database& db)
@@ -175,7 +193,7 @@ void create(Database& db)
 
 void upgrade(Database& db)
 {
-    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    const int version = db.engine().schemaVersion();
     if (version < Version)
         apply(db, version);
 }

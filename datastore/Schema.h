@@ -7,14 +7,18 @@ class Database;
 /// The tables of the program's database, their seed rows and the schema version.
 namespace Schema {
 
-/// Schema version written to PRAGMA user_version.
+/// Schema version (SQLite: PRAGMA user_version; PostgreSQL: the table corvane_schema).
 /// 2: deliverability settings per account; imports and merges stage their rows in temporary
 /// tables of their own, and the shared scratch tables are emptied once.
 /// 3: the suppression list, the sending policy, the returns mailbox of each account.
 constexpr int Version = 3;
 
-/// True when the file holds no tables at all (a new or zero-length file).
+/// True when the database holds no tables at all (a new or zero-length file, an empty
+/// PostgreSQL database).
 bool isEmpty(Database& db);
+/// Creates the tables of a new or empty database, or brings an existing one up to date. A
+/// PostgreSQL database that holds tables but not the program's is refused.
+void openOrCreate(Database& db, bool isNew);
 /// Creates every table, index and seed row, and sets the schema version, in one transaction.
 void create(Database& db);
 /// Brings an existing file up to date: adds tables and seed rows that are missing and runs the

@@ -125,4 +125,48 @@ void registerAll(sqlite3* db)
     add(db, "String", 2, repeatString);
 }
 
+QStringList postgresDefinitions()
+{
+    // The error text is the one the SQLite functions give.
+    const QString fail = QStringLiteral("RAISE EXCEPTION 'Invalid procedure call or argument'");
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION len(t text) RETURNS bigint LANGUAGE sql "
+                       "IMMUTABLE STRICT AS $f$SELECT char_length(t)::bigint$f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION mid(t text, start bigint) RETURNS text "
+                       "LANGUAGE plpgsql IMMUTABLE STRICT AS $f$BEGIN IF start < 1 THEN %1; "
+                       "END IF; RETURN substr(t, least(start, 2147483647)::int); END$f$")
+            .arg(fail),
+        QStringLiteral("CREATE OR REPLACE FUNCTION mid(t text, start bigint, length bigint) "
+                       "RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $f$BEGIN IF start < 1 "
+                       "OR length < 0 THEN %1; END IF; RETURN substr(t, least(start, "
+                       "2147483647)::int, least(length, 2147483647)::int); END$f$")
+            .arg(fail),
+        QStringLiteral("CREATE OR REPLACE FUNCTION instr(start bigint, t text, sought text) "
+                       "RETURNS bigint LANGUAGE plpgsql IMMUTABLE STRICT AS $f$DECLARE p bigint; "
+                       "BEGIN IF start < 1 THEN %1; END IF; IF start > char_length(t) + 1 THEN "
+                       "RETURN 0; END IF; p := strpos(substr(t, start::int), sought); "
+                       "RETURN CASE WHEN p = 0 THEN 0 ELSE p + start - 1 END; END$f$")
+            .arg(fail),
+        QStringLiteral("CREATE OR REPLACE FUNCTION instr(t text, sought text) RETURNS bigint "
+                       "LANGUAGE sql IMMUTABLE STRICT AS $f$SELECT instr(1, t, sought)$f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION iif(c boolean, a anycompatible, "
+                       "b anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS "
+                       "$f$SELECT CASE WHEN c THEN a ELSE b END$f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION iif(c double precision, a anycompatible, "
+                       "b anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS "
+                       "$f$SELECT CASE WHEN c IS NOT NULL AND c <> 0 THEN a ELSE b END$f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION isnull(v anyelement) RETURNS bigint "
+                       "LANGUAGE sql IMMUTABLE AS $f$SELECT CASE WHEN v IS NULL THEN 1 ELSE 0 "
+                       "END::bigint$f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION isnull(v text) RETURNS bigint "
+                       "LANGUAGE sql IMMUTABLE AS $f$SELECT CASE WHEN v IS NULL THEN 1 ELSE 0 "
+                       "END::bigint$f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION string(n bigint, c text) RETURNS text "
+                       "LANGUAGE plpgsql IMMUTABLE STRICT AS $f$BEGIN IF n < 0 OR c = '' THEN "
+                       "%1; END IF; RETURN repeat(left(c, 1), least(n, 2147483647)::int); "
+                       "END$f$")
+            .arg(fail),
+    };
+}
+
 } // namespace corvane::SqlFunctions

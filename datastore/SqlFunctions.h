@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 struct sqlite3;
 
 namespace corvane::SqlFunctions {
@@ -9,5 +11,10 @@ namespace corvane::SqlFunctions {
 /// keyword of SQLite's grammar, so SQL texts test for NULL with "IS NULL" and the function is
 /// reachable only where the grammar allows it.
 void registerAll(sqlite3* db);
+
+/// The same functions for a PostgreSQL database, as statements that create them (run once,
+/// when the schema is created). They give SQLite's results, errors included; Trim is
+/// PostgreSQL's own trim(text), which also removes spaces only.
+QStringList postgresDefinitions();
 
 } // namespace corvane::SqlFunctions

@@ -3,18 +3,20 @@
 #include <QString>
 #include <QVariant>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <memory>
+#include <string_view>
 
 namespace corvane {
 
-/// A prepared SQL statement on an open connection: bind values, step through rows, read
-/// columns. Used where rows are walked without holding them all in memory (large lists).
-/// Failures throw corvane::Error with SQLite's error code and message.
+class StatementEngine;
+
+/// A prepared SQL statement on an open connection (either engine): bind values, step through
+/// rows, read columns. Used where rows are walked without holding them all in memory (large
+/// lists). Failures throw corvane::Error with the engine's error code and message.
 class Statement
 {
 public:
-    Statement(sqlite3* db, const QString& sql);
+    explicit Statement(std::unique_ptr<StatementEngine> engine);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -23,7 +25,11 @@ public:
     /// Binds a value to the 1-based parameter; a null QVariant binds NULL.
     Statement& bind(int index, const QVariant& value);
     Statement& bindText(int index, const QString& value);
+    /// Binds UTF-8 bytes that must stay valid until the statement has run.
+    Statement& bindUtf8(int index, std::string_view value);
     Statement& bindInt(int index, long long value);
+    /// Number of parameters the statement's text holds (the highest ?N).
+    int parameterCount() const;
     /// Advances to the next row; false when there is none (the statement has finished).
     bool step();
     /// Runs a statement that returns no rows.
@@ -35,20 +41,19 @@ public:
     QString columnName(int column) const;
     /// The column's declared type in its table ("" for an expression).
     QString columnDeclaredType(int column) const;
+    /// The table the column comes from ("" for an expression).
+    QString columnTable(int column) const;
     /// The value of the current row's column; a null QVariant for NULL.
     QVariant value(int column) const;
     /// The value as text ("" for NULL).
     QString text(int column) const;
+    /// The value's UTF-8 bytes, valid until the next step ("" for NULL).
+    std::string_view utf8(int column) const;
     long long integer(int column) const;
     bool isNull(int column) const;
 
-    sqlite3_stmt* handle() const { return m_stmt; }
-
 private:
-    [[noreturn]] void fail() const;
-
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<StatementEngine> m_engine;
 };
 
 } // namespace corvane

@@ -6,8 +6,6 @@
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 
-#include <sqlite3.h>
-
 namespace corvane {
 
 struct SendRecord::Statements
@@ -24,7 +22,7 @@ struct SendRecord::Statements
                                           "List_ID=? AND message=?")))
         , sent(db.prepare(QStringLiteral("SELECT 1 FROM sendlist WHERE broadgroup=? AND "
                                          "list_id=? AND message=? AND emailadd=? LIMIT 1")))
-        , usualWaitMs(db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt())
+        , usualWaitMs(db.lockWait())
     {
     }
     Statement remove, insert, update, count, sent;
@@ -65,30 +63,20 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
     });
 }
 
-namespace {
-
-// SQLite's "database is busy" and "table is locked" results, extended codes included.
-bool isLockedOut(const Error& error)
-{
-    const long long primary = error.number() & 0xff;
-    return primary == 5 || primary == 6;
-}
-
-} // namespace
-
 bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,
                                int waitMs)
 {
-    sqlite3* db = Connections_DB::gConnection().handle();
+    Database& db = Connections_DB::gConnection();
+    // The usual wait is read once per run: asking the connection for it costs a statement
+    // for every member.
     const int usual = statements().usualWaitMs;
-    // Set on the handle directly: a PRAGMA would be parsed twice for every member.
-    sqlite3_busy_timeout(db, waitMs);
-    const auto restore = [&] { sqlite3_busy_timeout(db, usual); };
+    db.setLockWait(waitMs);
+    const auto restore = [&] { db.setLockWait(usual); };
     try {
         recordSent(address, position, now);
     } catch (const Error& error) {
         restore();
-        if (isLockedOut(error))
+        if (db.isLockedOut(error))
             return false;
         throw;
     }

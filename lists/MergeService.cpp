@@ -9,8 +9,6 @@
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 
-#include <sqlite3.h>
-
 namespace corvane {
 namespace {
 
@@ -24,7 +22,7 @@ Database& db()
 void run(const QString& sql, const QStringList& values)
 {
     Statement statement = db().prepare(sql);
-    const int count = sqlite3_bind_parameter_count(statement.handle());
+    const int count = statement.parameterCount();
     for (int i = 1; i <= count; ++i)
         statement.bindText(i, values.value(i - 1));
     statement.exec();

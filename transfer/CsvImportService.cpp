@@ -10,8 +10,6 @@
 #include "transfer/CsvRecord.h"
 #include "transfer/ImportSupport.h"
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,8 +45,9 @@ void bindFields(Statement& insert, const std::vector<std::string>& fields,
         const std::string_view trimmed = column > fields.size()
                                              ? std::string_view()
                                              : ImportSupport::trimSpaces(fields[column - 1]);
-        if (sqlite3_bind_text64(insert.handle(), v, trimmed.data(), trimmed.size(), SQLITE_STATIC,
-                                SQLITE_UTF8) != SQLITE_OK) {
+        try {
+            insert.bindUtf8(v, trimmed);
+        } catch (const Error&) {
             throw Error(FileError::BadFileFormat,
                         QStringLiteral("A value of the file cannot be stored."));
         }

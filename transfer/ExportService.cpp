@@ -14,7 +14,6 @@
 #include <quillet/Error.h>
 #include <quillet/FastCat.h>
 #include <quillet/General.h>
-#include <sqlite3.h>
 
 #include <functional>
 
@@ -33,11 +32,7 @@ constexpr const char* TextFields = "EmailAdd,FirstName,LastName";
 
 std::string_view columnText(const Statement& rows, int column)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows.handle(), column));
-    if (!text)
-        return {};
-    const auto length = std::size_t(sqlite3_column_bytes(rows.handle(), column));
-    return ImportSupport::trimSpaces(std::string_view(text, length));
+    return ImportSupport::trimSpaces(rows.utf8(column));
 }
 
 Statement memberRows(const QString& list, const char* fields)

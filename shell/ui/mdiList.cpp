@@ -3,6 +3,7 @@
 #include "core/AppFolder.h"
 #include "core/Error.h"
 #include "datastore/ChangeNotifier.h"
+#include "datastore/DatabaseLocation.h"
 #include "shell/ChildPlacement.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ui/Dialogs.h"
@@ -267,7 +268,8 @@ void mdiList::Load()
 {
     try {
         const ProgramInfo info = ProgramInfo::read();
-        setWindowTitle(QStringLiteral("Corvane ver ") + info.ver);
+        setWindowTitle(QStringLiteral("Corvane ver ") + info.ver +
+                       DatabaseLocation::captionSuffix(DatabaseLocation::current()));
         centreActiveChild();
         refreshStatus();
     } catch (const Error& error) {

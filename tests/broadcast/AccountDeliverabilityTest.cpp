@@ -2,13 +2,20 @@
 // their own, checked for form before they are stored.
 #include "broadcast/AccountDeliverability.h"
 #include "BroadcastFixtures.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using corvane::test::BroadcastFixtures;
 
-TEST(AccountDeliverability, DefaultsStoredValuesAndRemoval)
+// These tests run once on each database engine.
+class AccountDeliverabilityOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(AccountDeliverabilityOnEngines);
+
+TEST_P(AccountDeliverabilityOnEngines, DefaultsStoredValuesAndRemoval)
 {
     const Deliverability none = AccountDeliverability::read("Office");
     EXPECT_FALSE(none.signs());
@@ -37,7 +44,7 @@ TEST(AccountDeliverability, DefaultsStoredValuesAndRemoval)
     EXPECT_FALSE(AccountDeliverability::read("Office").signs());
 }
 
-TEST(AccountDeliverability, SettingsCheckedForForm)
+TEST_P(AccountDeliverabilityOnEngines, SettingsCheckedForForm)
 {
     struct Case
     {

@@ -1,6 +1,7 @@
 #include "BroadcastFixtures.h"
 #include "broadcast/AccountWizardRules.h"
 #include "broadcast/SendingOptions.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,17 @@ AccountService::WizardSave wizard(const DeliveryAccount& account, OptionTexts te
 
 } // namespace
 
-TEST(AccountService, CreateViewUpdateDelete)
+// These tests run once on each database engine.
+class AccountServiceOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(AccountServiceOnEngines);
+class AccountWizardRulesOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(AccountWizardRulesOnEngines);
+
+TEST_P(AccountServiceOnEngines, CreateViewUpdateDelete)
 {
     DeliveryAccount a = TestData::account("Main 'office'");
     a.authentication = true;
@@ -57,7 +68,7 @@ TEST(AccountService, CreateViewUpdateDelete)
     EXPECT_EQ(AccountService::update(*read), Save::NoSuchAccount);
 }
 
-TEST(AccountService, NamesAreUniqueWithoutRegardToCase)
+TEST_P(AccountServiceOnEngines, NamesAreUniqueWithoutRegardToCase)
 {
     ASSERT_EQ(AccountService::create(TestData::account("Office")), Save::Saved);
     DeliveryAccount twin = TestData::account("OFFICE");
@@ -71,7 +82,7 @@ TEST(AccountService, NamesAreUniqueWithoutRegardToCase)
               "name.");
 }
 
-TEST(AccountService, WizardSaveStoresOptionsAndAccountTogether)
+TEST_P(AccountServiceOnEngines, WizardSaveStoresOptionsAndAccountTogether)
 {
     const AccountService::WizardResult result =
         AccountService::saveWizard(wizard(TestData::account("A")));
@@ -81,7 +92,7 @@ TEST(AccountService, WizardSaveStoresOptionsAndAccountTogether)
     EXPECT_TRUE(AccountService::exists("A"));
 }
 
-TEST(AccountService, WizardSaveRefusalsStoreNothing)
+TEST_P(AccountServiceOnEngines, WizardSaveRefusalsStoreNothing)
 {
     const SendingOptions before = SendingOptionsService::read();
     AccountService::WizardResult result =
@@ -97,18 +108,17 @@ TEST(AccountService, WizardSaveRefusalsStoreNothing)
     EXPECT_EQ(AccountService::accounts().size(), 1);
 }
 
-TEST(AccountService, DatabaseErrorLeavesNoHalfWrittenAccount)
+TEST_P(AccountServiceOnEngines, DatabaseErrorLeavesNoHalfWrittenAccount)
 {
     // A trigger makes the database refuse the account row after the options were written.
-    BroadcastFixtures::db().exec("CREATE TRIGGER refuse BEFORE INSERT ON DeliverAccount "
-                                 "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    test::refuseWrites("DeliverAccount", "INSERT", "disk says no");
     const SendingOptions before = SendingOptionsService::read();
     EXPECT_ANY_THROW(AccountService::saveWizard(wizard(TestData::account("A"))));
     EXPECT_EQ(SendingOptionsService::read(), before);
     EXPECT_FALSE(AccountService::exists("A"));
 }
 
-TEST(AccountService, ReplaceFlowGivesExactlyOneEntryTheNewAccount)
+TEST_P(AccountServiceOnEngines, ReplaceFlowGivesExactlyOneEntryTheNewAccount)
 {
     TestData::numberedList("L", 2);
     ASSERT_EQ(AccountService::create(TestData::account("gone")), Save::Saved);
@@ -139,7 +149,7 @@ TEST(AccountService, ReplaceFlowGivesExactlyOneEntryTheNewAccount)
     EXPECT_FALSE(EntryService::replaceAccount({"G", "L", "none.txt"}, "fresh"));
 }
 
-TEST(AccountWizardRules, PageChecks)
+TEST_P(AccountWizardRulesOnEngines, PageChecks)
 {
     using namespace AccountWizardRules;
     const QString incomplete = "Please complete the relevant fields before you\r\ncontinue.";

@@ -1,4 +1,5 @@
 #include "BroadcastFixtures.h"
+#include "support/DatabaseEngines.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -11,11 +12,12 @@ using Add = EntryService::AddOutcome;
 
 namespace {
 
-class EntryServiceTest : public testing::Test
+class EntryServiceTest : public corvane::test::EngineTest
 {
 protected:
     void SetUp() override
     {
+        EngineTest::SetUp();
         TestData::numberedList("Zeta", 2);
         TestData::numberedList("Alpha", 12);
         TestData::numberedList("Empty", 0);
@@ -27,7 +29,18 @@ protected:
 
 } // namespace
 
-TEST_F(EntryServiceTest, ListsAreAddedOnceAndUnknownOnesRefused)
+// These tests run once on each database engine.
+class EntryMenusOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(EntryMenusOnEngines);
+class EntryChecksOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(EntryChecksOnEngines);
+CORVANE_ON_BOTH_ENGINES(EntryServiceTest);
+
+TEST_P(EntryServiceTest, ListsAreAddedOnceAndUnknownOnesRefused)
 {
     EXPECT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
     EXPECT_EQ(EntryService::addList("G", "zeta"), Add::Duplicate);
@@ -37,7 +50,7 @@ TEST_F(EntryServiceTest, ListsAreAddedOnceAndUnknownOnesRefused)
     EXPECT_EQ(EntryService::load("G").size(), 2);
 }
 
-TEST_F(EntryServiceTest, EntriesLoadInTheManagersOrder)
+TEST_P(EntryServiceTest, EntriesLoadInTheManagersOrder)
 {
     ASSERT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
     ASSERT_EQ(EntryService::addList("G", "Alpha"), Add::Added);
@@ -51,7 +64,7 @@ TEST_F(EntryServiceTest, EntriesLoadInTheManagersOrder)
     EXPECT_EQ(order, (QStringList{"Alpha/", "Alpha/c.txt", "Zeta/", "Zeta/a.txt", "Zeta/b.html"}));
 }
 
-TEST_F(EntryServiceTest, MessageRowsKeepEveryFieldAndRefuseDuplicates)
+TEST_P(EntryServiceTest, MessageRowsKeepEveryFieldAndRefuseDuplicates)
 {
     ASSERT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
     BroadcastEntry e = TestData::entry("G", "Zeta", "news.html", "acc");
@@ -82,7 +95,7 @@ TEST_F(EntryServiceTest, MessageRowsKeepEveryFieldAndRefuseDuplicates)
     EXPECT_EQ(EntryService::load("G").size(), 2);
 }
 
-TEST_F(EntryServiceTest, MessageAdditionChecks)
+TEST_P(EntryServiceTest, MessageAdditionChecks)
 {
     ASSERT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
     struct Case
@@ -116,7 +129,7 @@ TEST_F(EntryServiceTest, MessageAdditionChecks)
     EXPECT_FALSE(EntryService::canAttachMore(3));
 }
 
-TEST_F(EntryServiceTest, HeaderUpdateRewritesOnlyTheHeader)
+TEST_P(EntryServiceTest, HeaderUpdateRewritesOnlyTheHeader)
 {
     ASSERT_EQ(EntryService::addList("G", "Zeta"), Add::Added);
     ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "Zeta", "m.txt", "acc")), Add::Added);
@@ -134,7 +147,7 @@ TEST_F(EntryServiceTest, HeaderUpdateRewritesOnlyTheHeader)
     EXPECT_FALSE(EntryService::updateHeader({"G", "Zeta", "other.txt"}, {}));
 }
 
-TEST_F(EntryServiceTest, RemovingListAndMessageTakesTheirSendRecords)
+TEST_P(EntryServiceTest, RemovingListAndMessageTakesTheirSendRecords)
 {
     ASSERT_EQ(GroupService::create("Other", ""), GroupService::CreateOutcome::Created);
     for (const QString group : {"G", "Other"}) {
@@ -161,7 +174,7 @@ TEST_F(EntryServiceTest, RemovingListAndMessageTakesTheirSendRecords)
     EXPECT_EQ(EntryService::memberCount("Zeta"), 2);
 }
 
-TEST(EntryMenus, MessageMenuEnabling)
+TEST_P(EntryMenusOnEngines, MessageMenuEnabling)
 {
     using EntryService::MessageMenuState;
     const MessageMenuState none;
@@ -189,7 +202,7 @@ TEST(EntryMenus, MessageMenuEnabling)
     }
 }
 
-TEST(EntryChecks, ReadinessAndAccount)
+TEST_P(EntryChecksOnEngines, ReadinessAndAccount)
 {
     using EntryService::Readiness;
     const QString file = BroadcastFixtures::messageFile("here.txt");

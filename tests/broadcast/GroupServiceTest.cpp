@@ -1,4 +1,5 @@
 #include "BroadcastFixtures.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,13 @@ using corvane::test::BroadcastFixtures;
 namespace TestData = corvane::test::TestData;
 using Outcome = GroupService::CreateOutcome;
 
-TEST(GroupService, CreateStoresNameAndDescriptionExactly)
+// These tests run once on each database engine.
+class GroupServiceOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(GroupServiceOnEngines);
+
+TEST_P(GroupServiceOnEngines, CreateStoresNameAndDescriptionExactly)
 {
     const QString longText(10000, QChar(u'é'));
     EXPECT_EQ(GroupService::create("O'Brien's  ", "line one\r\nline two"), Outcome::Created);
@@ -21,7 +28,7 @@ TEST(GroupService, CreateStoresNameAndDescriptionExactly)
     EXPECT_EQ(groups[1].description, longText);
 }
 
-TEST(GroupService, DuplicateNamesAreRefusedWithoutRegardToCase)
+TEST_P(GroupServiceOnEngines, DuplicateNamesAreRefusedWithoutRegardToCase)
 {
     ASSERT_EQ(GroupService::create("Customers", "first"), Outcome::Created);
     EXPECT_EQ(GroupService::create("Customers", "second"), Outcome::Duplicate);
@@ -33,7 +40,7 @@ TEST(GroupService, DuplicateNamesAreRefusedWithoutRegardToCase)
               "This broadcast group already exists, please enter a new list name.");
 }
 
-TEST(GroupService, QuotedNameIsFoundDescribedAndDeleted)
+TEST_P(GroupServiceOnEngines, QuotedNameIsFoundDescribedAndDeleted)
 {
     const QString name = "Bob's ' group";
     ASSERT_EQ(GroupService::create(name, "old"), Outcome::Created);
@@ -45,7 +52,7 @@ TEST(GroupService, QuotedNameIsFoundDescribedAndDeleted)
     EXPECT_FALSE(GroupService::describe(name, "gone"));
 }
 
-TEST(GroupService, DeleteRemovesItsEntriesAndSendRecordsOnly)
+TEST_P(GroupServiceOnEngines, DeleteRemovesItsEntriesAndSendRecordsOnly)
 {
     TestData::numberedList("L1", 3);
     ASSERT_EQ(AccountService::create(TestData::account("acc")), AccountService::SaveOutcome::Saved);

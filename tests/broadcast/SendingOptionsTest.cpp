@@ -1,18 +1,25 @@
 #include "broadcast/SendingOptions.h"
 #include "BroadcastFixtures.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using Box = SendingOptionsService::Box;
 
-TEST(SendingOptions, NewDatabaseHoldsTheSeedOptions)
+// These tests run once on each database engine.
+class SendingOptionsOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(SendingOptionsOnEngines);
+
+TEST_P(SendingOptionsOnEngines, NewDatabaseHoldsTheSeedOptions)
 {
     EXPECT_EQ(SendingOptionsService::read(),
               (SendingOptions{25, 60, 0, 0, 0, {false, false, true}}));
 }
 
-TEST(SendingOptions, NumbersAreChecked)
+TEST_P(SendingOptionsOnEngines, NumbersAreChecked)
 {
     struct Case
     {
@@ -36,7 +43,7 @@ TEST(SendingOptions, NumbersAreChecked)
               "Please enter whole numbers for the port, time-out, block, pause and delay.");
 }
 
-TEST(SendingOptions, SaveAndReadBack)
+TEST_P(SendingOptionsOnEngines, SaveAndReadBack)
 {
     const SendingOptions options{2525, 30, 100, 10, 750, {true, true, false}};
     SendingOptionsService::save(options);
@@ -44,7 +51,7 @@ TEST(SendingOptions, SaveAndReadBack)
     EXPECT_EQ(corvane::test::BroadcastFixtures::count("SELECT count(*) FROM SMTPoption"), 1);
 }
 
-TEST(SendingOptions, TickRules)
+TEST_P(SendingOptionsOnEngines, TickRules)
 {
     struct Case
     {
@@ -72,7 +79,7 @@ TEST(SendingOptions, TickRules)
     }
 }
 
-TEST(SendingOptions, LoadingAppliesTheRulesInOrder)
+TEST_P(SendingOptionsOnEngines, LoadingAppliesTheRulesInOrder)
 {
     using SendingOptionsService::loadTicks;
     EXPECT_EQ(loadTicks({true, true, true}), (OptionTicks{false, false, true}));
@@ -82,7 +89,7 @@ TEST(SendingOptions, LoadingAppliesTheRulesInOrder)
     EXPECT_EQ(loadTicks({false, false, false}), (OptionTicks{false, false, false}));
 }
 
-TEST(SendingOptions, ModeWords)
+TEST_P(SendingOptionsOnEngines, ModeWords)
 {
     for (const QString mode : {"none", "delay", "blocks", "blocks+delay"}) {
         OptionTicks ticks;

@@ -6,6 +6,7 @@
 
 #include "broadcast/AccountDeliverability.h"
 #include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
 #include "support/DkimTestKeys.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,13 @@ QString storedPassword(const QString& account)
 
 } // namespace
 
-TEST(BroadcastCli, GroupCreateAndDelete)
+// These tests run once on each database engine.
+class BroadcastCliOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(BroadcastCliOnEngines);
+
+TEST_P(BroadcastCliOnEngines, GroupCreateAndDelete)
 {
     EXPECT_EQ(cli({"group-create", "Bob's group", "--description", "Grüße"}).status, 0);
     const CliRun twice = cli({"group-create", "BOB'S GROUP"});
@@ -50,7 +57,7 @@ TEST(BroadcastCli, GroupCreateAndDelete)
     EXPECT_EQ(cli({"group-create"}).status, 2);
 }
 
-TEST(BroadcastCli, AccountPasswordComesFromStdinAndIsStoredProtected)
+TEST_P(BroadcastCliOnEngines, AccountPasswordComesFromStdinAndIsStoredProtected)
 {
     const CliRun created = cli({"account-create", "Office", "--from", "a@example.com", "--reply",
                                 "b@example.com", "--server", "127.0.0.1", "--description", "main",
@@ -79,7 +86,7 @@ TEST(BroadcastCli, AccountPasswordComesFromStdinAndIsStoredProtected)
     EXPECT_EQ(AccountService::accounts().size(), 1);
 }
 
-TEST(BroadcastCli, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
+TEST_P(BroadcastCliOnEngines, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
 {
     using corvane::test::DkimTestKeys::Kind;
     const QString key = TestHome::scratchFolder() + "/dkim.pem";
@@ -132,7 +139,7 @@ TEST(BroadcastCli, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
     EXPECT_FALSE(AccountDeliverability::read("Shop").signs());
 }
 
-TEST(BroadcastCli, OptionsPrintAndChange)
+TEST_P(BroadcastCliOnEngines, OptionsPrintAndChange)
 {
     const CliRun shown = cli({"options"});
     ASSERT_EQ(shown.status, 0);
@@ -155,7 +162,7 @@ TEST(BroadcastCli, OptionsPrintAndChange)
     EXPECT_EQ(cli({"options", "--mode", "fast"}).status, 2);
 }
 
-TEST(BroadcastCli, SendingPolicyOptions)
+TEST_P(BroadcastCliOnEngines, SendingPolicyOptions)
 {
     const CliRun changed =
         cli({"options", "--connections", "4", "--retry-pauses", "1, 2,3", "--on-refusal", "skip"});
@@ -175,7 +182,7 @@ TEST(BroadcastCli, SendingPolicyOptions)
     EXPECT_TRUE(cli({"options", "--retry-pauses", ""}).out.contains("retry-pauses\t\n"));
 }
 
-TEST(BroadcastCli, EntriesAreAddedAndListedInTheManagersOrder)
+TEST_P(BroadcastCliOnEngines, EntriesAreAddedAndListedInTheManagersOrder)
 {
     TestData::numberedList("Zeta", 3);
     TestData::numberedList("Alpha", 1);

@@ -7,6 +7,7 @@
 #include "support/TestHome.h"
 
 #include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,13 @@ void listWith(const QString& name, const QList<QStringList>& members)
 
 } // namespace
 
-TEST(ListCli, CreateListAndDelete)
+// These tests run once on each database engine.
+class ListCliOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ListCliOnEngines);
+
+TEST_P(ListCliOnEngines, CreateListAndDelete)
 {
     EXPECT_EQ(runCli({"list-create", "O'Brien's", "--description", "d"}).status, 0);
     const CliRun taken = runCli({"list-create", "o'brien's"});
@@ -38,7 +45,7 @@ TEST(ListCli, CreateListAndDelete)
     EXPECT_EQ(runCli({"list-create"}).status, 2);
 }
 
-TEST(ListCli, ListNamesWithControlCharactersAreRefused)
+TEST_P(ListCliOnEngines, ListNamesWithControlCharactersAreRefused)
 {
     for (const char* name : {"tab\there", "line\nfeed"}) {
         const CliRun refused = runCli({"list-create", name});
@@ -49,7 +56,7 @@ TEST(ListCli, ListNamesWithControlCharactersAreRefused)
     EXPECT_EQ(runCli({"lists"}).out, "");
 }
 
-TEST(ListCli, MembersAsCsv)
+TEST_P(ListCliOnEngines, MembersAsCsv)
 {
     listWith("L", {{"a@x.com", "Ann, Jr", "Lee"}, {"b@x.com"}});
     const CliRun run = runCli({"members", "L"});
@@ -59,7 +66,7 @@ TEST(ListCli, MembersAsCsv)
                        "b@x.com,,,,,,,,,,,,");
 }
 
-TEST(ListCli, ValidateReportsAndApplies)
+TEST_P(ListCliOnEngines, ValidateReportsAndApplies)
 {
     listWith("L", {{"bad"}, {"a@x.com"}, {"A@x.com"}, {"c@x.com"}});
     EXPECT_EQ(runCli({"validate", "L"}).out, "invalid: 1\nduplicates: 1\n");
@@ -69,7 +76,7 @@ TEST(ListCli, ValidateReportsAndApplies)
     EXPECT_EQ(runCli({"validate", "L"}).out, "invalid: 0\nduplicates: 0\n");
 }
 
-TEST(ListCli, SearchAndDeleteAddress)
+TEST_P(ListCliOnEngines, SearchAndDeleteAddress)
 {
     listWith("Friends", {{"ann@x.com"}, {"bob@x.com"}});
     listWith("Work", {{"ann@x.com"}});
@@ -81,7 +88,7 @@ TEST(ListCli, SearchAndDeleteAddress)
     EXPECT_EQ(runCli({"lists"}).out, "Friends\t1\nWork\t0\n");
 }
 
-TEST(ListCli, MergePrintsTheEntries)
+TEST_P(ListCliOnEngines, MergePrintsTheEntries)
 {
     listWith("A", {{"a@x.com"}, {"b@x.com"}, {"c@x.com"}});
     listWith("B", {{"b@x.com"}, {"c@x.com"}, {"d@x.com"}, {"e@x.com"}});

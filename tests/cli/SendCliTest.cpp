@@ -4,6 +4,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
@@ -29,7 +30,13 @@ QMap<QString, int> copiesPerAddress(const SmtpTestServer& server)
 
 } // namespace
 
-TEST(SendCli, SendsTheEntryAndPrintsTheLog)
+// These tests run once on each database engine.
+class SendCliOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(SendCliOnEngines);
+
+TEST_P(SendCliOnEngines, SendsTheEntryAndPrintsTheLog)
 {
     SmtpTestServer server;
     ASSERT_TRUE(server.isRunning());
@@ -48,7 +55,7 @@ TEST(SendCli, SendsTheEntryAndPrintsTheLog)
     EXPECT_EQ(server.messages().size(), 6);
 }
 
-TEST(SendCli, FailedSendExitsWithStatusOne)
+TEST_P(SendCliOnEngines, FailedSendExitsWithStatusOne)
 {
     SmtpTestServer::Options refusing;
     refusing.refuseRecipients = {"m1@x.org"};
@@ -63,7 +70,7 @@ TEST(SendCli, FailedSendExitsWithStatusOne)
     EXPECT_EQ(runCli({"send", "Club"}).status, 2);
 }
 
-TEST(SendCli, KilledRunContinuesWithoutSkippingOrRepeating)
+TEST_P(SendCliOnEngines, KilledRunContinuesWithoutSkippingOrRepeating)
 {
     SmtpTestServer::Options slow;
     slow.delayAt = "data";

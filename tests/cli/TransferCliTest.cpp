@@ -2,6 +2,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "lists/ListCatalog.h"
+#include "support/DatabaseEngines.h"
 #include "support/TestData.h"
 #include "support/TestHome.h"
 
@@ -51,7 +52,13 @@ QByteArray contents(const QString& path)
     return file.readAll();
 }
 
-TEST(TransferCli, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
+// These tests run once on each database engine.
+class TransferCliOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(TransferCliOnEngines);
+
+TEST_P(TransferCliOnEngines, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
 {
     TestData::describedList("people", QString());
     const QString file = scratchFile("in.csv", "Last,Email,First\r\nLee,a@b.co,Ann\r\n"
@@ -72,7 +79,7 @@ TEST(TransferCli, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
               "c@d.co,Bob,\"Smith, Jr\",,,,,,,,,,");
 }
 
-TEST(TransferCli, ImportTextThenExportText)
+TEST_P(TransferCliOnEngines, ImportTextThenExportText)
 {
     TestData::describedList("people", QString());
     const QString file = scratchFile("in.txt", "Ann <a@b.co>, c@d.co\r\nnothing\r\n");
@@ -85,7 +92,7 @@ TEST(TransferCli, ImportTextThenExportText)
     EXPECT_EQ(contents(out), "Email Address,First Name,Last Name\r\na@b.co,,\r\nc@d.co,,\r\n");
 }
 
-TEST(TransferCli, FailuresExitWithOneAndOneLine)
+TEST_P(TransferCliOnEngines, FailuresExitWithOneAndOneLine)
 {
     TestData::describedList("people", QString());
     const QString file = scratchFile("in.txt", "a@b.co\r\n");
@@ -114,7 +121,7 @@ TEST(TransferCli, FailuresExitWithOneAndOneLine)
     EXPECT_TRUE(unwritable.err.startsWith("Error 75: ")) << unwritable.err.toStdString();
 }
 
-TEST(TransferCli, WrongUsageExitsWithTwo)
+TEST_P(TransferCliOnEngines, WrongUsageExitsWithTwo)
 {
     TestData::describedList("people", QString());
     const QString file = scratchFile("in.txt", "a@b.co\r\n");

@@ -2,6 +2,8 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
+#include "datastore/Statement.h"
+#include "support/DatabaseEngines.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -24,7 +26,30 @@ QVariant roundTrip(const QString& literal)
     return gConnection().scalar("SELECT EmailAdd FROM temp");
 }
 
+// The suites that talk to the database run on both engines.
+class ExecuteSqlTest : public test::EngineTest
+{
+};
+class FieldValueTest : public test::EngineTest
+{
+};
+class StoredLiteralTest : public test::EngineTest
+{
+};
+class ResultSetTest : public test::EngineTest
+{
+};
+class SqlFunctionsTest : public test::EngineTest
+{
+};
+
 } // namespace
+
+CORVANE_ON_BOTH_ENGINES(ExecuteSqlTest);
+CORVANE_ON_BOTH_ENGINES(FieldValueTest);
+CORVANE_ON_BOTH_ENGINES(StoredLiteralTest);
+CORVANE_ON_BOTH_ENGINES(ResultSetTest);
+CORVANE_ON_BOTH_ENGINES(SqlFunctionsTest);
 
 TEST(BuildSelect, Cases)
 {
@@ -47,7 +72,7 @@ TEST(BuildSelect, Cases)
         EXPECT_EQ(BuildSelect(c.table, c.fields, c.where, c.distinct), c.expected);
 }
 
-TEST(ExecuteSql, BatchRunsEveryNonEmptyLineInOneTransaction)
+TEST_P(ExecuteSqlTest, BatchRunsEveryNonEmptyLineInOneTransaction)
 {
     ExecuteSql("INSERT INTO List_Names (lstName) VALUES ('a')\r\n\r\n"
                "INSERT INTO List_Names (lstName) VALUES ('b')\r\n",
@@ -55,7 +80,7 @@ TEST(ExecuteSql, BatchRunsEveryNonEmptyLineInOneTransaction)
     EXPECT_EQ(count("SELECT count(*) FROM List_Names"), 2);
 }
 
-TEST(ExecuteSql, FailingLineRollsBackEarlierLinesAndRaisesTheSameError)
+TEST_P(ExecuteSqlTest, FailingLineRollsBackEarlierLinesAndRaisesTheSameError)
 {
     Execute("INSERT INTO List_Names (lstName) VALUES ('before')");
     long long directNumber = 0;
@@ -80,7 +105,7 @@ TEST(ExecuteSql, FailingLineRollsBackEarlierLinesAndRaisesTheSameError)
     EXPECT_FALSE(gConnection().inTransaction());
 }
 
-TEST(ExecuteSql, HandlesAHundredThousandLines)
+TEST_P(ExecuteSqlTest, HandlesAHundredThousandLines)
 {
     QString batch;
     batch.reserve(100000 * 60);
@@ -92,7 +117,7 @@ TEST(ExecuteSql, HandlesAHundredThousandLines)
     EXPECT_EQ(count("SELECT count(*) FROM Emails"), 100000);
 }
 
-TEST(ExecuteSql, SingleStatementReturnsItsRows)
+TEST_P(ExecuteSqlTest, SingleStatementReturnsItsRows)
 {
     Execute("INSERT INTO List_Names (lstName, Description) VALUES ('x', 'd')");
     auto rows = ExecuteSql("SELECT lstName, Description FROM List_Names", false);
@@ -101,7 +126,7 @@ TEST(ExecuteSql, SingleStatementReturnsItsRows)
     EXPECT_EQ(rows->Fields(1).toString(), "d");
 }
 
-TEST(FieldValue, NullsOfEachKind)
+TEST_P(FieldValueTest, NullsOfEachKind)
 {
     Execute("INSERT INTO DeliverAccount (BroadAccount, AuthenOp) VALUES ('  acc  ', 1)");
     Execute("INSERT INTO SMTPoption (SMTPport) VALUES (NULL)");
@@ -156,7 +181,7 @@ TEST(SqlValue, Examples)
     }
 }
 
-TEST(SqlValue, AnyTextReadsBackExactly)
+TEST_P(StoredLiteralTest, AnyTextReadsBackExactly)
 {
     QString longText;
     for (int i = 0; i < 100000; ++i)
@@ -170,7 +195,7 @@ TEST(SqlValue, AnyTextReadsBackExactly)
         EXPECT_EQ(roundTrip(SqlValue(text, sqlText)).toString(), text);
 }
 
-TEST(SqlValue, DateLiteralsReadBackAsTheSameDateAndTime)
+TEST_P(StoredLiteralTest, DateLiteralsReadBackAsTheSameDateAndTime)
 {
     const QDateTime when(QDate(2004, 3, 5), QTime(14, 3, 7));
     EXPECT_EQ(DateText::toDateTime(roundTrip(SqlValue(when, sqlDateTime))), when);
@@ -187,7 +212,7 @@ TEST(DateText, FormatAndParse)
               "Dec 15 2026 09:00:00");
 }
 
-TEST(ResultSet, NavigationAndPositions)
+TEST_P(ResultSetTest, NavigationAndPositions)
 {
     auto empty = OpenResultSet("SELECT * FROM List_Names");
     EXPECT_TRUE(empty->isEOF());
@@ -215,7 +240,7 @@ TEST(ResultSet, NavigationAndPositions)
     EXPECT_EQ(rs->FieldName(1), "Description");
 }
 
-TEST(ResultSet, AddNewUpdateAndDeleteWriteToTheDatabase)
+TEST_P(ResultSetTest, AddNewUpdateAndDeleteWriteToTheDatabase)
 {
     auto rs = OpenResultSet("SELECT * FROM Emails WHERE List_ID='L'");
     rs->AddNew();
@@ -241,7 +266,7 @@ TEST(ResultSet, AddNewUpdateAndDeleteWriteToTheDatabase)
     EXPECT_EQ(gConnection().scalar("SELECT EmailAdd FROM Emails").toString(), "two@x.org");
 }
 
-TEST(SqlFunctions, RegisteredFunctions)
+TEST_P(SqlFunctionsTest, RegisteredFunctions)
 {
     struct Case
     {
@@ -261,9 +286,63 @@ TEST(SqlFunctions, RegisteredFunctions)
         {"IIf(1=2, 'y', 'n')", "n"},
         {"Trim('  a b  ')", "a b"},
         {"String(3, '*')", "***"},
+        {"Len('')", 0},
+        {"Len('été')", 3},
+        {"Mid('abc', 5)", ""},
+        {"Mid('abc', 2, 0)", ""},
+        {"Mid('abc', 3, 10)", "c"},
+        {"Mid(NULL, 1) IS NULL", 1},
+        {"InStr('abc', '')", 1},
+        {"InStr(3, 'abc', '')", 3},
+        {"InStr(5, 'abc', 'c')", 0},
+        {"InStr('ABC', 'b')", 0},
+        {"InStr(NULL, 'b') IS NULL", 1},
+        {"IIf(Len(NULL), 'y', 'n')", "n"},
+        {"IIf(2, 'y', 'n')", "y"},
+        {"IIf(0, 'y', 'n')", "n"},
+        {"Trim(NULL) IS NULL", 1},
+        {"Trim('\tx ')", "\tx"},
+        {"String(0, 'x')", ""},
+        {"String(2, 'xy')", "xx"},
+        {"ifnull(NULL, 'e') || 'L'", "eL"},
+        {"max(1, 5, 3)", 5},
+        {"(SELECT count(*) FROM (SELECT 1 UNION SELECT 2))", 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gConnection().scalar("SELECT " + c.expression).toString(), c.expected.toString())
             << c.expression.toStdString();
     }
+    // The same refusals, with the same message, on both engines.
+    for (const char* wrong : {"Mid('abc', 0)", "Mid('abc', 1, -1)", "InStr(0, 'abc', 'a')",
+                              "String(-1, 'x')", "String(2, '')"}) {
+        try {
+            gConnection().scalar(QStringLiteral("SELECT ") + wrong);
+            ADD_FAILURE() << wrong << " must fail";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.description(), "Invalid procedure call or argument") << wrong;
+        }
+    }
+}
+
+// Text compares, sorts and stays unique without regard to letter case on both engines, and
+// parameters compare the same way as literals.
+TEST_P(SqlFunctionsTest, CaseBlindTextAndBoundValues)
+{
+    Execute("INSERT INTO List_Names (lstName) VALUES ('Friends')");
+    Execute("INSERT INTO List_Names (lstName) VALUES ('apple')");
+    Execute("INSERT INTO List_Names (lstName) VALUES ('Zebra')");
+    EXPECT_THROW(Execute("INSERT INTO List_Names (lstName) VALUES ('FRIENDS')"), Error);
+    Statement find = gConnection().prepare("SELECT lstName FROM list_names WHERE LSTNAME=?");
+    find.bindText(1, "friENDS");
+    ASSERT_TRUE(find.step());
+    EXPECT_EQ(find.text(0), "Friends");
+    EXPECT_EQ(find.columnName(0), "lstName");
+    Statement ordered = gConnection().prepare("SELECT lstName FROM List_Names ORDER BY lstName");
+    QStringList names;
+    while (ordered.step())
+        names << ordered.text(0);
+    EXPECT_EQ(names, (QStringList{"apple", "Friends", "Zebra"}));
+    EXPECT_EQ(count("SELECT count(*) FROM List_Names WHERE lstName LIKE 'F%'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM List_Names WHERE lstName IN ('ZEBRA', 'APPLE')"), 2);
+    EXPECT_EQ(count("SELECT count(DISTINCT lstName COLLATE NOCASE) FROM List_Names"), 3);
 }

@@ -2,13 +2,19 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
+#include "datastore/DatabaseLocation.h"
 #include "datastore/Statement.h"
+#include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
+#include "support/PostgresTestServer.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace corvane;
 using corvane::test::TestHome;
@@ -77,7 +83,13 @@ TEST(Schema, SeedRowsAndVersion)
     EXPECT_GE(db.scalar("PRAGMA user_version").toInt(), 1);
 }
 
-TEST(Schema, NamesResolveWhateverTheirCase)
+// Names, the tables' rows and their uniqueness behave alike on both engines.
+class SchemaOnEngines : public test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(SchemaOnEngines);
+
+TEST_P(SchemaOnEngines, NamesResolveWhateverTheirCase)
 {
     Connections_DB::ExecuteSql(
         "INSERT INTO emails (list_id, EMAILADD) VALUES ('Friends', 'a@b.c')\r\n"
@@ -89,7 +101,7 @@ TEST(Schema, NamesResolveWhateverTheirCase)
     EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM sendList").toInt(), 1);
 }
 
-TEST(Schema, ExistingFileIsOpenedNotRecreated)
+TEST_P(SchemaOnEngines, ExistingFileIsOpenedNotRecreated)
 {
     Connections_DB::Execute("INSERT INTO List_Names (lstName) VALUES ('Kept')");
     Connections_DB::Execute("UPDATE proginfo SET Email1='x@y.z'");
@@ -144,7 +156,7 @@ TEST(Schema, FileWhoseJournalCannotBeMadeNamesTheFileAndWhy)
     }
 }
 
-TEST(Schema, ListNamesAreUniqueWithoutRegardToCase)
+TEST_P(SchemaOnEngines, ListNamesAreUniqueWithoutRegardToCase)
 {
     Connections_DB::Execute("INSERT INTO List_Names (lstName) VALUES ('Friends')");
     EXPECT_THROW(Connections_DB::Execute("INSERT INTO List_Names (lstName) VALUES ('FRIENDS')"),
@@ -170,4 +182,49 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
                            "DkimSelector", "DkimKeyFile", "TextAlternative"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
     EXPECT_EQ(columnsOf("DeliverAccount").size(), 8);
+}
+
+// corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a
+// database that holds another program's tables is refused and left as it was.
+TEST(PostgresSchema, InitCreatesTheSchemaAndRefusesAForeignDatabase)
+{
+    test::PostgresTestServer& server = test::PostgresTestServer::instance();
+    const QString url = server.createDatabase();
+    const test::CliRun init = test::runCli({"--database", url, "init"});
+    EXPECT_EQ(init.status, 0) << init.err.toStdString();
+    EXPECT_EQ(init.out, url + "\n");
+    EXPECT_EQ(test::runCli({"--database", url, "version"}).out,
+              QString(CORVANE_VERSION_TEXT) + "\n");
+
+    const QString foreign = server.createDatabase();
+    test::PostgresTestServer::execute(foreign, "CREATE TABLE invoices (id integer)");
+    const test::CliRun refused = test::runCli({"--database", foreign, "init"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("holds no Corvane tables")) << refused.err.toStdString();
+    EXPECT_THROW(test::PostgresTestServer::execute(foreign, "SELECT 1 FROM list_names"),
+                 std::runtime_error);
+}
+
+// The main window's caption names a PostgreSQL database; the SQLite file adds nothing.
+TEST(DatabaseLocation, CaptionAndUrls)
+{
+    const QString url = "postgresql://team:secret@127.0.0.1:5433/corvane";
+    EXPECT_EQ(DatabaseLocation::withoutPassword(url), "postgresql://team@127.0.0.1:5433/corvane");
+    EXPECT_EQ(DatabaseLocation::captionSuffix(url), " - PostgreSQL team@127.0.0.1:5433/corvane");
+    EXPECT_EQ(DatabaseLocation::captionSuffix("/home/a/email_list.db"), "");
+    EXPECT_TRUE(DatabaseLocation::isPostgresUrl("postgres://a@127.0.0.1/x"));
+    EXPECT_FALSE(DatabaseLocation::isPostgresUrl("/tmp/postgresql.db"));
+}
+
+// The engine in use: $CORVANE_DATABASE, else the application folder's settings, else the file.
+TEST(DatabaseLocation, ChoiceOfTheDatabase)
+{
+    EXPECT_EQ(DatabaseLocation::current(), Connections_DB::databaseFile());
+    DatabaseLocation::save("postgresql://a@127.0.0.1:5433/x");
+    EXPECT_EQ(DatabaseLocation::current(), "postgresql://a@127.0.0.1:5433/x");
+    setenv("CORVANE_DATABASE", "postgresql://b@127.0.0.1:5434/y", 1);
+    EXPECT_EQ(DatabaseLocation::current(), "postgresql://b@127.0.0.1:5434/y");
+    unsetenv("CORVANE_DATABASE");
+    DatabaseLocation::save(QString());
+    EXPECT_EQ(DatabaseLocation::current(), Connections_DB::databaseFile());
 }

@@ -1,6 +1,7 @@
 #include "ListFixture.h"
 
 #include "lists/GlobalSearch.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,22 @@ using namespace corvane;
 using namespace corvane::test;
 using State = GlobalSearch::SlotState;
 
-class GlobalSearchTest : public testing::Test
+class GlobalSearchTest : public corvane::test::EngineTest
 {
 protected:
     void SetUp() override
     {
+        EngineTest::SetUp();
         TestData::listOf(QStringLiteral("Friends"), {"ann@x.com", "o'neil@x.com"});
         TestData::listOf(QStringLiteral("Work"), {"ANN@x.com", "bob@x.com"});
         TestData::listOf(QStringLiteral("Hidden"), {"carl@x.com", "ann@x.com"});
     }
 };
 
-TEST_F(GlobalSearchTest, StatesAndHitsOverTickedLists)
+// These tests run once on each database engine.
+CORVANE_ON_BOTH_ENGINES(GlobalSearchTest);
+
+TEST_P(GlobalSearchTest, StatesAndHitsOverTickedLists)
 {
     const auto result = GlobalSearch::search(
         {"Work", "Friends"}, {" ann@x.com ", "", "carl@x.com", "O'Neil@x.com", "nobody@x.com"});
@@ -30,14 +35,14 @@ TEST_F(GlobalSearchTest, StatesAndHitsOverTickedLists)
                            "FOUND: O'Neil@x.com -- [ Friends ]"}));
 }
 
-TEST_F(GlobalSearchTest, NoTickedListLeavesEverySlot)
+TEST_P(GlobalSearchTest, NoTickedListLeavesEverySlot)
 {
     const auto result = GlobalSearch::search({}, {"ann@x.com", "bob@x.com"});
     EXPECT_EQ(result.states, (QList<State>{State::Skipped, State::Skipped}));
     EXPECT_TRUE(result.hits.isEmpty());
 }
 
-TEST_F(GlobalSearchTest, DeleteRemovesTheAddressFromEveryList)
+TEST_P(GlobalSearchTest, DeleteRemovesTheAddressFromEveryList)
 {
     EXPECT_EQ(GlobalSearch::deleteAddress(QStringLiteral("Ann@X.com")), 3);
     EXPECT_EQ(addressesOf(QStringLiteral("Friends")), QStringList{"o'neil@x.com"});

@@ -2,13 +2,20 @@
 
 #include "core/Error.h"
 #include "lists/MergeService.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::test;
 
-TEST(ListCatalog, CreateKeepsNameAndDescriptionAndWritesNoMember)
+// These tests run once on each database engine.
+class ListCatalogOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ListCatalogOnEngines);
+
+TEST_P(ListCatalogOnEngines, CreateKeepsNameAndDescriptionAndWritesNoMember)
 {
     ListCatalog::create(QStringLiteral("O'Brien's 100% _friends_ \\ Zürich"),
                         QStringLiteral("line one\nline two"));
@@ -18,7 +25,7 @@ TEST(ListCatalog, CreateKeepsNameAndDescriptionAndWritesNoMember)
     EXPECT_EQ(countOf("SELECT count(*) FROM Emails"), 0);
 }
 
-TEST(ListCatalog, NameTakenInAnyLetterCaseIsRefused)
+TEST_P(ListCatalogOnEngines, NameTakenInAnyLetterCaseIsRefused)
 {
     ListCatalog::create(QStringLiteral("Friends"), QString());
     for (const QString& name :
@@ -36,13 +43,13 @@ TEST(ListCatalog, NameTakenInAnyLetterCaseIsRefused)
     EXPECT_TRUE(ListCatalog::exists(QStringLiteral("fRIENDS")));
 }
 
-TEST(ListCatalog, EmptyNameIsRefused)
+TEST_P(ListCatalogOnEngines, EmptyNameIsRefused)
 {
     EXPECT_THROW(ListCatalog::create(QStringLiteral("   "), QString()), Error);
     EXPECT_TRUE(ListCatalog::names().isEmpty());
 }
 
-TEST(ListCatalog, NamesWithControlCharactersAreRefused)
+TEST_P(ListCatalogOnEngines, NamesWithControlCharactersAreRefused)
 {
     TestData::listOf(QStringLiteral("A"), {"a@x.com"});
     const QString names[] = {QStringLiteral("tab\there"),
@@ -70,7 +77,7 @@ TEST(ListCatalog, NamesWithControlCharactersAreRefused)
     EXPECT_EQ(ListCatalog::names(), QStringList{"A"});
 }
 
-TEST(ListCatalog, ListsGiveCatalogueOrderAndMemberCounts)
+TEST_P(ListCatalogOnEngines, ListsGiveCatalogueOrderAndMemberCounts)
 {
     TestData::listOf(QStringLiteral("b"), {"x@y.com", "z@y.com"});
     TestData::listOf(QStringLiteral("a"), {});
@@ -86,7 +93,7 @@ TEST(ListCatalog, ListsGiveCatalogueOrderAndMemberCounts)
     EXPECT_EQ(ListCatalog::memberCount(QStringLiteral("c'q")), 1);
 }
 
-TEST(ListCatalog, DeleteRemovesExactlyTheListMembersEntriesAndSendRecords)
+TEST_P(ListCatalogOnEngines, DeleteRemovesExactlyTheListMembersEntriesAndSendRecords)
 {
     TestData::listOf(QStringLiteral("Gone's"), {"a@x.com", "b@x.com"});
     TestData::listOf(QStringLiteral("Kept"), {"a@x.com"});
@@ -108,11 +115,11 @@ TEST(ListCatalog, DeleteRemovesExactlyTheListMembersEntriesAndSendRecords)
     EXPECT_EQ(rowsOf("SELECT list_id FROM sendlist"), QStringList{"Kept"});
 }
 
-TEST(ListCatalog, FailedDeleteLeavesEverything)
+TEST_P(ListCatalogOnEngines, FailedDeleteLeavesEverything)
 {
     TestData::listOf(QStringLiteral("L"), {"a@x.com"});
     auto& db = Connections_DB::gConnection();
-    db.exec("CREATE TRIGGER refuse BEFORE DELETE ON sendlist BEGIN SELECT RAISE(ABORT,'no'); END");
+    refuseWrites("sendlist", "DELETE", "no");
     db.exec("INSERT INTO sendlist(list_id) VALUES('L')");
     EXPECT_THROW(ListCatalog::remove(QStringLiteral("L")), Error);
     EXPECT_EQ(ListCatalog::names(), QStringList{"L"});

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "lists/MemberColumns.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,13 @@ QStringList addressesIn(const std::vector<long long>& ids)
 
 } // namespace
 
-TEST(MemberService, EnterKeyRule)
+// These tests run once on each database engine.
+class MemberServiceOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(MemberServiceOnEngines);
+
+TEST_P(MemberServiceOnEngines, EnterKeyRule)
 {
     struct Case
     {
@@ -44,7 +51,7 @@ TEST(MemberService, EnterKeyRule)
     }
 }
 
-TEST(MemberService, AddEditDeleteMember)
+TEST_P(MemberServiceOnEngines, AddEditDeleteMember)
 {
     TestData::list(QStringLiteral("L"));
     const long long id = MemberService::addMember(QStringLiteral("L"), {"a@b.com", "Ann"});
@@ -65,7 +72,7 @@ TEST(MemberService, AddEditDeleteMember)
     EXPECT_TRUE(MemberService::member(id).isEmpty());
 }
 
-TEST(MemberService, NoMemberJoinsOrChangesInAListThatIsGone)
+TEST_P(MemberServiceOnEngines, NoMemberJoinsOrChangesInAListThatIsGone)
 {
     TestData::list(QStringLiteral("Kept"));
     TestData::list(QStringLiteral("Gone"), {{"a@b.com"}});
@@ -88,7 +95,7 @@ TEST(MemberService, NoMemberJoinsOrChangesInAListThatIsGone)
     EXPECT_EQ(rowsOf("SELECT List_ID FROM Emails"), QStringList{"Kept"});
 }
 
-TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)
+TEST_P(MemberServiceOnEngines, PurgeRemovesAddressLessRowsOfEveryList)
 {
     TestData::listOf(QStringLiteral("A"), {"a@b.com", "", " "});
     TestData::listOf(QStringLiteral("B"), {"", "b@b.com"});
@@ -99,7 +106,7 @@ TEST(MemberService, PurgeRemovesAddressLessRowsOfEveryList)
     EXPECT_EQ(addressesOf(QStringLiteral("B")), QStringList{"b@b.com"});
 }
 
-TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
+TEST_P(MemberServiceOnEngines, SearchTreatsQuotesAndWildcardsAsPlainText)
 {
     TestData::listOf(QStringLiteral("L"),
                      {"o'neil@x.com", "oneil@x.com", "a_b@x.com", "axb@x.com", "100%@x.com",
@@ -128,7 +135,7 @@ TEST(MemberService, SearchTreatsQuotesAndWildcardsAsPlainText)
     EXPECT_EQ(MemberService::memberIds(QStringLiteral("L"), QStringLiteral("   ")).size(), 10u);
 }
 
-TEST(MemberService, OrdersByTableByNameAndByDomain)
+TEST_P(MemberServiceOnEngines, OrdersByTableByNameAndByDomain)
 {
     TestData::listOf(QStringLiteral("L"),
                      {"zed@a.com", "amy@c.com", "Bob@b.com", "nodomain", "al@b.com"});

@@ -4,13 +4,24 @@
 #include "datastore/SuppressionList.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberTableModel.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::test;
 
-TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
+// These tests run once on each database engine.
+class MemberTableModelOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(MemberTableModelOnEngines);
+class ProgressScaleOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ProgressScaleOnEngines);
+
+TEST_P(MemberTableModelOnEngines, ShowsTheListPageByPageAndWritesEditsBack)
 {
     TestData::list(QStringLiteral("Other"), {{"other@x.com"}});
     TestData::list(QStringLiteral("L"));
@@ -55,7 +66,7 @@ TEST(MemberTableModel, ShowsTheListPageByPageAndWritesEditsBack)
 
 // Suppressed members are marked, whatever the letter case of their address, and the marks
 // follow the suppression list as it changes.
-TEST(MemberTableModel, MarksSuppressedMembers)
+TEST_P(MemberTableModelOnEngines, MarksSuppressedMembers)
 {
     TestData::list(QStringLiteral("L"), {{"ann@x.com"}, {" BOB@x.com"}, {"carl@x.com"}});
     SuppressionList::add({QStringLiteral("bob@X.com")}, SuppressionReason::Unsubscribed);
@@ -79,7 +90,7 @@ TEST(MemberTableModel, MarksSuppressedMembers)
     EXPECT_EQ(marks(), QList<bool>({false, false, true}));
 }
 
-TEST(ProgressScale, DividesByTheSmallestPowerOfTenReachingTenThousand)
+TEST_P(ProgressScaleOnEngines, DividesByTheSmallestPowerOfTenReachingTenThousand)
 {
     struct Case
     {

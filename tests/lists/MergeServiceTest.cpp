@@ -2,17 +2,19 @@
 
 #include "core/Error.h"
 #include "lists/MergeService.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::test;
 
-class MergeTest : public testing::Test
+class MergeTest : public corvane::test::EngineTest
 {
 protected:
     void SetUp() override
     {
+        EngineTest::SetUp();
         TestData::list(QStringLiteral("First"),
                        {{"a@x.com", "A1", "", "d-a1"}, {"b@x.com", "B1"}, {"c@x.com", "C1"}});
         TestData::list(QStringLiteral("Second"),
@@ -33,7 +35,10 @@ protected:
     }
 };
 
-TEST_F(MergeTest, CountsOfTwoListsWithTwoShared)
+// These tests run once on each database engine.
+CORVANE_ON_BOTH_ENGINES(MergeTest);
+
+TEST_P(MergeTest, CountsOfTwoListsWithTwoShared)
 {
     const MergeService::Counts counts = MergeService::counts("First", "Second");
     EXPECT_EQ(counts.first, 3);
@@ -42,7 +47,7 @@ TEST_F(MergeTest, CountsOfTwoListsWithTwoShared)
     EXPECT_EQ(counts.distinct, 5);
 }
 
-TEST_F(MergeTest, NewListHoldsEachAddressOnceWithItsFields)
+TEST_P(MergeTest, NewListHoldsEachAddressOnceWithItsFields)
 {
     QList<long long> steps;
     QStringList texts;
@@ -70,7 +75,7 @@ TEST_F(MergeTest, NewListHoldsEachAddressOnceWithItsFields)
     EXPECT_EQ(countOf("SELECT count(*) FROM emailtmp"), 0);
 }
 
-TEST_F(MergeTest, RepeatedAddressesInASourceListGiveOneMember)
+TEST_P(MergeTest, RepeatedAddressesInASourceListGiveOneMember)
 {
     MemberService::addMember("First", {"A@x.com", "again"});
     MemberService::addMember("Second", {" e@x.com ", "spaced"});
@@ -81,7 +86,7 @@ TEST_F(MergeTest, RepeatedAddressesInASourceListGiveOneMember)
               QStringList{"A1"});
 }
 
-TEST_F(MergeTest, SameListTwiceGivesACopyWithoutRepeats)
+TEST_P(MergeTest, SameListTwiceGivesACopyWithoutRepeats)
 {
     MemberService::addMember("First", {"B@x.COM", "again"});
     EXPECT_EQ(MergeService::merge("First", "First", "Unique", "d"), 3);
@@ -89,7 +94,7 @@ TEST_F(MergeTest, SameListTwiceGivesACopyWithoutRepeats)
                                               "Unique|c@x.com|C1|||"}));
 }
 
-TEST_F(MergeTest, TakenNameInAnyCaseWritesNothing)
+TEST_P(MergeTest, TakenNameInAnyCaseWritesNothing)
 {
     try {
         MergeService::merge("First", "Second", "second", "d");
@@ -103,11 +108,9 @@ TEST_F(MergeTest, TakenNameInAnyCaseWritesNothing)
     EXPECT_EQ(countOf("SELECT count(*) FROM Emails"), 7);
 }
 
-TEST_F(MergeTest, FailureHalfWayLeavesNothing)
+TEST_P(MergeTest, FailureHalfWayLeavesNothing)
 {
-    Connections_DB::gConnection().exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON Emails "
-        "WHEN NEW.EmailAdd='e@x.com' BEGIN SELECT RAISE(ABORT,'no'); END");
+    refuseWrites("Emails", "INSERT", "no", "NEW.EmailAdd='e@x.com'");
     EXPECT_THROW(MergeService::merge("First", "Second", "New", "d"), Error);
     EXPECT_EQ(ListCatalog::names(), (QStringList{"First", "Second"}));
     EXPECT_EQ(countOf("SELECT count(*) FROM Emails"), 7);

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "lists/ValidationService.h"
+#include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,13 @@ QStringList remainingOf(const QString& list)
 
 } // namespace
 
-TEST(ValidationService, CountsAndNetEffect)
+// These tests run once on each database engine.
+class ValidationServiceOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ValidationServiceOnEngines);
+
+TEST_P(ValidationServiceOnEngines, CountsAndNetEffect)
 {
     const QList<Case> cases = {
         {"clean", {{"a@b.com", "A"}, {"c@d.com", "C"}}, 0, 0, {"a@b.com|A", "c@d.com|C"}},
@@ -74,7 +81,7 @@ TEST(ValidationService, CountsAndNetEffect)
     }
 }
 
-TEST(ValidationService, SurvivorCarriesEveryFieldOfTheLastOfTheRun)
+TEST_P(ValidationServiceOnEngines, SurvivorCarriesEveryFieldOfTheLastOfTheRun)
 {
     TestData::list(QStringLiteral("L"),
                    {{"a@b.com", "F1", "L1", "d1"},
@@ -85,7 +92,7 @@ TEST(ValidationService, SurvivorCarriesEveryFieldOfTheLastOfTheRun)
                           "<null>|ten"});
 }
 
-TEST(ValidationService, ScanAloneChangesNothing)
+TEST_P(ValidationServiceOnEngines, ScanAloneChangesNothing)
 {
     TestData::listOf(QStringLiteral("L"), {"bad", "a@b.com", "a@b.com"});
     const ValidationPlan plan = ValidationService::scan(QStringLiteral("L"));
@@ -94,7 +101,7 @@ TEST(ValidationService, ScanAloneChangesNothing)
     EXPECT_EQ(addressesOf(QStringLiteral("L")), (QStringList{"bad", "a@b.com", "a@b.com"}));
 }
 
-TEST(ValidationService, ProgressReportsAndStopEndsTheScan)
+TEST_P(ValidationServiceOnEngines, ProgressReportsAndStopEndsTheScan)
 {
     TestData::listOf(QStringLiteral("L"), {"a@b.com", "bad", "c@d.com", "bad2"});
     QStringList seen;
@@ -112,12 +119,11 @@ TEST(ValidationService, ProgressReportsAndStopEndsTheScan)
     EXPECT_EQ(plan.invalid, 1);
 }
 
-TEST(ValidationService, FailedBatchDeletesNothing)
+TEST_P(ValidationServiceOnEngines, FailedBatchDeletesNothing)
 {
     TestData::listOf(QStringLiteral("L"), {"bad", "a@b.com", "a@b.com"});
     const ValidationPlan plan = ValidationService::scan(QStringLiteral("L"));
-    Connections_DB::gConnection().exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON Emails BEGIN SELECT RAISE(ABORT,'no'); END");
+    refuseWrites("Emails", "INSERT", "no");
     EXPECT_THROW(ValidationService::apply(plan), Error);
     EXPECT_EQ(addressesOf(QStringLiteral("L")), (QStringList{"bad", "a@b.com", "a@b.com"}));
 }

@@ -29,6 +29,8 @@ void TestHome::begin()
     root.mkpath("scratch");
     setenv("CORVANE_HOME", QFile::encodeName(appFolder()).constData(), 1);
     setenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder()).constData(), 1);
+    // The application folder's SQLite file unless the test chooses another engine.
+    unsetenv("CORVANE_DATABASE");
 }
 
 void TestHome::end()

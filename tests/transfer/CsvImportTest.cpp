@@ -1,6 +1,7 @@
 // CSV import: the field rule, the column mapping, the header line.
 #include "TransferFixture.h"
 
+#include "support/DatabaseEngines.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/CsvPreview.h"
 
@@ -20,6 +21,16 @@ struct FieldCase
 class CsvFieldRule : public ::testing::TestWithParam<FieldCase>
 {
 };
+
+// These tests run once on each database engine.
+class CsvImportOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(CsvImportOnEngines);
+class CsvPreviewOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(CsvPreviewOnEngines);
 
 TEST_P(CsvFieldRule, StoresTheFieldsOfTheLine)
 {
@@ -52,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // No address test: whatever the line holds becomes a member.
                       FieldCase{"not an address,Ann", {"not an address", "Ann"}}));
 
-TEST(CsvImport, HeaderOptionSkipsOnlyTheFirstLine)
+TEST_P(CsvImportOnEngines, HeaderOptionSkipsOnlyTheFirstLine)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile(
@@ -67,7 +78,7 @@ TEST(CsvImport, HeaderOptionSkipsOnlyTheFirstLine)
     EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"Email", "a@b.co"}));
 }
 
-TEST(CsvImport, WithoutHeaderOptionTheFirstLineIsAMember)
+TEST_P(CsvImportOnEngines, WithoutHeaderOptionTheFirstLineIsAMember)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "Email,First,Last\r\na@b.co,A,B");
@@ -76,7 +87,7 @@ TEST(CsvImport, WithoutHeaderOptionTheFirstLineIsAMember)
               TransferFixture::row({"Email", "First", "Last"}));
 }
 
-TEST(CsvImport, ColumnMappingPicksNamesButDataFieldsStayPositional)
+TEST_P(CsvImportOnEngines, ColumnMappingPicksNamesButDataFieldsStayPositional)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "c1,c2,c3,c4,x@y.zz,c6\r\n");
@@ -91,7 +102,7 @@ TEST(CsvImport, ColumnMappingPicksNamesButDataFieldsStayPositional)
               TransferFixture::row({"x@y.zz", "c3", "c1", "c4", "x@y.zz", "c6"}));
 }
 
-TEST(CsvImport, AppendsAfterTheMembersTheListHas)
+TEST_P(CsvImportOnEngines, AppendsAfterTheMembersTheListHas)
 {
     TestData::list("people", {{"old@b.co", "Old"}});
     const QString path = TransferFixture::writeFile("in.csv", "n1@b.co,N1\r\nn2@b.co,N2\r\n");
@@ -102,7 +113,7 @@ TEST(CsvImport, AppendsAfterTheMembersTheListHas)
     EXPECT_EQ(TransferFixture::members("people")[0][1], "Old");
 }
 
-TEST(CsvImport, StagesInItsOwnScratchTableAndLeavesNoRowsBehind)
+TEST_P(CsvImportOnEngines, StagesInItsOwnScratchTableAndLeavesNoRowsBehind)
 {
     TestData::list("people");
     Database& db = Connections_DB::gConnection();
@@ -112,13 +123,18 @@ TEST(CsvImport, StagesInItsOwnScratchTableAndLeavesNoRowsBehind)
 
     CsvImportService::importCsv("people", path, CsvColumnMap{});
 
-    EXPECT_EQ(db.scalar("SELECT group_concat(EmailAdd) FROM main.temp").toString(), "left@over.xx");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM temp.sqlite_master").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM main.temp").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT EmailAdd FROM main.temp").toString(), "left@over.xx");
+    EXPECT_EQ(db.scalar(onPostgres() ? "SELECT count(*) FROM pg_tables WHERE schemaname LIKE "
+                                       "'pg_temp%'"
+                                     : "SELECT count(*) FROM temp.sqlite_master")
+                  .toInt(),
+              0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM ImportTemp").toInt(), 0);
     EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"a@b.co"}));
 }
 
-TEST(CsvImport, StopImportsTheLinesReadSoFar)
+TEST_P(CsvImportOnEngines, StopImportsTheLinesReadSoFar)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nb@b.co\r\nc@b.co\r\n");
@@ -135,7 +151,7 @@ TEST(CsvImport, StopImportsTheLinesReadSoFar)
     EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"a@b.co"}));
 }
 
-TEST(CsvPreview, ShowsTheFirstThirtyLinesAndNamesTheColumns)
+TEST_P(CsvPreviewOnEngines, ShowsTheFirstThirtyLinesAndNamesTheColumns)
 {
     QByteArray text = "Email,,Last,\r\n";
     for (int i = 1; i <= 40; ++i)
@@ -153,7 +169,7 @@ TEST(CsvPreview, ShowsTheFirstThirtyLinesAndNamesTheColumns)
               QStringList({"m1@b.co", "\"F", " 1\"", "L"}));
 }
 
-TEST(CsvPreview, EmptyFileHasNoColumns)
+TEST_P(CsvPreviewOnEngines, EmptyFileHasNoColumns)
 {
     const CsvPreview preview = CsvPreview::read(TransferFixture::writeFile("e.csv", ""));
     EXPECT_TRUE(preview.lines().isEmpty());

@@ -1,6 +1,7 @@
 // Export: both layouts byte for byte, empty lists, stopping, and CSV a spreadsheet reads back.
 #include "TransferFixture.h"
 
+#include "support/DatabaseEngines.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/ExportService.h"
 
@@ -53,7 +54,13 @@ QList<QStringList> readLikeASpreadsheet(const QString& text)
 const char* const CsvHeader =
     "EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,data7,data8,data9,data10";
 
-TEST(Export, TextLayoutEndsEveryLineWithCrLf)
+// These tests run once on each database engine.
+class ExportOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ExportOnEngines);
+
+TEST_P(ExportOnEngines, TextLayoutEndsEveryLineWithCrLf)
 {
     TestData::list("people", {{"a@b.co", "Ann", "Lee", "d1"},
                               {"  c@d.co  ", "", " Smith, Jr "},
@@ -70,7 +77,7 @@ TEST(Export, TextLayoutEndsEveryLineWithCrLf)
                                                           "e@f.co,Say \"hi\",\r\n"));
 }
 
-TEST(Export, CsvLayoutHasNoLineEndAfterTheLastLine)
+TEST_P(ExportOnEngines, CsvLayoutHasNoLineEndAfterTheLastLine)
 {
     TestData::list("people", {{"a@b.co", "Ann", "Lee", "d1", "", "", "", "", "", "", "", "", "d10"},
                               {" c@d.co ", "Smith, Jr", "Say \"hi\""}});
@@ -84,7 +91,7 @@ TEST(Export, CsvLayoutHasNoLineEndAfterTheLastLine)
                                       "c@d.co,\"Smith, Jr\",\"Say \"\"hi\"\"\",,,,,,,,,,");
 }
 
-TEST(Export, EmptyListGivesTheHeaderAloneOrAnEmptyCsvFile)
+TEST_P(ExportOnEngines, EmptyListGivesTheHeaderAloneOrAnEmptyCsvFile)
 {
     TestData::list("nobody");
     const QString text = TransferFixture::scratch("out.txt");
@@ -99,7 +106,7 @@ TEST(Export, EmptyListGivesTheHeaderAloneOrAnEmptyCsvFile)
     EXPECT_EQ(TransferFixture::readFile(csv), QByteArray());
 }
 
-TEST(Export, ValuesWithCommasQuotesAndLineBreaksRoundTripThroughASpreadsheetReader)
+TEST_P(ExportOnEngines, ValuesWithCommasQuotesAndLineBreaksRoundTripThroughASpreadsheetReader)
 {
     const QStringList tricky = {
         "x@y.zz", "Lee, Ann", "O'Brien \"Junior\"", "a\nb", "\"", ",", "Zoë ☃", "", "plain"};
@@ -115,7 +122,7 @@ TEST(Export, ValuesWithCommasQuotesAndLineBreaksRoundTripThroughASpreadsheetRead
     EXPECT_EQ(rows[1], TransferFixture::row(tricky));
 }
 
-TEST(Export, WritesUtf8WithoutByteOrderMark)
+TEST_P(ExportOnEngines, WritesUtf8WithoutByteOrderMark)
 {
     TestData::list("people", {{"z@y.zz", "Zoë"}});
     const QString path = TransferFixture::scratch("out.txt");
@@ -125,7 +132,7 @@ TEST(Export, WritesUtf8WithoutByteOrderMark)
     EXPECT_TRUE(bytes.contains("z@y.zz,Zo\xC3\xAB,\r\n"));
 }
 
-TEST(Export, ReplacesAnExistingFile)
+TEST_P(ExportOnEngines, ReplacesAnExistingFile)
 {
     TestData::list("people", {{"a@b.co"}});
     const QString path = TransferFixture::writeFile("out.csv", QByteArray(10000, 'x'));
@@ -133,7 +140,7 @@ TEST(Export, ReplacesAnExistingFile)
     EXPECT_EQ(TransferFixture::readFile(path), QByteArray(CsvHeader) + "\r\na@b.co,,,,,,,,,,,,");
 }
 
-TEST(Export, StopKeepsTheLinesWritten)
+TEST_P(ExportOnEngines, StopKeepsTheLinesWritten)
 {
     TestData::list("people", {{"a@b.co"}, {"c@d.co"}, {"e@f.co"}});
     const QString path = TransferFixture::scratch("out.txt");
@@ -156,7 +163,7 @@ TEST(Export, StopKeepsTheLinesWritten)
               QByteArray("Email Address,First Name,Last Name\r\na@b.co,,\r\nc@d.co,,\r\n"));
 }
 
-TEST(Export, CsvToADeviceEqualsTheFile)
+TEST_P(ExportOnEngines, CsvToADeviceEqualsTheFile)
 {
     TestData::list("people", {{"a@b.co", "A, B"}, {"c@d.co"}});
     const QString path = TransferFixture::scratch("out.csv");
@@ -167,7 +174,7 @@ TEST(Export, CsvToADeviceEqualsTheFile)
     EXPECT_EQ(buffer.data(), TransferFixture::readFile(path));
 }
 
-TEST(Export, CsvExportImportsBackIntoTheSameMembers)
+TEST_P(ExportOnEngines, CsvExportImportsBackIntoTheSameMembers)
 {
     const QList<QStringList> rows = {{"a@b.co", "Lee, Ann", "O'Brien", "d1"},
                                      {"c@d.co", "", "Smith", "", "d2"}};
@@ -181,7 +188,7 @@ TEST(Export, CsvExportImportsBackIntoTheSameMembers)
     EXPECT_EQ(TransferFixture::members("copy"), TransferFixture::members("people"));
 }
 
-TEST(Export, FailsClearlyForAFolderThatDoesNotExist)
+TEST_P(ExportOnEngines, FailsClearlyForAFolderThatDoesNotExist)
 {
     TestData::list("people", {{"a@b.co"}});
     const QString path = TransferFixture::scratch("missing/out.csv");
@@ -195,7 +202,7 @@ TEST(Export, FailsClearlyForAFolderThatDoesNotExist)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(Export, FailsForAListThatDoesNotExist)
+TEST_P(ExportOnEngines, FailsForAListThatDoesNotExist)
 {
     Connections_DB::OpenDatabase();
     const QString path = TransferFixture::scratch("out.csv");

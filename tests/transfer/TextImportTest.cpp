@@ -1,6 +1,7 @@
 // Text import: every address of every line, merged after the list's members.
 #include "TransferFixture.h"
 
+#include "support/DatabaseEngines.h"
 #include "transfer/ImportService.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,12 @@ struct AddressCase
 class TextImportAddresses : public ::testing::TestWithParam<AddressCase>
 {
 };
+
+// These tests run once on each database engine.
+class TextImportOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(TextImportOnEngines);
 
 TEST_P(TextImportAddresses, TakesEveryAddressOfTheLine)
 {
@@ -41,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"Lee Ann <ann@example.com>, Bob <bob@x.org>,",
                                   {"ann@example.com", "bob@x.org"}}));
 
-TEST(TextImport, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
+TEST_P(TextImportOnEngines, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
 {
     TestData::list("friends", {{"zed@example.com", "Zed"}, {"amy@example.com", "Amy"}});
     TestData::list("other", {{"o@example.com"}});
@@ -61,7 +68,7 @@ TEST(TextImport, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
     EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM ImportTemp").toInt(), 0);
 }
 
-TEST(TextImport, ReadsLinesEndedByCrCrLfAndLf)
+TEST_P(TextImportOnEngines, ReadsLinesEndedByCrCrLfAndLf)
 {
     TestData::list("friends");
     const QString path =
@@ -72,7 +79,7 @@ TEST(TextImport, ReadsLinesEndedByCrCrLfAndLf)
               QStringList({"a@x.org", "b@x.org", "c@x.org", "d@x.org"}));
 }
 
-TEST(TextImport, EmptyFileImportsNothingAndSucceeds)
+TEST_P(TextImportOnEngines, EmptyFileImportsNothingAndSucceeds)
 {
     TestData::list("friends", {{"keep@example.com"}});
     const QString path = TransferFixture::writeFile("empty.txt", "");
@@ -82,7 +89,7 @@ TEST(TextImport, EmptyFileImportsNothingAndSucceeds)
     EXPECT_EQ(TransferFixture::addresses("friends"), QStringList({"keep@example.com"}));
 }
 
-TEST(TextImport, StopKeepsTheLinesReadSoFar)
+TEST_P(TextImportOnEngines, StopKeepsTheLinesReadSoFar)
 {
     TestData::list("friends", {{"keep@example.com"}});
     QByteArray text;
@@ -102,7 +109,7 @@ TEST(TextImport, StopKeepsTheLinesReadSoFar)
         QStringList({"keep@example.com", "m1@example.com", "m2@example.com", "m3@example.com"}));
 }
 
-TEST(TextImport, RefusesAListThatDoesNotExist)
+TEST_P(TextImportOnEngines, RefusesAListThatDoesNotExist)
 {
     Connections_DB::OpenDatabase();
     const QString path = TransferFixture::writeFile("in.txt", "a@b.c\r\n");
@@ -116,7 +123,7 @@ TEST(TextImport, RefusesAListThatDoesNotExist)
     EXPECT_TRUE(TransferFixture::allMemberRows().isEmpty());
 }
 
-TEST(TextImport, UsesTheListNameAsStored)
+TEST_P(TextImportOnEngines, UsesTheListNameAsStored)
 {
     TestData::list("Friends");
     const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\n");

@@ -1,0 +1,265 @@
+#include "datastore/PostgresConnection.h"
+
+#include "core/Error.h"
+#include "datastore/DatabaseLocation.h"
+#include "datastore/PostgresStatement.h"
+#include "datastore/SqlFunctions.h"
+
+#include <libpq-fe.h>
+
+namespace corvane {
+namespace {
+
+void ignoreNotice(void*, const char*) {}
+
+// SQLite's numbers for the conditions the services look for; everything else is a plain
+// failure (1) with PostgreSQL's message.
+long long errorNumber(const char* state)
+{
+    const QByteArray code(state ? state : "");
+    if (code == "23505")
+        return 2067; // a unique value is taken
+    if (code.startsWith("23"))
+        return 19; // another constraint
+    if (code == "55P03" || code == "40P01" || code == "40001" || code == "57014")
+        return 5; // another connection held a lock too long
+    if (code.startsWith("08"))
+        return ErrorCode::DatabaseOpen;
+    return 1;
+}
+
+QString messageOf(const PGresult* result, const PGconn* conn)
+{
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+    return text.isEmpty() ? QStringLiteral("The database server did not answer.") : text;
+}
+
+} // namespace
+
+PostgresConnection::PostgresConnection(const QString& url)
+{
+    m_conn = PQconnectdb(url.toUtf8().constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw Error(ErrorCode::DatabaseOpen,
+                    QStringLiteral("The database %1 cannot be opened (%2).")
+                        .arg(DatabaseLocation::withoutPassword(url), reason));
+    }
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    PQsetClientEncoding(m_conn, "UTF8");
+    execNative(QStringLiteral("SET client_min_messages = warning"));
+    setLockWait(m_lockWait);
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    PQfinish(m_conn);
+}
+
+void PostgresConnection::fail(PGresult* result) const
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const Error error(errorNumber(state), messageOf(result, m_conn));
+    PQclear(result);
+    throw error;
+}
+
+void PostgresConnection::noteChanges(PGresult* result)
+{
+    const char* tuples = PQcmdTuples(result);
+    if (tuples && *tuples)
+        m_changes = QByteArray(tuples).toLongLong();
+}
+
+void PostgresConnection::execNative(const QString& sql)
+{
+    PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(result);
+    noteChanges(result);
+    PQclear(result);
+}
+
+void PostgresConnection::exec(const QString& sql)
+{
+    execNative(PostgresDialect::translate(sql).sql);
+}
+
+void PostgresConnection::execQuietly(const QString& sql)
+{
+    PQclear(PQexec(m_conn, PostgresDialect::translate(sql).sql.toUtf8().constData()));
+}
+
+std::unique_ptr<StatementEngine> PostgresConnection::prepare(const QString& sql)
+{
+    return std::make_unique<PostgresStatement>(*this, sql);
+}
+
+QByteArray PostgresConnection::nextStatementName()
+{
+    return "corvane_" + QByteArray::number(++m_statements);
+}
+
+void PostgresConnection::begin()
+{
+    execNative(QStringLiteral("BEGIN"));
+}
+
+void PostgresConnection::commit()
+{
+    // PostgreSQL answers COMMIT of a transaction that an error ended with a silent roll back;
+    // the caller must hear of it.
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        execNative(QStringLiteral("ROLLBACK"));
+        throw Error(1, QStringLiteral("The transaction was rolled back after an earlier failure "
+                                      "inside it."));
+    }
+    execNative(QStringLiteral("COMMIT"));
+}
+
+void PostgresConnection::rollback()
+{
+    if (inTransaction())
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+}
+
+bool PostgresConnection::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void PostgresConnection::setLockWait(int milliseconds)
+{
+    execNative(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    m_lockWait = milliseconds;
+}
+
+bool PostgresConnection::isLockedOut(const Error& error) const
+{
+    return error.number() == 5;
+}
+
+bool PostgresConnection::isEmpty()
+{
+    auto count = prepare(QStringLiteral(
+        "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'm', 'p', 'f')"));
+    return count->step() && count->integer(0) == 0;
+}
+
+int PostgresConnection::schemaVersion()
+{
+    auto exists = prepare(QStringLiteral("SELECT to_regclass('corvane_schema') IS NOT NULL"));
+    if (!exists->step() || exists->utf8(0) != "t")
+        return 0;
+    auto version = prepare(QStringLiteral("SELECT max(version) FROM corvane_schema"));
+    return version->step() ? int(version->integer(0)) : 0;
+}
+
+void PostgresConnection::setSchemaVersion(int version)
+{
+    execNative(QStringLiteral("DELETE FROM corvane_schema"));
+    execNative(QStringLiteral("INSERT INTO corvane_schema (version) VALUES (%1)").arg(version));
+}
+
+void PostgresConnection::prepareSchema()
+{
+    // citext makes text compare without regard to case; yes/no columns hold 0 or 1, as the
+    // program writes and reads them on SQLite.
+    execNative(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    execNative(QStringLiteral(
+        "DO $corvane$BEGIN IF to_regtype('yesno') IS NULL THEN CREATE DOMAIN yesno AS smallint; "
+        "END IF; END$corvane$"));
+    execNative(QStringLiteral("CREATE TABLE IF NOT EXISTS corvane_schema (version integer)"));
+    for (const QString& definition : SqlFunctions::postgresDefinitions())
+        execNative(definition);
+}
+
+void PostgresConnection::createScratchCopy(const QString& table)
+{
+    dropScratchCopy(table);
+    const QString name = table.toLower();
+    auto exists = prepare(QStringLiteral(
+        "SELECT quote_ident(current_schema()) || '.' || quote_ident(?1) WHERE "
+        "to_regclass(quote_ident(current_schema()) || '.' || quote_ident(?1)) IS NOT NULL"));
+    exists->bind(1, name);
+    if (!exists->step() || exists->isNull(0)) {
+        throw Error(
+            ErrorCode::InvalidArgument,
+            QStringLiteral("The scratch table '%1' is missing from the database.").arg(table));
+    }
+    const QString permanent = QString::fromUtf8(exists->utf8(0));
+    execNative(QStringLiteral("CREATE TEMP TABLE \"%1\" (LIKE %2 INCLUDING DEFAULTS INCLUDING "
+                              "COMMENTS)")
+                   .arg(name, permanent));
+}
+
+QStringList PostgresConnection::tables()
+{
+    QStringList names;
+    auto query = prepare(QStringLiteral(
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+        "n.nspname = current_schema() AND c.relkind = 'r' AND c.relname <> 'corvane_schema' "
+        "ORDER BY c.oid"));
+    while (query->step())
+        names << QString::fromUtf8(query->utf8(0));
+    return names;
+}
+
+void PostgresConnection::dropScratchCopy(const QString& table)
+{
+    PQclear(PQexec(m_conn, QStringLiteral("DROP TABLE IF EXISTS pg_temp.\"%1\"")
+                               .arg(table.toLower())
+                               .toUtf8()
+                               .constData()));
+}
+
+const PostgresConnection::ColumnInfo* PostgresConnection::column(unsigned table, int column)
+{
+    if (table == 0 || column <= 0)
+        return nullptr;
+    auto found = m_columns.find(table);
+    if (found == m_columns.end()) {
+        const QByteArray oid = QByteArray::number(table);
+        const char* values[] = {oid.constData()};
+        PGresult* result = PQexecParams(
+            m_conn,
+            "SELECT a.attnum, a.attname, col_description(a.attrelid, a.attnum), "
+            "format_type(a.atttypid, NULL), c.relname FROM pg_attribute a JOIN pg_class c ON "
+            "c.oid = a.attrelid WHERE a.attrelid = $1::oid AND a.attnum > 0",
+            1, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            PQclear(result); // inside a failed transaction: no names to offer
+            return nullptr;
+        }
+        std::vector<ColumnInfo> columns;
+        for (int r = 0; r < PQntuples(result); ++r) {
+            const int number = atoi(PQgetvalue(result, r, 0));
+            if (number > int(columns.size()))
+                columns.resize(size_t(number));
+            ColumnInfo& info = columns[size_t(number - 1)];
+            info.table = QString::fromUtf8(PQgetvalue(result, r, 4));
+            info.name = QString::fromUtf8(PQgetvalue(result, r, 1));
+            info.declaredType = QString::fromUtf8(PQgetvalue(result, r, 3));
+            QString name, declared;
+            if (PostgresDialect::readColumnComment(QString::fromUtf8(PQgetvalue(result, r, 2)),
+                                                   name, declared) &&
+                name.toLower() == info.name) {
+                info.name = name;
+                info.declaredType = declared;
+            }
+        }
+        PQclear(result);
+        found = m_columns.insert(table, std::move(columns));
+    }
+    if (column > int(found->size()))
+        return nullptr;
+    return &(*found)[size_t(column - 1)];
+}
+
+} // namespace corvane

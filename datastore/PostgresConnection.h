@@ -1,0 +1,72 @@
+#pragma once
+
+#include "datastore/DatabaseEngine.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace corvane {
+
+/// A connection to a PostgreSQL database through libpq, named by a URL
+/// (postgresql://user@host:port/name; the password comes from ~/.pgpass or the URL). SQL texts
+/// are translated from the program's dialect (PostgresDialect); values are always bound
+/// parameters. Engine errors become corvane::Error with SQLite's numbers for the conditions
+/// the services test for (a unique name taken, a lock held too long) and PostgreSQL's message.
+class PostgresConnection : public DatabaseEngine
+{
+public:
+    explicit PostgresConnection(const QString& url);
+    ~PostgresConnection() override;
+
+    Kind kind() const override { return Kind::Postgres; }
+    void exec(const QString& sql) override;
+    void execQuietly(const QString& sql) override;
+    std::unique_ptr<StatementEngine> prepare(const QString& sql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    long long changes() const override { return m_changes; }
+    int lockWait() override { return m_lockWait; }
+    void setLockWait(int milliseconds) override;
+    bool isLockedOut(const Error& error) const override;
+    bool isEmpty() override;
+    int schemaVersion() override;
+    void setSchemaVersion(int version) override;
+    void prepareSchema() override;
+    void createScratchCopy(const QString& table) override;
+    void dropScratchCopy(const QString& table) override;
+    QStringList tables() override;
+
+    /// What the catalogue says of a result column that comes from a table.
+    struct ColumnInfo
+    {
+        QString table;        // as stored (lower case)
+        QString name;         // the original spelling, or the stored name
+        QString declaredType; // the original SQLite declaration, or PostgreSQL's type
+    };
+    const ColumnInfo* column(unsigned table, int column);
+
+    pg_conn* handle() const { return m_conn; }
+    /// Runs raw PostgreSQL text (no translation); throws on failure.
+    void execNative(const QString& sql);
+    /// Throws the error of a failed result (and clears it).
+    [[noreturn]] void fail(pg_result* result) const;
+    void noteChanges(pg_result* result);
+    /// A new name for a server-side prepared statement.
+    QByteArray nextStatementName();
+
+private:
+    pg_conn* m_conn = nullptr;
+    long long m_changes = 0;
+    int m_lockWait = 10 * 60 * 1000;
+    unsigned long long m_statements = 0;
+    QHash<unsigned, std::vector<ColumnInfo>> m_columns;
+};
+
+} // namespace corvane
