@@ -663,7 +663,9 @@ void SendEngine::showCountdown()
         emit retryCountdown(0);
         return;
     }
-    emit retryCountdown(int((soonest + 999) / 1000));
+    // Whole seconds to the nearest: a coarse timer may report a little more than its pause
+    // right after it started, which must not show as a second more.
+    emit retryCountdown(int(std::max<qint64>(1, (soonest + 500) / 1000)));
 }
 
 // The server refused the recipient for good and the policy says to skip: the address is
