@@ -45,6 +45,8 @@ TXT
 cli group-create "Spring sale" --description "The spring sale announcement"
 cli account-create "Shop" --from news@example.com --reply help@example.com \
     --server smtp.example.com --description "The shop's newsletter account"
+cli suppress add carla.diaz@example.com --reason unsubscribed
+cli suppress add farid.haddad@example.com --reason bounce
 cli entry-add-list "Spring sale" "Customers"
 cli entry-add-message "Spring sale" "Customers" "$demo/spring-sale.txt" --account "Shop" \
     --from-name "The Shop" --to "<<FirstName>> <<LastName>>" --subject "Our spring sale"

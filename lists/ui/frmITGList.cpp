@@ -89,13 +89,18 @@ public:
     }
 
 protected:
-    // A suppressed member's row is greyed: it stays in the list but is never sent to.
+    // A suppressed member's row is struck through on grey: it stays in the list but is never
+    // sent to.
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(MemberTableModel::SuppressedRole).toBool())
-            option->palette.setColor(QPalette::Text,
-                                     option->palette.color(QPalette::Disabled, QPalette::Text));
+        if (index.data(MemberTableModel::SuppressedRole).toBool()) {
+            // The grid's style sheet fixes the text colour, so the mark is the font and the
+            // background, which it leaves alone.
+            option->font.setStrikeOut(true);
+            option->backgroundBrush = QColor(0xEE, 0xEE, 0xEE);
+            option->palette.setColor(QPalette::Text, Qt::gray);
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override

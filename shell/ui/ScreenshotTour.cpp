@@ -63,6 +63,7 @@ bool runScreenshotTour(mdiList& main, const QString& folder)
         {"mnuExport", "export"},
         {"mnuSearch", "global-search"},
         {"mnuMerge", "merge"},
+        {"mnuSuppress", "suppressed-addresses"},
         {"mnuText", "text-message"},
         {"mnuHTML", "html-message"},
         {"mnuOpen2", "messages"},
