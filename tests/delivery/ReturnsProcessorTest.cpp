@@ -10,7 +10,10 @@
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/ImapConnection.h"
+#include "support/CliRunner.h"
 #include "support/ImapTestServer.h"
+#include "support/SendFixture.h"
+#include "support/SmtpTestServer.h"
 #include "support/TestData.h"
 #include "support/TestHome.h"
 
@@ -163,6 +166,30 @@ TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAr
     EXPECT_EQ(SuppressionList::count(), 4);
     EXPECT_EQ(softBounces("slow@busy.example"), 1);
     EXPECT_TRUE(autoReplyUnread(server->stored()));
+}
+
+// What the returns taught is obeyed by the next broadcast: the address that bounced for good
+// is skipped, the one that was only delayed is still sent to.
+TEST_F(ReturnsProcessorTest, ASendAfterProcessingSkipsTheSuppressedMembers)
+{
+    auto imap = start(SixReturns);
+    setMailbox(*imap, imap->plainPort());
+    ReturnsProcessor::run(Account);
+
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.isRunning()) << smtp.error().toStdString();
+    SendFixture::makeEntry(QStringLiteral("Customers"),
+                           SendFixture::writeMessage(QStringLiteral("m.txt"), QStringLiteral("Hi")),
+                           smtp.port());
+    const CliRun run = runCli({"send", "Club", "Customers", "m.txt"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Skipped (suppressed): gone@example.net\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith("sent: 2\nskipped: 1\n")) << run.out.toStdString();
+    QStringList received;
+    for (const auto& message : smtp.messages())
+        received << message.rcptTos;
+    EXPECT_EQ(received, QStringList({"slow@busy.example", "kept@example.org"}));
 }
 
 TEST_F(ReturnsProcessorTest, ReturnsAreMovedOverStartTlsWhenAskedTo)
