@@ -10,6 +10,7 @@
 #include "messages/ui/HtmlToolbar.h"
 #include "messages/ui/ImageAndColour.h"
 #include "messages/ui/MessageEditing.h"
+#include "messages/ui/MessageMenuPanel.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/RichTextTables.h"
 #include "messages/ui/SpellCheckDialog.h"
@@ -57,15 +58,6 @@ const QString ViewSource = QStringLiteral("View HTML Source");
 const QString ViewRendered = QStringLiteral("View HTML");
 const QString HtmlOpenFilter = QStringLiteral("HTML Files (*.html);;HTM Files (*.htm)");
 const QString HtmlSaveFilter = QStringLiteral("HTML File (*.html);;HTM File (*.htm)");
-
-QPushButton* panelButton(const char* name, const char* caption, QWidget* parent)
-{
-    QPushButton* button =
-        WindowToolbox::button(QString::fromLatin1(name), QString::fromLatin1(caption), parent);
-    // The caret and selection of the message stay where they are while a button is used.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 
 // Keeps the document's "changed" state across a step that reloads it (switching views).
 class KeepModified
@@ -131,47 +123,16 @@ QSize frmHtmlMsg::sizeHint() const
 
 QFrame* frmHtmlMsg::buildMenuPanel()
 {
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("picMenu"));
-    panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("QFrame#picMenu{background:#05398F;}"
-                                        "QFrame#picMenu QLabel{color:white;}"));
-    auto* grid = new QGridLayout(panel);
-    lblField = WindowToolbox::label(QStringLiteral("Select a field to insert into this message"),
-                                    panel, QStringLiteral("lblField"));
-    lblPreview = WindowToolbox::label(QStringLiteral("Select a list to preview this message"),
-                                      panel, QStringLiteral("lblPreview"));
-    itcField = new QComboBox(panel);
-    itcField->setObjectName(QStringLiteral("itcField"));
-    itcPreview = new QComboBox(panel);
-    itcPreview->setObjectName(QStringLiteral("itcPreview"));
-    itcPreview->setToolTip(QStringLiteral("Email List"));
-    grid->addWidget(lblField, 0, 0);
-    grid->addWidget(itcField, 1, 0);
-    grid->addWidget(lblPreview, 0, 1);
-    grid->addWidget(itcPreview, 1, 1);
-
-    cmdNew = panelButton("cmdNew", "New", panel);
-    cmdInsert = panelButton("cmdInsert", "Insert Field", panel);
-    cmdPreview = panelButton("cmdPreview", "View HTML Source", panel);
-    cmdLoad = panelButton("cmdLoad", "Load HTML", panel);
-    cmdSave = panelButton("cmdSave", "Save Message", panel);
-    cmdPreviewList = panelButton("cmdPreviewList", "Preview", panel);
-    cmdSpell = panelButton("cmdSpell", "Spell Check", panel);
-    cmdSaveTemp = panelButton("cmdSaveTemp", "Save Template", panel);
+    QFrame* panel = MessageMenuPanel::build(this, {&lblField, &lblPreview, &itcField, &itcPreview},
+                                            {{&cmdNew, "cmdNew", "New"},
+                                             {&cmdInsert, "cmdInsert", "Insert Field"},
+                                             {&cmdPreview, "cmdPreview", "View HTML Source"}},
+                                            {{&cmdLoad, "cmdLoad", "Load HTML"},
+                                             {&cmdSave, "cmdSave", "Save Message"},
+                                             {&cmdPreviewList, "cmdPreviewList", "Preview"},
+                                             {&cmdSpell, "cmdSpell", "Spell Check"},
+                                             {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
     cmdSaveTemp->setVisible(false);
-    auto* upper = new QHBoxLayout;
-    for (QPushButton* button : {cmdNew, cmdInsert, cmdPreview})
-        upper->addWidget(button);
-    upper->addStretch();
-    auto* lower = new QHBoxLayout;
-    for (QPushButton* button : {cmdLoad, cmdSave, cmdPreviewList, cmdSpell, cmdSaveTemp})
-        lower->addWidget(button);
-    lower->addStretch();
-    grid->addLayout(upper, 2, 0, 1, 2);
-    grid->addLayout(lower, 3, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     return panel;
 }
 

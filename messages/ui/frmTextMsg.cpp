@@ -6,6 +6,7 @@
 #include "messages/MessageFields.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/MessageEditing.h"
+#include "messages/ui/MessageMenuPanel.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/SpellCheckDialog.h"
 #include "messages/ui/SpellHighlighter.h"
@@ -34,15 +35,6 @@ namespace {
 QPointer<frmTextMsg> g_window;
 
 const QString Caption = QStringLiteral("TEXT");
-
-QPushButton* panelButton(const char* name, const char* caption, QWidget* parent)
-{
-    QPushButton* button =
-        WindowToolbox::button(QString::fromLatin1(name), QString::fromLatin1(caption), parent);
-    // The caret and selection of the message stay where they are while a button is used.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor
@@ -101,47 +93,16 @@ QSize frmTextMsg::sizeHint() const
 
 QFrame* frmTextMsg::buildMenuPanel()
 {
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("picMenu"));
-    panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("QFrame#picMenu{background:#05398F;}"
-                                        "QFrame#picMenu QLabel{color:white;}"));
-    auto* grid = new QGridLayout(panel);
-    lblField = WindowToolbox::label(QStringLiteral("Select a field to insert into this message"),
-                                    panel, QStringLiteral("lblField"));
-    lblPreview = WindowToolbox::label(QStringLiteral("Select a list to preview this message"),
-                                      panel, QStringLiteral("lblPreview"));
-    itcField = new QComboBox(panel);
-    itcField->setObjectName(QStringLiteral("itcField"));
-    itcPreview = new QComboBox(panel);
-    itcPreview->setObjectName(QStringLiteral("itcPreview"));
-    itcPreview->setToolTip(QStringLiteral("Email List"));
-    grid->addWidget(lblField, 0, 0);
-    grid->addWidget(itcField, 1, 0);
-    grid->addWidget(lblPreview, 0, 1);
-    grid->addWidget(itcPreview, 1, 1);
-
-    cmdNew = panelButton("cmdNew", "New", panel);
-    cmdInsert = panelButton("cmdInsert", "Insert Field", panel);
-    cmdInsertTxt = panelButton("cmdInsertTxt", "Insert Text", panel);
-    cmdLoad = panelButton("cmdLoad", "Load Text File", panel);
-    cmdSave = panelButton("cmdSave", "Save Message", panel);
-    cmdSpell = panelButton("cmdSpell", "Spell Check", panel);
-    cmdPreviewList = panelButton("cmdPreviewList", "Preview", panel);
-    cmdSaveTemp = panelButton("cmdSaveTemp", "Save Template", panel);
+    QFrame* panel = MessageMenuPanel::build(this, {&lblField, &lblPreview, &itcField, &itcPreview},
+                                            {{&cmdNew, "cmdNew", "New"},
+                                             {&cmdInsert, "cmdInsert", "Insert Field"},
+                                             {&cmdInsertTxt, "cmdInsertTxt", "Insert Text"}},
+                                            {{&cmdLoad, "cmdLoad", "Load Text File"},
+                                             {&cmdSave, "cmdSave", "Save Message"},
+                                             {&cmdSpell, "cmdSpell", "Spell Check"},
+                                             {&cmdPreviewList, "cmdPreviewList", "Preview"},
+                                             {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
     cmdSaveTemp->setVisible(false);
-    auto* upper = new QHBoxLayout;
-    for (QPushButton* button : {cmdNew, cmdInsert, cmdInsertTxt})
-        upper->addWidget(button);
-    upper->addStretch();
-    auto* lower = new QHBoxLayout;
-    for (QPushButton* button : {cmdLoad, cmdSave, cmdSpell, cmdPreviewList, cmdSaveTemp})
-        lower->addWidget(button);
-    lower->addStretch();
-    grid->addLayout(upper, 2, 0, 1, 2);
-    grid->addLayout(lower, 3, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     return panel;
 }
 

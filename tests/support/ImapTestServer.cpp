@@ -1,15 +1,13 @@
 #include "support/ImapTestServer.h"
 
 #include "support/TestHome.h"
+#include "support/TestScript.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
-
-#include <csignal>
-#include <sys/types.h>
 
 namespace corvane::test {
 namespace {
@@ -99,16 +97,7 @@ ImapTestServer::ImapTestServer(const Options& options)
 
 ImapTestServer::~ImapTestServer()
 {
-    if (m_process->state() == QProcess::NotRunning)
-        return;
-    const qint64 pid = m_process->processId();
-    if (pid > 0)
-        ::kill(pid_t(pid), SIGTERM);
-    if (!m_process->waitForFinished(10000)) {
-        if (pid > 0)
-            ::kill(pid_t(pid), SIGKILL);
-        m_process->waitForFinished(5000);
-    }
+    stopServer(*m_process, 10000);
 }
 
 QString ImapTestServer::caCertificate() const

@@ -1,6 +1,7 @@
 #include "support/SmtpTestServer.h"
 
 #include "support/TestHome.h"
+#include "support/TestScript.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,9 +12,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/types.h>
 
 namespace corvane::test {
 namespace {
@@ -115,16 +113,7 @@ SmtpTestServer::SmtpTestServer(const Options& options)
 
 SmtpTestServer::~SmtpTestServer()
 {
-    if (m_process->state() == QProcess::NotRunning)
-        return;
-    const qint64 pid = m_process->processId();
-    if (pid > 0)
-        ::kill(pid_t(pid), SIGTERM);
-    if (!m_process->waitForFinished(5000)) {
-        if (pid > 0)
-            ::kill(pid_t(pid), SIGKILL);
-        m_process->waitForFinished(5000);
-    }
+    stopServer(*m_process, 5000);
 }
 
 QString SmtpTestServer::caCertificate() const

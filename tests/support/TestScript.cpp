@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace corvane::test {
 
 int runTestScript(const QString& script, const QStringList& arguments, QByteArray* out)
@@ -17,6 +20,20 @@ int runTestScript(const QString& script, const QStringList& arguments, QByteArra
     if (out)
         *out = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void stopServer(QProcess& process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+    if (!process.waitForFinished(graceMs)) {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+        process.waitForFinished(5000);
+    }
 }
 
 } // namespace corvane::test

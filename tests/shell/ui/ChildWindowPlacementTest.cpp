@@ -20,21 +20,6 @@ namespace TestData = corvane::test::TestData;
 
 namespace {
 
-// Every item of the menu bar that opens a window (the help file and "About" hand a file to
-// the desktop instead; an item whose window is not built yet does nothing).
-QStringList windowCommands(const mdiList& main)
-{
-    QStringList names;
-    for (const QAction* top : main.menuBar()->actions()) {
-        for (const QAction* item : top->menu()->actions()) {
-            if (!item->isSeparator() && item->objectName() != "mnuProgHlp" &&
-                item->objectName() != "mnuAbout" && main.hasCommand(item->objectName()))
-                names << item->objectName();
-        }
-    }
-    return names;
-}
-
 // What a user sees of a child that cannot fit: its title bar in the top-left corner.
 void expectInside(const mdiList& main, const QString& opener)
 {
@@ -69,7 +54,7 @@ TEST(ChildWindowPlacement, EveryWindowFromAMenuOpensInsideTheMainWindow)
     QStringList commands;
     {
         AppHarness probe;
-        commands = windowCommands(probe.main());
+        commands = AppHarness::windowCommands(probe.main());
     }
     ASSERT_GE(commands.size(), 14);
     for (const QSize& size : mainSizes) {

@@ -26,21 +26,6 @@ namespace TestData = corvane::test::TestData;
 
 namespace {
 
-QStringList windowCommands(const mdiList& main)
-{
-    QStringList names;
-    for (const QAction* top : main.menuBar()->actions()) {
-        for (const QAction* item : top->menu()->actions()) {
-            // The help file and "About" hand a file to the desktop; an item whose window is
-            // not built yet does nothing.
-            if (!item->isSeparator() && item->objectName() != "mnuProgHlp" &&
-                item->objectName() != "mnuAbout" && main.hasCommand(item->objectName()))
-                names << item->objectName();
-        }
-    }
-    return names;
-}
-
 // The windows open now: MDI children (their own widget) and dialogs.
 QList<QWidget*> openWindows(const mdiList& main)
 {
@@ -124,7 +109,7 @@ TEST(WindowFit, EveryWindowShowsAllItsControlsAtItsOpeningSize)
     QStringList commands;
     {
         AppHarness probe;
-        commands = windowCommands(probe.main());
+        commands = AppHarness::windowCommands(probe.main());
     }
     for (const QString& command : commands)
         openAndCheck([&](AppHarness& app) { app.trigger(command); }, command);

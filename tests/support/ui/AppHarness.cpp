@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -111,6 +113,19 @@ void AppHarness::settle()
 bool AppHarness::screenshot(QWidget* window, const QString& path)
 {
     return window && window->grab().save(path);
+}
+
+QStringList AppHarness::windowCommands(const mdiList& main)
+{
+    QStringList names;
+    for (const QAction* top : main.menuBar()->actions()) {
+        for (const QAction* item : top->menu()->actions()) {
+            if (!item->isSeparator() && item->objectName() != "mnuProgHlp" &&
+                item->objectName() != "mnuAbout" && main.hasCommand(item->objectName()))
+                names << item->objectName();
+        }
+    }
+    return names;
 }
 
 } // namespace corvane::test

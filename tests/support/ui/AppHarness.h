@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -64,6 +65,9 @@ public:
     static void settle();
     /// Saves a picture of a window (for looking at a window while writing it).
     static bool screenshot(QWidget* window, const QString& path);
+    /// The objectNames of the menu-bar items that open a window: every item with a command
+    /// except the help file and "About", which hand a file to the desktop instead.
+    static QStringList windowCommands(const mdiList& main);
 
 private:
     std::unique_ptr<mdiList> m_main;
