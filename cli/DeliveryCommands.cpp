@@ -12,17 +12,21 @@ namespace {
 
 int send(Context& context)
 {
-    Arguments args(context.words, {}, {QStringLiteral("again")});
+    Arguments args(context.words, {QStringLiteral("lease")}, {QStringLiteral("again")});
     const EntryKey key{args.required(0, QStringLiteral("GROUP")),
                        args.required(1, QStringLiteral("LIST")),
                        args.required(2, QStringLiteral("MESSAGE"))};
     if (args.positional().size() > 3)
         throw UsageError{QStringLiteral("too many arguments")};
+    const long long lease = args.number(QStringLiteral("lease"), 60);
+    if (lease < 1 || lease > 86400)
+        throw UsageError{QStringLiteral("--lease takes seconds from 1 to 86400")};
     Connections_DB::OpenDatabase();
 
     SendEngine engine(key,
                       args.has(QStringLiteral("again")) ? SendMode::FromFirst : SendMode::Continue,
                       &SmtpSession::makeTransport);
+    engine.setLeaseSeconds(int(lease));
     QString failure;
     bool completed = false;
     // A log line may carry CR LF where its parts join; it is printed as one line, as the
@@ -30,7 +34,9 @@ int send(Context& context)
     QObject::connect(&engine, &SendEngine::logLine, [&context](const QString& line) {
         context.out << SmtpLogLines::oneLine(line) << '\n';
     });
-    QObject::connect(&engine, &SendEngine::memberSent, [&context] { context.out.flush(); });
+    // Flushed once a member is done (sent and recorded): a reader that is slow to take the
+    // output holds the sender up between members, not between a send and its record.
+    QObject::connect(&engine, &SendEngine::countsChanged, [&context] { context.out.flush(); });
     QObject::connect(&engine, &SendEngine::waitingForDatabase, [&context] { context.out.flush(); });
     QObject::connect(&engine, &SendEngine::completed, [&completed] { completed = true; });
     QObject::connect(&engine, &SendEngine::errorRaised,
@@ -70,8 +76,9 @@ int send(Context& context)
     return 1;
 }
 
-const Registration sendCommand(QStringLiteral("send"),
-                               QStringLiteral("send GROUP LIST MESSAGE [--again]"), send);
+const Registration
+    sendCommand(QStringLiteral("send"),
+                QStringLiteral("send GROUP LIST MESSAGE [--again] [--lease SECONDS]"), send);
 
 } // namespace
 } // namespace corvane::cli

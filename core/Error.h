@@ -31,6 +31,7 @@ constexpr long long FileNotFound = 53;
 constexpr long long PathAccess = 75; // file or folder cannot be read or written
 constexpr long long InvalidArgument = 5;
 constexpr long long NoCurrentRecord = 3021;
+constexpr long long InUse = 3260; // another program is sending the same broadcast entry
 } // namespace ErrorCode
 
 } // namespace corvane

@@ -74,6 +74,7 @@ struct MigrationStep
 {
     int version;
     QStringList statements;
+    QStringList postgresStatements = {}; // only on PostgreSQL
 };
 
 QList<MigrationStep> migrationSteps()
@@ -122,6 +123,28 @@ QList<MigrationStep> migrationSteps()
               .arg(t),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_processed_return ON "
                          "ProcessedReturn(BroadAccount, ReturnKey)")}},
+        // 4: the senders of an entry under way and, when several share it on a team database,
+        // the addresses each has claimed; times are milliseconds of the database's clock.
+        {4,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS SendSender (BroadGroup %1, [List] %1, "
+                         "Message %1, Owner %1, Host %1, Pid INTEGER, Again INTEGER, "
+                         "LeasedUntil INTEGER)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_send_sender ON SendSender(Owner)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_send_sender_entry ON "
+                         "SendSender(BroadGroup, [List], Message)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS SendClaim (BroadGroup %1, List_ID %1, "
+                         "Message %1, EmailAdd %1, Owner %1, MemberRow INTEGER, "
+                         "LeasedUntil INTEGER)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_send_claim ON "
+                         "SendClaim(BroadGroup, List_ID, Message, EmailAdd)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_send_claim_owner ON SendClaim(Owner)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_send_claim_lease ON "
+                         "SendClaim(BroadGroup, List_ID, Message, LeasedUntil)")},
+         // A list's members in list order without sorting the list: SQLite's tables are kept
+         // in that order already.
+         {QStringLiteral("CREATE INDEX IF NOT EXISTS ix_emails_order ON Emails(List_ID, rowid)")}},
     };
 }
 
@@ -132,6 +155,10 @@ void migrate(Database& db, int fromVersion)
             continue;
         for (const QString& statement : step.statements)
             db.exec(statement);
+        if (db.isPostgres()) {
+            for (const QString& statement : step.postgresStatements)
+                db.exec(statement);
+        }
     }
 }
 

@@ -21,10 +21,24 @@ MemberCursor::MemberCursor(const QString& list, const std::optional<EntryKey>& r
     m_count = count.step() ? count.integer(0) : 0;
 }
 
+void MemberCursor::setPageSource(PageSource source)
+{
+    m_source = std::move(source);
+    m_page.clear();
+    m_exhausted = false;
+}
+
 void MemberCursor::fill()
 {
     if (!m_page.empty() || m_exhausted)
         return;
+    if (m_source) {
+        // Never exhausted: a shared run may find more members later.
+        for (Row& row : m_source(PageSize))
+            m_page.push_back(std::move(row));
+        ++m_pageNumber;
+        return;
+    }
     // "+List_ID" keeps the planner on the table's own order, so each page is a short range
     // read instead of a sort of the whole list. The flags are index look-ups inside the same
     // query (both tables compare addresses without regard to case).
@@ -117,6 +131,8 @@ void MemberCursor::rewind()
 void MemberCursor::seek(const Place& place)
 {
     m_page.clear();
+    if (m_source)
+        return; // the source keeps its own place
     // Rowids are whole numbers, so the rows after rowid - 1 begin with the member itself.
     m_lastRowid = place.rowid > 0 ? place.rowid - 1 : 0;
     m_position = place.position;

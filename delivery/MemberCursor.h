@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -55,15 +57,23 @@ public:
     /// Makes the member at place current again.
     void seek(const Place& place);
 
-private:
+    /// One member as a page holds it.
     struct Row
     {
-        long long rowid;
+        long long rowid = 0;
         QString listId;
         MemberFields fields;
-        bool suppressed;
-        bool recorded;
+        bool suppressed = false;
+        bool recorded = false;
     };
+    /// Gives the next page of members, at most pageSize of them, or none when there are none
+    /// for now (a later call may find more).
+    using PageSource = std::function<std::vector<Row>(int pageSize)>;
+    /// Pages come from source instead of the list itself (members claimed from a run several
+    /// senders share). The page in hand is dropped; positions count the members served.
+    void setPageSource(PageSource source);
+
+private:
     void fill();
 
     QString m_list;
@@ -74,6 +84,7 @@ private:
     long long m_pageNumber = 0;
     bool m_exhausted = false;
     std::deque<Row> m_page;
+    PageSource m_source;
 };
 
 } // namespace corvane

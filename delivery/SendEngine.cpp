@@ -6,11 +6,13 @@
 #include "core/TextEncoding.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/CopyComposer.h"
+#include "delivery/MemberClaims.h"
 #include "delivery/MemberCursor.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
 #include "delivery/RecipientCheck.h"
 #include "delivery/SendRecord.h"
+#include "delivery/SenderRegistry.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpServerSettings.h"
 #include "delivery/SmtpSession.h"
@@ -29,6 +31,9 @@ constexpr int RecordWaitMs = 200;
 constexpr int RecordRetryMs = 50;
 // Members skipped one after another before the engine lets the window breathe.
 constexpr int SkipsPerTurn = 512;
+// While other senders hold the last members of a shared run, it looks again this often for
+// members whose sender stopped or died.
+constexpr int WaitForOthersMs = 1000;
 
 QString folded(const QString& address)
 {
@@ -72,6 +77,8 @@ SendEngine::SendEngine(const EntryKey& entry, SendMode mode,
         m_timer.start(m_pacing->intervalMs());
     });
     connect(&m_countdown, &QTimer::timeout, this, &SendEngine::showCountdown);
+    m_waitTimer.setSingleShot(true);
+    connect(&m_waitTimer, &QTimer::timeout, this, &SendEngine::pump);
     addLane();
 }
 
@@ -80,6 +87,7 @@ SendEngine::~SendEngine()
     m_timer.stop();
     m_pauseTimer.stop();
     m_countdown.stop();
+    m_waitTimer.stop();
     for (const auto& lane : m_lanes) {
         lane->retryTimer.stop();
         lane->recordTimer.stop();
@@ -267,6 +275,8 @@ void SendEngine::start()
         return;
     m_pacing = std::make_unique<PacingPolicy>(SendingOptionsService::read());
     m_policy = SendingPolicyService::read();
+    if (!joinRun())
+        return;
     setLanes(m_policy.connections);
     m_cacheLoaded = false;
     if (!m_resuming) {
@@ -356,6 +366,7 @@ void SendEngine::comeToRest()
     m_timer.stop();
     m_pauseTimer.stop();
     m_countdown.stop();
+    m_waitTimer.stop();
     emit retryCountdown(0);
     m_blockPending = false;
     closeSessions();
@@ -365,6 +376,7 @@ void SendEngine::comeToRest()
         m_members->seek(*m_resumeAt);
         m_resumeAt.reset();
     }
+    leaveRun();
     m_resuming = true;
 }
 
@@ -379,6 +391,7 @@ void SendEngine::complete()
     for (const auto& lane : m_lanes)
         lane->copy.reset();
     m_countdown.stop();
+    leaveRun();
     emit completed();
     m_resuming = false;
     setState(SendState::Completed);
@@ -415,10 +428,23 @@ void SendEngine::pumpMembers()
         Lane* lane = freeLane();
         if (!lane || (!m_pacing->noDelay() && !m_due))
             break;
-        const Next next = nextSendable();
+        Next next;
+        try {
+            next = nextSendable();
+        } catch (const Error& error) {
+            emit errorRaised(error.fullText());
+            m_failing = true;
+            break;
+        }
         if (next == Next::Later) {
             QTimer::singleShot(0, this, &SendEngine::pump);
             return;
+        }
+        if (next == Next::End && m_claims) {
+            if (othersStillSending())
+                return;
+            if (m_failing)
+                break;
         }
         if (next == Next::End) {
             if (allIdle())
@@ -482,6 +508,8 @@ SendEngine::Next SendEngine::nextSendable()
             skipCurrent(QStringLiteral("invalid address"));
         else if (m_members->currentSuppressed() || m_suppressedNow.contains(folded(address)))
             skipCurrent(QStringLiteral("suppressed"));
+        else if (passedToAnotherSender(address))
+            m_members->advance();
         else
             return Next::Member;
         if (++skipped == SkipsPerTurn)
@@ -499,6 +527,7 @@ void SendEngine::skipCurrent(const QString& reason)
             : address;
     emit logLine(QStringLiteral("Skipped (%1): %2").arg(reason, shown));
     ++m_skippedThisSession;
+    markSkipped(address);
     emit memberSkipped(address, reason);
     m_members->advance();
 }
@@ -690,6 +719,7 @@ void SendEngine::suppressRefused(Lane& lane, int reply)
     m_suppressedNow.insert(folded(address));
     emit logLine(QStringLiteral("Skipped (refused, now suppressed): %1").arg(address));
     ++m_skippedThisSession;
+    markSkipped(address);
     emit memberSkipped(address, QStringLiteral("refused"));
     lane.hand.reset();
     laneFreed(lane);
@@ -697,12 +727,14 @@ void SendEngine::suppressRefused(Lane& lane, int reply)
 
 void SendEngine::memberAccepted(Lane& lane)
 {
-    const long long done = lane.hand->place.position + 1;
     ++m_sentThisSession;
-    m_runHighest = std::max(m_runHighest, done);
-    m_sentTotal = QString::number(m_runHighest);
     emit memberSent(lane.hand->address);
-    emit countsChanged(m_runHighest, listCount());
+    if (!m_claims) {
+        // Shared runs count what all senders recorded, known once this member is recorded.
+        m_runHighest = std::max(m_runHighest, lane.hand->place.position + 1);
+        m_sentTotal = QString::number(m_runHighest);
+        emit countsChanged(m_runHighest, listCount());
+    }
     recordAccepted(lane);
 }
 
@@ -736,6 +768,16 @@ void SendEngine::recordAccepted(Lane& lane)
     if (lane.waitingForDatabase) {
         lane.waitingForDatabase = false;
         emit logLine(QStringLiteral("The message to %1 is recorded.").arg(address));
+    }
+    if (m_claims && m_record->claimWasLost()) {
+        emit logLine(QStringLiteral("The message to %1 went out after its claim had passed to "
+                                    "another sender (this one was held up longer than its "
+                                    "lease); that member may get two copies.")
+                         .arg(address));
+    }
+    if (m_claims) {
+        m_sentTotal = QString::number(m_record->sharedTotal());
+        emit countsChanged(m_sentTotal.toLongLong(), listCount());
     }
     lane.hand.reset();
     laneFreed(lane);
@@ -790,6 +832,109 @@ void SendEngine::laneFreed(Lane& lane)
     if (!m_pacing->noDelay() && m_lanes.size() == 1 && !m_blockPending && !m_failing)
         m_timer.start(m_pacing->intervalMs());
     pump();
+}
+
+// Joins the entry's senders; on a team database a run that continues the entry shares its
+// members with the other senders. False (with the reason said) when another sender's run
+// leaves no room for this one.
+bool SendEngine::joinRun()
+{
+    m_senders =
+        std::make_unique<SenderRegistry>(m_entry, m_mode == SendMode::FromFirst, m_leaseSeconds);
+    connect(m_senders.get(), &SenderRegistry::renewFailed, this, [this](const QString& text) {
+        emit logLine(QStringLiteral("The lease of this sender could not be renewed: %1").arg(text));
+    });
+    try {
+        m_senders->join();
+    } catch (const Error& error) {
+        m_senders.reset();
+        emit logLine(error.description());
+        emit errorRaised(error.fullText());
+        return false;
+    }
+    m_record->shareRun(m_senders->isShared());
+    m_claims.reset();
+    m_saidWaiting = false;
+    if (m_senders->isShared()) {
+        m_claims =
+            std::make_unique<MemberClaims>(m_entry, m_senders->owner(), m_senders->leaseSeconds());
+        m_members->setPageSource([this](int pageSize) {
+            return m_claims ? m_claims->claimNext(pageSize) : std::vector<MemberCursor::Row>();
+        });
+        m_sentTotal = QString::number(m_claims->sentTotal());
+        emit countsChanged(m_sentTotal.toLongLong(), listCount());
+    }
+    return true;
+}
+
+// Claims still held go back to the other senders; the registration ends.
+void SendEngine::leaveRun()
+{
+    if (!m_senders)
+        return;
+    try {
+        m_senders->leave();
+    } catch (const Error& error) {
+        emit logLine(QStringLiteral("The end of this run could not be written: %1 Its members "
+                                    "pass to the other senders when its lease runs out.")
+                         .arg(error.description()));
+    }
+    m_senders.reset();
+    m_claims.reset();
+}
+
+// The list is done as far as this sender can claim, but members other senders hold are not
+// sent yet: the run waits and looks again, taking up those of a sender that stopped or died.
+bool SendEngine::othersStillSending()
+{
+    long long held = 0;
+    try {
+        held = m_claims->heldByOthers();
+        m_sentTotal = QString::number(m_claims->sentTotal());
+    } catch (const Error& error) {
+        emit errorRaised(error.fullText());
+        m_failing = true;
+        return false;
+    }
+    emit countsChanged(m_sentTotal.toLongLong(), listCount());
+    if (held == 0)
+        return false;
+    if (!m_saidWaiting) {
+        m_saidWaiting = true;
+        emit logLine(QStringLiteral("Waiting for the other senders of this entry: %1 members "
+                                    "are theirs.")
+                         .arg(held));
+    }
+    if (!m_waitTimer.isActive())
+        m_waitTimer.start(WaitForOthersMs);
+    return true;
+}
+
+// A sender held up longer than half its lease (its output not read, the machine asleep) may
+// have lost its claims to the others meanwhile: before it sends, it renews its lease and sends
+// only members that are still its own.
+bool SendEngine::passedToAnotherSender(const QString& address)
+{
+    if (!m_claims || !m_senders->isOverdue())
+        return false;
+    m_senders->renew();
+    if (m_claims->isMine(address))
+        return false;
+    emit logLine(QStringLiteral("Left to another sender (this one was held up): %1").arg(address));
+    return true;
+}
+
+void SendEngine::markSkipped(const QString& address)
+{
+    if (!m_claims)
+        return;
+    try {
+        m_claims->markSkipped(address);
+    } catch (const Error& error) {
+        emit logLine(QStringLiteral("The skip of %1 could not be written; another sender may "
+                                    "skip it again: %2")
+                         .arg(address, error.description()));
+    }
 }
 
 } // namespace corvane

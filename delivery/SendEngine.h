@@ -20,8 +20,10 @@
 namespace corvane {
 
 class CopyComposer;
+class MemberClaims;
 class MimeMessage;
 class SendRecord;
+class SenderRegistry;
 struct SmtpServerSettings;
 
 /// How a broadcast run begins.
@@ -96,6 +98,9 @@ public:
     bool isResuming() const { return m_resuming; }
     /// The transport of the first connection.
     MailTransport& transport();
+    /// How long a sender that stops renewing its claims (killed) keeps the members it holds
+    /// from the other senders of the entry; renewed at a third of it. Default 60 s.
+    void setLeaseSeconds(int seconds) { m_leaseSeconds = seconds; }
 
     /// Start: reads the sending options and policy and sends until the end of the list, a Stop
     /// or a failed send. Ignored unless canStart().
@@ -148,6 +153,11 @@ private:
     enum class Next { Member, End, Later };
     struct Lane;
 
+    bool joinRun();
+    void leaveRun();
+    bool othersStillSending();
+    bool passedToAnotherSender(const QString& address);
+    void markSkipped(const QString& address);
     void addLane();
     void setLanes(int count);
     void setState(SendState state);
@@ -193,6 +203,11 @@ private:
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::unique_ptr<MemberCursor> m_members;
     std::unique_ptr<SendRecord> m_record;
+    std::unique_ptr<SenderRegistry> m_senders; // this run among the entry's senders
+    std::unique_ptr<MemberClaims> m_claims;    // members claimed from a run shared with others
+    int m_leaseSeconds = 60;
+    QTimer m_waitTimer; // the next look for members while other senders hold the rest
+    bool m_saidWaiting = false;
     std::unique_ptr<PacingPolicy> m_pacing;
     SendingPolicy m_policy;
     std::unique_ptr<CopyComposer> m_composer;

@@ -22,10 +22,16 @@ struct SendRecord::Statements
                                           "List_ID=? AND message=?")))
         , sent(db.prepare(QStringLiteral("SELECT 1 FROM sendlist WHERE broadgroup=? AND "
                                          "list_id=? AND message=? AND emailadd=? LIMIT 1")))
+        , endClaim(db.prepare(QStringLiteral("DELETE FROM SendClaim WHERE BroadGroup=? AND "
+                                             "List_ID=? AND Message=? AND EmailAdd=?")))
+        , addOne(db.prepare(QStringLiteral(
+              "UPDATE mainBroadGroup SET TotalSent = CAST(CAST(COALESCE(NULLIF(CAST(TotalSent "
+              "AS TEXT), ''), '0') AS BIGINT) + 1 AS TEXT), [Date]=? WHERE BroadGroup=? AND "
+              "[List]=? AND Message=? RETURNING TotalSent")))
         , usualWaitMs(db.lockWait())
     {
     }
-    Statement remove, insert, update, count, sent;
+    Statement remove, insert, update, count, sent, endClaim, addOne;
     int usualWaitMs; // the connection's own wait for other writers
 };
 
@@ -56,11 +62,30 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
         s.insert.bindText(1, m_entry.group).bindText(2, m_entry.list);
         s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
 
+        if (m_shared) {
+            recordShared(address, when);
+            return;
+        }
         s.update.reset();
         s.update.bindText(1, QString::number(position)).bindText(2, when);
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
         s.update.bindText(5, m_entry.message).exec();
     });
+}
+
+void SendRecord::recordShared(const QString& address, const QString& when)
+{
+    Statements& s = statements();
+    s.endClaim.reset();
+    s.endClaim.bindText(1, m_entry.group).bindText(2, m_entry.list);
+    s.endClaim.bindText(3, m_entry.message).bindText(4, address).exec();
+    m_claimLost = Connections_DB::gConnection().changes() == 0;
+    // Last, so that the entry's row, which every sender's records update, is held briefly.
+    s.addOne.reset();
+    s.addOne.bindText(1, when).bindText(2, m_entry.group).bindText(3, m_entry.list);
+    s.addOne.bindText(4, m_entry.message);
+    m_sharedTotal = s.addOne.step() ? s.addOne.text(0).toLongLong() : 0;
+    s.addOne.reset();
 }
 
 bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,

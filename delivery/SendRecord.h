@@ -26,6 +26,14 @@ public:
     /// the caller tries again later without blocking its thread meanwhile.
     bool tryRecordSent(const QString& address, long long position, const QDateTime& now,
                        int waitMs);
+    /// The record of a run several senders share: each record also ends the address's claim
+    /// and adds one to TotalSent, which then counts the members all senders recorded.
+    void shareRun(bool shared) { m_shared = shared; }
+    /// After a record of a shared run: TotalSent as that record left it.
+    long long sharedTotal() const { return m_sharedTotal; }
+    /// After a record of a shared run: the address's claim was gone (another sender had taken
+    /// it over), so the member may have been sent twice.
+    bool claimWasLost() const { return m_claimLost; }
     /// Number of addresses recorded for the entry.
     long long sentCount() const;
     /// True when the address is recorded for the entry.
@@ -35,7 +43,12 @@ private:
     struct Statements;
     Statements& statements() const;
 
+    void recordShared(const QString& address, const QString& when);
+
     EntryKey m_entry;
+    bool m_shared = false;
+    long long m_sharedTotal = 0;
+    bool m_claimLost = false;
     mutable std::unique_ptr<Statements> m_statements; // prepared once, used for every member
 };
 

@@ -18,6 +18,8 @@ Options:
   --refuse-sender ADDR            answer MAIL FROM:<ADDR> with 550 (repeatable)
   --tempfail-once ADDR            answer the first RCPT TO:<ADDR> with 451, later ones as usual
                                   (repeatable, case-blind)
+  --hold-rcpt-once ADDR           never answer the first RCPT TO:<ADDR>, later ones as usual
+                                  (the sender waits in the middle of that message; repeatable)
   --drop-in-data ADDR             the first time the data of a message to ADDR arrives, drop the
                                   connection instead of answering (the message is not kept)
   --hold-after N                  keep every message, but after the Nth never answer the end
@@ -89,6 +91,7 @@ class Handler:
         self.refuse = {a.lower() for a in args.refuse}
         self.refuse_sender = {a.lower() for a in args.refuse_sender}
         self.tempfail_once = {a.lower() for a in args.tempfail_once}
+        self.hold_rcpt_once = {a.lower() for a in args.hold_rcpt_once}
         self.drop_in_data = {a.lower() for a in args.drop_in_data}
         self.hold_after = args.hold_after
         self.store = store
@@ -106,6 +109,9 @@ class Handler:
         if address.lower() in self.tempfail_once:
             self.tempfail_once.discard(address.lower())
             return "451 4.3.0 Try again later"
+        if address.lower() in self.hold_rcpt_once:
+            self.hold_rcpt_once.discard(address.lower())
+            await asyncio.Event().wait()  # never answered
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -220,6 +226,7 @@ def main():
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--refuse-sender", action="append", default=[])
     parser.add_argument("--tempfail-once", action="append", default=[])
+    parser.add_argument("--hold-rcpt-once", action="append", default=[])
     parser.add_argument("--drop-in-data", action="append", default=[])
     parser.add_argument("--hold-after", type=int, default=-1)
     parser.add_argument("--delay-at", default="",

@@ -30,6 +30,7 @@ public:
         QStringList refuseSenders;    // answered with 550
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA
+        QStringList holdRcptOnce;     // the first RCPT for each is never answered
         int holdAfter = -1;           // messages after this many are kept but never answered
         QString delayAt;              // "greeting", "ehlo", "mail", "rcpt" or "data"
         double delaySeconds = 0;

@@ -1,0 +1,231 @@
+#include "delivery/SenderRegistry.h"
+
+#include "core/Error.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/DatabaseClock.h"
+#include "datastore/Statement.h"
+#include "delivery/MemberClaims.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+
+namespace corvane {
+namespace {
+
+const QString EntryWhere = QStringLiteral("BroadGroup=?1 AND [List]=?2 AND Message=?3");
+
+bool processIsGone(long long pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+Statement prepareForEntry(const QString& sql, const EntryKey& entry)
+{
+    Statement statement = Connections_DB::gConnection().prepare(sql);
+    statement.bindText(1, entry.group).bindText(2, entry.list).bindText(3, entry.message);
+    return statement;
+}
+
+} // namespace
+
+struct SenderRegistry::Other
+{
+    QString owner;
+    QString host;
+    long long pid = 0;
+    bool again = false;
+};
+
+SenderRegistry::SenderRegistry(const EntryKey& entry, bool again, int leaseSeconds, QObject* parent)
+    : QObject(parent)
+    , m_entry(entry)
+    , m_again(again)
+    , m_leaseSeconds(std::max(1, leaseSeconds))
+    , m_owner(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    // A third of the lease between renewals: two may be late before the others take over.
+    m_renewTimer.setInterval(m_leaseSeconds * 1000 / 3);
+    connect(&m_renewTimer, &QTimer::timeout, this, &SenderRegistry::renew);
+}
+
+SenderRegistry::~SenderRegistry()
+{
+    try {
+        leave();
+    } catch (const Error&) {
+        // The lease runs out by itself when the database cannot be reached.
+    }
+}
+
+bool SenderRegistry::join()
+{
+    Database& db = Connections_DB::gConnection();
+    m_shared = db.isPostgres() && !m_again;
+    bool fresh = false;
+    db.transaction([&] {
+        // Joins of one entry follow one another: the entry's row is locked until this one is
+        // committed (SQLite's writer lock does as much for the whole file).
+        if (db.isPostgres()) {
+            Statement lock = prepareForEntry(
+                QStringLiteral("SELECT 1 FROM mainBroadGroup WHERE %1 FOR UPDATE").arg(EntryWhere),
+                m_entry);
+            lock.step();
+        }
+        const QList<Other> others = othersAtWork();
+        refuseIfBusy(others);
+        fresh = others.isEmpty();
+        if (fresh)
+            beginFreshRun();
+        Statement insert = db.prepare(
+            QStringLiteral("INSERT INTO SendSender (BroadGroup, [List], Message, Owner, Host, "
+                           "Pid, Again, LeasedUntil) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, %1 + %2)")
+                .arg(DatabaseClock::nowMs(db))
+                .arg(qint64(m_leaseSeconds) * 1000));
+        insert.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
+        insert.bindText(4, m_owner).bindText(5, QSysInfo::machineHostName());
+        insert.bindInt(6, QCoreApplication::applicationPid()).bindInt(7, m_again ? 1 : 0);
+        insert.exec();
+    });
+    m_joined = true;
+    m_sinceRenewal.start();
+    m_renewTimer.start();
+    return fresh;
+}
+
+// The senders of the entry still at work; the rows of those that are gone are removed.
+QList<SenderRegistry::Other> SenderRegistry::othersAtWork()
+{
+    Database& db = Connections_DB::gConnection();
+    Statement rows = prepareForEntry(
+        QStringLiteral("SELECT Owner, Host, Pid, Again, LeasedUntil > %1 FROM SendSender WHERE %2")
+            .arg(DatabaseClock::nowMs(db), EntryWhere),
+        m_entry);
+    QList<Other> atWork;
+    QStringList gone;
+    const QString host = QSysInfo::machineHostName();
+    while (rows.step()) {
+        Other other{rows.text(0), rows.text(1), rows.integer(2), rows.integer(3) != 0};
+        const bool leased = rows.integer(4) != 0;
+        if (!leased || (other.host == host && processIsGone(other.pid)))
+            gone << other.owner;
+        else
+            atWork << other;
+    }
+    rows.reset();
+    for (const QString& owner : gone) {
+        Statement remove = db.prepare(QStringLiteral("DELETE FROM SendSender WHERE Owner=?"));
+        remove.bindText(1, owner).exec();
+    }
+    return atWork;
+}
+
+void SenderRegistry::refuseIfBusy(const QList<Other>& others) const
+{
+    for (const Other& other : others) {
+        const QString who =
+            QStringLiteral("the program with process id %1 on %2").arg(other.pid).arg(other.host);
+        if (!m_shared && !m_again) {
+            throw Error(ErrorCode::InUse,
+                        QStringLiteral("This broadcast entry is being sent by %1. On this "
+                                       "database one program at a time sends an entry; send it "
+                                       "when that one has stopped.")
+                            .arg(who));
+        }
+        if (m_again) {
+            throw Error(ErrorCode::InUse,
+                        QStringLiteral("This broadcast entry is being sent by %1. Sending it "
+                                       "again from the first member waits until no other "
+                                       "program sends it.")
+                            .arg(who));
+        }
+        if (other.again) {
+            throw Error(ErrorCode::InUse,
+                        QStringLiteral("This broadcast entry is being sent again from the first "
+                                       "member by %1; send it when that one has stopped.")
+                            .arg(who));
+        }
+    }
+}
+
+// No sender is at work: what runs before this one left behind is cleared. Claims of senders
+// that died go (their members are claimed afresh from the start of the list), and the total
+// is counted anew from the record, which is what all senders add to.
+void SenderRegistry::beginFreshRun()
+{
+    if (!m_shared)
+        return;
+    prepareForEntry(QStringLiteral("DELETE FROM SendClaim WHERE BroadGroup=?1 AND List_ID=?2 AND "
+                                   "Message=?3"),
+                    m_entry)
+        .exec();
+    Statement total = prepareForEntry(
+        QStringLiteral("UPDATE mainBroadGroup SET TotalSent = CAST((SELECT count(*) FROM sendlist "
+                       "s WHERE s.broadgroup=?1 AND s.list_id=?2 AND s.message=?3) AS TEXT) "
+                       "WHERE %1")
+            .arg(EntryWhere),
+        m_entry);
+    total.exec();
+}
+
+void SenderRegistry::renew()
+{
+    if (!m_joined)
+        return;
+    Database& db = Connections_DB::gConnection();
+    const QString until =
+        QStringLiteral("%1 + %2").arg(DatabaseClock::nowMs(db)).arg(qint64(m_leaseSeconds) * 1000);
+    try {
+        db.transaction([&] {
+            Statement sender = db.prepare(
+                QStringLiteral("UPDATE SendSender SET LeasedUntil = %1 WHERE Owner=?").arg(until));
+            sender.bindText(1, m_owner).exec();
+            if (!m_shared)
+                return;
+            // Claims of skipped members keep their mark (a lease that never runs out).
+            Statement claims =
+                db.prepare(QStringLiteral("UPDATE SendClaim SET LeasedUntil = %1 WHERE Owner=? AND "
+                                          "LeasedUntil < ?")
+                               .arg(until));
+            claims.bindText(1, m_owner).bindInt(2, SkippedMark).exec();
+        });
+        m_sinceRenewal.start();
+    } catch (const Error& error) {
+        emit renewFailed(error.fullText());
+    }
+}
+
+bool SenderRegistry::isOverdue() const
+{
+    return m_joined && m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000 / 2;
+}
+
+void SenderRegistry::leave()
+{
+    if (!m_joined)
+        return;
+    m_renewTimer.stop();
+    m_joined = false;
+    Database& db = Connections_DB::gConnection();
+    db.transaction([&] {
+        if (m_shared) {
+            Statement release =
+                db.prepare(QStringLiteral("UPDATE SendClaim SET LeasedUntil = 0 WHERE Owner=? AND "
+                                          "LeasedUntil < ?"));
+            release.bindText(1, m_owner).bindInt(2, SkippedMark).exec();
+        }
+        Statement remove = db.prepare(QStringLiteral("DELETE FROM SendSender WHERE Owner=?"));
+        remove.bindText(1, m_owner).exec();
+        // Senders of the entry that were killed leave their registration behind.
+        prepareForEntry(QStringLiteral("DELETE FROM SendSender WHERE %1 AND LeasedUntil < %2")
+                            .arg(EntryWhere, DatabaseClock::nowMs(db)),
+                        m_entry)
+            .exec();
+    });
+}
+
+} // namespace corvane

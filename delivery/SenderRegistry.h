@@ -1,0 +1,67 @@
+#pragma once
+
+#include "broadcast/EntryService.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace corvane {
+
+/// The programs sending one broadcast entry, kept in the database so that they know of each
+/// other. A sender joins before its run and leaves after it; while it runs it renews a lease,
+/// so that one that was killed is known to be gone once its lease has run out (or at once,
+/// when its process on this machine no longer exists).
+///
+/// Who may join: on the SQLite file one sender per entry; on a PostgreSQL database any number
+/// of senders that continue the entry (they share its members, see MemberClaims), but a
+/// sender that sends the entry again from the first member only alone.
+class SenderRegistry : public QObject
+{
+    Q_OBJECT
+public:
+    SenderRegistry(const EntryKey& entry, bool again, int leaseSeconds, QObject* parent = nullptr);
+    /// Leaves when still joined.
+    ~SenderRegistry() override;
+
+    /// Registers this sender and starts renewing its lease. Throws Error (InUse) with a
+    /// message that names the other sender when it may not join. Returns true when no other
+    /// sender is at work: a fresh run, whose leftovers of earlier runs (claims of senders that
+    /// are gone) were cleared.
+    bool join();
+    /// Ends the registration; claims this sender still holds go back to the others.
+    void leave();
+    bool isJoined() const { return m_joined; }
+    /// True when this sender shares the entry's members with others (PostgreSQL, continuing).
+    bool isShared() const { return m_shared; }
+    /// The name this sender's rows carry.
+    const QString& owner() const { return m_owner; }
+    int leaseSeconds() const { return m_leaseSeconds; }
+    /// Renews the lease of the registration and of the claims this sender holds.
+    void renew();
+    /// True when more than half the lease has passed since the last renewal (the program was
+    /// held up): claims may have passed to the other senders.
+    bool isOverdue() const;
+
+signals:
+    /// The lease could not be renewed (the database refused); the text says why.
+    void renewFailed(const QString& text);
+
+private:
+    struct Other;
+    QList<Other> othersAtWork();
+    void refuseIfBusy(const QList<Other>& others) const;
+    void beginFreshRun();
+
+    EntryKey m_entry;
+    bool m_again;
+    int m_leaseSeconds;
+    QString m_owner;
+    bool m_shared = false;
+    bool m_joined = false;
+    QTimer m_renewTimer;
+    QElapsedTimer m_sinceRenewal;
+};
+
+} // namespace corvane

@@ -1,0 +1,233 @@
+// One broadcast entry sent by several corvane-cli processes at once: on PostgreSQL they share
+// its members, each sent exactly once, also when one of them is killed; on the SQLite file a
+// second sender of the same entry is refused.
+#include "support/SendFixture.h"
+
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
+#include "support/SmtpTestServer.h"
+#include "support/TestHome.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+constexpr int Members = 3000;
+
+// A corvane-cli send of the fixture's entry, running on its own. Its output goes to files: a
+// pipe the test reads only once the sender ends would fill up and hold the sender up.
+std::unique_ptr<QProcess> startSender(const QStringList& extra = {})
+{
+    static int number = 0;
+    auto sender = std::make_unique<QProcess>();
+    const QString base = TestHome::scratchFolder() + QStringLiteral("/sender%1").arg(++number);
+    sender->setStandardOutputFile(base + ".out");
+    sender->setStandardErrorFile(base + ".err");
+    sender->setProperty("output", base);
+    sender->start(CORVANE_CLI_PATH,
+                  QStringList{"--home", TestHome::appFolder(), "send", "Club", "L", "m.txt"} +
+                      extra);
+    EXPECT_TRUE(sender->waitForStarted(10000));
+    return sender;
+}
+
+struct Finished
+{
+    int status = -1;
+    QString out, err;
+};
+
+Finished finish(QProcess& sender)
+{
+    EXPECT_TRUE(sender.waitForFinished(240000)) << "a sender did not finish";
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString base = sender.property("output").toString();
+    return {sender.exitCode(), read(base + ".out"), read(base + ".err")};
+}
+
+long long sentFigure(const QString& out)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^sent: (\\d+)$"), QRegularExpression::MultilineOption)
+            .match(out);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+long long scalar(const QString& sql)
+{
+    Connections_DB::OpenDatabase();
+    return Connections_DB::gConnection().scalar(sql).toLongLong();
+}
+
+// Waits until the database shows the condition (another process's progress).
+bool waitUntil(const QString& sql)
+{
+    const QDeadlineTimer limit(60000);
+    while (scalar(sql) == 0) {
+        if (limit.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Every member got exactly one copy.
+void expectEachMemberOnce(const SmtpTestServer& server)
+{
+    QMap<QString, int> copies;
+    for (const auto& message : server.messages()) {
+        for (const QString& to : message.rcptTos)
+            ++copies[to.toLower()];
+    }
+    EXPECT_EQ(copies.size(), Members);
+    int repeated = 0;
+    for (auto it = copies.begin(); it != copies.end(); ++it) {
+        if (it.value() != 1 && ++repeated <= 5)
+            ADD_FAILURE() << it.key().toStdString() << " got " << it.value() << " copies";
+    }
+    EXPECT_EQ(repeated, 0);
+}
+
+void makeBroadcast(int port)
+{
+    SendFixture::makeList("L", SendFixture::numbered(Members));
+    SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi <<FirstName>>"), port);
+    Connections_DB::CloseDatabase();
+}
+
+void expectTotals(long long sentBySenders)
+{
+    EXPECT_EQ(sentBySenders, Members);
+    const CliRun entries = runCli({"entries", "Club"});
+    EXPECT_TRUE(entries.out.contains(QStringLiteral("L\tm.txt\t%1\t").arg(Members)))
+        << entries.out.toStdString();
+    // Nothing of the run is left: no claims, no registered senders.
+    EXPECT_EQ(scalar("SELECT count(*) FROM SendClaim"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM SendSender"), 0);
+}
+
+} // namespace
+
+class SharedSendOnPostgres : public EngineTest
+{
+};
+INSTANTIATE_TEST_SUITE_P(Engines, SharedSendOnPostgres, testing::Values(Engine::Postgres),
+                         engineName);
+
+TEST_P(SharedSendOnPostgres, ThreeSendersSendEachMemberExactlyOnce)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    makeBroadcast(server.port());
+
+    std::vector<std::unique_ptr<QProcess>> senders;
+    for (int i = 0; i < 3; ++i)
+        senders.push_back(startSender());
+    long long sent = 0;
+    for (auto& sender : senders) {
+        const Finished done = finish(*sender);
+        EXPECT_EQ(done.status, 0) << done.err.toStdString();
+        sent += sentFigure(done.out);
+    }
+    expectEachMemberOnce(server);
+    expectTotals(sent);
+}
+
+TEST_P(SharedSendOnPostgres, AKilledSendersMembersPassToTheOthersWhenItsLeaseRunsOut)
+{
+    // The first member's recipient is never answered the first time: the sender that takes it
+    // holds its claims without sending anything until it is killed.
+    SmtpTestServer::Options options;
+    options.holdRcptOnce = {"m0@x.org"};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning());
+    makeBroadcast(server.port());
+
+    auto victim = startSender({"--lease", "2"});
+    ASSERT_TRUE(waitUntil("SELECT count(*) FROM SendClaim WHERE MemberRow IS NOT NULL"));
+    std::vector<std::unique_ptr<QProcess>> senders;
+    for (int i = 0; i < 2; ++i)
+        senders.push_back(startSender({"--lease", "2"}));
+    // The others are at work beside it before it dies.
+    ASSERT_TRUE(waitUntil("SELECT count(*) FROM sendlist"));
+    victim->kill(); // SIGKILL: its claims stay until their lease runs out
+    victim->waitForFinished(10000);
+
+    long long sent = 0;
+    for (auto& sender : senders) {
+        const Finished done = finish(*sender);
+        EXPECT_EQ(done.status, 0) << done.err.toStdString();
+        sent += sentFigure(done.out);
+    }
+    expectEachMemberOnce(server);
+    expectTotals(sent);
+}
+
+TEST_P(SharedSendOnPostgres, SendingAgainWaitsForTheOtherSenders)
+{
+    SmtpTestServer::Options options;
+    options.holdRcptOnce = {"m0@x.org"};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    Connections_DB::CloseDatabase();
+
+    auto busy = startSender();
+    ASSERT_TRUE(waitUntil("SELECT count(*) FROM SendClaim"));
+    const CliRun again = runCli({"send", "Club", "L", "m.txt", "--again"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains("Sending it again from the first member waits until no other "
+                                   "program sends it."))
+        << again.err.toStdString();
+    busy->kill();
+    busy->waitForFinished(10000);
+    EXPECT_EQ(server.messages().size(), 0);
+}
+
+// On the SQLite file one program at a time sends an entry; one that was killed is known to be
+// gone at once (its process no longer exists), so the next send goes ahead.
+TEST(SharedSendOnSqlite, ASecondSenderOfTheEntryIsRefusedWithAClearMessage)
+{
+    SmtpTestServer::Options options;
+    options.holdRcptOnce = {"m0@x.org"};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    Connections_DB::CloseDatabase();
+
+    auto busy = startSender();
+    ASSERT_TRUE(waitUntil("SELECT count(*) FROM SendSender"));
+    for (const QStringList& extra : {QStringList{}, QStringList{"--again"}}) {
+        const CliRun second = runCli(QStringList{"send", "Club", "L", "m.txt"} + extra);
+        EXPECT_EQ(second.status, 1);
+        EXPECT_TRUE(second.err.contains(
+            QStringLiteral("This broadcast entry is being sent by the program with process id %1")
+                .arg(busy->processId())))
+            << second.err.toStdString();
+        EXPECT_TRUE(second.out.endsWith("sent: 0\nskipped: 0\n")) << second.out.toStdString();
+    }
+    busy->kill();
+    busy->waitForFinished(10000);
+
+    const CliRun after = runCli({"send", "Club", "L", "m.txt"});
+    EXPECT_EQ(after.status, 0) << after.err.toStdString();
+    EXPECT_EQ(server.messages().size(), 3);
+}
