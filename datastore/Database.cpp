@@ -38,6 +38,11 @@ Statement Database::prepare(const QString& sql)
     return Statement(m_engine->prepare(sql));
 }
 
+Statement Database::prepareStreaming(const QString& sql)
+{
+    return Statement(m_engine->prepareStreaming(sql));
+}
+
 std::unique_ptr<BulkInsert> Database::bulkInsert(const QString& table, const QStringList& columns)
 {
     return m_engine->bulkInsert(table, columns);

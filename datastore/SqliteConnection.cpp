@@ -136,6 +136,12 @@ std::unique_ptr<StatementEngine> SqliteConnection::prepare(const QString& sql)
     return std::make_unique<SqliteStatement>(m_db, sql);
 }
 
+std::unique_ptr<StatementEngine> SqliteConnection::prepareStreaming(const QString& sql)
+{
+    // SQLite hands out rows one by one anyway.
+    return prepare(sql);
+}
+
 std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const QString& table,
                                                          const QStringList& columns)
 {

@@ -1,7 +1,8 @@
-// Bulk inserts (prepared inserts on SQLite, COPY FROM STDIN on PostgreSQL): every value arrives
-// byte for byte, empty stays empty, and an abandoned one leaves nothing behind.
-#include "datastore/BulkInsert.h"
+// Bulk inserts (prepared inserts on SQLite, COPY FROM STDIN on PostgreSQL) and streamed queries
+// (COPY TO STDOUT on PostgreSQL): every value travels byte for byte, empty stays empty and
+// NULL stays NULL, and an abandoned transfer leaves the connection working.
 #include "core/Error.h"
+#include "datastore/BulkInsert.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTable.h"
@@ -18,6 +19,9 @@ using namespace corvane;
 namespace {
 
 class BulkInsertTest : public test::EngineTest
+{
+};
+class StreamingQueryTest : public test::EngineTest
 {
 };
 
@@ -57,6 +61,33 @@ long long rowsOfTemp(Database& db)
 } // namespace
 
 CORVANE_ON_BOTH_ENGINES(BulkInsertTest);
+CORVANE_ON_BOTH_ENGINES(StreamingQueryTest);
+
+namespace {
+
+// Every awkward value as a member of list, in table order, and a member of another list.
+void storeAwkwardMembers(Database& db, const QString& list)
+{
+    db.transaction([&] {
+        const auto rows = db.bulkInsert(
+            QStringLiteral("Emails"),
+            {QStringLiteral("List_ID"), QStringLiteral("EmailAdd"), QStringLiteral("FirstName")});
+        const QByteArray name = list.toUtf8();
+        for (const AwkwardValue& awkward : AwkwardValues) {
+            rows->add(name.constData());
+            rows->add(awkward.name);
+            rows->add(awkward.value);
+            rows->endRow();
+            rows->add("other");
+            rows->add("other@example.com");
+            rows->add(awkward.value);
+            rows->endRow();
+        }
+        rows->finish();
+    });
+}
+
+} // namespace
 
 TEST_P(BulkInsertTest, EveryValueArrivesByteForByteAndEmptyIsNotNull)
 {
@@ -149,4 +180,57 @@ TEST_P(BulkInsertTest, AFailureOfTheServerReachesTheCaller)
             << error.description().toStdString();
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM ImportTemp")).toLongLong(), 0);
+}
+
+TEST_P(StreamingQueryTest, RowsComeBackByteForByteInOrderWithNullsAndACaseBlindParameter)
+{
+    Database& db = Connections_DB::gConnection();
+    storeAwkwardMembers(db, QStringLiteral("Awkward"));
+    Statement rows = db.prepareStreaming(QStringLiteral(
+        "SELECT EmailAdd, FirstName, LastName FROM Emails WHERE List_ID=? ORDER BY rowid"));
+    rows.bindText(1, QStringLiteral("AWKWARD"));
+    for (const AwkwardValue& awkward : AwkwardValues) {
+        SCOPED_TRACE(awkward.name);
+        ASSERT_TRUE(rows.step());
+        ASSERT_EQ(rows.columnCount(), 3);
+        EXPECT_EQ(rows.utf8(0), awkward.name);
+        EXPECT_EQ(rows.utf8(1), awkward.value);
+        EXPECT_EQ(rows.text(1), QString::fromStdString(awkward.value));
+        EXPECT_FALSE(rows.isNull(1)) << "an empty value must not become NULL";
+        EXPECT_TRUE(rows.isNull(2));
+        EXPECT_FALSE(rows.value(2).isValid());
+    }
+    EXPECT_FALSE(rows.step());
+}
+
+TEST_P(StreamingQueryTest, AQueryLeftEarlyLeavesTheConnectionWorking)
+{
+    Database& db = Connections_DB::gConnection();
+    for (int i = 0; i < 20; ++i)
+        storeAwkwardMembers(db, QStringLiteral("Awkward"));
+    {
+        Statement rows = db.prepareStreaming(
+            QStringLiteral("SELECT EmailAdd FROM Emails WHERE List_ID=? ORDER BY rowid"));
+        rows.bindText(1, QStringLiteral("Awkward"));
+        ASSERT_TRUE(rows.step());
+        EXPECT_EQ(rows.utf8(0), AwkwardValues[0].name);
+    }
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT count(*) FROM Emails WHERE List_ID='other'")).toLongLong(),
+        20 * std::size(AwkwardValues));
+}
+
+TEST_P(StreamingQueryTest, AFailingQueryReportsTheEngineError)
+{
+    Database& db = Connections_DB::gConnection();
+    // SQLite refuses the text when it is prepared, PostgreSQL when the rows are asked for.
+    EXPECT_THROW(
+        {
+            Statement rows = db.prepareStreaming(
+                QStringLiteral("SELECT EmailAdd FROM NoSuchTable WHERE List_ID=?"));
+            rows.bindText(1, QStringLiteral("x"));
+            rows.step();
+        },
+        Error);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 1")).toLongLong(), 1);
 }
