@@ -4,7 +4,8 @@
 # import into a fresh database):
 #  1. CSV import into an empty list  vs  \copy into a temporary staging table + one
 #     INSERT ... SELECT into Emails, in one psql session;
-#  2. CSV export of the imported list vs  \copy (SELECT the same 13 columns) TO a CSV file.
+#  2. text import of the same file    vs  the same reference;
+#  3. CSV export of the imported list vs  \copy (SELECT the same 13 columns) TO a CSV file.
 # Usage: bench/transfer/postgres.sh CLI MEMBERS_CSV WORK_FOLDER
 # (run.sh calls it with its release corvane-cli and its generated file).
 set -euo pipefail
@@ -67,15 +68,15 @@ seconds() {   # COMMAND...: elapsed seconds of one run
     /usr/bin/time -f "%e" -o "$work/pg-time" "$@" > /dev/null
     cat "$work/pg-time"
 }
-# best KIND: the best of three runs of an import (KIND ours or reference) into fresh
+# best_import KIND: the best of three runs of an import (KIND csv, text or reference) into fresh
 # databases; leaves the last database's URL in the file $work/pg-last-KIND.
 best_import() {
     local result="" run url
     for _ in 1 2 3; do
         url=$(fresh)
-        if [ "$1" = ours ]; then
+        if [ "$1" != reference ]; then
             run=$(seconds "$cli" --home "$work/pg-home" --database "$url" import Bench \
-                "$members_csv" --format csv)
+                "$members_csv" --format "$1")
         else
             run=$(seconds psql -q -X -v ON_ERROR_STOP=1 "$url" \
                 -c "CREATE TEMP TABLE staging (a text, b text, c text, d text, e text)" \
@@ -103,8 +104,10 @@ row() {   # name ours reference goal
 
 reference=$(best_import reference)
 reference_url=$(cat "$work/pg-last-reference")
-ours=$(best_import ours)
-ours_url=$(cat "$work/pg-last-ours")
+ours=$(best_import csv)
+ours_url=$(cat "$work/pg-last-csv")
+text=$(best_import text)
+text_url=$(cat "$work/pg-last-text")
 
 columns="emailadd,firstname,lastname,data1,data2,data3,data4,data5,data6,data7,data8,data9,data10"
 export_ref=$(best_of_three psql -q -X "$ours_url" -c "\\copy (SELECT $columns FROM emails WHERE \
@@ -114,7 +117,8 @@ export_ours=$(best_of_three "$cli" --home "$work/pg-home" --database "$ours_url"
 
 echo "PostgreSQL $("$bin/postgres" --version | awk '{ print $3 }') on 127.0.0.1:$port"
 row "CSV import (PostgreSQL)" "$ours" "$reference" "1.5"
+row "text import (PostgreSQL)" "$text" "$reference" "2"
 row "CSV export (PostgreSQL)" "$export_ours" "$export_ref" "1.5"
 count() { psql -q -X -t -A "$1" -c "SELECT count(*) FROM emails"; }
-echo "members imported: corvane $(count "$ours_url"), reference $(count "$reference_url")"
+echo "members imported: csv $(count "$ours_url"), text $(count "$text_url"), reference $(count "$reference_url")"
 echo "export sizes: corvane $(stat -c %s "$work/pg-out.csv") bytes, psql $(stat -c %s "$work/pg-ref.csv") bytes"
