@@ -17,7 +17,8 @@ class PostgresConnection;
 /// them while the program takes them one by one, so memory stays flat and neither side waits
 /// for the other, however many rows there are. COPY takes no parameters: each bound value is
 /// handed to the server first as a setting of this connection (set_config, itself a bound
-/// parameter) that the query reads in its place, as a text compared without regard to case.
+/// parameter) that the query reads in its place, as a text compared without regard to case
+/// (so the query's text holds no $ of its own: every $N is taken for a parameter).
 /// Column names and types are not known; values come back as texts. While rows are pending
 /// the connection runs nothing else; a statement dropped early cancels the rest.
 class PostgresCopyOut : public StatementEngine
