@@ -1,6 +1,7 @@
 #include "datastore/Database.h"
 
 #include "core/Error.h"
+#include "datastore/BulkInsert.h"
 #include "datastore/DatabaseLocation.h"
 #include "datastore/PostgresConnection.h"
 #include "datastore/Schema.h"
@@ -35,6 +36,16 @@ void Database::exec(const QString& sql)
 Statement Database::prepare(const QString& sql)
 {
     return Statement(m_engine->prepare(sql));
+}
+
+Statement Database::prepareStreaming(const QString& sql)
+{
+    return Statement(m_engine->prepareStreaming(sql));
+}
+
+std::unique_ptr<BulkInsert> Database::bulkInsert(const QString& table, const QStringList& columns)
+{
+    return m_engine->bulkInsert(table, columns);
 }
 
 QVariant Database::scalar(const QString& sql)

@@ -9,6 +9,7 @@
 
 namespace corvane {
 
+class BulkInsert;
 class Error;
 class Statement;
 
@@ -38,6 +39,15 @@ public:
     void exec(const QString& sql);
     /// Prepares a statement on this connection.
     Statement prepare(const QString& sql);
+    /// Prepares a query whose rows are walked once, in order, without holding them all in
+    /// memory at any point, however many there are (an export): on PostgreSQL the rows stream
+    /// through COPY TO STDOUT, its parameters are texts compared without regard to case, its
+    /// values come back as texts and its column names are unknown; nothing else may run on
+    /// the connection until the last row was read or the statement is gone.
+    Statement prepareStreaming(const QString& sql);
+    /// Starts appending many rows to the columns of a table, inside a transaction, in the
+    /// engine's fastest way (see BulkInsert).
+    std::unique_ptr<BulkInsert> bulkInsert(const QString& table, const QStringList& columns);
     /// The first column of the first row of a query, or a null QVariant when there is none.
     QVariant scalar(const QString& sql);
     /// Runs work inside one transaction: committed when it returns, rolled back when it throws

@@ -8,6 +8,7 @@
 
 namespace corvane {
 
+class BulkInsert;
 class Error;
 class StatementEngine;
 
@@ -27,6 +28,12 @@ public:
     /// Runs one statement and ignores any failure (cleaning up).
     virtual void execQuietly(const QString& sql) = 0;
     virtual std::unique_ptr<StatementEngine> prepare(const QString& sql) = 0;
+    /// Prepares a query whose rows are walked once, in order, however many there are (see
+    /// Database::prepareStreaming).
+    virtual std::unique_ptr<StatementEngine> prepareStreaming(const QString& sql) = 0;
+    /// Starts appending rows to the columns of a table (see BulkInsert).
+    virtual std::unique_ptr<BulkInsert> bulkInsert(const QString& table,
+                                                   const QStringList& columns) = 0;
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

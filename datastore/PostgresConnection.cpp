@@ -2,6 +2,8 @@
 
 #include "core/Error.h"
 #include "datastore/DatabaseLocation.h"
+#include "datastore/PostgresCopyIn.h"
+#include "datastore/PostgresCopyOut.h"
 #include "datastore/PostgresStatement.h"
 #include "datastore/SqlFunctions.h"
 
@@ -97,6 +99,17 @@ void PostgresConnection::execQuietly(const QString& sql)
 std::unique_ptr<StatementEngine> PostgresConnection::prepare(const QString& sql)
 {
     return std::make_unique<PostgresStatement>(*this, sql);
+}
+
+std::unique_ptr<StatementEngine> PostgresConnection::prepareStreaming(const QString& sql)
+{
+    return std::make_unique<PostgresCopyOut>(*this, sql);
+}
+
+std::unique_ptr<BulkInsert> PostgresConnection::bulkInsert(const QString& table,
+                                                           const QStringList& columns)
+{
+    return std::make_unique<PostgresCopyIn>(*this, table, columns);
 }
 
 QByteArray PostgresConnection::nextStatementName()

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "datastore/SqlFunctions.h"
+#include "datastore/SqliteBulkInsert.h"
 #include "datastore/SqliteStatement.h"
 
 #include <QFileInfo>
@@ -133,6 +134,18 @@ void SqliteConnection::execQuietly(const QString& sql)
 std::unique_ptr<StatementEngine> SqliteConnection::prepare(const QString& sql)
 {
     return std::make_unique<SqliteStatement>(m_db, sql);
+}
+
+std::unique_ptr<StatementEngine> SqliteConnection::prepareStreaming(const QString& sql)
+{
+    // SQLite hands out rows one by one anyway.
+    return prepare(sql);
+}
+
+std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const QString& table,
+                                                         const QStringList& columns)
+{
+    return std::make_unique<SqliteBulkInsert>(*this, table, columns);
 }
 
 void SqliteConnection::begin()

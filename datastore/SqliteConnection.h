@@ -18,6 +18,9 @@ public:
     void exec(const QString& sql) override;
     void execQuietly(const QString& sql) override;
     std::unique_ptr<StatementEngine> prepare(const QString& sql) override;
+    std::unique_ptr<StatementEngine> prepareStreaming(const QString& sql) override;
+    std::unique_ptr<BulkInsert> bulkInsert(const QString& table,
+                                           const QStringList& columns) override;
     void begin() override;
     void commit() override;
     void rollback() override;

@@ -3,10 +3,10 @@
 #include "core/Error.h"
 #include "core/FileErrors.h"
 #include "core/TextFileReader.h"
+#include "datastore/BulkInsert.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTable.h"
-#include "datastore/Statement.h"
 #include "transfer/CsvRecord.h"
 #include "transfer/ImportSupport.h"
 
@@ -18,6 +18,12 @@ namespace corvane {
 namespace {
 
 constexpr int MemberColumnCount = 13;
+const QStringList MemberColumns = {
+    QStringLiteral("EmailAdd"), QStringLiteral("FirstName"), QStringLiteral("LastName"),
+    QStringLiteral("data1"),    QStringLiteral("data2"),     QStringLiteral("data3"),
+    QStringLiteral("data4"),    QStringLiteral("data5"),     QStringLiteral("data6"),
+    QStringLiteral("data7"),    QStringLiteral("data8"),     QStringLiteral("data9"),
+    QStringLiteral("data10")};
 
 // File column of member column v (1 to 13): the chosen ones for the first three, the same
 // position for the data fields.
@@ -35,10 +41,10 @@ int sourceColumn(const CsvColumnMap& columns, int v)
     }
 }
 
-// Binds the thirteen member values of a record's fields (which stay unchanged until the
-// insert ran).
-void bindFields(Statement& insert, const std::vector<std::string>& fields,
-                const CsvColumnMap& columns)
+// Writes the thirteen member values of a record's fields as one row (the fields stay
+// unchanged until the row is written).
+void addMember(BulkInsert& rows, const std::vector<std::string>& fields,
+               const CsvColumnMap& columns)
 {
     for (int v = 1; v <= MemberColumnCount; ++v) {
         const auto column = std::size_t(sourceColumn(columns, v));
@@ -46,12 +52,13 @@ void bindFields(Statement& insert, const std::vector<std::string>& fields,
                                              ? std::string_view()
                                              : ImportSupport::trimSpaces(fields[column - 1]);
         try {
-            insert.bindUtf8(v, trimmed);
+            rows.add(trimmed);
         } catch (const Error&) {
             throw Error(FileError::BadFileFormat,
                         QStringLiteral("A value of the file cannot be stored."));
         }
     }
+    rows.endRow();
 }
 
 // Puts together the records of a file read line by line: a record whose enclosed field holds
@@ -139,23 +146,21 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
     db.transaction([&] {
-        Statement insert = db.prepare(QStringLiteral(
-            "INSERT INTO temp(EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,"
-            "data7,data8,data9,data10) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const auto rows = db.bulkInsert(QStringLiteral("temp"), MemberColumns);
         std::vector<std::string> fields;
         long long records = 0;
         RecordJoiner joiner([&](std::string_view record) {
             if (++records == 1 && columns.firstLineIsHeader)
                 return;
             CsvRecord::split(record, fields);
-            bindFields(insert, fields, columns);
-            insert.exec();
+            addMember(*rows, fields, columns);
             ++result.rowsStaged;
         });
         ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
             joiner.line(line, reader.lastLineEnd());
         });
         joiner.finish();
+        rows->finish();
     });
     ImportSupport::finish(result, progress);
     return result;

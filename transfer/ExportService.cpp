@@ -37,8 +37,9 @@ std::string_view columnText(const Statement& rows, int column)
 
 Statement memberRows(const QString& list, const char* fields)
 {
-    // rowid order is the order the members were added in, as the list editor shows them.
-    Statement rows = Connections_DB::gConnection().prepare(
+    // rowid order is the order the members were added in, as the list editor shows them. A
+    // list of millions streams from the database, whatever the engine.
+    Statement rows = Connections_DB::gConnection().prepareStreaming(
         QStringLiteral("SELECT %1 FROM Emails WHERE List_ID=? ORDER BY rowid")
             .arg(QLatin1String(fields)));
     rows.bindText(1, list);

@@ -2,11 +2,11 @@
 
 #include "core/TextFileReader.h"
 #include "datastore/AddressRules.h"
+#include "datastore/BulkInsert.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTable.h"
-#include "datastore/Statement.h"
 #include "transfer/ImportSupport.h"
 
 #include <quillet/FastCat.h>
@@ -39,14 +39,16 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
     db.transaction([&] {
-        Statement insert = db.prepare(QStringLiteral("INSERT INTO temp(EmailAdd) VALUES(?)"));
+        const auto rows = db.bulkInsert(QStringLiteral("temp"), {QStringLiteral("EmailAdd")});
         ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
             forEachAddress(QString::fromUtf8(line), [&](const QString& address) {
-                insert.bindText(1, address);
-                insert.exec();
+                const QByteArray bytes = address.toUtf8();
+                rows->add(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+                rows->endRow();
                 ++result.rowsStaged;
             });
         });
+        rows->finish();
     });
     ImportSupport::finish(result, progress);
     return result;

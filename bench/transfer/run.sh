@@ -5,6 +5,7 @@
 #  1. CSV import into an empty list  vs  ".import" into a table + one INSERT ... SELECT;
 #  2. text import of the same file    vs  the same reference;
 #  3. CSV export of the imported list vs  "sqlite3 -csv -header" writing the same 13 columns.
+# Then the same on a throwaway PostgreSQL server against psql's \copy (postgres.sh).
 # Usage: bench/transfer/run.sh [MEMBERS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -74,3 +75,6 @@ row "text import" "$text" "$reference" "2"
 row "CSV export" "$export_ours" "$export_ref" "1.5"
 echo "members imported: csv $(sqlite3 "$work/csv/email_list.db" "SELECT count(*) FROM Emails"), text $(sqlite3 "$work/text/email_list.db" "SELECT count(*) FROM Emails"), reference $(sqlite3 "$work/ref/email_list.db" "SELECT count(*) FROM Emails")"
 echo "export sizes: corvane $(stat -c %s "$work/out.csv") bytes, sqlite3 $(stat -c %s "$work/ref.csv") bytes"
+
+echo
+"$root/bench/transfer/postgres.sh" "$cli" "$work/members.csv" "$work"

@@ -1,10 +1,11 @@
-// Two corvane-cli imports on one database at once: the first is held between reading its file
-// and merging the rows while the second runs from start to end.
+// Two corvane-cli imports on one database at once, on each engine: the first is held between
+// reading its file and merging the rows while the second runs from start to end.
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
 #include "support/TestHome.h"
 
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <tuple>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -25,8 +29,17 @@ struct ImportCase
     const char* fileName;
 };
 
-class ConcurrentImport : public ::testing::TestWithParam<ImportCase>
+void PrintTo(const ImportCase& importCase, std::ostream* out)
 {
+    *out << importCase.format;
+}
+
+// Every format on every engine.
+class ConcurrentImport : public ::testing::TestWithParam<std::tuple<Engine, ImportCase>>
+{
+protected:
+    void SetUp() override { useEngine(std::get<0>(GetParam())); }
+    const ImportCase& importCase() const { return std::get<1>(GetParam()); }
 };
 
 QString writeFile(const QString& name, const QByteArray& bytes)
@@ -42,11 +55,12 @@ QString addressesOf(const QString& list)
 {
     Connections_DB::OpenDatabase();
     Statement rows = Connections_DB::gConnection().prepare(
-        "SELECT group_concat(EmailAdd, ' ') FROM (SELECT EmailAdd FROM Emails WHERE List_ID=? "
-        "ORDER BY rowid)");
+        "SELECT EmailAdd FROM Emails WHERE List_ID=? ORDER BY rowid");
     rows.bindText(1, list);
-    rows.step();
-    return rows.text(0);
+    QStringList addresses;
+    while (rows.step())
+        addresses << rows.text(0);
+    return addresses.join(' ');
 }
 
 bool waitForFile(const QString& path, QProcess& process)
@@ -66,11 +80,11 @@ TEST_P(ConcurrentImport, EachImportFillsItsOwnListAndLeavesNoRowsBehind)
     Connections_DB::OpenDatabase();
     ListCatalog::create("A", QString());
     ListCatalog::create("B", QString());
-    const QString format = GetParam().format;
-    const QString fileA = writeFile(QString("a") + GetParam().fileName,
+    const QString format = importCase().format;
+    const QString fileA = writeFile(QString("a") + importCase().fileName,
                                     "a1@a.example\r\na2@a.example\r\na3@a.example\r\n");
     const QString fileB =
-        writeFile(QString("b") + GetParam().fileName, "b1@b.example\r\nb2@b.example\r\n");
+        writeFile(QString("b") + importCase().fileName, "b1@b.example\r\nb2@b.example\r\n");
     Connections_DB::CloseDatabase();
 
     const QString pause = TestHome::scratchFolder() + "/pause";
@@ -100,8 +114,13 @@ TEST_P(ConcurrentImport, EachImportFillsItsOwnListAndLeavesNoRowsBehind)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM main.ImportTemp").toInt(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ConcurrentImport,
-                         ::testing::Values(ImportCase{"text", ".txt"}, ImportCase{"csv", ".csv"}),
-                         [](const auto& info) { return std::string(info.param.format); });
+INSTANTIATE_TEST_SUITE_P(
+    EnginesAndFormats, ConcurrentImport,
+    ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgres),
+                       ::testing::Values(ImportCase{"text", ".txt"}, ImportCase{"csv", ".csv"})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == Engine::Sqlite ? "Sqlite_" : "Postgres_") +
+               std::get<1>(info.param).format;
+    });
 
 } // namespace

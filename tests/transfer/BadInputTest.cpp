@@ -1,6 +1,8 @@
-// Files an import cannot take: a clear error, and the list exactly as before.
+// Files an import cannot take: a clear error, and the list exactly as before (on each engine:
+// PostgreSQL's bulk load is abandoned half way).
 #include "TransferFixture.h"
 
+#include "support/DatabaseEngines.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/ImportService.h"
 
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <tuple>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -44,11 +48,17 @@ QString hugeLine()
                                       "a@b.co\r\n" + QByteArray(3 * 1024 * 1024, 'x') + "\r\n");
 }
 
-class ImportRefuses : public ::testing::TestWithParam<BadFile>
+void PrintTo(const BadFile& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
+class ImportRefuses : public ::testing::TestWithParam<std::tuple<Engine, BadFile>>
 {
 protected:
     void SetUp() override
     {
+        useEngine(std::get<0>(GetParam()));
         TestData::list("people", {{"keep@b.co", "Keep", "Me", "d1"}});
         Connections_DB::gConnection().exec("INSERT INTO temp(EmailAdd) VALUES('x@y.zz')");
     }
@@ -56,7 +66,8 @@ protected:
 
 TEST_P(ImportRefuses, BothImportsWithAClearErrorAndLeaveTheListAlone)
 {
-    const QString path = GetParam().makeFile();
+    const BadFile& bad = std::get<1>(GetParam());
+    const QString path = bad.makeFile();
     const QStringList before = TransferFixture::allMemberRows();
     for (const bool csv : {false, true}) {
         try {
@@ -64,26 +75,35 @@ TEST_P(ImportRefuses, BothImportsWithAClearErrorAndLeaveTheListAlone)
                 CsvImportService::importCsv("people", path, CsvColumnMap{});
             else
                 ImportService::importText("people", path);
-            ADD_FAILURE() << GetParam().name << ": no error";
+            ADD_FAILURE() << bad.name << ": no error";
         } catch (const Error& error) {
-            EXPECT_EQ(error.number(), GetParam().error) << GetParam().name;
-            EXPECT_TRUE(error.description().contains(GetParam().words))
+            EXPECT_EQ(error.number(), bad.error) << bad.name;
+            EXPECT_TRUE(error.description().contains(bad.words))
                 << error.description().toStdString();
         }
-        EXPECT_EQ(TransferFixture::allMemberRows(), before) << GetParam().name;
+        EXPECT_EQ(TransferFixture::allMemberRows(), before) << bad.name;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ImportRefuses,
-    ::testing::Values(BadFile{"missing", missingFile, 53, "File not found"},
-                      BadFile{"folder", folderInsteadOfFile, 75, "cannot be read"},
-                      BadFile{"binary", binaryFile, 321, "is not a text file"},
-                      BadFile{"huge line", hugeLine, 321, "Line 2 of the file 'huge.csv'"}),
+    ::testing::Combine(
+        ::testing::Values(Engine::Sqlite, Engine::Postgres),
+        ::testing::Values(BadFile{"missing", missingFile, 53, "File not found"},
+                          BadFile{"folder", folderInsteadOfFile, 75, "cannot be read"},
+                          BadFile{"binary", binaryFile, 321, "is not a text file"},
+                          BadFile{"huge line", hugeLine, 321, "Line 2 of the file 'huge.csv'"})),
     [](const auto& info) {
-        QString name = info.param.name;
-        return name.replace(' ', '_').toStdString();
+        QString name = std::get<1>(info.param).name;
+        return (std::get<0>(info.param) == Engine::Sqlite ? "Sqlite_" : "Postgres_") +
+               name.replace(' ', '_').toStdString();
     });
+
+// Failures half way through an import, once on each engine.
+class BadInputOnEngines : public EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(BadInputOnEngines);
 
 TEST(BadInput, AStrayQuoteDoesNotStopTheCsvImport)
 {
@@ -101,7 +121,7 @@ TEST(BadInput, AStrayQuoteDoesNotStopTheCsvImport)
                    TransferFixture::row({"e@f.co", "Eve"}), TransferFixture::row({"g@h.co"})}));
 }
 
-TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)
+TEST_P(BadInputOnEngines, FileThatVanishesWhileItIsReadChangesNothing)
 {
     TestData::list("people", {{"keep@b.co"}});
     const QString path = TransferFixture::writeFile("in.txt", "a@b.co\r\nc@d.co\r\n");
@@ -121,7 +141,7 @@ TEST(BadInput, FileThatVanishesWhileItIsReadChangesNothing)
     EXPECT_EQ(TransferFixture::allMemberRows(), before);
 }
 
-TEST(BadInput, FileThatShrinksWhileItIsReadChangesNothing)
+TEST_P(BadInputOnEngines, FileThatShrinksWhileItIsReadChangesNothing)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "a@b.co\r\nc@d.co\r\n");
@@ -134,14 +154,12 @@ TEST(BadInput, FileThatShrinksWhileItIsReadChangesNothing)
     EXPECT_TRUE(TransferFixture::addresses("people").isEmpty());
 }
 
-TEST(BadInput, FailingMergeRollsBackAndLeavesTheListAlone)
+TEST_P(BadInputOnEngines, FailingMergeRollsBackAndLeavesTheListAlone)
 {
     TestData::list("people", {{"keep@b.co"}});
     const QStringList before = TransferFixture::allMemberRows();
     // A trigger that refuses the new rows makes the last statement of the merge fail.
-    Connections_DB::gConnection().exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON Emails WHEN NEW.EmailAdd='bad@b.co' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseWrites("Emails", "INSERT", "refused", "NEW.EmailAdd='bad@b.co'");
     const QString path = TransferFixture::writeFile("in.txt", "ok@b.co bad@b.co\r\n");
     EXPECT_THROW(ImportService::importText("people", path), Error);
     EXPECT_EQ(TransferFixture::allMemberRows(), before);

@@ -1,6 +1,7 @@
 // The program's own CSV export read back by its CSV import: every value comes back exactly.
 #include "TransferFixture.h"
 
+#include "support/DatabaseEngines.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/ExportService.h"
 
@@ -89,3 +90,85 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A value as the CSV file holds it and as the list stores it.
+struct FileValue
+{
+    const char* name;
+    const char* inFile;
+    const char* stored;
+};
+
+// Values the bulk load of either engine must carry unchanged: COPY's own escapes and markers
+// among them.
+const FileValue FileValues[] = {
+    {"tab", "a\tb", "a\tb"},
+    {"only_tab", "\t", "\t"},
+    {"backslashes", "C:\\folder\\", "C:\\folder\\"},
+    {"backslash_n", "a\\nb", "a\\nb"},
+    {"null_marker", "\\N", "\\N"},
+    {"end_marker", "\\.", "\\."},
+    {"quotes", "\"say \"\"hi\"\", 'then' go\"", "say \"hi\", 'then' go"},
+    {"cr_lf", "\"first\r\nsecond\"", "first\r\nsecond"},
+    {"line_feed", "\"a\nb\"", "a\nb"},
+    {"comma", "\"Lee, Ann\"", "Lee, Ann"},
+    {"non_ascii", "Zoë 日本 “curly” 😀", "Zoë 日本 “curly” 😀"},
+    {"empty", "", ""},
+};
+
+class CsvImportExportOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(CsvImportExportOnEngines);
+
+} // namespace
+
+TEST_P(CsvImportExportOnEngines, AwkwardValuesComeBackUnchanged)
+{
+    // Each value as a first name, a data field and the last data field, as the export writes
+    // its file: the header, then CR LF before each member.
+    QByteArray file = "EmailAdd,FirstName,LastName,data1,data2,data3,data4,data5,data6,data7,"
+                      "data8,data9,data10";
+    QList<QStringList> expected;
+    int n = 0;
+    for (const FileValue& value : FileValues) {
+        const QByteArray address = "m" + QByteArray::number(++n) + "@example.com";
+        file += "\r\n" + address + ',' + value.inFile + ",Lee," + value.inFile + ",,,,,,,,," +
+                value.inFile;
+        const QString stored = QString::fromUtf8(value.stored);
+        expected << QStringList{QString::fromUtf8(address),
+                                stored,
+                                "Lee",
+                                stored,
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                stored};
+    }
+    TestData::list("people");
+    const QString in = TransferFixture::writeFile("in.csv", file);
+    CsvColumnMap columns;
+    columns.firstLineIsHeader = true;
+    EXPECT_EQ(CsvImportService::importCsv("people", in, columns).gained(), n);
+
+    const QList<QStringList> members = TransferFixture::members("people");
+    ASSERT_EQ(members.size(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(members[i], expected[i]) << FileValues[i].name;
+    // Empty fields are stored as empty texts, not as NULL.
+    EXPECT_EQ(Connections_DB::gConnection()
+                  .scalar("SELECT count(*) FROM Emails WHERE data5 IS NULL OR FirstName IS NULL")
+                  .toLongLong(),
+              0);
+
+    const QString out = TransferFixture::scratch("out.csv");
+    ExportService::exportList("people", out, ExportFormat::Csv);
+    EXPECT_EQ(TransferFixture::readFile(out), file);
+}
