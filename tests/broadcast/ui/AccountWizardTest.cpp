@@ -1,5 +1,5 @@
 #include "BroadcastUiSupport.h"
-#include "broadcast/PasswordVault.h"
+#include "core/PasswordVault.h"
 #include "broadcast/SendingPolicy.h"
 #include "broadcast/ui/SendingPolicyBox.h"
 #include "broadcast/ui/frmBroDelAcc.h"
