@@ -50,6 +50,7 @@ DatabasePasswordDialog::DatabasePasswordDialog(const QString& location, QWidget*
                         this, QStringLiteral("lblDatabase"));
     txtPassword = lineEdit(QStringLiteral("txtPassword"), this);
     txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setMinimumWidth(px(4800));
     cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setDefault(true); // Enter in the password box is OK
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);

@@ -63,6 +63,9 @@ private:
         if (!dialog || dialog->property("answered").toBool() || m_answers.empty())
             return;
         dialog->setProperty("answered", true);
+        if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS") && seen.isEmpty())
+            dialog->grab().save(qEnvironmentVariable("CORVANE_SCREENSHOTS") +
+                                "/database-password.png");
         auto* password = dialog->findChild<QLineEdit*>("txtPassword");
         seen << Seen{dialog->windowTitle(), dialog->findChild<QLabel*>("lblDatabase")->text(),
                      password->echoMode(),
@@ -138,8 +141,8 @@ TEST(DatabasePasswordDialog, AskedAtStartUntilTheServerTakesIt)
         EXPECT_EQ(Connections_DB::IsOpen(), c.opens);
         EXPECT_EQ(DatabasePassword::stored(url), c.opens ? Right : QString());
         QFile settings(DatabaseLocation::settingsFile());
-        settings.open(QIODevice::ReadOnly);
-        const QByteArray settingsText = settings.readAll();
+        const QByteArray settingsText =
+            settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
         const QString caption = app.main().windowTitle();
         if (c.opens)
             EXPECT_TRUE(caption.contains("PostgreSQL " + DatabaseLocation::serverDatabase(url)))
