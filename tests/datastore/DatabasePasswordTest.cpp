@@ -2,6 +2,7 @@
 // stored protected in the application folder's settings; never shown.
 #include "datastore/DatabasePassword.h"
 #include "core/Error.h"
+#include "core/PasswordVault.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseLocation.h"
@@ -207,4 +208,18 @@ TEST(DatabasePassword, UrlPasswordIsNeverShown)
     EXPECT_FALSE(DatabasePassword::isPasswordError(*failure));
     EXPECT_TRUE(failure->description().contains("no_such_database"));
     EXPECT_FALSE(failure->fullText().contains(Right)) << failure->fullText().toStdString();
+}
+
+// A stored value the vault can no longer read (another key) counts as none: asked for again.
+TEST(DatabasePassword, UnreadableStoredPasswordIsAskedForAgain)
+{
+    const QString url = PostgresTestServer::instance().createPasswordDatabase(Right);
+    DatabasePassword::checkAndStore(url, Right);
+    QFile::remove(PasswordVault::keyFile());
+    PasswordVault::protect("a new key");
+    EXPECT_EQ(DatabasePassword::stored(url), "");
+    const std::optional<Error> failure = openingFailure(url);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->description().contains("needs a password"))
+        << failure->fullText().toStdString();
 }
