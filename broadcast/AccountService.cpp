@@ -2,7 +2,7 @@
 
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/BroadcastSql.h"
-#include "broadcast/PasswordVault.h"
+#include "core/PasswordVault.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
 
@@ -17,7 +17,7 @@ void DeliveryAccount::setPassword(const QString& clear)
 
 QString DeliveryAccount::clearPassword() const
 {
-    return PasswordVault::unprotect(storedPassword);
+    return PasswordVault::unprotect(storedPassword, QStringLiteral("in the delivery account"));
 }
 
 namespace AccountService {

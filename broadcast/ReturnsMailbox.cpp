@@ -1,7 +1,7 @@
 #include "broadcast/ReturnsMailbox.h"
 
 #include "broadcast/BroadcastSql.h"
-#include "broadcast/PasswordVault.h"
+#include "core/PasswordVault.h"
 #include "datastore/Statement.h"
 
 namespace corvane {
@@ -13,7 +13,7 @@ void ReturnsMailboxSettings::setPassword(const QString& clear)
 
 QString ReturnsMailboxSettings::clearPassword() const
 {
-    return PasswordVault::unprotect(storedPassword);
+    return PasswordVault::unprotect(storedPassword, QStringLiteral("in the delivery account"));
 }
 
 namespace ReturnsMailbox {

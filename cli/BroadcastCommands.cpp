@@ -61,18 +61,6 @@ int groupDelete(Context& context)
     return 0;
 }
 
-// The first count lines of standard input, without their line ends (one reader, so that no
-// line is lost to another's buffer); passwords never appear on the command line or in any
-// output.
-QStringList passwordsFromStdin(int count)
-{
-    QTextStream in(stdin);
-    QStringList lines;
-    for (int n = 0; n < count; ++n)
-        lines << in.readLine();
-    return lines;
-}
-
 // The returns mailbox options of account-create; none given: no mailbox.
 std::optional<ReturnsMailboxSettings> returnsOptions(const Arguments& args)
 {

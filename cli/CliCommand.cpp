@@ -2,6 +2,9 @@
 #include "core/Error.h"
 #include "lists/ListCatalog.h"
 
+#include <QTextStream>
+
+#include <cstdio>
 #include <map>
 
 namespace corvane::cli {
@@ -104,6 +107,15 @@ QString existingList(const QString& name)
                     QStringLiteral("The list '%1' does not exist.").arg(name.trimmed()));
     }
     return ListCatalog::storedName(name);
+}
+
+QStringList passwordsFromStdin(int count)
+{
+    QTextStream in(stdin);
+    QStringList lines;
+    for (int n = 0; n < count; ++n)
+        lines << in.readLine();
+    return lines;
 }
 
 } // namespace corvane::cli

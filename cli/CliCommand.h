@@ -58,6 +58,11 @@ struct Registration
 /// is none.
 QString existingList(const QString& name);
 
+/// The first count lines of standard input, without their line ends (one reader, so that no
+/// line is lost to another's buffer): passwords never appear on the command line or in any
+/// output.
+QStringList passwordsFromStdin(int count);
+
 /// The registered command of that name, or nullptr.
 const Handler* findCommand(const QString& name);
 /// Usage lines of every command, sorted.

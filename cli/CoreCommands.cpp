@@ -1,9 +1,10 @@
-// The commands of the data store itself: version and init.
+// The commands of the data store itself: version, init, migrate and db-password.
 #include "cli/CliCommand.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseCopy.h"
 #include "datastore/DatabaseLocation.h"
+#include "datastore/DatabasePassword.h"
 
 namespace corvane::cli {
 namespace {
@@ -50,10 +51,32 @@ int migrate(Context& context)
     return 0;
 }
 
+// db-password --password-stdin: the PostgreSQL database's password, from the first line of
+// standard input (never the command line), checked by connecting and then stored protected
+// for the other commands. Nothing is printed, least of all the password.
+int dbPassword(Context& context)
+{
+    Arguments args(context.words, {}, {QStringLiteral("password-stdin")});
+    if (!args.has(QStringLiteral("password-stdin")) || !args.positional().isEmpty())
+        throw UsageError{QStringLiteral("db-password needs --password-stdin")};
+    const QString location = DatabaseLocation::current();
+    if (!DatabaseLocation::isPostgresUrl(location)) {
+        throw UsageError{QStringLiteral(
+            "db-password needs a PostgreSQL database (--database URL or the settings)")};
+    }
+    const QString password = passwordsFromStdin(1).value(0);
+    if (password.isEmpty())
+        throw UsageError{QStringLiteral("db-password found no password on standard input")};
+    DatabasePassword::checkAndStore(location, password);
+    return 0;
+}
+
 const Registration versionCommand(QStringLiteral("version"), QStringLiteral("version"), version);
 const Registration initCommand(QStringLiteral("init"), QStringLiteral("init"), init);
 const Registration migrateCommand(QStringLiteral("migrate"),
                                   QStringLiteral("migrate --to URL | --from URL"), migrate);
+const Registration dbPasswordCommand(QStringLiteral("db-password"),
+                                     QStringLiteral("db-password --password-stdin"), dbPassword);
 
 } // namespace
 } // namespace corvane::cli

@@ -25,8 +25,9 @@ private:
 
 /// Error numbers of the program's own failures (database engine errors keep SQLite's codes).
 namespace ErrorCode {
-constexpr long long DatabaseOpen = 3044; // the database file cannot be opened
-constexpr long long NotADatabase = 3343; // the file is not a database or is damaged
+constexpr long long DatabaseOpen = 3044;     // the database file cannot be opened
+constexpr long long DatabasePassword = 3029; // the database server's password is missing or wrong
+constexpr long long NotADatabase = 3343;     // the file is not a database or is damaged
 constexpr long long FileNotFound = 53;
 constexpr long long PathAccess = 75; // file or folder cannot be read or written
 constexpr long long InvalidArgument = 5;

@@ -4,6 +4,7 @@
 
 #include <QSettings>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace corvane::DatabaseLocation {
 namespace {
@@ -52,21 +53,34 @@ QString withoutPassword(const QString& location)
     if (!url.isValid())
         return location.section(QLatin1Char('@'), -1);
     url.setPassword(QString());
+    // libpq also takes the password as a parameter of the URL.
+    QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("password"))) {
+        query.removeAllQueryItems(QStringLiteral("password"));
+        url.setQuery(query);
+    }
     return url.toString();
 }
 
-QString describe(const QString& location)
+QString serverDatabase(const QString& location)
 {
-    if (!isPostgresUrl(location))
-        return location;
     const QUrl url(location);
-    QString text = QStringLiteral("PostgreSQL ");
+    if (!url.isValid())
+        return withoutPassword(location);
+    QString text;
     if (!url.userName().isEmpty())
         text += url.userName() + QLatin1Char('@');
     text += url.host();
     if (url.port() > 0)
         text += QLatin1Char(':') + QString::number(url.port());
     return text + url.path();
+}
+
+QString describe(const QString& location)
+{
+    if (!isPostgresUrl(location))
+        return location;
+    return QStringLiteral("PostgreSQL ") + serverDatabase(location);
 }
 
 QString captionSuffix(const QString& location)

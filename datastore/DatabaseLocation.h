@@ -19,8 +19,12 @@ void save(const QString& url);
 
 /// True for postgresql:// and postgres:// URLs.
 bool isPostgresUrl(const QString& location);
-/// The URL with any password taken out, for captions, messages and logs.
+/// The URL with any password taken out (user:password@ and a password= parameter), for
+/// captions, messages and logs.
 QString withoutPassword(const QString& location);
+/// The PostgreSQL database as people name it, "user@host:port/name" (parts the URL leaves out
+/// are left out), never with a password; the key of its stored password.
+QString serverDatabase(const QString& location);
 /// What a window shows of the database: "PostgreSQL user@host:port/name" or the file path.
 QString describe(const QString& location);
 /// What the main window's caption adds: nothing for the SQLite file (the usual case), else

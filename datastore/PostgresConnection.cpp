@@ -2,12 +2,15 @@
 
 #include "core/Error.h"
 #include "datastore/DatabaseLocation.h"
+#include "datastore/DatabasePassword.h"
 #include "datastore/PostgresCopyIn.h"
 #include "datastore/PostgresCopyOut.h"
 #include "datastore/PostgresStatement.h"
 #include "datastore/SqlFunctions.h"
 
 #include <libpq-fe.h>
+
+#include <QByteArray>
 
 namespace corvane {
 namespace {
@@ -37,18 +40,82 @@ QString messageOf(const PGresult* result, const PGconn* conn)
     return text.isEmpty() ? QStringLiteral("The database server did not answer.") : text;
 }
 
+// The password is handed to libpq as a parameter of its own after the URL (a later parameter
+// wins), never written into a connection string that could end up in a message.
+PGconn* connectWith(const QString& url, const QString& password)
+{
+    QByteArray target = url.toUtf8();
+    QByteArray secret = password.toUtf8();
+    const char* keywords[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
+    const char* values[] = {target.constData(), secret.constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, values, 1);
+    secret.fill('\0');
+    target.fill('\0');
+    return conn;
+}
+
+enum class Refusal { None, PasswordMissing, PasswordWrong };
+
+// Why the server turned a failed connection away, as far as the password goes. libpq tells
+// a missing password itself; a refused one only by the server's message.
+Refusal refusalOf(PGconn* conn)
+{
+    if (PQconnectionNeedsPassword(conn))
+        return Refusal::PasswordMissing;
+    if (PQconnectionUsedPassword(conn) &&
+        QByteArray(PQerrorMessage(conn)).contains("password authentication failed"))
+        return Refusal::PasswordWrong;
+    return Refusal::None;
+}
+
+Error openingError(const QString& url, const QString& reason, Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::PasswordMissing:
+        return Error(ErrorCode::DatabasePassword,
+                     QStringLiteral("The database %1 needs a password, and none is known (%2).")
+                         .arg(DatabaseLocation::serverDatabase(url), reason));
+    case Refusal::PasswordWrong:
+        return Error(ErrorCode::DatabasePassword,
+                     QStringLiteral("The database %1 refused the password (%2).")
+                         .arg(DatabaseLocation::serverDatabase(url), reason));
+    case Refusal::None:
+        break;
+    }
+    return Error(ErrorCode::DatabaseOpen, QStringLiteral("The database %1 cannot be opened (%2).")
+                                              .arg(DatabaseLocation::withoutPassword(url), reason));
+}
+
 } // namespace
 
 PostgresConnection::PostgresConnection(const QString& url)
 {
-    m_conn = PQconnectdb(url.toUtf8().constData());
+    m_conn = connectWith(url, QString());
+    // Only a password failure is worth a second attempt, and only with a stored password.
+    if (PQstatus(m_conn) != CONNECTION_OK && refusalOf(m_conn) != Refusal::None) {
+        const QString stored = DatabasePassword::stored(url);
+        if (!stored.isEmpty()) {
+            PQfinish(m_conn);
+            m_conn = connectWith(url, stored);
+        }
+    }
+    finishOpening(url);
+}
+
+PostgresConnection::PostgresConnection(const QString& url, const QString& password)
+{
+    m_conn = connectWith(url, password);
+    finishOpening(url);
+}
+
+void PostgresConnection::finishOpening(const QString& url)
+{
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const Refusal refusal = refusalOf(m_conn);
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw Error(ErrorCode::DatabaseOpen,
-                    QStringLiteral("The database %1 cannot be opened (%2).")
-                        .arg(DatabaseLocation::withoutPassword(url), reason));
+        throw openingError(url, reason, refusal);
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     PQsetClientEncoding(m_conn, "UTF8");

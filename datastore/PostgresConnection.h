@@ -13,7 +13,10 @@ struct pg_result;
 namespace corvane {
 
 /// A connection to a PostgreSQL database through libpq, named by a URL
-/// (postgresql://user@host:port/name; the password comes from ~/.pgpass or the URL). SQL texts
+/// (postgresql://user@host:port/name). The password comes from the URL, else from libpq's own
+/// sources (~/.pgpass, PGPASSWORD), else from the password stored for the database
+/// (DatabasePassword); a missing or refused password fails with ErrorCode::DatabasePassword.
+/// SQL texts
 /// are translated from the program's dialect (PostgresDialect); values are always bound
 /// parameters. Engine errors become corvane::Error with SQLite's numbers for the conditions
 /// the services test for (a unique name taken, a lock held too long) and PostgreSQL's message.
@@ -21,6 +24,8 @@ class PostgresConnection : public DatabaseEngine
 {
 public:
     explicit PostgresConnection(const QString& url);
+    /// Connects with this password only (it wins over one in the URL), to try a typed one.
+    PostgresConnection(const QString& url, const QString& password);
     ~PostgresConnection() override;
 
     Kind kind() const override { return Kind::Postgres; }
@@ -65,6 +70,9 @@ public:
     QByteArray nextStatementName();
 
 private:
+    /// Fails with the reason when the connection did not open; else sets the session up.
+    void finishOpening(const QString& url);
+
     pg_conn* m_conn = nullptr;
     long long m_changes = 0;
     int m_lockWait = 10 * 60 * 1000;

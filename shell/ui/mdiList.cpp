@@ -6,6 +6,7 @@
 #include "datastore/DatabaseLocation.h"
 #include "shell/ChildPlacement.h"
 #include "shell/ProgramInfo.h"
+#include "shell/ui/DatabasePasswordDialog.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ToolbarIcons.h"
 #include "shell/ui/WindowSizes.h"
@@ -267,6 +268,8 @@ void mdiList::refreshStatus()
 void mdiList::Load()
 {
     try {
+        // A PostgreSQL server that wants a password it lacks gets it asked for here.
+        DatabasePasswordDialog::openDatabase(this);
         const ProgramInfo info = ProgramInfo::read();
         setWindowTitle(QStringLiteral("Corvane ver ") + info.ver +
                        DatabaseLocation::captionSuffix(DatabaseLocation::current()));

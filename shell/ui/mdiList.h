@@ -33,7 +33,8 @@ public:
     /// The running main window, or nullptr when none exists (service tests, the CLI).
     static mdiList* instance();
 
-    /// Start-up work once the window exists: opens the database, shows "Corvane ver " + the
+    /// Start-up work once the window exists: opens the database (asking for the PostgreSQL
+    /// server's password when it lacks one, DatabasePasswordDialog), shows "Corvane ver " + the
     /// version in the caption, centres an active child and deletes the previous mail session
     /// log. A database failure is shown in a warning box; the window stays usable.
     void Load();

@@ -1,8 +1,8 @@
 // corvane-cli's broadcast commands, run as a real process on the test's application folder.
 #include "../broadcast/BroadcastFixtures.h"
-#include "broadcast/PasswordVault.h"
 #include "broadcast/SendingOptions.h"
 #include "broadcast/SendingPolicy.h"
+#include "core/PasswordVault.h"
 
 #include "broadcast/AccountDeliverability.h"
 #include "support/CliRunner.h"

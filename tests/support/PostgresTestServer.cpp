@@ -142,6 +142,15 @@ void PostgresTestServer::start()
         {QStringLiteral("-D"), data, QStringLiteral("-U"), QString::fromLatin1(DatabaseUser),
          QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"),
          QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
+    // One role must log in with its password: its line comes before initdb's trust lines, and
+    // the first line that matches decides.
+    QFile hba(data + QStringLiteral("/pg_hba.conf"));
+    hba.open(QIODevice::ReadOnly);
+    const QByteArray trusted = hba.readAll();
+    hba.close();
+    hba.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    hba.write("host all " + QByteArray(PasswordUser) + " 127.0.0.1/32 scram-sha-256\n" + trusted);
+    hba.close();
     // The configuration is written by root into the folder postgres owns; the server reads it.
     for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
         m_port = freePort();
@@ -204,6 +213,21 @@ QString PostgresTestServer::createDatabase()
         .arg(QString::fromLatin1(DatabaseUser))
         .arg(m_port)
         .arg(name);
+}
+
+QString PostgresTestServer::createPasswordDatabase(const QString& password)
+{
+    const QString user = QString::fromLatin1(PasswordUser);
+    if (!m_passwordUser) {
+        execute(adminUrl(), QStringLiteral("CREATE ROLE %1 LOGIN").arg(user));
+        m_passwordUser = true;
+    }
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    execute(adminUrl(), QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(user, quoted));
+    const QString name = QStringLiteral("corvane_test_%1").arg(++m_databases);
+    execute(adminUrl(), QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, user));
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(user).arg(m_port).arg(name);
 }
 
 } // namespace corvane::test

@@ -31,6 +31,10 @@ void TestHome::begin()
     setenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder()).constData(), 1);
     // The application folder's SQLite file unless the test chooses another engine.
     unsetenv("CORVANE_DATABASE");
+    // PostgreSQL passwords come only from what the test gives: not from the machine's
+    // ~/.pgpass or environment.
+    setenv("PGPASSFILE", QFile::encodeName(configFolder() + "/pgpass").constData(), 1);
+    unsetenv("PGPASSWORD");
 }
 
 void TestHome::end()

@@ -1,9 +1,9 @@
 #include "BroadcastUiSupport.h"
-#include "broadcast/PasswordVault.h"
 #include "broadcast/SendingPolicy.h"
 #include "broadcast/ui/SendingPolicyBox.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
+#include "core/PasswordVault.h"
 #include "shell/SessionState.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "broadcast/PasswordVault.h"
+#include "core/PasswordVault.h"
 
 #include "core/Error.h"
 
@@ -83,6 +83,14 @@ QByteArray key(bool createWhenMissing)
     return createKey(path);
 }
 
+Error unreadable(const QString& enterAgainWhere)
+{
+    QString text = QStringLiteral("The stored password cannot be read; please enter it again");
+    if (!enterAgainWhere.isEmpty())
+        text += QLatin1Char(' ') + enterAgainWhere;
+    return Error(VaultError, text + QLatin1Char('.'));
+}
+
 } // namespace
 
 QString keyFile()
@@ -112,7 +120,7 @@ QString protect(const QString& clear)
     return Prefix + QString::fromLatin1(sealed.toBase64());
 }
 
-QString unprotect(const QString& stored)
+QString unprotect(const QString& stored, const QString& enterAgainWhere)
 {
     if (!isProtected(stored))
         return stored;
@@ -120,8 +128,7 @@ QString unprotect(const QString& stored)
     const QByteArray secret = key(false);
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (secret.isEmpty() || sealed.size() < overhead) {
-        throw Error(VaultError, QStringLiteral("The stored password cannot be read; please "
-                                               "enter it again in the delivery account."));
+        throw unreadable(enterAgainWhere);
     }
     QByteArray clear(sealed.size() - overhead, '\0');
     const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
@@ -129,8 +136,7 @@ QString unprotect(const QString& stored)
             reinterpret_cast<unsigned char*>(clear.data()), in + crypto_secretbox_NONCEBYTES,
             (unsigned long long)(sealed.size() - crypto_secretbox_NONCEBYTES), in,
             reinterpret_cast<const unsigned char*>(secret.constData())) != 0) {
-        throw Error(VaultError, QStringLiteral("The stored password cannot be read; please "
-                                               "enter it again in the delivery account."));
+        throw unreadable(enterAgainWhere);
     }
     const QString result = QString::fromUtf8(clear);
     sodium_memzero(clear.data(), size_t(clear.size()));
