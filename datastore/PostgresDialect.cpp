@@ -177,6 +177,21 @@ private:
         return keywords.contains(out.mid(start, end - start).toLower());
     }
 
+    // rowid is never NULL: its term is left as it is, so that its order can come from an index.
+    static bool isRowidTerm(const QString& out, qsizetype lastStart, const QString& last)
+    {
+        if (last == QLatin1String("rowid"))
+            return true;
+        if (last != QLatin1String("asc") && last != QLatin1String("desc"))
+            return false;
+        qsizetype end = lastStart;
+        while (end > 0 && out[end - 1].isSpace())
+            --end;
+        return end >= 5 &&
+               out.mid(end - 5, 5).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 &&
+               (end == 5 || !isWordChar(out[end - 6]));
+    }
+
     // SQLite sorts NULL before every value, PostgreSQL after: each ORDER BY term says where.
     static void endOrderTerm(QString& out)
     {
@@ -187,7 +202,8 @@ private:
         while (start > 0 && isWordChar(out[start - 1]))
             --start;
         const QString last = out.mid(start, end - start).toLower();
-        if (last == QLatin1String("first") || last == QLatin1String("last"))
+        if (last == QLatin1String("first") || last == QLatin1String("last") ||
+            isRowidTerm(out, start, last))
             return;
         out.truncate(end);
         out += last == QLatin1String("desc") ? QStringLiteral(" NULLS LAST")

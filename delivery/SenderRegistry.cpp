@@ -8,6 +8,9 @@
 #include "delivery/MemberClaims.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QLockFile>
+#include <QStringList>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -16,6 +19,9 @@
 
 namespace corvane {
 namespace {
+
+// How long counting the total afresh waits for another program's write to the entry.
+constexpr int RecountWaitMs = 500;
 
 const QString EntryWhere = QStringLiteral("BroadGroup=?1 AND [List]=?2 AND Message=?3");
 
@@ -66,21 +72,30 @@ bool SenderRegistry::join()
 {
     Database& db = Connections_DB::gConnection();
     m_shared = db.isPostgres() && !m_again;
+    if (!db.isPostgres()) {
+        lockEntryFile(db);
+        m_joined = true;
+        return true;
+    }
     bool fresh = false;
     db.transaction([&] {
-        // Joins of one entry follow one another: the entry's row is locked until this one is
-        // committed (SQLite's writer lock does as much for the whole file).
-        if (db.isPostgres()) {
-            Statement lock = prepareForEntry(
-                QStringLiteral("SELECT 1 FROM mainBroadGroup WHERE %1 FOR UPDATE").arg(EntryWhere),
-                m_entry);
-            lock.step();
-        }
+        // Joins of one entry follow one another. An advisory lock, not the entry's row: a
+        // join never waits for another program's write to the entry.
+        Statement lock = prepareForEntry(
+            QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(lower(?1 || chr(10) || "
+                           "?2 || chr(10) || ?3), 0))"),
+            m_entry);
+        lock.step();
         const QList<Other> others = othersAtWork();
         refuseIfBusy(others);
         fresh = others.isEmpty();
-        if (fresh)
-            beginFreshRun();
+        if (fresh && m_shared) {
+            // Claims of senders that died go: their members are claimed afresh.
+            prepareForEntry(QStringLiteral("DELETE FROM SendClaim WHERE BroadGroup=?1 AND "
+                                           "List_ID=?2 AND Message=?3"),
+                            m_entry)
+                .exec();
+        }
         Statement insert = db.prepare(
             QStringLiteral("INSERT INTO SendSender (BroadGroup, [List], Message, Owner, Host, "
                            "Pid, Again, LeasedUntil) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, %1 + %2)")
@@ -94,7 +109,67 @@ bool SenderRegistry::join()
     m_joined = true;
     m_sinceRenewal.start();
     m_renewTimer.start();
+    if (fresh && m_shared)
+        recountTotal();
     return fresh;
+}
+
+// The SQLite file is one machine's: a lock file beside it, held while the run lasts, keeps a
+// second sender of the entry out without writing to the database (which another program may
+// hold for a long write). A lock left by a program that was killed is known to be stale.
+void SenderRegistry::lockEntryFile(const Database& db)
+{
+    const QString key =
+        QStringList{m_entry.group, m_entry.list, m_entry.message}.join(QLatin1Char('\n')).toLower();
+    const QString name = QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    m_lockFile = std::make_unique<QLockFile>(db.filePath() + QStringLiteral(".send-") + name +
+                                             QStringLiteral(".lock"));
+    m_lockFile->setStaleLockTime(0);
+    if (m_lockFile->tryLock(0))
+        return;
+    qint64 pid = 0;
+    QString host, application;
+    const bool known = m_lockFile->getLockInfo(&pid, &host, &application);
+    const QLockFile::LockError error = m_lockFile->error();
+    m_lockFile.reset();
+    if (error != QLockFile::LockFailedError) {
+        throw Error(ErrorCode::PathAccess,
+                    QStringLiteral("The lock file of this broadcast entry cannot be written "
+                                   "beside the database %1.")
+                        .arg(db.filePath()));
+    }
+    throw Error(
+        ErrorCode::InUse,
+        QStringLiteral("This broadcast entry is being sent by %1. On this database one "
+                       "program at a time sends an entry; send it when that one has "
+                       "stopped.")
+            .arg(known ? QStringLiteral("the program with process id %1 on %2").arg(pid).arg(host)
+                       : QStringLiteral("another program")));
+}
+
+// The total counted afresh from the record, which is what all senders add to. Skipped when
+// another program holds the entry's row: the records keep counting on from the stored figure.
+void SenderRegistry::recountTotal()
+{
+    Database& db = Connections_DB::gConnection();
+    const int usual = db.lockWait();
+    db.setLockWait(RecountWaitMs);
+    try {
+        prepareForEntry(
+            QStringLiteral("UPDATE mainBroadGroup SET TotalSent = CAST((SELECT count(*) FROM "
+                           "sendlist s WHERE s.broadgroup=?1 AND s.list_id=?2 AND "
+                           "s.message=?3) AS TEXT) WHERE %1")
+                .arg(EntryWhere),
+            m_entry)
+            .exec();
+    } catch (const Error& error) {
+        db.setLockWait(usual);
+        if (!db.isLockedOut(error))
+            throw;
+        return;
+    }
+    db.setLockWait(usual);
 }
 
 // The senders of the entry still at work; the rows of those that are gone are removed.
@@ -124,18 +199,13 @@ QList<SenderRegistry::Other> SenderRegistry::othersAtWork()
     return atWork;
 }
 
+// On a PostgreSQL database a sender that continues the entry joins the others, unless one of
+// them sends it again from the first member; that one goes only alone.
 void SenderRegistry::refuseIfBusy(const QList<Other>& others) const
 {
     for (const Other& other : others) {
         const QString who =
             QStringLiteral("the program with process id %1 on %2").arg(other.pid).arg(other.host);
-        if (!m_shared && !m_again) {
-            throw Error(ErrorCode::InUse,
-                        QStringLiteral("This broadcast entry is being sent by %1. On this "
-                                       "database one program at a time sends an entry; send it "
-                                       "when that one has stopped.")
-                            .arg(who));
-        }
         if (m_again) {
             throw Error(ErrorCode::InUse,
                         QStringLiteral("This broadcast entry is being sent by %1. Sending it "
@@ -152,29 +222,9 @@ void SenderRegistry::refuseIfBusy(const QList<Other>& others) const
     }
 }
 
-// No sender is at work: what runs before this one left behind is cleared. Claims of senders
-// that died go (their members are claimed afresh from the start of the list), and the total
-// is counted anew from the record, which is what all senders add to.
-void SenderRegistry::beginFreshRun()
-{
-    if (!m_shared)
-        return;
-    prepareForEntry(QStringLiteral("DELETE FROM SendClaim WHERE BroadGroup=?1 AND List_ID=?2 AND "
-                                   "Message=?3"),
-                    m_entry)
-        .exec();
-    Statement total = prepareForEntry(
-        QStringLiteral("UPDATE mainBroadGroup SET TotalSent = CAST((SELECT count(*) FROM sendlist "
-                       "s WHERE s.broadgroup=?1 AND s.list_id=?2 AND s.message=?3) AS TEXT) "
-                       "WHERE %1")
-            .arg(EntryWhere),
-        m_entry);
-    total.exec();
-}
-
 void SenderRegistry::renew()
 {
-    if (!m_joined)
+    if (!m_joined || m_lockFile)
         return;
     Database& db = Connections_DB::gConnection();
     const QString until =
@@ -201,7 +251,7 @@ void SenderRegistry::renew()
 
 bool SenderRegistry::isOverdue() const
 {
-    return m_joined && m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000 / 2;
+    return m_joined && !m_lockFile && m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000 / 2;
 }
 
 void SenderRegistry::leave()
@@ -210,6 +260,10 @@ void SenderRegistry::leave()
         return;
     m_renewTimer.stop();
     m_joined = false;
+    if (m_lockFile) {
+        m_lockFile.reset(); // unlocks
+        return;
+    }
     Database& db = Connections_DB::gConnection();
     db.transaction([&] {
         if (m_shared) {

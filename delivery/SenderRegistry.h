@@ -7,16 +7,23 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
+class QLockFile;
+
 namespace corvane {
+
+class Database;
 
 /// The programs sending one broadcast entry, kept in the database so that they know of each
 /// other. A sender joins before its run and leaves after it; while it runs it renews a lease,
 /// so that one that was killed is known to be gone once its lease has run out (or at once,
 /// when its process on this machine no longer exists).
 ///
-/// Who may join: on the SQLite file one sender per entry; on a PostgreSQL database any number
-/// of senders that continue the entry (they share its members, see MemberClaims), but a
-/// sender that sends the entry again from the first member only alone.
+/// Who may join: on the SQLite file one sender per entry (a lock file beside the database); on
+/// a PostgreSQL database (rows of SendSender) any number of senders that continue the entry
+/// (they share its members, see MemberClaims), but a sender that sends the entry again from
+/// the first member only alone.
 class SenderRegistry : public QObject
 {
     Q_OBJECT
@@ -52,7 +59,8 @@ private:
     struct Other;
     QList<Other> othersAtWork();
     void refuseIfBusy(const QList<Other>& others) const;
-    void beginFreshRun();
+    void lockEntryFile(const Database& db);
+    void recountTotal();
 
     EntryKey m_entry;
     bool m_again;
@@ -62,6 +70,7 @@ private:
     bool m_joined = false;
     QTimer m_renewTimer;
     QElapsedTimer m_sinceRenewal;
+    std::unique_ptr<QLockFile> m_lockFile; // the sender of the SQLite file
 };
 
 } // namespace corvane

@@ -13,47 +13,11 @@ cli="$1"
 members_csv="$2"
 work="$3"
 
-bin=""
-for folder in /usr/lib/postgresql/15/bin /usr/lib/postgresql/16/bin; do
-    [ -x "$folder/pg_ctl" ] && bin="$folder" && break
-done
-if [ -z "$bin" ]; then
-    echo "PostgreSQL figures skipped: postgresql-15 is not installed (scripts/install-deps.sh)"
-    exit 0
-fi
-
-# The server runs as the unprivileged postgres user when this script runs as root.
-as_server() {
-    if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
-server="$(mktemp -d)"
-chmod 700 "$server"
-[ "$(id -u)" = 0 ] && chown postgres: "$server"
-pid=""
-stop_server() {
-    if [ -n "$pid" ]; then
-        kill -INT "$pid" 2> /dev/null || true
-        while kill -0 "$pid" 2> /dev/null; do sleep 0.1; done
-    fi
-    rm -rf "$server"
-}
-trap stop_server EXIT
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-as_server "$bin/initdb" -D "$server/data" -U corvane --auth=trust --encoding=UTF8 --locale=C \
-    --no-sync > /dev/null
-cat > "$server/data/postgresql.auto.conf" <<CONF
-listen_addresses = '127.0.0.1'
-port = $port
-unix_socket_directories = ''
-fsync = off
-synchronous_commit = off
-full_page_writes = off
-CONF
-as_server "$bin/pg_ctl" -D "$server/data" -l "$server/server.log" -w -t 60 start > /dev/null
-pid=$(head -n 1 "$server/data/postmaster.pid")
-
-base="postgresql://corvane@127.0.0.1:$port"
+source "$(dirname "$0")/../support/postgres.sh"
+start_postgres || exit 0
+bin="$PG_BIN"
+port="$PG_PORT"
+base="$PG_BASE"
 echo 0 > "$work/pg-runs"
 # A fresh database with the program's tables and an empty list Bench; prints its URL.
 fresh() {

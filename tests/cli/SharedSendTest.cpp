@@ -11,6 +11,7 @@
 #include "support/TestHome.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -214,7 +215,12 @@ TEST(SharedSendOnSqlite, ASecondSenderOfTheEntryIsRefusedWithAClearMessage)
     Connections_DB::CloseDatabase();
 
     auto busy = startSender();
-    ASSERT_TRUE(waitUntil("SELECT count(*) FROM SendSender"));
+    // The sender holds the entry's lock file beside the database file.
+    const QDeadlineTimer limit(60000);
+    while (QDir(TestHome::appFolder()).entryList({"*.send-*.lock"}, QDir::Files).isEmpty()) {
+        ASSERT_FALSE(limit.hasExpired());
+        QThread::msleep(50);
+    }
     for (const QStringList& extra : {QStringList{}, QStringList{"--again"}}) {
         const CliRun second = runCli(QStringList{"send", "Club", "L", "m.txt"} + extra);
         EXPECT_EQ(second.status, 1);

@@ -8,6 +8,7 @@
 #include "delivery/SendEngine.h"
 #include "delivery/SmtpSession.h"
 #include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
@@ -75,11 +76,31 @@ QString scalar(const QString& sql)
     return Connections_DB::gConnection().scalar(sql).toString();
 }
 
+// Another program's long write that a record of the entry m.txt must wait for: on SQLite any
+// write transaction holds the file; on PostgreSQL one that changed the entry's row.
+void beginLongWrite(Database& other)
+{
+    if (other.isPostgres()) {
+        other.exec("BEGIN");
+        other.exec("UPDATE mainBroadGroup SET Subject = Subject WHERE Message = 'm.txt'");
+        return;
+    }
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, status) "
+               "VALUES ('Other', 'X', 'y.txt', 'z@x.org', '1')");
+}
+
 } // namespace
+
+// These run once on each database engine.
+class ConcurrentSends : public EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ConcurrentSends);
 
 // Two runs at once whose lists and positions once gave the same copy name ("a b"/"a_b" at the
 // same position, "a" at 12 and "a1" at 2): each copy stays its own member's until answered.
-TEST(ConcurrentSends, EveryCopyBelongsToOneRunAndOneMember)
+TEST_P(ConcurrentSends, EveryCopyBelongsToOneRunAndOneMember)
 {
     struct Case
     {
@@ -134,7 +155,7 @@ TEST(ConcurrentSends, EveryCopyBelongsToOneRunAndOneMember)
 }
 
 // A list name of 270 bytes once made the copy's name too long for the file system.
-TEST(ConcurrentSends, AListWithAVeryLongNameIsSent)
+TEST_P(ConcurrentSends, AListWithAVeryLongNameIsSent)
 {
     const QString name = QString(90, QChar(0x90E8)); // 90 CJK characters, 270 bytes in UTF-8
     SendFixture::makeList(name, SendFixture::numbered(2));
@@ -152,7 +173,7 @@ TEST(ConcurrentSends, AListWithAVeryLongNameIsSent)
 
 // A temp folder that cannot be made: the run fails with the reason instead of sending nothing
 // in silence.
-TEST(ConcurrentSends, ACopyThatCannotBePreparedIsAnErrorWithItsReason)
+TEST_P(ConcurrentSends, ACopyThatCannotBePreparedIsAnErrorWithItsReason)
 {
     SendFixture::makeList("L", SendFixture::numbered(2));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
@@ -176,7 +197,7 @@ TEST(ConcurrentSends, ACopyThatCannotBePreparedIsAnErrorWithItsReason)
     EXPECT_FALSE(run.log.isEmpty());
 }
 
-TEST(ConcurrentSends, CliReportsACopyThatCannotBePrepared)
+TEST_P(ConcurrentSends, CliReportsACopyThatCannotBePrepared)
 {
     SmtpTestServer server;
     ASSERT_TRUE(server.isRunning());
@@ -196,14 +217,12 @@ TEST(ConcurrentSends, CliReportsACopyThatCannotBePrepared)
 
 // Another connection holds the write lock until the engine says it is waiting: the message
 // that went out is recorded once the lock is free, and the run goes on.
-TEST(ConcurrentSends, RecordingWaitsForAnotherWriter)
+TEST_P(ConcurrentSends, RecordingWaitsForAnotherWriter)
 {
     SendFixture::makeList("L", SendFixture::numbered(2));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     Database other(Connections_DB::gConnection().filePath());
-    other.exec("BEGIN IMMEDIATE");
-    other.exec("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, status) "
-               "VALUES ('Other', 'X', 'y.txt', 'z@x.org', '1')");
+    beginLongWrite(other);
 
     auto server = std::make_shared<Script>();
     SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
@@ -224,14 +243,14 @@ TEST(ConcurrentSends, RecordingWaitsForAnotherWriter)
 }
 
 // Every connection waits for other writers long enough for the program's longest transaction.
-TEST(ConcurrentSends, ConnectionsWaitLongForOtherWriters)
+TEST(ConcurrentSendsOnSqlite, ConnectionsWaitLongForOtherWriters)
 {
     EXPECT_GE(scalar("PRAGMA busy_timeout").toInt(), 10 * 60 * 1000);
 }
 
 // corvane-cli send beside another program's long write: the record waits, the CLI says so, and
 // the run ends complete.
-TEST(ConcurrentSends, CliSendWaitsForAnotherWriterAndSaysSo)
+TEST_P(ConcurrentSends, CliSendWaitsForAnotherWriterAndSaysSo)
 {
     SmtpTestServer::Options slow;
     slow.delayAt = "data";
@@ -249,7 +268,7 @@ TEST(ConcurrentSends, CliSendWaitsForAnotherWriterAndSaysSo)
     // The first message is with the server (stored, its answer held back): nothing writes now.
     ASSERT_TRUE(waitFor([&] { return !server.messages().isEmpty(); }));
     Database other(file);
-    other.exec("BEGIN IMMEDIATE");
+    beginLongWrite(other);
     QByteArray out;
     ASSERT_TRUE(waitFor([&] {
         sender.waitForReadyRead(50);
@@ -262,6 +281,6 @@ TEST(ConcurrentSends, CliSendWaitsForAnotherWriterAndSaysSo)
     EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("Waiting for the database")) << out.toStdString();
     EXPECT_TRUE(out.endsWith("sent: 3\nskipped: 0\n")) << out.toStdString();
-    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "3");
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist WHERE broadgroup='Club'"), "3");
     EXPECT_EQ(server.messages().size(), 3);
 }

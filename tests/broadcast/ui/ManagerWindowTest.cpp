@@ -3,9 +3,12 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "lists/ListCatalog.h"
 #include "shell/SessionState.h"
 #include "shell/ui/WindowRoutes.h"
+#include "support/DatabaseEngines.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -310,4 +313,35 @@ TEST(ManagerWindowWithoutGroups, CheckEntryReadySaysNoGroupIsAvailable)
         EXPECT_EQ(ScriptedDialogs::get().lastText(), "No Broadcast group available!");
     }
     closeAllWindows();
+}
+
+// Two programs on one database (two desktops of a team), on either engine: an entry another
+// program adds is in the grid once the group is chosen again.
+class ManagerWindowBesideAnotherProgram : public EngineTest
+{
+protected:
+    void TearDown() override { closeAllWindows(); }
+};
+CORVANE_ON_BOTH_ENGINES(ManagerWindowBesideAnotherProgram);
+
+TEST_P(ManagerWindowBesideAnotherProgram, ChoosingTheGroupAgainShowsTheOtherProgramsEntries)
+{
+    TestData::numberedList("Zeta", 3);
+    TestData::numberedList("Beta", 2);
+    ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
+    ASSERT_EQ(EntryService::addList("G", "Zeta"), EntryService::AddOutcome::Added);
+    QPointer<frmBroadMgr> manager = new frmBroadMgr;
+    manager->show();
+    ASSERT_EQ(manager->itGrid1->rowCount(), 1);
+
+    Database other(Connections_DB::gConnection().filePath());
+    other.exec("INSERT INTO mainBroadGroup (BroadGroup, [List], Message) VALUES ('G', 'Beta', '')");
+    EXPECT_EQ(manager->itGrid1->rowCount(), 1); // nothing changes by itself
+
+    manager->itCombo1->setCurrentIndex(manager->itCombo1->findText("G"));
+    emit manager->itCombo1->activated(manager->itCombo1->currentIndex());
+    ASSERT_EQ(manager->itGrid1->rowCount(), 2);
+    EXPECT_EQ(manager->cellText(1, 2), "Beta");
+    EXPECT_EQ(manager->cellText(2, 2), "Zeta");
+    delete manager.data();
 }
