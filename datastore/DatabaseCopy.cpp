@@ -21,6 +21,14 @@ long long rowCount(Database& db, const QString& table)
     return db.scalar(QStringLiteral("SELECT count(*) FROM [%1]").arg(table)).toLongLong();
 }
 
+// The senders of a broadcast under way and their claims belong to that run on that
+// database, not to what is copied.
+bool isRunState(const QString& table)
+{
+    return table.compare(QLatin1String("SendSender"), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String("SendClaim"), Qt::CaseInsensitive) == 0;
+}
+
 // The source's tables that the target has too, spelled as the SQLite side spells them.
 QStringList sharedTables(Database& source, Database& target)
 {
@@ -28,6 +36,8 @@ QStringList sharedTables(Database& source, Database& target)
     const QStringList sourceTables = source.engine().tables();
     QStringList shared;
     for (const QString& table : sourceTables) {
+        if (isRunState(table))
+            continue;
         for (const QString& other : targetTables) {
             if (table.compare(other, Qt::CaseInsensitive) == 0)
                 shared << (source.isPostgres() ? other : table);

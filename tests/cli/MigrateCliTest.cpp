@@ -60,6 +60,9 @@ TEST(MigrateCli, ThereAndBackKeepsEveryTableAndMember)
           "DeliverAccount\t1\n", "SMTPoption\t1\n", "sendlist\t1\n", "proginfo\t1\n"}) {
         EXPECT_TRUE(to.out.contains(line)) << line << " in " << to.out.toStdString();
     }
+    // The senders of a run under way belong to their own database.
+    EXPECT_FALSE(to.out.contains("SendClaim")) << to.out.toStdString();
+    EXPECT_FALSE(to.out.contains("SendSender")) << to.out.toStdString();
     // The server's database answers as the file did.
     EXPECT_EQ(runCli({"--database", url, "lists"}).out, lists);
     EXPECT_EQ(runCli({"--database", url, "members", "friends"}).out, friends);

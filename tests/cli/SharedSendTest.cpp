@@ -105,9 +105,18 @@ void expectEachMemberOnce(const SmtpTestServer& server)
     EXPECT_EQ(repeated, 0);
 }
 
-void makeBroadcast(int port)
+// A server that never answers the first recipient m0@x.org the first time: the sender that
+// takes the first member holds its claims (or the entry) without sending anything.
+SmtpTestServer::Options holdingTheFirstMember()
 {
-    SendFixture::makeList("L", SendFixture::numbered(Members));
+    SmtpTestServer::Options options;
+    options.holdRcptOnce = {"m0@x.org"};
+    return options;
+}
+
+void makeBroadcast(int port, int members = Members)
+{
+    SendFixture::makeList("L", SendFixture::numbered(members));
     SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi <<FirstName>>"), port);
     Connections_DB::CloseDatabase();
 }
@@ -152,11 +161,8 @@ TEST_P(SharedSendOnPostgres, ThreeSendersSendEachMemberExactlyOnce)
 
 TEST_P(SharedSendOnPostgres, AKilledSendersMembersPassToTheOthersWhenItsLeaseRunsOut)
 {
-    // The first member's recipient is never answered the first time: the sender that takes it
-    // holds its claims without sending anything until it is killed.
-    SmtpTestServer::Options options;
-    options.holdRcptOnce = {"m0@x.org"};
-    SmtpTestServer server(options);
+    // The sender that takes the first member holds its claims until it is killed.
+    SmtpTestServer server(holdingTheFirstMember());
     ASSERT_TRUE(server.isRunning());
     makeBroadcast(server.port());
 
@@ -182,13 +188,9 @@ TEST_P(SharedSendOnPostgres, AKilledSendersMembersPassToTheOthersWhenItsLeaseRun
 
 TEST_P(SharedSendOnPostgres, SendingAgainWaitsForTheOtherSenders)
 {
-    SmtpTestServer::Options options;
-    options.holdRcptOnce = {"m0@x.org"};
-    SmtpTestServer server(options);
+    SmtpTestServer server(holdingTheFirstMember());
     ASSERT_TRUE(server.isRunning());
-    SendFixture::makeList("L", SendFixture::numbered(3));
-    SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    Connections_DB::CloseDatabase();
+    makeBroadcast(server.port(), 3);
 
     auto busy = startSender();
     ASSERT_TRUE(waitUntil("SELECT count(*) FROM SendClaim"));
@@ -206,13 +208,9 @@ TEST_P(SharedSendOnPostgres, SendingAgainWaitsForTheOtherSenders)
 // gone at once (its process no longer exists), so the next send goes ahead.
 TEST(SharedSendOnSqlite, ASecondSenderOfTheEntryIsRefusedWithAClearMessage)
 {
-    SmtpTestServer::Options options;
-    options.holdRcptOnce = {"m0@x.org"};
-    SmtpTestServer server(options);
+    SmtpTestServer server(holdingTheFirstMember());
     ASSERT_TRUE(server.isRunning());
-    SendFixture::makeList("L", SendFixture::numbered(3));
-    SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    Connections_DB::CloseDatabase();
+    makeBroadcast(server.port(), 3);
 
     auto busy = startSender();
     // The sender holds the entry's lock file beside the database file.

@@ -9,6 +9,7 @@
 #include "delivery/SmtpSession.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
+#include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
@@ -29,13 +30,7 @@ using Script = FakeTransport::Script;
 
 bool waitFor(const std::function<bool()>& done)
 {
-    const QDeadlineTimer limit(60000);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    return corvane::test::waitForEvents(done);
 }
 
 // Answers the held sends of a run until the copy for the member at index is in flight.

@@ -11,11 +11,13 @@
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
+#include "support/EventWait.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -56,13 +58,7 @@ void watch(SendEngine& engine, RunLog& run)
 // the test program.
 bool waitFor(const std::function<bool()>& done)
 {
-    const QDeadlineTimer limit(60000);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    return corvane::test::waitForEvents(done);
 }
 
 using Script = FakeTransport::Script;

@@ -1,0 +1,78 @@
+// Two senders of one entry on a team database (PostgreSQL), side by side in one program: a
+// sender whose members another holds waits for them, and its figures are the totals of both.
+#include "support/SendFixture.h"
+
+#include "FakeTransport.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "delivery/SendEngine.h"
+#include "support/DatabaseEngines.h"
+#include "support/EventWait.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+using Script = FakeTransport::Script;
+
+bool waitFor(const std::function<bool()>& done)
+{
+    return corvane::test::waitForEvents(done);
+}
+
+} // namespace
+
+class SharedRun : public EngineTest
+{
+};
+INSTANTIATE_TEST_SUITE_P(Engines, SharedRun, testing::Values(Engine::Postgres), engineName);
+
+TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
+{
+    SendFixture::makeList("L", SendFixture::numbered(4));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    auto serverA = std::make_shared<Script>();
+    auto serverB = std::make_shared<Script>();
+    serverA->holdSends = true;
+    SendEngine a(key, SendMode::Continue, FakeTransport::factory(serverA));
+    SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB));
+    long long shownByB = -1;
+    QStringList logB;
+    QObject::connect(&b, &SendEngine::countsChanged,
+                     [&](long long done, long long) { shownByB = done; });
+    QObject::connect(&b, &SendEngine::logLine, [&](const QString& line) { logB << line; });
+    a.load();
+    b.load();
+
+    // A claims the whole (short) list and holds its first message with the server.
+    a.start();
+    ASSERT_TRUE(waitFor([&] { return serverA->sent.size() == 1; }));
+    b.start();
+    ASSERT_TRUE(waitFor([&] {
+        return logB.join('\n').contains("Waiting for the other senders of this entry: 4 members "
+                                        "are theirs.");
+    }));
+    EXPECT_TRUE(b.isRunning());
+    EXPECT_TRUE(serverB->sent.isEmpty());
+
+    for (int k = 1; k <= 4; ++k) {
+        serverA->live->answer(0);
+        if (k < 4)
+            ASSERT_TRUE(waitFor([&] { return serverA->sent.size() == k + 1; }));
+    }
+    ASSERT_TRUE(waitFor([&] { return a.canStart() && b.canStart(); }));
+    EXPECT_EQ(a.state(), SendState::Completed);
+    EXPECT_EQ(b.state(), SendState::Completed);
+    EXPECT_EQ(b.sentThisSession(), 0);
+    EXPECT_EQ(shownByB, 4); // what A sent, counted in B's figures
+    EXPECT_EQ(b.sentTotal(), "4");
+    EXPECT_EQ(Connections_DB::gConnection()
+                  .scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'")
+                  .toString(),
+              "4");
+}
