@@ -6,6 +6,8 @@
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 
+#include <optional>
+
 namespace corvane {
 
 struct SendRecord::Statements
@@ -22,17 +24,12 @@ struct SendRecord::Statements
                                           "List_ID=? AND message=?")))
         , sent(db.prepare(QStringLiteral("SELECT 1 FROM sendlist WHERE broadgroup=? AND "
                                          "list_id=? AND message=? AND emailadd=? LIMIT 1")))
-        , endClaim(db.prepare(QStringLiteral("DELETE FROM SendClaim WHERE BroadGroup=? AND "
-                                             "List_ID=? AND Message=? AND EmailAdd=?")))
-        , addOne(db.prepare(QStringLiteral(
-              "UPDATE mainBroadGroup SET TotalSent = CAST(CAST(COALESCE(NULLIF(CAST(TotalSent "
-              "AS TEXT), ''), '0') AS BIGINT) + 1 AS TEXT), [Date]=? WHERE BroadGroup=? AND "
-              "[List]=? AND Message=? RETURNING TotalSent")))
         , usualWaitMs(db.lockWait())
     {
     }
-    Statement remove, insert, update, count, sent, endClaim, addOne;
-    int usualWaitMs; // the connection's own wait for other writers
+    Statement remove, insert, update, count, sent;
+    std::optional<Statement> shared; // the record of a shared run (PostgreSQL)
+    int usualWaitMs;                 // the connection's own wait for other writers
 };
 
 SendRecord::SendRecord(const EntryKey& entry)
@@ -53,6 +50,10 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
 {
     Statements& s = statements();
     const QString when = DateText::format(now);
+    if (m_shared) {
+        recordShared(address, when);
+        return;
+    }
     Connections_DB::gConnection().transaction([&] {
         s.remove.reset();
         s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
@@ -62,10 +63,6 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
         s.insert.bindText(1, m_entry.group).bindText(2, m_entry.list);
         s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
 
-        if (m_shared) {
-            recordShared(address, when);
-            return;
-        }
         s.update.reset();
         s.update.bindText(1, QString::number(position)).bindText(2, when);
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
@@ -73,19 +70,31 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
     });
 }
 
+// One statement, so one round trip and one transaction of its own: the address's record
+// written anew, its claim ended, and the entry's TotalSent counted on (last, so that the
+// entry's row, which every sender's records update, is held briefly).
 void SendRecord::recordShared(const QString& address, const QString& when)
 {
     Statements& s = statements();
-    s.endClaim.reset();
-    s.endClaim.bindText(1, m_entry.group).bindText(2, m_entry.list);
-    s.endClaim.bindText(3, m_entry.message).bindText(4, address).exec();
-    m_claimLost = Connections_DB::gConnection().changes() == 0;
-    // Last, so that the entry's row, which every sender's records update, is held briefly.
-    s.addOne.reset();
-    s.addOne.bindText(1, when).bindText(2, m_entry.group).bindText(3, m_entry.list);
-    s.addOne.bindText(4, m_entry.message);
-    m_sharedTotal = s.addOne.step() ? s.addOne.text(0).toLongLong() : 0;
-    s.addOne.reset();
+    if (!s.shared) {
+        s.shared.emplace(Connections_DB::gConnection().prepare(QStringLiteral(
+            "WITH gone AS (DELETE FROM sendlist WHERE broadgroup=?1 AND list_id=?2 AND "
+            "message=?3 AND emailadd=?4), added AS (INSERT INTO sendlist (broadgroup, list_id, "
+            "message, emailadd, lastupdated, status) VALUES (?1, ?2, ?3, ?4, ?5, '1')), claim AS "
+            "(DELETE FROM SendClaim WHERE BroadGroup=?1 AND List_ID=?2 AND Message=?3 AND "
+            "EmailAdd=?4 RETURNING 1) UPDATE mainBroadGroup SET TotalSent = "
+            "CAST(CAST(COALESCE(NULLIF(CAST(TotalSent AS TEXT), ''), '0') AS BIGINT) + 1 AS TEXT), "
+            "[Date]=?5 WHERE BroadGroup=?1 AND [List]=?2 AND Message=?3 RETURNING TotalSent, "
+            "(SELECT count(*) FROM claim)")));
+    }
+    Statement& record = *s.shared;
+    record.reset();
+    record.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
+    record.bindText(4, address).bindText(5, when);
+    const bool found = record.step();
+    m_sharedTotal = found ? record.text(0).toLongLong() : 0;
+    m_claimLost = !found || record.integer(1) == 0;
+    record.reset();
 }
 
 bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,
