@@ -169,8 +169,9 @@ TEST_P(SharedSendOnPostgres, AKilledSendersMembersPassToTheOthersWhenItsLeaseRun
     auto victim = startSender({"--lease", "2"});
     ASSERT_TRUE(waitUntil("SELECT count(*) FROM SendClaim WHERE MemberRow IS NOT NULL"));
     std::vector<std::unique_ptr<QProcess>> senders;
+    // The others keep the usual lease: only the killed one's running out is waited for.
     for (int i = 0; i < 2; ++i)
-        senders.push_back(startSender({"--lease", "2"}));
+        senders.push_back(startSender());
     // The others are at work beside it before it dies.
     ASSERT_TRUE(waitUntil("SELECT count(*) FROM sendlist"));
     victim->kill(); // SIGKILL: its claims stay until their lease runs out
