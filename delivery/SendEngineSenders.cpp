@@ -1,0 +1,122 @@
+// The send engine among the other senders of its entry: joining and leaving, the members
+// another sender holds, and what a shared run records.
+#include "delivery/SendEngine.h"
+
+#include "core/Error.h"
+#include "delivery/MemberClaims.h"
+#include "delivery/SendRecord.h"
+#include "delivery/SenderRegistry.h"
+
+namespace corvane {
+namespace {
+
+// While other senders hold the last members of a shared run, it looks again this often for
+// members whose sender stopped or died.
+constexpr int WaitForOthersMs = 1000;
+
+} // namespace
+
+// Joins the entry's senders; on a team database a run that continues the entry shares its
+// members with the other senders. False (with the reason said) when another sender's run
+// leaves no room for this one.
+bool SendEngine::joinRun()
+{
+    m_senders =
+        std::make_unique<SenderRegistry>(m_entry, m_mode == SendMode::FromFirst, m_leaseSeconds);
+    connect(m_senders.get(), &SenderRegistry::renewFailed, this, [this](const QString& text) {
+        emit logLine(QStringLiteral("The lease of this sender could not be renewed: %1").arg(text));
+    });
+    try {
+        m_senders->join();
+    } catch (const Error& error) {
+        m_senders.reset();
+        emit logLine(error.description());
+        emit errorRaised(error.fullText());
+        return false;
+    }
+    m_record->shareRun(m_senders->isShared());
+    m_claims.reset();
+    m_saidWaiting = false;
+    if (m_senders->isShared()) {
+        m_claims =
+            std::make_unique<MemberClaims>(m_entry, m_senders->owner(), m_senders->leaseSeconds());
+        m_members->setPageSource([this](int pageSize) {
+            return m_claims ? m_claims->claimNext(pageSize) : std::vector<MemberCursor::Row>();
+        });
+        m_sentTotal = QString::number(m_claims->sentTotal());
+        emit countsChanged(m_sentTotal.toLongLong(), listCount());
+    }
+    return true;
+}
+
+// Claims still held go back to the other senders; the registration ends.
+void SendEngine::leaveRun()
+{
+    if (!m_senders)
+        return;
+    try {
+        m_senders->leave();
+    } catch (const Error& error) {
+        emit logLine(QStringLiteral("The end of this run could not be written: %1 Its members "
+                                    "pass to the other senders when its lease runs out.")
+                         .arg(error.description()));
+    }
+    m_senders.reset();
+    m_claims.reset();
+}
+
+// The list is done as far as this sender can claim, but members other senders hold are not
+// sent yet: the run waits and looks again, taking up those of a sender that stopped or died.
+bool SendEngine::othersStillSending()
+{
+    long long held = 0;
+    try {
+        held = m_claims->heldByOthers();
+        m_sentTotal = QString::number(m_claims->sentTotal());
+    } catch (const Error& error) {
+        emit errorRaised(error.fullText());
+        m_failing = true;
+        return false;
+    }
+    emit countsChanged(m_sentTotal.toLongLong(), listCount());
+    if (held == 0)
+        return false;
+    if (!m_saidWaiting) {
+        m_saidWaiting = true;
+        emit logLine(QStringLiteral("Waiting for the other senders of this entry: %1 members "
+                                    "are theirs.")
+                         .arg(held));
+    }
+    if (!m_waitTimer.isActive())
+        m_waitTimer.start(WaitForOthersMs);
+    return true;
+}
+
+// A sender held up longer than half its lease (its output not read, the machine asleep) may
+// have lost its claims to the others meanwhile: before it sends, it renews its lease and sends
+// only members that are still its own.
+bool SendEngine::passedToAnotherSender(const QString& address)
+{
+    if (!m_claims || !m_senders->isOverdue())
+        return false;
+    m_senders->renew();
+    if (m_claims->isMine(address))
+        return false;
+    emit logLine(QStringLiteral("Left to another sender (this one was held up): %1").arg(address));
+    return true;
+}
+
+void SendEngine::markSkipped(const QString& address)
+{
+    if (!m_claims)
+        return;
+    try {
+        m_claims->markSkipped(address);
+    } catch (const Error& error) {
+        emit logLine(QStringLiteral("The skip of %1 could not be written; another sender may "
+                                    "skip it again: %2")
+                         .arg(address, error.description()));
+    }
+}
+
+} // namespace corvane
