@@ -20,11 +20,9 @@ constexpr int ClaimBatch = 32;
 // breathe (each page is its own short transaction).
 constexpr int PagesPerCall = 64;
 
-// A member's row with its fields and whether its address is suppressed; ?1 is the list.
-const QString MemberColumns = QStringLiteral(
-    "SELECT e.rowid, e.List_ID, e.EmailAdd, e.FirstName, e.LastName, e.Data1, e.Data2, e.Data3, "
-    "e.Data4, e.Data5, e.Data6, e.Data7, e.Data8, e.Data9, e.Data10, EXISTS (SELECT 1 FROM "
-    "Suppression s WHERE s.EmailAdd=e.EmailAdd) FROM Emails e WHERE e.List_ID=?1");
+// Members of the list (?1) with their fields and whether their address is suppressed.
+const QString MemberColumns =
+    MemberCursor::memberColumns() + QStringLiteral(" FROM Emails e WHERE e.List_ID=?1");
 
 Database& db()
 {
@@ -118,16 +116,8 @@ MemberClaims::Rows MemberClaims::read(const QString& sql,
     Statement rows = prepare(sql);
     bind(rows);
     Rows found;
-    constexpr int suppressed = 2 + MemberFields::Count;
-    while (rows.step()) {
-        MemberCursor::Row row;
-        row.rowid = rows.integer(0);
-        row.listId = rows.text(1);
-        for (int i = 0; i < MemberFields::Count; ++i)
-            row.fields.set(i, rows.text(2 + i));
-        row.suppressed = rows.integer(suppressed) != 0;
-        found.push_back(std::move(row));
-    }
+    while (rows.step())
+        found.push_back(MemberCursor::readRow(rows));
     return found;
 }
 

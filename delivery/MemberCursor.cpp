@@ -21,6 +21,25 @@ MemberCursor::MemberCursor(const QString& list, const std::optional<EntryKey>& r
     m_count = count.step() ? count.integer(0) : 0;
 }
 
+QString MemberCursor::memberColumns()
+{
+    return QStringLiteral(
+        "SELECT e.rowid, e.List_ID, e.EmailAdd, e.FirstName, e.LastName, e.Data1, e.Data2, "
+        "e.Data3, e.Data4, e.Data5, e.Data6, e.Data7, e.Data8, e.Data9, e.Data10, "
+        "EXISTS (SELECT 1 FROM Suppression s WHERE s.EmailAdd=e.EmailAdd)");
+}
+
+MemberCursor::Row MemberCursor::readRow(const Statement& statement)
+{
+    Row row;
+    row.rowid = statement.integer(0);
+    row.listId = statement.text(1);
+    for (int i = 0; i < MemberFields::Count; ++i)
+        row.fields.set(i, statement.text(2 + i));
+    row.suppressed = statement.integer(RowColumns - 1) != 0;
+    return row;
+}
+
 void MemberCursor::setPageSource(PageSource source)
 {
     m_source = std::move(source);
@@ -48,13 +67,10 @@ void MemberCursor::fill()
                                        "r.emailadd=e.EmailAdd)")
                       : QStringLiteral("0");
     Statement page = Connections_DB::gConnection().prepare(
-        QStringLiteral(
-            "SELECT e.rowid, e.List_ID, e.EmailAdd, e.FirstName, e.LastName, e.Data1, e.Data2, "
-            "e.Data3, e.Data4, e.Data5, e.Data6, e.Data7, e.Data8, e.Data9, e.Data10, "
-            "EXISTS (SELECT 1 FROM Suppression s WHERE s.EmailAdd=e.EmailAdd), %2 "
-            "FROM Emails e WHERE +e.List_ID=?1 AND e.rowid>?2 ORDER BY e.rowid LIMIT %1")
-            .arg(PageSize)
-            .arg(recorded));
+        memberColumns() + QStringLiteral(", %2 FROM Emails e WHERE +e.List_ID=?1 AND e.rowid>?2 "
+                                         "ORDER BY e.rowid LIMIT %1")
+                              .arg(PageSize)
+                              .arg(recorded));
     page.bindText(1, m_list);
     page.bindInt(2, m_lastRowid);
     if (m_recordedFor) {
@@ -62,15 +78,9 @@ void MemberCursor::fill()
         page.bindText(4, m_recordedFor->list);
         page.bindText(5, m_recordedFor->message);
     }
-    constexpr int flags = 2 + MemberFields::Count;
     while (page.step()) {
-        Row row;
-        row.rowid = page.integer(0);
-        row.listId = page.text(1);
-        for (int i = 0; i < MemberFields::Count; ++i)
-            row.fields.set(i, page.text(2 + i));
-        row.suppressed = page.integer(flags) != 0;
-        row.recorded = page.integer(flags + 1) != 0;
+        Row row = readRow(page);
+        row.recorded = page.integer(RowColumns) != 0;
         m_lastRowid = row.rowid;
         m_page.push_back(std::move(row));
     }

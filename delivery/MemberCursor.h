@@ -12,6 +12,8 @@
 
 namespace corvane {
 
+class Statement;
+
 /// Walks the members of a list in list order (the order in which they were added) without
 /// holding the list in memory: rows are read in small pages by position, each with whether
 /// its address is suppressed and, when an entry is given, whether it is already recorded as
@@ -66,6 +68,13 @@ public:
         bool suppressed = false;
         bool recorded = false;
     };
+    /// The columns of a Row, selected from Emails as "e" (the rest of the query follows):
+    /// rowid, List_ID, the member's fields, and whether the address is suppressed.
+    static QString memberColumns();
+    /// The number of columns memberColumns() selects.
+    static constexpr int RowColumns = 3 + MemberFields::Count;
+    /// The Row at the statement's current result row (recorded left false).
+    static Row readRow(const Statement& statement);
     /// Gives the next page of members, at most pageSize of them, or none when there are none
     /// for now (a later call may find more).
     using PageSource = std::function<std::vector<Row>(int pageSize)>;

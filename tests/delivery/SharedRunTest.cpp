@@ -9,23 +9,12 @@
 #include "support/DatabaseEngines.h"
 #include "support/EventWait.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
 using Script = FakeTransport::Script;
-
-bool waitFor(const std::function<bool()>& done)
-{
-    return corvane::test::waitForEvents(done);
-}
-
-} // namespace
 
 class SharedRun : public EngineTest
 {
@@ -51,9 +40,9 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
 
     // A claims the whole (short) list and holds its first message with the server.
     a.start();
-    ASSERT_TRUE(waitFor([&] { return serverA->sent.size() == 1; }));
+    ASSERT_TRUE(waitForEvents([&] { return serverA->sent.size() == 1; }));
     b.start();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitForEvents([&] {
         return logB.join('\n').contains("Waiting for the other senders of this entry: 4 members "
                                         "are theirs.");
     }));
@@ -63,9 +52,9 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
     for (int k = 1; k <= 4; ++k) {
         serverA->live->answer(0);
         if (k < 4)
-            ASSERT_TRUE(waitFor([&] { return serverA->sent.size() == k + 1; }));
+            ASSERT_TRUE(waitForEvents([&] { return serverA->sent.size() == k + 1; }));
     }
-    ASSERT_TRUE(waitFor([&] { return a.canStart() && b.canStart(); }));
+    ASSERT_TRUE(waitForEvents([&] { return a.canStart() && b.canStart(); }));
     EXPECT_EQ(a.state(), SendState::Completed);
     EXPECT_EQ(b.state(), SendState::Completed);
     EXPECT_EQ(b.sentThisSession(), 0);
