@@ -40,7 +40,6 @@ public:
     int columnCount() const override;
     QString columnName(int) const override { return QString(); }
     QString columnDeclaredType(int) const override { return QString(); }
-    QString columnTable(int) const override { return QString(); }
     QVariant value(int column) const override;
     std::string_view utf8(int column) const override;
     long long integer(int column) const override;

@@ -253,16 +253,6 @@ QString PostgresStatement::columnDeclaredType(int column) const
     return info ? info->declaredType : QString();
 }
 
-QString PostgresStatement::columnTable(int column) const
-{
-    const int c = engineColumn(column);
-    if (c < 0)
-        return QString();
-    PGresult* result = shape();
-    const auto* info = m_connection.column(PQftable(result, c), PQftablecol(result, c));
-    return info ? info->table : QString();
-}
-
 QVariant PostgresStatement::value(int column) const
 {
     const int c = engineColumn(column);

@@ -36,7 +36,6 @@ public:
     int columnCount() const override;
     QString columnName(int column) const override;
     QString columnDeclaredType(int column) const override;
-    QString columnTable(int column) const override;
     QVariant value(int column) const override;
     std::string_view utf8(int column) const override;
     long long integer(int column) const override;

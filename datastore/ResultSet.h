@@ -21,8 +21,7 @@ enum class FieldType {
 };
 
 /// The rows of one SELECT, held by the program with a current row. Fields are read by name
-/// (letter case ignored) or 0-based position. Rows of a single-table query can be added,
-/// changed and deleted and the change goes straight to the database.
+/// (letter case ignored) or 0-based position. Read-only: changes go through SQL statements.
 class ResultSet
 {
 public:
@@ -41,9 +40,6 @@ public:
     /// or for an unknown field.
     QVariant Fields(int index) const;
     QVariant Fields(const QString& name) const;
-    /// Changes the current row's field (written by Update).
-    void SetField(int index, const QVariant& value);
-    void SetField(const QString& name, const QVariant& value);
 
     bool isEOF() const;
     bool isBOF() const;
@@ -57,33 +53,16 @@ public:
     /// 1-based position of the current row, -1 when there is none.
     long long AbsolutePosition() const;
 
-    /// Starts a new row; the values set before Update are written then.
-    void AddNew();
-    /// Writes the new or changed current row to the database.
-    void Update();
-    /// Deletes the current row from the database and from the set.
-    void Delete();
-    /// Forgets a pending AddNew or edits.
-    void CancelUpdate();
-
 private:
     using Row = std::vector<QVariant>;
     const Row& currentRow() const;
     int checkedIndex(const QString& name) const;
-    void requireTable() const;
-    QString rowMatch(const Row& row, QVariantList& binds) const;
 
-    Database* m_db;
     bool m_open = true;
     QStringList m_names;
     std::vector<FieldType> m_types;
-    QString m_table; // base table when every column comes from one table
     std::vector<Row> m_rows;
     long long m_pos = 0; // index into m_rows; -1 = BOF, size = EOF
-    bool m_adding = false;
-    bool m_editing = false;
-    Row m_original;
-    Row m_buffer;
 };
 
 } // namespace corvane

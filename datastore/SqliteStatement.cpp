@@ -124,12 +124,6 @@ QString SqliteStatement::columnDeclaredType(int column) const
     return type ? QString::fromUtf8(type) : QString();
 }
 
-QString SqliteStatement::columnTable(int column) const
-{
-    const char* origin = sqlite3_column_table_name(m_stmt, column);
-    return origin ? QString::fromUtf8(origin) : QString();
-}
-
 QVariant SqliteStatement::value(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {

@@ -72,11 +72,6 @@ QString Statement::columnDeclaredType(int column) const
     return m_engine->columnDeclaredType(column);
 }
 
-QString Statement::columnTable(int column) const
-{
-    return m_engine->columnTable(column);
-}
-
 QVariant Statement::value(int column) const
 {
     return m_engine->value(column);

@@ -41,8 +41,6 @@ public:
     QString columnName(int column) const;
     /// The column's declared type in its table ("" for an expression).
     QString columnDeclaredType(int column) const;
-    /// The table the column comes from ("" for an expression).
-    QString columnTable(int column) const;
     /// The value of the current row's column; a null QVariant for NULL.
     QVariant value(int column) const;
     /// The value as text ("" for NULL).

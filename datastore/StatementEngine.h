@@ -26,8 +26,6 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     virtual QString columnDeclaredType(int column) const = 0;
-    /// The table a result column comes from ("" for an expression).
-    virtual QString columnTable(int column) const = 0;
     virtual QVariant value(int column) const = 0;
     /// The value's UTF-8 bytes, valid until the next step ("" for NULL).
     virtual std::string_view utf8(int column) const = 0;

@@ -240,32 +240,6 @@ TEST_P(ResultSetTest, NavigationAndPositions)
     EXPECT_EQ(rs->FieldName(1), "Description");
 }
 
-TEST_P(ResultSetTest, AddNewUpdateAndDeleteWriteToTheDatabase)
-{
-    auto rs = OpenResultSet("SELECT * FROM Emails WHERE List_ID='L'");
-    rs->AddNew();
-    rs->SetField("List_ID", "L");
-    rs->SetField("EmailAdd", "one@x.org");
-    rs->Update();
-    rs->AddNew();
-    rs->SetField("List_ID", "L");
-    rs->SetField("EmailAdd", "two@x.org");
-    rs->Update();
-    EXPECT_EQ(count("SELECT count(*) FROM Emails"), 2);
-
-    rs->MoveFirst();
-    rs->SetField("FirstName", "Ann");
-    rs->Update();
-    EXPECT_EQ(
-        gConnection().scalar("SELECT FirstName FROM Emails WHERE EmailAdd='one@x.org'").toString(),
-        "Ann");
-
-    rs->MoveFirst();
-    rs->Delete();
-    EXPECT_EQ(count("SELECT count(*) FROM Emails"), 1);
-    EXPECT_EQ(gConnection().scalar("SELECT EmailAdd FROM Emails").toString(), "two@x.org");
-}
-
 TEST_P(SqlFunctionsTest, RegisteredFunctions)
 {
     struct Case
