@@ -57,10 +57,10 @@ void writePgpass(const QString& url, const QString& password)
 // Changes the password the server expects of the password user.
 void serverPassword(const QString& password)
 {
-    PostgresTestServer::execute(PostgresTestServer::instance().adminUrl(),
-                                QString("ALTER ROLE %1 PASSWORD '%2'")
-                                    .arg(QString::fromLatin1(PostgresTestServer::PasswordUser),
-                                         QString(password).replace("'", "''")));
+    PostgresTestServer::execute(
+        PostgresTestServer::instance().adminUrl(),
+        QString("ALTER ROLE %1 PASSWORD '%2'")
+            .arg(PostgresTestServer::passwordUser(), QString(password).replace("'", "''")));
 }
 
 // Opens the database of location as the program does; the Error it throws, if any.

@@ -1,12 +1,10 @@
 #include "support/PostgresTestServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
-#include <QThread>
 
 #include <csignal>
 #include <cstdlib>
@@ -113,12 +111,15 @@ PostgresTestServer& PostgresTestServer::instance()
 {
     if (!current()) {
         current().reset(new PostgresTestServer());
+        const QString shared = qEnvironmentVariable("CORVANE_TEST_POSTGRES");
+        if (shared.isEmpty() || !current()->attach(shared))
+            current()->create();
         std::atexit(stopAtExit);
     }
     return *current();
 }
 
-PostgresTestServer::PostgresTestServer()
+void PostgresTestServer::create()
 {
     QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/corvane-pg-XXXXXX";
     if (!mkdtemp(pattern.data()))
@@ -129,10 +130,53 @@ PostgresTestServer::PostgresTestServer()
     start();
 }
 
+// The fixture's server: its folder, port and process id, a line each.
+bool PostgresTestServer::attach(const QString& infoFile)
+{
+    QFile info(infoFile);
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    if (lines.size() < 3)
+        return false;
+    m_folder = QString::fromLocal8Bit(lines[0]);
+    m_port = lines[1].toInt();
+    m_pid = lines[2].toLongLong();
+    m_owned = false;
+    return m_port > 0 && m_pid > 0 && ::kill(pid_t(m_pid), 0) == 0;
+}
+
+void PostgresTestServer::startShared(const QString& infoFile)
+{
+    PostgresTestServer server;
+    server.create();
+    QFile info(infoFile);
+    if (!info.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + infoFile.toStdString());
+    info.write(QStringLiteral("%1\n%2\n%3\n")
+                   .arg(server.m_folder)
+                   .arg(server.m_port)
+                   .arg(server.m_pid)
+                   .toLocal8Bit());
+    server.m_owned = false; // the run's last step stops it
+}
+
+void PostgresTestServer::stopShared(const QString& infoFile)
+{
+    PostgresTestServer server;
+    if (!server.attach(infoFile))
+        return;
+    server.m_owned = true;
+    QFile::remove(infoFile);
+}
+
 PostgresTestServer::~PostgresTestServer()
 {
+    if (!m_owned)
+        return;
     stop();
-    QDir(m_folder).removeRecursively();
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
 }
 
 void PostgresTestServer::start()
@@ -149,7 +193,7 @@ void PostgresTestServer::start()
     const QByteArray trusted = hba.readAll();
     hba.close();
     hba.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    hba.write("host all " + QByteArray(PasswordUser) + " 127.0.0.1/32 scram-sha-256\n" + trusted);
+    hba.write("host all +" + QByteArray(PasswordGroup) + " 127.0.0.1/32 scram-sha-256\n" + trusted);
     hba.close();
     // The configuration is written by root into the folder postgres owns; the server reads it.
     for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
@@ -159,7 +203,7 @@ void PostgresTestServer::start()
         config.write(QStringLiteral("listen_addresses = '127.0.0.1'\nport = %1\n"
                                     "unix_socket_directories = ''\nfsync = off\n"
                                     "synchronous_commit = off\nfull_page_writes = off\n"
-                                    "max_connections = 50\n")
+                                    "max_connections = 200\n")
                          .arg(m_port)
                          .toUtf8());
         config.close();
@@ -182,19 +226,24 @@ void PostgresTestServer::start()
         throw std::runtime_error("the PostgreSQL test server did not start: " +
                                  log.readAll().toStdString());
     }
+    execute(adminUrl(), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(PasswordGroup));
 }
 
 void PostgresTestServer::stop()
 {
     if (m_pid <= 0)
         return;
-    // SIGINT is the server's fast shutdown: it ends the sessions and stops.
-    ::kill(pid_t(m_pid), SIGINT);
-    QDeadlineTimer deadline(60000);
-    while (::kill(pid_t(m_pid), 0) == 0 && !deadline.hasExpired())
-        QThread::msleep(20);
-    if (::kill(pid_t(m_pid), 0) == 0)
+    // pg_ctl's fast shutdown ends the sessions and waits until the server has removed its pid
+    // file. Waiting on the process id instead would wait for nothing but a zombie where no init
+    // reaps the orphaned server.
+    try {
+        run(binary(QStringLiteral("pg_ctl")),
+            {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"),
+             QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"),
+             QStringLiteral("60"), QStringLiteral("stop")});
+    } catch (const std::runtime_error&) {
         ::kill(pid_t(m_pid), SIGKILL);
+    }
     m_pid = 0;
 }
 
@@ -205,9 +254,20 @@ QString PostgresTestServer::adminUrl() const
         .arg(m_port);
 }
 
+QString PostgresTestServer::passwordUser()
+{
+    return QStringLiteral("%1_%2").arg(QString::fromLatin1(PasswordGroup)).arg(getpid());
+}
+
+// Unique on a server that several test programs share.
+QString PostgresTestServer::nextDatabaseName()
+{
+    return QStringLiteral("corvane_test_%1_%2").arg(getpid()).arg(++m_databases);
+}
+
 QString PostgresTestServer::createDatabase()
 {
-    const QString name = QStringLiteral("corvane_test_%1").arg(++m_databases);
+    const QString name = nextDatabaseName();
     execute(adminUrl(), QStringLiteral("CREATE DATABASE %1").arg(name));
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
         .arg(QString::fromLatin1(DatabaseUser))
@@ -217,15 +277,16 @@ QString PostgresTestServer::createDatabase()
 
 QString PostgresTestServer::createPasswordDatabase(const QString& password)
 {
-    const QString user = QString::fromLatin1(PasswordUser);
+    const QString user = passwordUser();
     if (!m_passwordUser) {
-        execute(adminUrl(), QStringLiteral("CREATE ROLE %1 LOGIN").arg(user));
+        execute(adminUrl(),
+                QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(user, PasswordGroup));
         m_passwordUser = true;
     }
     QString quoted = password;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     execute(adminUrl(), QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(user, quoted));
-    const QString name = QStringLiteral("corvane_test_%1").arg(++m_databases);
+    const QString name = nextDatabaseName();
     execute(adminUrl(), QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, user));
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(user).arg(m_port).arg(name);
 }
