@@ -146,14 +146,20 @@ QDateTime MimeMessage::dateForCopy() const
     return m_date.isValid() ? m_date : LocalClock::now();
 }
 
-QString MimeMessage::messageIdForCopy() const
+QString MimeMessage::idDomain() const
 {
-    if (!m_messageId.isEmpty())
-        return m_messageId;
     QString domain = senderAddress().section(QLatin1Char('@'), 1).trimmed();
     domain.remove(QLatin1Char('>'));
     if (domain.isEmpty() || domain.contains(QLatin1Char(' ')))
         domain = QStringLiteral("corvane.localhost");
+    return domain;
+}
+
+QString MimeMessage::messageIdForCopy() const
+{
+    if (!m_messageId.isEmpty())
+        return m_messageId;
+    const QString domain = idDomain();
     const QString unique = QString::fromLatin1(
         QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." + randomHex(12));
     return BroadcastTag::messageId(unique, m_group, domain);
