@@ -10,14 +10,12 @@
 #include "delivery/DkimSigner.h"
 #include "support/CliRunner.h"
 #include "support/DkimTestKeys.h"
+#include "support/ScratchFiles.h"
 #include "support/SendFixture.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestData.h"
 #include "support/TestHome.h"
 #include "support/TestScript.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -29,13 +27,11 @@ namespace {
 const QByteArray Logo = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(1500, '\x05');
 const QByteArray Secret = "-----BEGIN OPENSSH PRIVATE KEY----- not for anyone's eyes";
 
+// A file of the test's scratch folder with these bytes; its path.
 QString scratchFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = QDir(TestHome::scratchFolder()).filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    const QString path = scratchPath(name);
+    writeBytes(path, bytes);
     return path;
 }
 
