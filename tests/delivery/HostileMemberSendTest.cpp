@@ -200,4 +200,10 @@ TEST(HostileMemberSendTest, MemberValuesNeverActOnTheSendersMachineNorStopTheRun
                       &verdict);
         EXPECT_EQ(verdict.trimmed(), "valid") << who;
     }
+
+    // The skipped members were not recorded: sending again skips them again, and stops at none.
+    const CliRun again = runCli({"send", "Club", "L", "news.html"});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.endsWith("sent: 0\nskipped: 2\n")) << again.out.toStdString();
+    EXPECT_EQ(server.messages().size(), received.size());
 }
