@@ -5,7 +5,6 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -77,10 +76,10 @@ void frmBroadDelEdit::next()
                       QStringLiteral("Delivery Account"));
         return;
     }
-    SessionState& state = SessionState::instance();
-    state.gEntryAccount = name;
+    BroadcastEntry shown;
+    shown.deliveryAccount = name;
     cmdNext->setEnabled(false);
-    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, shown, this));
 }
 
 void frmBroadDelEdit::remove()

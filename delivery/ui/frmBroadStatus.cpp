@@ -8,7 +8,6 @@
 #include "datastore/ChangeNotifier.h"
 #include "delivery/SmtpSession.h"
 #include "delivery/ui/frmBroadResend.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -53,8 +52,9 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 
 } // namespace
 
-frmBroadStatus::frmBroadStatus(QWidget* parent, SendMode mode)
+frmBroadStatus::frmBroadStatus(const EntryKey& entry, SendMode mode, QWidget* parent)
     : QDialog(parent)
+    , m_entry(entry)
     , m_mode(mode)
 {
     setObjectName(QStringLiteral("frmBroadStatus"));
@@ -170,11 +170,7 @@ void frmBroadStatus::buildWindow()
 
 void frmBroadStatus::FormLoad()
 {
-    SessionState& state = SessionState::instance();
-    const SendMode mode = m_mode;
-    m_engine = std::make_unique<SendEngine>(
-        EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage}, mode,
-        &SmtpSession::makeTransport);
+    m_engine = std::make_unique<SendEngine>(m_entry, m_mode, &SmtpSession::makeTransport);
     connectEngine();
     try {
         m_engine->load();
@@ -193,21 +189,12 @@ void frmBroadStatus::FormLoad()
     txtFrom->setText(header.from);
     txtSubject->setText(header.subject);
     txtSendTo->setText(header.to);
-    if (mode == SendMode::Continue)
-        state.gEntryTotalSent = m_engine->sentTotal();
     showCounts();
 }
 
 void frmBroadStatus::connectEngine()
 {
     SendEngine* engine = m_engine.get();
-    connect(engine, &SendEngine::runningChanged, this, [](bool running) {
-        SessionState& state = SessionState::instance();
-        if (running) {
-            state.gMode = QStringLiteral("broadcast");
-            state.gCurrentList = state.gEntryList;
-        }
-    });
     connect(engine, &SendEngine::stateChanged, this, &frmBroadStatus::UpdateButtons);
     connect(engine, &SendEngine::statusCleared, lstStatus, &QListWidget::clear);
     connect(engine, &SendEngine::memberStarted, this, [this](const QString& address) {
@@ -317,9 +304,6 @@ void frmBroadStatus::closeDown()
     if (m_closedDown)
         return;
     m_closedDown = true;
-    SessionState& state = SessionState::instance();
-    state.gMode.clear();
-    state.gOrigin.clear();
     // The run changed the entries' counts; the windows showing entries reload them.
     emit ChangeNotifier::instance().entriesChanged(QString());
     if (m_engine)

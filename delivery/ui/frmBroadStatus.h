@@ -15,16 +15,16 @@ class QPushButton;
 
 namespace corvane {
 
-/// The broadcast status window: shows the entry in hand (the session words gBroadGroup,
-/// gEntryList, gEntryMessage), sends it through the send engine with Start, Stop and Exit, and
-/// shows the members sent, the delivery log and the progress. It refuses to close while it is
-/// sending. SendMode::Continue goes on after the addresses already recorded; FromFirst begins
-/// with the first member.
+/// The broadcast status window: shows the entry it was opened on, sends it through the send
+/// engine with Start, Stop and Exit, and shows the members sent, the delivery log and the
+/// progress. It refuses to close while it is sending. SendMode::Continue goes on after the
+/// addresses already recorded; FromFirst begins with the first member.
 class frmBroadStatus : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroadStatus(QWidget* parent = nullptr, SendMode mode = SendMode::FromFirst);
+    explicit frmBroadStatus(const EntryKey& entry, SendMode mode = SendMode::FromFirst,
+                            QWidget* parent = nullptr);
     ~frmBroadStatus() override;
 
     SendEngine* engine() const { return m_engine.get(); }
@@ -73,6 +73,7 @@ private:
     void connectEngine();
     void closeDown();
 
+    EntryKey m_entry;
     SendMode m_mode;
     std::unique_ptr<SendEngine> m_engine;
     SmtpLogLines m_log;

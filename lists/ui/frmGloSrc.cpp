@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -22,8 +21,6 @@ namespace corvane {
 namespace {
 
 using WindowToolbox::px;
-
-QPointer<frmGloSrc> g_open;
 
 } // namespace
 
@@ -134,14 +131,6 @@ QGridLayout* frmGloSrc::buildSlots()
         connect(cmdDel[i], &QPushButton::clicked, this, [this, i] { cmdDel_Click(i); });
     }
     return grid;
-}
-
-frmGloSrc* frmGloSrc::open()
-{
-    if (!g_open)
-        g_open = new frmGloSrc;
-    WindowToolbox::showWindow(g_open);
-    return g_open;
 }
 
 bool frmGloSrc::eventFilter(QObject* watched, QEvent* event)

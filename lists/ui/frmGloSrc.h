@@ -26,9 +26,6 @@ public:
 
     explicit frmGloSrc(QWidget* parent = nullptr);
 
-    /// Opens the window (one at a time).
-    static frmGloSrc* open();
-
     /// Background colours of the result states.
     static QColor clearColor() { return QColor(243, 243, 243); }
     static QColor foundColor() { return QColor(240, 255, 248); }

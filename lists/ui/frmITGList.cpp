@@ -7,7 +7,6 @@
 #include "lists/MemberService.h"
 #include "lists/MemberTableModel.h"
 #include "lists/ValidationService.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
@@ -19,11 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -68,7 +64,6 @@ namespace {
 
 using WindowToolbox::px;
 
-QPointer<frmITGList> g_editor;
 const QString Title = QStringLiteral("List Manager");
 
 bool isEnter(const QKeyEvent* key)
@@ -277,40 +272,15 @@ void frmITGList::loadMembers(const QString& search, int order)
         itGrid1->setCurrentIndex(m_model->index(row, MemberColumns::EmailAdd));
 }
 
-frmITGList* frmITGList::instance()
+void frmITGList::setList(const QString& list)
 {
-    return g_editor.data();
-}
-
-frmITGList* frmITGList::showList(const QString& list)
-{
-    SessionState::instance().gCurrentList = list;
-    const bool isNew = !g_editor;
-    if (isNew)
-        g_editor = new frmITGList;
-    frmITGList* editor = g_editor;
-    if (mdiList* main = mdiList::instance()) {
-        QMdiSubWindow* sub = main->showChild(editor);
-        if (isNew && sub) {
-            // Coming back to the editor from another window shows the list as it is now.
-            QObject::connect(main->mdiArea(), &QMdiArea::subWindowActivated, editor,
-                             [editor, sub](QMdiSubWindow* active) {
-                                 if (active == sub && active->isVisible())
-                                     editor->Refresh();
-                             });
-        }
-    } else {
-        WindowToolbox::showWindow(editor);
-    }
-    editor->Refresh();
-    editor->activateWindow();
-    return editor;
+    m_nextList = list;
 }
 
 void frmITGList::Refresh()
 {
-    const bool sameList = m_list == SessionState::instance().gCurrentList;
-    m_list = SessionState::instance().gCurrentList;
+    const bool sameList = m_list == m_nextList;
+    m_list = m_nextList;
     try {
         if (!listStillThere())
             return;
@@ -533,7 +503,6 @@ void frmITGList::closeEvent(QCloseEvent* event)
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }
-    SessionState::instance().gCurrentList.clear();
     event->accept();
 }
 

@@ -16,12 +16,11 @@ namespace corvane {
 class MemberTableModel;
 class RowMarkerHeader;
 
-/// The list editor: the members of the list named by gCurrentList in a grid bound to the
-/// database, with Add New, the Enter-key rule, the Delete key and "Delete Record", the record
-/// counter, the orange marker of the current row, the search bar, sorting from the main
-/// window's "Sort" menu and "Validate". There is one editor window; opening another list
-/// makes it show that list. Rows are read as the grid shows them, so any list size opens at
-/// once.
+/// The list editor: the members of one list in a grid bound to the database, with Add New,
+/// the Enter-key rule, the Delete key and "Delete Record", the record counter, the orange
+/// marker of the current row, the search bar, sorting from the main window's "Sort" menu and
+/// "Validate". The main window keeps one editor window; opening another list makes it show
+/// that list. Rows are read as the grid shows them, so any list size opens at once.
 class frmITGList : public QWidget
 {
     Q_OBJECT
@@ -30,13 +29,10 @@ public:
     explicit frmITGList(QWidget* parent = nullptr);
     ~frmITGList() override;
 
-    /// The open editor window, or nullptr.
-    static frmITGList* instance();
-    /// Shows the editor on list (gCurrentList becomes list), creating the window when none is
-    /// open, reloads it and brings it to the front.
-    static frmITGList* showList(const QString& list);
-
-    /// Purges address-less members of every list and reads the list again.
+    /// The list the editor shows from its next Refresh on.
+    void setList(const QString& list);
+    /// Purges address-less members of every list and reads the list (the one setList named)
+    /// again.
     void Refresh();
     /// Refresh, then the members sorted by address.
     void mnuSortName_Click();
@@ -90,7 +86,8 @@ private:
     /// False, after saying so and closing the editor, when the list shown no longer exists.
     bool listStillThere();
 
-    QString m_list;
+    QString m_list;     // the list shown
+    QString m_nextList; // the list the next Refresh shows
     MemberTableModel* m_model = nullptr;
     RowMarkerHeader* m_rowHeader = nullptr;
     bool m_searchShown = false;

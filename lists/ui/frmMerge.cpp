@@ -14,15 +14,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace corvane {
 namespace {
 
 using WindowToolbox::px;
-
-QPointer<frmMerge> g_open;
 
 // A caption and its read-only count, as one row of a grid.
 QLineEdit* numberBox(const QString& name, QWidget* parent, const QString& caption,
@@ -106,14 +103,6 @@ frmMerge::frmMerge(QWidget* parent)
     connect(lstName2, &QListWidget::itemClicked, this, &frmMerge::lstName2_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmMerge::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
-}
-
-frmMerge* frmMerge::open()
-{
-    if (!g_open)
-        g_open = new frmMerge;
-    WindowToolbox::showWindow(g_open);
-    return g_open;
 }
 
 bool frmMerge::matching()

@@ -20,9 +20,6 @@ class frmMerge : public QWidget
 public:
     explicit frmMerge(QWidget* parent = nullptr);
 
-    /// Opens the window (one at a time).
-    static frmMerge* open();
-
     QListWidget* lstName1 = nullptr;
     QListWidget* lstName2 = nullptr;
     QLineEdit* txtTotal1 = nullptr;

@@ -3,8 +3,6 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
-#include "lists/ui/frmITGList.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -12,7 +10,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace corvane {
@@ -20,12 +17,11 @@ namespace {
 
 using WindowToolbox::px;
 
-QPointer<frmOpen> g_open;
 const QString Title = QStringLiteral("List Manager");
 
 } // namespace
 
-frmOpen::frmOpen(QWidget* parent)
+frmOpen::frmOpen(Mode mode, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmOpen"));
@@ -81,17 +77,8 @@ frmOpen::frmOpen(QWidget* parent)
 
     loadNames();
     setWindowTitle(QStringLiteral("Email Lists - %1 available").arg(lstName->count()));
-}
-
-frmOpen* frmOpen::open(bool deleteMode)
-{
-    if (g_open)
-        g_open->close();
-    g_open = new frmOpen;
-    if (deleteMode)
-        g_open->setDeleteMode();
-    WindowToolbox::showWindow(g_open);
-    return g_open;
+    if (mode == Mode::Delete)
+        setDeleteMode();
 }
 
 void frmOpen::setDeleteMode()
@@ -130,18 +117,16 @@ void frmOpen::lstName_Click(QListWidgetItem* item)
 
 void frmOpen::openEditor()
 {
-    SessionState::instance().gCurrentList = m_selected;
     if (m_selected.isEmpty()) {
         Dialogs::warning(this, QStringLiteral("Please select a list before you continue."), Title);
         return;
     }
-    frmITGList::showList(m_selected);
+    emit listChosen(m_selected);
     close();
 }
 
 void frmOpen::cmdOpen_Click()
 {
-    SessionState::instance().gMode = QStringLiteral("open");
     openEditor();
 }
 

@@ -12,7 +12,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -20,8 +19,6 @@
 
 namespace corvane {
 namespace {
-
-QPointer<frmSuppress> g_open;
 
 const QString Title = QStringLiteral("Suppressed Addresses");
 
@@ -129,14 +126,6 @@ QWidget* frmSuppress::buildButtonRow()
                 this, [this] { cmdExport_Click(); }, Title));
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     return row;
-}
-
-frmSuppress* frmSuppress::open()
-{
-    if (!g_open)
-        g_open = new frmSuppress;
-    WindowToolbox::showWindow(g_open);
-    return g_open;
 }
 
 void frmSuppress::reload()

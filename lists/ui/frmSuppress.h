@@ -22,9 +22,6 @@ class frmSuppress : public QWidget
 public:
     explicit frmSuppress(QWidget* parent = nullptr);
 
-    /// Opens the window (one at a time).
-    static frmSuppress* open();
-
     QTableView* grdSuppress = nullptr;
     QLineEdit* txtAddress = nullptr;
     QComboBox* cboReason = nullptr;

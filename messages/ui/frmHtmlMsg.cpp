@@ -22,7 +22,6 @@
 #include "messages/ui/frmInsertTable.h"
 #include "messages/ui/frmTableProperties.h"
 #include "quillet/Text.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
@@ -38,7 +37,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextTable>
@@ -50,8 +48,6 @@
 
 namespace corvane {
 namespace {
-
-QPointer<frmHtmlMsg> g_window;
 
 const QString Caption = QStringLiteral("HTML");
 const QString ViewSource = QStringLiteral("View HTML Source");
@@ -138,8 +134,6 @@ QFrame* frmHtmlMsg::buildMenuPanel()
 
 void frmHtmlMsg::connectControls()
 {
-    connect(itcPreview, &QComboBox::currentTextChanged, this,
-            [](const QString& list) { SessionState::instance().gCurrentList = list; });
     connect(cmdNew, &QPushButton::clicked, this, &frmHtmlMsg::cmdNew_Click);
     connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::LoadHtmlFile);
     connect(cmdSave, &QPushButton::clicked, this, &frmHtmlMsg::SaveHtmlMessage);
@@ -190,19 +184,6 @@ void frmHtmlMsg::fillCombos()
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
     }
-}
-
-frmHtmlMsg* frmHtmlMsg::open()
-{
-    if (!g_window)
-        g_window = new frmHtmlMsg;
-    WindowToolbox::showWindow(g_window);
-    return g_window;
-}
-
-frmHtmlMsg* frmHtmlMsg::instance()
-{
-    return g_window;
 }
 
 void frmHtmlMsg::closeEvent(QCloseEvent* event)
@@ -455,7 +436,6 @@ void frmHtmlMsg::cmdPreviewList_Click()
         Dialogs::info(this, QStringLiteral("Please select a list before previewing."));
         return;
     }
-    SessionState::instance().gMode = QStringLiteral("html");
     if (!showsSource()) {
         frmData::showPreview(this, frmData::Html, itcPreview->currentText(), *txMSG);
         return;

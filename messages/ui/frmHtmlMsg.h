@@ -18,8 +18,8 @@ class TextStatusBar;
 
 /// The HTML message editor: one HTML message in txMSG with tables, links, pictures and
 /// colours; merge field tokens; the rendered document or its HTML source; ".html" messages
-/// loaded and saved; templates; the merged preview and the spell check. There is one such
-/// window; opening it again shows the same window with its document. Its edit commands are
+/// loaded and saved; templates; the merged preview and the spell check. The main window keeps
+/// one such window; opening it again shows the same window with its document. Its edit commands are
 /// also those of the main window's Edit menu. Changes not yet saved are asked about before
 /// New, Open, Load HTML or closing would drop them.
 class frmHtmlMsg : public QWidget
@@ -29,11 +29,6 @@ class frmHtmlMsg : public QWidget
 public:
     explicit frmHtmlMsg(QWidget* parent = nullptr);
     ~frmHtmlMsg() override;
-
-    /// Shows the editor (creating it when none is open) and brings it to the front.
-    static frmHtmlMsg* open();
-    /// The open editor, or nullptr.
-    static frmHtmlMsg* instance();
 
     /// The command of a toolbar button's face, by its key; a key without one does nothing.
     void buttonCommand(const QString& key);

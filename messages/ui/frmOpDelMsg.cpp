@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -24,8 +23,6 @@ namespace corvane {
 namespace {
 
 using WindowToolbox::px;
-
-QPointer<frmOpDelMsg> g_window;
 
 // Where the user keeps files: home, documents, then every mounted volume that holds real
 // files (the system's pseudo file systems left out).
@@ -113,15 +110,6 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
 
     fillPlaces();
-}
-
-frmOpDelMsg* frmOpDelMsg::open()
-{
-    if (g_window)
-        g_window->close();
-    g_window = new frmOpDelMsg;
-    WindowToolbox::showWindow(g_window);
-    return g_window;
 }
 
 void frmOpDelMsg::fillPlaces()

@@ -23,9 +23,6 @@ class frmOpDelMsg : public QWidget
 public:
     explicit frmOpDelMsg(QWidget* parent = nullptr);
 
-    /// Shows the window (a new one; an open one is closed first), centred in the main window.
-    static frmOpDelMsg* open();
-
     /// The folder whose files the list shows.
     QString folder() const { return m_folder; }
     /// Shows the folder tree under place (one of the places, or any folder) and its files.

@@ -13,7 +13,6 @@
 #include "messages/ui/TextRuler.h"
 #include "messages/ui/TextStatusBar.h"
 #include "messages/ui/frmData.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -25,14 +24,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
 namespace {
-
-QPointer<frmTextMsg> g_window;
 
 const QString Caption = QStringLiteral("TEXT");
 
@@ -71,8 +67,6 @@ frmTextMsg::frmTextMsg(QWidget* parent)
     statbar->attach(txMSG);
     SpellHighlighter::attach(*txMSG);
 
-    connect(itcPreview, &QComboBox::currentTextChanged, this,
-            [](const QString& list) { SessionState::instance().gCurrentList = list; });
     connect(cmdNew, &QPushButton::clicked, this, &frmTextMsg::cmdNew_Click);
     connect(cmdLoad, &QPushButton::clicked, this, &frmTextMsg::cmdLoad_Click);
     connect(cmdInsert, &QPushButton::clicked, this, &frmTextMsg::cmdInsert_Click);
@@ -119,19 +113,6 @@ void frmTextMsg::fillCombos()
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
     }
-}
-
-frmTextMsg* frmTextMsg::open()
-{
-    if (!g_window)
-        g_window = new frmTextMsg;
-    WindowToolbox::showWindow(g_window);
-    return g_window;
-}
-
-frmTextMsg* frmTextMsg::instance()
-{
-    return g_window;
 }
 
 void frmTextMsg::closeEvent(QCloseEvent* event)
@@ -222,7 +203,6 @@ void frmTextMsg::cmdPreviewList_Click()
                       QStringLiteral("HTML Manager"));
         return;
     }
-    SessionState::instance().gMode = QStringLiteral("text");
     frmData::showPreview(this, frmData::Text, itcPreview->currentText(), *txMSG);
 }
 

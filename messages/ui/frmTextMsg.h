@@ -15,9 +15,9 @@ class TextStatusBar;
 
 /// The text message editor: one plain-text message in txMSG, merge field tokens, text and
 /// RTF files inserted at the caret, ".txt" messages loaded and saved, templates, the merged
-/// preview and the spell check. There is one such window; opening it again shows the same
-/// window with its document. Changes not yet saved are asked about before New, Load Text
-/// File or closing would drop them.
+/// preview and the spell check. The main window keeps one such window; opening it again
+/// shows the same window with its document. Changes not yet saved are asked about before New, Load
+/// Text File or closing would drop them.
 class frmTextMsg : public QWidget
 {
     Q_OBJECT
@@ -25,11 +25,6 @@ class frmTextMsg : public QWidget
 public:
     explicit frmTextMsg(QWidget* parent = nullptr);
     ~frmTextMsg() override;
-
-    /// Shows the editor (creating it when none is open) and brings it to the front.
-    static frmTextMsg* open();
-    /// The open editor, or nullptr.
-    static frmTextMsg* instance();
 
     QFrame* picMenu = nullptr;
     QLabel* lblField = nullptr;

@@ -6,7 +6,6 @@
 #include "shell/SingleInstance.h"
 #include "shell/ui/HelpCommands.h"
 #include "shell/ui/ScreenshotTour.h"
-#include "shell/ui/WindowRoutes.h"
 #include "shell/ui/mdiList.h"
 #include "transfer/ui/TransferMenuCommands.h"
 
@@ -26,9 +25,8 @@ void wireWindows(corvane::mdiList& window)
     corvane::registerBroadcastMenus(menus);
     corvane::registerListStatus(window);
 
-    corvane::WindowRoutes& routes = corvane::WindowRoutes::instance();
-    corvane::registerListRoutes(routes);
-    corvane::registerDeliveryRoutes(routes);
+    corvane::registerListRoutes(window);
+    corvane::registerDeliveryRoutes(window.routes());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -159,15 +160,17 @@ void frmImport::lstList_Click()
 
 void frmImport::cmdNew_Click()
 {
-    // In import mode the create window comes back here instead of opening the list editor.
-    frmCreate* create = frmCreate::open(frmCreate::Mode::Import);
-    connect(create, &frmCreate::listCreated, this, &frmImport::listCreated, Qt::UniqueConnection);
+    // The create window comes back here instead of opening the list editor; one at a time.
+    if (!m_create) {
+        m_create = new frmCreate;
+        connect(m_create, &frmCreate::listCreated, this, &frmImport::listCreated);
+    }
+    WindowToolbox::showWindow(m_create);
+    m_create->txtListName->setFocus();
 }
 
-void frmImport::listCreated(const QString& name, bool importMode)
+void frmImport::listCreated(const QString& name)
 {
-    if (!importMode)
-        return;
     LoadLists();
     // The list just made is the one to import into.
     const QList<QListWidgetItem*> found = lstList->findItems(name, Qt::MatchExactly);

@@ -114,7 +114,7 @@ TEST(WindowFit, EveryWindowShowsAllItsControlsAtItsOpeningSize)
     for (const QString& command : commands)
         openAndCheck([&](AppHarness& app) { app.trigger(command); }, command);
 
-    openAndCheck([](AppHarness&) { WindowRoutes::instance().openListEditor("Customers"); },
+    openAndCheck([](AppHarness& app) { app.main().routes().openListEditor("Customers"); },
                  "list editor");
 
     const QString csv = TestHome::scratchFolder() + "/members.csv";

@@ -28,7 +28,7 @@ AppHarness::AppHarness(Start start)
     m_main = std::make_unique<mdiList>();
     wireMenus(m_main->menus());
     wireMainWindow(*m_main);
-    wireRoutes();
+    wireRoutes(*m_main);
     m_main->showMaximized();
     if (start == Start::Load)
         m_main->Load();

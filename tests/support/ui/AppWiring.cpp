@@ -5,7 +5,7 @@
 #include "lists/ui/ListMenuCommands.h"
 #include "messages/ui/MessageMenuCommands.h"
 #include "shell/ui/HelpCommands.h"
-#include "shell/ui/WindowRoutes.h"
+#include "shell/ui/mdiList.h"
 #include "transfer/ui/TransferMenuCommands.h"
 
 namespace corvane::test {
@@ -24,12 +24,10 @@ void wireMainWindow(mdiList& main)
     registerListStatus(main);
 }
 
-void wireRoutes()
+void wireRoutes(mdiList& main)
 {
-    WindowRoutes& routes = WindowRoutes::instance();
-    routes = WindowRoutes();
-    registerListRoutes(routes);
-    registerDeliveryRoutes(routes);
+    registerListRoutes(main);
+    registerDeliveryRoutes(main.routes());
 }
 
 } // namespace corvane::test

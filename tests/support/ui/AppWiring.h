@@ -12,8 +12,7 @@ namespace corvane::test {
 void wireMenus(MenuRegistry& menus);
 /// What the subsystems' windows give the main window besides menus (the status bar's counts).
 void wireMainWindow(mdiList& main);
-/// Every subsystem's window routes, as the desktop program fills them; run before each window
-/// test, so windows opened without the main window find their routes too.
-void wireRoutes();
+/// Every subsystem's window routes into the main window, as the desktop program fills them.
+void wireRoutes(mdiList& main);
 
 } // namespace corvane::test
