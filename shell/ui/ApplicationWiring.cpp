@@ -1,4 +1,6 @@
-#include "support/ui/AppWiring.h"
+// Every subsystem's menu commands and window routes, wired here and nowhere else, so a menu
+// item's code is found by following its registration.
+#include "shell/ui/ApplicationWiring.h"
 
 #include "broadcast/ui/BroadcastMenuCommands.h"
 #include "delivery/ui/DeliveryCommands.h"
@@ -8,26 +10,20 @@
 #include "shell/ui/mdiList.h"
 #include "transfer/ui/TransferMenuCommands.h"
 
-namespace corvane::test {
+namespace corvane {
 
-void wireMenus(MenuRegistry& menus)
+void wireApplication(mdiList& main)
 {
+    MenuRegistry& menus = main.menus();
     registerHelpMenus(menus);
     registerListMenus(menus);
     registerTransferMenus(menus);
     registerMessageMenus(menus);
     registerBroadcastMenus(menus);
-}
-
-void wireMainWindow(mdiList& main)
-{
     registerListStatus(main);
-}
 
-void wireRoutes(mdiList& main)
-{
     registerListRoutes(main);
     registerDeliveryRoutes(main.routes());
 }
 
-} // namespace corvane::test
+} // namespace corvane
