@@ -1,6 +1,7 @@
 #include "delivery/SenderRegistry.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseClock.h"
@@ -170,6 +171,7 @@ void SenderRegistry::recountTotal()
         return;
     }
     db.setLockWait(usual);
+    emit ChangeNotifier::instance().entriesChanged(m_entry.group);
 }
 
 // The senders of the entry still at work; the rows of those that are gone are removed.

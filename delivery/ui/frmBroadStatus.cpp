@@ -5,7 +5,6 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
-#include "datastore/ChangeNotifier.h"
 #include "delivery/SmtpSession.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "shell/ui/Dialogs.h"
@@ -294,8 +293,6 @@ void frmBroadStatus::Exit()
     WindowToolbox::closeOpen<frmBroDelAcc>();
     WindowToolbox::closeOpen<frmBroadSelDelAcc>();
     WindowToolbox::closeOpen<frmBroadAddMsg>();
-    // The run changed the entries' counts; the windows showing entries reload them.
-    emit ChangeNotifier::instance().entriesChanged(QString());
     close();
 }
 
@@ -304,8 +301,6 @@ void frmBroadStatus::closeDown()
     if (m_closedDown)
         return;
     m_closedDown = true;
-    // The run changed the entries' counts; the windows showing entries reload them.
-    emit ChangeNotifier::instance().entriesChanged(QString());
     if (m_engine)
         m_engine->closeSession();
 }

@@ -2,6 +2,7 @@
 #include "support/SendFixture.h"
 
 #include "broadcast/SendingPolicy.h"
+#include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -77,6 +79,38 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
 
     QTest::mouseClick(child<QPushButton>(&window, "cmdExit"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The broadcast manager under the status window counts the entry's members sent as each one is
+// recorded, not only once the status window closes.
+TEST(BroadcastStatusWindow, TheManagersTotalSentFollowsTheRun)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    frmBroadMgr manager;
+    manager.show();
+    ASSERT_TRUE(manager.showGroup(key.group));
+    manager.LoadEntries();
+    const auto totalSent = [&manager, &key] {
+        for (int row = 1; row <= manager.itGrid1->rowCount(); ++row) {
+            if (manager.cellText(row, 3) == key.message)
+                return manager.cellText(row, 6);
+        }
+        return QStringLiteral("(no row)");
+    };
+
+    frmBroadStatus window(key);
+    QStringList shownAtEachSend;
+    QObject::connect(window.engine(), &SendEngine::memberSent,
+                     [&](const QString&) { shownAtEachSend << totalSent(); });
+    window.Start();
+    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_EQ(shownAtEachSend.size(), 3);
+    EXPECT_EQ(shownAtEachSend.mid(1), QStringList({"1", "2"}));
+    EXPECT_EQ(totalSent(), "3"); // the status window still open
 }
 
 TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
