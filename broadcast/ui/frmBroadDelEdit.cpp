@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
@@ -29,9 +30,7 @@ frmBroadDelEdit::frmBroadDelEdit(QWidget* parent)
                               "To delete an account, click delete. To edit, click "
                               "NEXT."),
                this));
-    layout->addWidget(lstName);
-    layout->addWidget(label(QStringLiteral("Description"), this));
-    layout->addWidget(txtDesc);
+    layout->addWidget(picker());
     auto* buttons = new QHBoxLayout;
     cmdDel = button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);

@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
@@ -30,11 +31,8 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, const BroadcastEntry& entry, QWi
                                             "click NEXT to continue and create one at the same "
                                             "time or click BACK to use the selected account."),
                              this));
-    layout->addWidget(
-        label(QStringLiteral("Select broadcast delivery account for this message"), this));
-    layout->addWidget(lstName);
-    layout->addWidget(label(QStringLiteral("Description"), this));
-    layout->addWidget(txtDesc);
+    picker()->setListCaption(QStringLiteral("Select broadcast delivery account for this message"));
+    layout->addWidget(picker());
     auto* buttons = new QHBoxLayout;
     cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("Back"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);

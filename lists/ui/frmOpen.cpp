@@ -4,6 +4,7 @@
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QBoxLayout>
@@ -32,13 +33,12 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
                                     QStringLiteral("lblTitle"));
     lblTitle->setMinimumHeight(px(400));
     lblTitle->setStyleSheet(QStringLiteral("background:#05398F;color:white;font-weight:bold;"));
-    lstName = new QListWidget(this);
-    lstName->setObjectName(QStringLiteral("lstName"));
+    m_picker = new ListPicker(ListPicker::Arrangement::SideBySide, this);
+    lstName = m_picker->list;
     lstName->setMinimumSize(px(2900), px(4200));
     lblTotal =
         WindowToolbox::label(QStringLiteral("Total Emails: 0"), this, QStringLiteral("lblTotal"));
-    txtDesc = new QPlainTextEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
+    txtDesc = m_picker->description;
     txtDesc->setReadOnly(true);
     txtDesc->setMinimumWidth(px(3000));
     cmdDel = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
@@ -53,15 +53,12 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdDel);
     buttons->addWidget(cmdOpen);
-    auto* details = new QVBoxLayout;
-    details->addWidget(WindowToolbox::label(QStringLiteral("Description"), this));
-    details->addWidget(txtDesc, 1);
-    details->addWidget(lblTotal);
-    details->addLayout(buttons);
+    m_picker->setDescriptionCaption(QStringLiteral("Description"));
+    m_picker->descriptionPart()->addWidget(lblTotal);
+    m_picker->descriptionPart()->addLayout(buttons);
     auto* columns = new QHBoxLayout;
     columns->setContentsMargins(px(120), 0, px(120), px(120));
-    columns->addWidget(lstName, 1);
-    columns->addLayout(details, 1);
+    columns->addWidget(m_picker, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lblTitle);
@@ -92,11 +89,7 @@ void frmOpen::setDeleteMode()
 
 void frmOpen::loadNames()
 {
-    const QList<ListSummary> lists = ListCatalog::lists();
-    if (!lists.isEmpty())
-        txtDesc->setPlainText(lists.first().description);
-    for (const ListSummary& list : lists)
-        lstName->addItem(list.name);
+    m_picker->setItems(ListPicker::itemsOf(ListCatalog::lists()));
     m_selected.clear();
 }
 
@@ -151,12 +144,12 @@ void frmOpen::cmdDel_Click()
         WindowToolbox::showError(this, error);
         return;
     }
-    txtDesc->clear();
-    lstName->clear();
+    QList<ListPicker::Item> remaining;
+    for (const QString& name : ListCatalog::names())
+        remaining.append({name, QString()});
+    m_picker->setItems(remaining, false);
     lblTotal->setText(QStringLiteral("Total Emails: 0"));
     cmdDel->setEnabled(false);
-    for (const QString& name : ListCatalog::names())
-        lstName->addItem(name);
     m_selected.clear();
 }
 

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace corvane {
 
+class ListPicker;
+
 /// The open/delete window: lists every list with its description and member count; in open
 /// mode OK (or a double click) hands the chosen list to the opener (listChosen), which shows
 /// the list editor on it, and closes; in delete mode Delete removes the chosen list with
@@ -50,6 +52,7 @@ private:
     void cmdDel_Click();
     void openEditor();
 
+    ListPicker* m_picker = nullptr;
     QString m_selected; // the hidden txtID of the chosen list
     bool m_deleteMode = false;
 };

@@ -4,6 +4,7 @@
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ExportService.h"
@@ -44,8 +45,10 @@ void frmExport::buildControls()
     QFont bold = banner->font();
     bold.setBold(true);
     banner->setFont(bold);
-    lstName = named(new QListWidget(this), "lstName");
-    txtDesc = named(new QPlainTextEdit(this), "txtDesc");
+    m_picker = new ListPicker(ListPicker::Arrangement::Stacked, this);
+    m_picker->setStretch(2, 1);
+    lstName = m_picker->list;
+    txtDesc = m_picker->description;
     txtDesc->setReadOnly(true);
     optText = named(new QRadioButton(QStringLiteral("Save as text file"), this), "optText");
     optCSV = named(new QRadioButton(QStringLiteral("Save as CSV"), this), "optCSV");
@@ -67,11 +70,8 @@ void frmExport::buildControls()
     right->addWidget(cmdLoad, 0, Qt::AlignLeft);
     right->addWidget(lblFN);
     right->addStretch();
-    auto* left = new QVBoxLayout;
-    left->addWidget(lstName, 2);
-    left->addWidget(txtDesc, 1);
     auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
+    columns->addWidget(m_picker, 1);
     columns->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -93,18 +93,12 @@ void frmExport::buildControls()
 
 void frmExport::loadLists()
 {
-    const QList<ListSummary> lists = ListCatalog::lists();
-    const QSignalBlocker quiet(lstName);
-    txtDesc->setPlainText(lists.isEmpty() ? QString() : lists.first().description);
-    for (const ListSummary& list : lists)
-        lstName->addItem(list.name);
-    lstName->setCurrentRow(-1);
+    m_picker->setItems(ListPicker::itemsOf(ListCatalog::lists()));
 }
 
 QString frmExport::selectedList() const
 {
-    const QListWidgetItem* item = lstName->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return m_picker->selectedName();
 }
 
 void frmExport::applyOkRule()

@@ -10,6 +10,8 @@ class QRadioButton;
 
 namespace corvane {
 
+class ListPicker;
+
 /// "Export a list": writes the members of the chosen list to a text or CSV file.
 class frmExport : public QWidget
 {
@@ -37,6 +39,8 @@ private:
     void cmdLoad_Click();
     void cmdOpen_Click();
     QString selectedList() const;
+
+    ListPicker* m_picker = nullptr;
 };
 
 } // namespace corvane

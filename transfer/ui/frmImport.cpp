@@ -5,6 +5,7 @@
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmCreate.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ImportService.h"
@@ -66,10 +67,12 @@ void frmImport::buildControls()
     QFont bold = banner->font();
     bold.setBold(true);
     banner->setFont(bold);
-    lstList = named(new QListWidget(this), "lstList");
+    m_picker = new ListPicker(ListPicker::Arrangement::Stacked, this, QStringLiteral("lstList"));
+    m_picker->setStretch(2, 1);
+    lstList = m_picker->list;
     lblTotalEmail = named(new QLabel(QStringLiteral("Emails: 0"), this), "lblTotalEmail");
     cmdNew = named(new QPushButton(QStringLiteral("New List"), this), "cmdNew");
-    txtDesc = named(new QPlainTextEdit(this), "txtDesc");
+    txtDesc = m_picker->description;
     txtDesc->setReadOnly(true);
 
     auto* step1 = new QLabel(QStringLiteral("1"), this);
@@ -91,12 +94,11 @@ void frmImport::buildControls()
 
     auto* left = new QVBoxLayout;
     left->addWidget(banner);
-    left->addWidget(lstList, 2);
+    left->addWidget(m_picker, 1);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(lblTotalEmail, 1);
     countRow->addWidget(cmdNew);
-    left->addLayout(countRow);
-    left->addWidget(txtDesc, 1);
+    m_picker->descriptionPart()->insertLayout(0, countRow);
 
     auto* right = new QGridLayout;
     right->addWidget(step1, 0, 0);
@@ -129,19 +131,12 @@ void frmImport::buildControls()
 
 void frmImport::LoadLists()
 {
-    const QList<ListSummary> lists = ListCatalog::lists();
-    const QSignalBlocker quiet(lstList);
-    lstList->clear();
-    txtDesc->setPlainText(lists.isEmpty() ? QString() : lists.first().description);
-    for (const ListSummary& list : lists)
-        lstList->addItem(list.name);
-    lstList->setCurrentRow(-1);
+    m_picker->setItems(ListPicker::itemsOf(ListCatalog::lists()));
 }
 
 QString frmImport::selectedList() const
 {
-    const QListWidgetItem* item = lstList->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return m_picker->selectedName();
 }
 
 QString frmImport::fileTitle() const

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace corvane {
 
+class ListPicker;
 class frmCreate;
 
 /// "Import Data": picks the target list (or creates one in a create window of its own), the
@@ -51,6 +52,7 @@ private:
     void importText();
     QString selectedList() const;
 
+    ListPicker* m_picker = nullptr;
     QPointer<frmCreate> m_create; // the create window New List opened
 };
 
