@@ -1,22 +1,16 @@
 #include "messages/ui/frmHtmlMsg.h"
 
 #include "core/Error.h"
-#include "datastore/Connections_DB.h"
-#include "lists/ListCatalog.h"
 #include "messages/MessageFields.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/EditCommands.h"
 #include "messages/ui/FormatBar.h"
 #include "messages/ui/HtmlToolbar.h"
 #include "messages/ui/ImageAndColour.h"
-#include "messages/ui/MessageEditing.h"
 #include "messages/ui/MessageMenuPanel.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/RichTextTables.h"
-#include "messages/ui/SpellCheckDialog.h"
 #include "messages/ui/SpellHighlighter.h"
-#include "messages/ui/TextRuler.h"
-#include "messages/ui/TextStatusBar.h"
 #include "messages/ui/frmData.h"
 #include "messages/ui/frmInsertHyper.h"
 #include "messages/ui/frmInsertTable.h"
@@ -27,21 +21,17 @@
 #include "shell/ui/mdiList.h"
 
 #include <QAction>
-#include <QCloseEvent>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -76,36 +66,21 @@ private:
 } // namespace
 
 frmHtmlMsg::frmHtmlMsg(QWidget* parent)
-    : QWidget(parent)
+    : MessageEditorWindow(QStringLiteral("frmHtmlMsg"), Caption, parent)
 {
-    setObjectName(QStringLiteral("frmHtmlMsg"));
-    setWindowTitle(Caption);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     Toolbar1 = new HtmlToolbar(this);
-    layout->addWidget(Toolbar1);
+    column()->addWidget(Toolbar1);
     butbar = new FormatBar(this);
-    layout->addWidget(butbar);
+    column()->addWidget(butbar);
     picMenu = buildMenuPanel();
-    layout->addWidget(picMenu);
-    TXRuler1 = new TextRuler(this);
-    TXRuler1->setObjectName(QStringLiteral("TXRuler1"));
-    layout->addWidget(TXRuler1);
-    txMSG = new RichTextControl(this);
-    txMSG->setObjectName(QStringLiteral("txMSG"));
-    layout->addWidget(txMSG, 1);
-    statbar = new TextStatusBar(this);
-    statbar->setObjectName(QStringLiteral("statbar"));
-    layout->addWidget(statbar);
-    // The companions follow the editor.
+    column()->addWidget(picMenu);
+    addDocument();
+    // The format bar follows the editor too.
     butbar->attach(txMSG);
-    TXRuler1->attach(txMSG);
-    statbar->attach(txMSG);
     for (const int option : {52, 38, 37})
         txMSG->OptionFlag(option, true);
     connectControls();
-    fillCombos();
+    connectShared();
     Toolbar1->button(QStringLiteral("grid"))->setChecked(txMSG->ShowGridLines());
     refreshPropertyButton();
 }
@@ -128,22 +103,15 @@ QFrame* frmHtmlMsg::buildMenuPanel()
                                              {&cmdPreviewList, "cmdPreviewList", "Preview"},
                                              {&cmdSpell, "cmdSpell", "Spell Check"},
                                              {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
-    cmdSaveTemp->setVisible(false);
     return panel;
 }
 
 void frmHtmlMsg::connectControls()
 {
-    connect(cmdNew, &QPushButton::clicked, this, &frmHtmlMsg::cmdNew_Click);
     connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::LoadHtmlFile);
-    connect(cmdSave, &QPushButton::clicked, this, &frmHtmlMsg::SaveHtmlMessage);
-    connect(cmdSaveTemp, &QPushButton::clicked, this,
-            [this] { MessageEditing::saveTemplate(this, *txMSG); });
     connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::cmdInsert_Click);
     connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreview_Click);
     connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreviewList_Click);
-    connect(cmdSpell, &QPushButton::clicked, this,
-            [this] { SpellCheckDialog::checkEditor(*txMSG, this); });
     connect(Toolbar1, &HtmlToolbar::buttonPressed, this, &frmHtmlMsg::buttonCommand);
     connect(Toolbar1, &HtmlToolbar::entryChosen, this, &frmHtmlMsg::entryCommand);
     connect(Toolbar1, &HtmlToolbar::dropDownOpened, this, &frmHtmlMsg::dropDownOpened);
@@ -171,41 +139,12 @@ void frmHtmlMsg::connectControls()
     key(QKeySequence(QStringLiteral("Ctrl+H")), QStringLiteral("replace"));
 }
 
-void frmHtmlMsg::fillCombos()
-{
-    try {
-        Connections_DB::OpenDatabase();
-        const QSignalBlocker blockFields(itcField);
-        itcField->addItems(MessageFields::names());
-        itcField->setCurrentIndex(-1);
-        const QSignalBlocker blockLists(itcPreview);
-        itcPreview->addItems(ListCatalog::names());
-        itcPreview->setCurrentIndex(-1);
-    } catch (const Error& error) {
-        Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
-    }
-}
-
-void frmHtmlMsg::closeEvent(QCloseEvent* event)
-{
-    if (!confirmDiscard()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-bool frmHtmlMsg::confirmDiscard()
-{
-    return MessageEditing::confirmDiscard(this, *txMSG, [this] { return SaveHtmlMessage(); });
-}
-
 void frmHtmlMsg::buttonCommand(const QString& key)
 {
     static const std::map<QString, std::function<void(frmHtmlMsg&)>> commands{
-        {QStringLiteral("new"), [](frmHtmlMsg& w) { w.cmdNew_Click(); }},
+        {QStringLiteral("new"), [](frmHtmlMsg& w) { w.newMessage(); }},
         {QStringLiteral("open"), [](frmHtmlMsg& w) { w.LoadHtmlFile(); }},
-        {QStringLiteral("save"), [](frmHtmlMsg& w) { w.SaveHtmlMessage(); }},
+        {QStringLiteral("save"), [](frmHtmlMsg& w) { w.saveMessage(); }},
         {QStringLiteral("link"), [](frmHtmlMsg& w) { w.insertHyperlink(); }},
         {QStringLiteral("grid"),
          [](frmHtmlMsg& w) {
@@ -355,19 +294,10 @@ QByteArray frmHtmlMsg::messageHtml() const
     return rendered.SaveToData(RichTextControl::Html);
 }
 
-void frmHtmlMsg::cmdNew_Click()
-{
-    if (confirmDiscard())
-        txMSG->Clear();
-}
-
 void frmHtmlMsg::cmdInsert_Click()
 {
-    if (itcField->currentText().isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("No field selected!"),
-                         QStringLiteral("Message Manager"));
+    if (!fieldChosen())
         return;
-    }
     txMSG->setSelectionText(MessageFields::token(itcField->currentText()));
     txMSG->setFocus();
 }
@@ -413,7 +343,7 @@ void frmHtmlMsg::LoadHtmlFile()
     setWindowTitle(QStringLiteral("TEXT - ") + path);
 }
 
-bool frmHtmlMsg::SaveHtmlMessage()
+bool frmHtmlMsg::saveMessage()
 {
     const QString path =
         Dialogs::instance().saveFile(this, QStringLiteral("Save As"), QString(), HtmlSaveFilter);
@@ -432,10 +362,8 @@ bool frmHtmlMsg::SaveHtmlMessage()
 
 void frmHtmlMsg::cmdPreviewList_Click()
 {
-    if (itcPreview->currentText().isEmpty()) {
-        Dialogs::info(this, QStringLiteral("Please select a list before previewing."));
+    if (!previewListChosen(QString()))
         return;
-    }
     if (!showsSource()) {
         frmData::showPreview(this, frmData::Html, itcPreview->currentText(), *txMSG);
         return;
