@@ -61,7 +61,7 @@ frmBroadStatus::frmBroadStatus(const EntryKey& entry, SendMode mode, QWidget* pa
     // A fixed dialog without a close box: the window is left only through Exit.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildWindow();
-    FormLoad();
+    loadEntry();
 }
 
 frmBroadStatus::~frmBroadStatus()
@@ -167,7 +167,7 @@ void frmBroadStatus::buildWindow()
     connect(cmdExit, &QPushButton::clicked, this, &frmBroadStatus::Exit);
 }
 
-void frmBroadStatus::FormLoad()
+void frmBroadStatus::loadEntry()
 {
     m_engine = std::make_unique<SendEngine>(m_entry, m_mode, &SmtpSession::makeTransport);
     connectEngine();

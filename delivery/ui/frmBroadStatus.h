@@ -67,7 +67,7 @@ protected:
 
 private:
     void buildWindow();
-    void FormLoad();
+    void loadEntry();
     void UpdateButtons();
     void showCounts();
     void connectEngine();

@@ -65,9 +65,9 @@ void registerListMenus(MenuRegistry& menus)
     menus.add(QStringLiteral("mnuMerge"), [](mdiList& main) { main.showSingle<frmMerge>(); });
     menus.add(QStringLiteral("mnuSuppress"), [](mdiList& main) { main.showSingle<frmSuppress>(); });
     menus.add(QStringLiteral("mnuName"),
-              [](mdiList& main) { sortEditor(main, &frmITGList::mnuSortName_Click); });
+              [](mdiList& main) { sortEditor(main, &frmITGList::sortByName); });
     menus.add(QStringLiteral("mnuDomain"),
-              [](mdiList& main) { sortEditor(main, &frmITGList::mnuSortDomain_Click); });
+              [](mdiList& main) { sortEditor(main, &frmITGList::sortByDomain); });
 }
 
 QString listCountsText(long long lists, long long members)

@@ -55,10 +55,10 @@ frmCreate::frmCreate(QWidget* parent)
     listMgr_UI::attachFocusHighlight(this);
 
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdOK, &QPushButton::clicked, this, &frmCreate::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmCreate::onOkClicked);
 }
 
-void frmCreate::cmdOK_Click()
+void frmCreate::onOkClicked()
 {
     const QString name = txtListName->text().trimmed();
     if (name.isEmpty())

@@ -32,7 +32,7 @@ signals:
     void listCreated(const QString& name);
 
 private:
-    void cmdOK_Click();
+    void onOkClicked();
 
     listMgr_UI m_ui;
 };

@@ -164,12 +164,12 @@ frmITGList::frmITGList(QWidget* parent)
     tmr = new QTimer(this);
     tmr->setObjectName(QStringLiteral("tmr"));
     tmr->setInterval(400);
-    connect(tmr, &QTimer::timeout, this, &frmITGList::tmr_Timer);
+    connect(tmr, &QTimer::timeout, this, &frmITGList::searchAsTyped);
     connect(txtSearch, &QLineEdit::textChanged, this, [this] {
         tmr->stop();
         tmr->start();
     });
-    connect(cmdClose, &QPushButton::clicked, this, &frmITGList::cmdClose_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmITGList::onCloseSearchClicked);
     tmr->start();
 }
 
@@ -208,11 +208,11 @@ QWidget* frmITGList::buildToolBar()
         row->addWidget(*b.button);
     }
     row->addStretch();
-    connect(cmdSearch, &QPushButton::clicked, this, &frmITGList::cmdSearch_Click);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmITGList::onSearchClicked);
     connect(cmdRefesh, &QPushButton::clicked, this, &frmITGList::Refresh);
-    connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::cmdAddField_Click);
-    connect(cmdDel, &QPushButton::clicked, this, &frmITGList::cmdDel_Click);
-    connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::cmdValidate_Click);
+    connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::onAddNewClicked);
+    connect(cmdDel, &QPushButton::clicked, this, &frmITGList::onDeleteRecordClicked);
+    connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::onValidateClicked);
     return bar;
 }
 
@@ -330,7 +330,7 @@ void frmITGList::moveTo(int row)
     itGrid1->setCurrentIndex(m_model->index(row, MemberColumns::EmailAdd));
 }
 
-void frmITGList::cmdAddField_Click()
+void frmITGList::onAddNewClicked()
 {
     try {
         const int row = m_model->addMember();
@@ -345,7 +345,7 @@ void frmITGList::cmdAddField_Click()
     }
 }
 
-void frmITGList::cmdDel_Click()
+void frmITGList::onDeleteRecordClicked()
 {
     const int row = itGrid1->currentIndex().row();
     if (m_model->rowCount() == 0 || row < 0)
@@ -407,7 +407,7 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
-            cmdDel_Click();
+            onDeleteRecordClicked();
             return true;
         }
         return false;
@@ -415,7 +415,7 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmITGList::cmdSearch_Click()
+void frmITGList::onSearchClicked()
 {
     if (!m_searchShown) {
         m_searchShown = true;
@@ -425,7 +425,7 @@ void frmITGList::cmdSearch_Click()
     txtSearch->setFocus();
 }
 
-void frmITGList::cmdClose_Click()
+void frmITGList::onCloseSearchClicked()
 {
     if (m_searchShown) {
         m_searchShown = false;
@@ -434,7 +434,7 @@ void frmITGList::cmdClose_Click()
     Refresh();
 }
 
-void frmITGList::tmr_Timer()
+void frmITGList::searchAsTyped()
 {
     tmr->stop();
     try {
@@ -456,17 +456,17 @@ void frmITGList::sortBy(int order)
     cmdAddField->setEnabled(true);
 }
 
-void frmITGList::mnuSortName_Click()
+void frmITGList::sortByName()
 {
     sortBy(int(MemberService::Order::Name));
 }
 
-void frmITGList::mnuSortDomain_Click()
+void frmITGList::sortByDomain()
 {
     sortBy(int(MemberService::Order::Domain));
 }
 
-void frmITGList::cmdValidate_Click()
+void frmITGList::onValidateClicked()
 {
     try {
         std::unique_ptr<frmProg> prog;

@@ -35,9 +35,9 @@ public:
     /// again.
     void Refresh();
     /// Refresh, then the members sorted by address.
-    void mnuSortName_Click();
+    void sortByName();
     /// Refresh, then the members sorted by the part of the address from its "@".
-    void mnuSortDomain_Click();
+    void sortByDomain();
 
     /// The marker colours of the row-header column.
     static QColor markerColor() { return QColor(5, 57, 143); }
@@ -68,12 +68,12 @@ protected:
 private:
     QWidget* buildToolBar();
     void buildGrid();
-    void cmdAddField_Click();
-    void cmdDel_Click();
-    void cmdSearch_Click();
-    void cmdClose_Click();
-    void cmdValidate_Click();
-    void tmr_Timer();
+    void onAddNewClicked();
+    void onDeleteRecordClicked();
+    void onSearchClicked();
+    void onCloseSearchClicked();
+    void onValidateClicked();
+    void searchAsTyped();
     void enterKey();
     void showInvalid(const QString& address, int row);
     void moveTo(int row);

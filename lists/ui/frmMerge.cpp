@@ -99,9 +99,9 @@ frmMerge::frmMerge(QWidget* parent)
     lstName1->addItems(names);
     lstName2->addItems(names);
 
-    connect(lstName1, &QListWidget::itemClicked, this, &frmMerge::lstName1_Click);
-    connect(lstName2, &QListWidget::itemClicked, this, &frmMerge::lstName2_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmMerge::cmdOK_Click);
+    connect(lstName1, &QListWidget::itemClicked, this, &frmMerge::onFirstListClicked);
+    connect(lstName2, &QListWidget::itemClicked, this, &frmMerge::onSecondListClicked);
+    connect(cmdOK, &QPushButton::clicked, this, &frmMerge::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -116,7 +116,7 @@ bool frmMerge::matching()
     return true;
 }
 
-void frmMerge::lstName1_Click()
+void frmMerge::onFirstListClicked()
 {
     lstName2->setEnabled(true);
     m_first = lstName1->currentItem() ? lstName1->currentItem()->text() : QString();
@@ -134,7 +134,7 @@ void frmMerge::lstName1_Click()
     }
 }
 
-void frmMerge::lstName2_Click()
+void frmMerge::onSecondListClicked()
 {
     m_second = lstName2->currentItem() ? lstName2->currentItem()->text() : QString();
     cmdOK->setEnabled(true);
@@ -159,7 +159,7 @@ void frmMerge::countBoth()
     txtDuplicate->setText(QString::number(counts.distinct));
 }
 
-void frmMerge::cmdOK_Click()
+void frmMerge::onOkClicked()
 {
     const QString name = txtName->text().trimmed();
     if (name.isEmpty() || txtDesc->toPlainText().trimmed().isEmpty()) {

@@ -32,9 +32,9 @@ public:
     QPushButton* cmdOK = nullptr;
 
 private:
-    void lstName1_Click();
-    void lstName2_Click();
-    void cmdOK_Click();
+    void onFirstListClicked();
+    void onSecondListClicked();
+    void onOkClicked();
     bool matching();
     void countBoth();
 

@@ -66,10 +66,10 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     // A dialog of fixed content: the size its layout needs, at the user's font and scale.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(lstName, &QListWidget::itemClicked, this, &frmOpen::lstName_Click);
-    connect(lstName, &QListWidget::itemDoubleClicked, this, &frmOpen::lstName_DblClick);
-    connect(cmdOpen, &QPushButton::clicked, this, &frmOpen::cmdOpen_Click);
-    connect(cmdDel, &QPushButton::clicked, this, &frmOpen::cmdDel_Click);
+    connect(lstName, &QListWidget::itemClicked, this, &frmOpen::onListClicked);
+    connect(lstName, &QListWidget::itemDoubleClicked, this, &frmOpen::onListDoubleClicked);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmOpen::onOkClicked);
+    connect(cmdDel, &QPushButton::clicked, this, &frmOpen::onDeleteClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 
     loadNames();
@@ -93,7 +93,7 @@ void frmOpen::loadNames()
     m_selected.clear();
 }
 
-void frmOpen::lstName_Click(QListWidgetItem* item)
+void frmOpen::onListClicked(QListWidgetItem* item)
 {
     if (!item)
         return;
@@ -118,19 +118,19 @@ void frmOpen::openEditor()
     close();
 }
 
-void frmOpen::cmdOpen_Click()
+void frmOpen::onOkClicked()
 {
     openEditor();
 }
 
-void frmOpen::lstName_DblClick(QListWidgetItem* item)
+void frmOpen::onListDoubleClicked(QListWidgetItem* item)
 {
     if (item)
         m_selected = item->text();
     openEditor();
 }
 
-void frmOpen::cmdDel_Click()
+void frmOpen::onDeleteClicked()
 {
     const Dialogs::Answer answer = Dialogs::instance().message(
         this, QStringLiteral("All data in the list will be permanently deleted."),

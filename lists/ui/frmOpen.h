@@ -46,10 +46,10 @@ signals:
 private:
     void setDeleteMode();
     void loadNames();
-    void lstName_Click(QListWidgetItem* item);
-    void cmdOpen_Click();
-    void lstName_DblClick(QListWidgetItem* item);
-    void cmdDel_Click();
+    void onListClicked(QListWidgetItem* item);
+    void onOkClicked();
+    void onListDoubleClicked(QListWidgetItem* item);
+    void onDeleteClicked();
     void openEditor();
 
     ListPicker* m_picker = nullptr;

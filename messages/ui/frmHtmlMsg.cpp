@@ -108,10 +108,10 @@ QFrame* frmHtmlMsg::buildMenuPanel()
 
 void frmHtmlMsg::connectControls()
 {
-    connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::LoadHtmlFile);
-    connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::cmdInsert_Click);
-    connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreview_Click);
-    connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreviewList_Click);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::loadMessage);
+    connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::onInsertFieldClicked);
+    connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::onViewSourceClicked);
+    connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::onPreviewClicked);
     connect(Toolbar1, &HtmlToolbar::buttonPressed, this, &frmHtmlMsg::buttonCommand);
     connect(Toolbar1, &HtmlToolbar::entryChosen, this, &frmHtmlMsg::entryCommand);
     connect(Toolbar1, &HtmlToolbar::dropDownOpened, this, &frmHtmlMsg::dropDownOpened);
@@ -143,7 +143,7 @@ void frmHtmlMsg::buttonCommand(const QString& key)
 {
     static const std::map<QString, std::function<void(frmHtmlMsg&)>> commands{
         {QStringLiteral("new"), [](frmHtmlMsg& w) { w.newMessage(); }},
-        {QStringLiteral("open"), [](frmHtmlMsg& w) { w.LoadHtmlFile(); }},
+        {QStringLiteral("open"), [](frmHtmlMsg& w) { w.loadMessage(); }},
         {QStringLiteral("save"), [](frmHtmlMsg& w) { w.saveMessage(); }},
         {QStringLiteral("link"), [](frmHtmlMsg& w) { w.insertHyperlink(); }},
         {QStringLiteral("grid"),
@@ -294,7 +294,7 @@ QByteArray frmHtmlMsg::messageHtml() const
     return rendered.SaveToData(RichTextControl::Html);
 }
 
-void frmHtmlMsg::cmdInsert_Click()
+void frmHtmlMsg::onInsertFieldClicked()
 {
     if (!fieldChosen())
         return;
@@ -302,7 +302,7 @@ void frmHtmlMsg::cmdInsert_Click()
     txMSG->setFocus();
 }
 
-void frmHtmlMsg::cmdPreview_Click()
+void frmHtmlMsg::onViewSourceClicked()
 {
     const KeepModified keep(*txMSG);
     if (!showsSource()) {
@@ -324,7 +324,7 @@ void frmHtmlMsg::cmdPreview_Click()
     }
 }
 
-void frmHtmlMsg::LoadHtmlFile()
+void frmHtmlMsg::loadMessage()
 {
     if (!confirmDiscard())
         return;
@@ -360,7 +360,7 @@ bool frmHtmlMsg::saveMessage()
     }
 }
 
-void frmHtmlMsg::cmdPreviewList_Click()
+void frmHtmlMsg::onPreviewClicked()
 {
     if (!previewListChosen(QString()))
         return;

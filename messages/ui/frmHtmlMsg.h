@@ -52,10 +52,10 @@ protected:
 private:
     QFrame* buildMenuPanel();
     void connectControls();
-    void cmdInsert_Click();
-    void cmdPreview_Click();
-    void LoadHtmlFile();
-    void cmdPreviewList_Click();
+    void onInsertFieldClicked();
+    void onViewSourceClicked();
+    void loadMessage();
+    void onPreviewClicked();
     void insertHyperlink();
     void tableProperties();
     void dropDownOpened(const QString& key);

@@ -42,9 +42,9 @@ public:
 
 private:
     void fillPlaces();
-    void File1_DblClick(QListWidgetItem* item);
-    void cmdOpen_Click();
-    void cmdDelAll_Click();
+    void onFileDoubleClicked(QListWidgetItem* item);
+    void onOpenClicked();
+    void onDeleteClicked();
 
     QFileSystemModel* m_folders = nullptr;
     QString m_folder;

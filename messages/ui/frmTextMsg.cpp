@@ -42,10 +42,10 @@ frmTextMsg::frmTextMsg(QWidget* parent)
     addDocument();
     SpellHighlighter::attach(*txMSG);
 
-    connect(cmdLoad, &QPushButton::clicked, this, &frmTextMsg::cmdLoad_Click);
-    connect(cmdInsert, &QPushButton::clicked, this, &frmTextMsg::cmdInsert_Click);
-    connect(cmdInsertTxt, &QPushButton::clicked, this, &frmTextMsg::cmdInsertTxt_Click);
-    connect(cmdPreviewList, &QPushButton::clicked, this, &frmTextMsg::cmdPreviewList_Click);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmTextMsg::loadMessage);
+    connect(cmdInsert, &QPushButton::clicked, this, &frmTextMsg::onInsertFieldClicked);
+    connect(cmdInsertTxt, &QPushButton::clicked, this, &frmTextMsg::onInsertTextClicked);
+    connect(cmdPreviewList, &QPushButton::clicked, this, &frmTextMsg::onPreviewClicked);
     connectShared();
 }
 
@@ -69,7 +69,7 @@ QFrame* frmTextMsg::buildMenuPanel()
                                     {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
 }
 
-void frmTextMsg::cmdLoad_Click()
+void frmTextMsg::loadMessage()
 {
     if (!confirmDiscard())
         return;
@@ -82,7 +82,7 @@ void frmTextMsg::cmdLoad_Click()
         setWindowTitle(Caption + QStringLiteral(" - ") + path);
 }
 
-void frmTextMsg::cmdInsert_Click()
+void frmTextMsg::onInsertFieldClicked()
 {
     if (!fieldChosen())
         return;
@@ -105,7 +105,7 @@ bool frmTextMsg::saveMessage()
     return txMSG->Save(path, RichTextControl::PlainText, 0);
 }
 
-void frmTextMsg::cmdInsertTxt_Click()
+void frmTextMsg::onInsertTextClicked()
 {
     const QString path =
         Dialogs::instance().openFile(this, QStringLiteral("Insert Text"), m_insertName,
@@ -122,7 +122,7 @@ void frmTextMsg::cmdInsertTxt_Click()
     }
 }
 
-void frmTextMsg::cmdPreviewList_Click()
+void frmTextMsg::onPreviewClicked()
 {
     if (!previewListChosen(QStringLiteral("HTML Manager")))
         return;

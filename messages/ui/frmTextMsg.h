@@ -26,10 +26,10 @@ protected:
 
 private:
     QFrame* buildMenuPanel();
-    void cmdLoad_Click();
-    void cmdInsert_Click();
-    void cmdInsertTxt_Click();
-    void cmdPreviewList_Click();
+    void loadMessage();
+    void onInsertFieldClicked();
+    void onInsertTextClicked();
+    void onPreviewClicked();
 
     QString m_insertName; // the file name Insert Text offers next
 };

@@ -83,11 +83,11 @@ void frmExport::buildControls()
     layout->addLayout(buttons);
     resize(540, 340);
 
-    connect(lstName, &QListWidget::currentRowChanged, this, &frmExport::lstName_Click);
-    connect(optText, &QRadioButton::clicked, this, &frmExport::format_Click);
-    connect(optCSV, &QRadioButton::clicked, this, &frmExport::format_Click);
-    connect(cmdLoad, &QPushButton::clicked, this, &frmExport::cmdLoad_Click);
-    connect(cmdOpen, &QPushButton::clicked, this, &frmExport::cmdOpen_Click);
+    connect(lstName, &QListWidget::currentRowChanged, this, &frmExport::onListChosen);
+    connect(optText, &QRadioButton::clicked, this, &frmExport::onFormatClicked);
+    connect(optCSV, &QRadioButton::clicked, this, &frmExport::onFormatClicked);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmExport::onChooseFileClicked);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmExport::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
@@ -106,7 +106,7 @@ void frmExport::applyOkRule()
     cmdOpen->setEnabled(!selectedList().isEmpty() && !lblFN->text().isEmpty());
 }
 
-void frmExport::lstName_Click()
+void frmExport::onListChosen()
 {
     applyOkRule();
     const QString list = selectedList();
@@ -114,14 +114,14 @@ void frmExport::lstName_Click()
         txtDesc->setPlainText(ListCatalog::description(list));
 }
 
-void frmExport::format_Click()
+void frmExport::onFormatClicked()
 {
     // A file chosen for one format is not kept for the other.
     lblFN->clear();
     applyOkRule();
 }
 
-void frmExport::cmdLoad_Click()
+void frmExport::onChooseFileClicked()
 {
     const QString filter = optText->isChecked() ? QStringLiteral("Text File (*.txt)")
                                                 : QStringLiteral("CSV File (*.csv)");
@@ -133,7 +133,7 @@ void frmExport::cmdLoad_Click()
     applyOkRule();
 }
 
-void frmExport::cmdOpen_Click()
+void frmExport::onOkClicked()
 {
     const QString list = selectedList();
     const ExportFormat format = optText->isChecked() ? ExportFormat::Text : ExportFormat::Csv;
@@ -145,7 +145,7 @@ void frmExport::cmdOpen_Click()
         }
         if (result.emptyList)
             Dialogs::info(this, QStringLiteral("This list does not contain any emails."));
-        lstName_Click();
+        onListChosen();
         Dialogs::info(this, QStringLiteral("Export Completed."));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);

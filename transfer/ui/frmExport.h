@@ -34,10 +34,10 @@ private:
     void loadLists();
     /// OK is enabled exactly when a list is selected and a file is chosen.
     void applyOkRule();
-    void lstName_Click();
-    void format_Click();
-    void cmdLoad_Click();
-    void cmdOpen_Click();
+    void onListChosen();
+    void onFormatClicked();
+    void onChooseFileClicked();
+    void onOkClicked();
     QString selectedList() const;
 
     ListPicker* m_picker = nullptr;

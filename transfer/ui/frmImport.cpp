@@ -122,10 +122,10 @@ void frmImport::buildControls()
     layout->addLayout(buttons);
     resize(560, 360);
 
-    connect(lstList, &QListWidget::currentRowChanged, this, &frmImport::lstList_Click);
-    connect(cmdNew, &QPushButton::clicked, this, &frmImport::cmdNew_Click);
-    connect(cmdLoad, &QPushButton::clicked, this, &frmImport::cmdLoad_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmImport::cmdOK_Click);
+    connect(lstList, &QListWidget::currentRowChanged, this, &frmImport::onListChosen);
+    connect(cmdNew, &QPushButton::clicked, this, &frmImport::onNewListClicked);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmImport::onChooseFileClicked);
+    connect(cmdOK, &QPushButton::clicked, this, &frmImport::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
@@ -144,7 +144,7 @@ QString frmImport::fileTitle() const
     return QFileInfo(lblFN->text()).fileName();
 }
 
-void frmImport::lstList_Click()
+void frmImport::onListChosen()
 {
     const QString list = selectedList();
     if (list.isEmpty())
@@ -153,7 +153,7 @@ void frmImport::lstList_Click()
     lblTotalEmail->setText(QStringLiteral("Emails: %1").arg(ListCatalog::memberCount(list)));
 }
 
-void frmImport::cmdNew_Click()
+void frmImport::onNewListClicked()
 {
     // The create window comes back here instead of opening the list editor; one at a time.
     if (!m_create) {
@@ -175,7 +175,7 @@ void frmImport::listCreated(const QString& name)
     }
 }
 
-void frmImport::cmdLoad_Click()
+void frmImport::onChooseFileClicked()
 {
     if (selectedList().isEmpty()) {
         Dialogs::warning(
@@ -195,7 +195,7 @@ void frmImport::cmdLoad_Click()
     cmdOK->setEnabled(true);
 }
 
-void frmImport::cmdOK_Click()
+void frmImport::onOkClicked()
 {
     if (selectedList().isEmpty()) {
         Dialogs::warning(

@@ -44,11 +44,11 @@ public:
 
 private:
     void buildControls();
-    void lstList_Click();
-    void cmdNew_Click();
+    void onListChosen();
+    void onNewListClicked();
     void listCreated(const QString& name);
-    void cmdLoad_Click();
-    void cmdOK_Click();
+    void onChooseFileClicked();
+    void onOkClicked();
     void importText();
     QString selectedList() const;
 

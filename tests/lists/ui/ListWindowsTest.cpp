@@ -261,10 +261,10 @@ TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
     EXPECT_TRUE(editor->picSearch->isHidden());
     EXPECT_EQ(editor->model()->rowCount(), 5);
 
-    editor->mnuSortDomain_Click();
+    editor->sortByDomain();
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "zed@a.com");
     EXPECT_EQ(editor->model()->text(3, MemberColumns::EmailAdd), "o'neil@c.com");
-    editor->mnuSortName_Click();
+    editor->sortByName();
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "amy@b.com");
 
     ScriptedDialogs::get().answer(Answer::No);
