@@ -64,6 +64,18 @@ bool find(const EntryKey& key, BroadcastEntry& entry)
     return true;
 }
 
+QStringList messageAccounts(const QString& list, const QString& message)
+{
+    QStringList accounts;
+    Statement rows = BroadcastSql::prepare(
+        QStringLiteral("SELECT DISTINCT DeliveryAcc FROM mainBroadGroup WHERE [List]=? AND "
+                       "Message=? AND ifnull(DeliveryAcc,'')<>'' ORDER BY DeliveryAcc"),
+        {list, message});
+    while (rows.step())
+        accounts << rows.text(0);
+    return accounts;
+}
+
 long long memberCount(const QString& list)
 {
     return BroadcastSql::count(QStringLiteral("SELECT count(*) FROM Emails WHERE List_ID=?"),

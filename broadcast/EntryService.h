@@ -69,6 +69,10 @@ QList<BroadcastEntry> load(const QString& group);
 /// The entry of that key, if any (list rows have an empty message).
 bool find(const EntryKey& key, BroadcastEntry& entry);
 
+/// The delivery accounts of the list's message rows for that message file name, in every
+/// group, each once (by name).
+QStringList messageAccounts(const QString& list, const QString& message);
+
 /// Members of a list (rows of Emails).
 long long memberCount(const QString& list);
 bool listExists(const QString& list);

@@ -5,10 +5,15 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
+#include "delivery/CopyComposer.h"
+#include "delivery/ListUnsubscribe.h"
 #include "delivery/MessageMerge.h"
 #include "messages/SpellChecker.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <optional>
 
 namespace corvane::cli {
 namespace {
@@ -41,9 +46,40 @@ bool memberOf(const QString& list, const QString& address, MemberFields& fields)
     return true;
 }
 
+// The delivery account that fills <<Unsubscribe>> in the preview: the one named, else the one
+// account of the list's entries for this message; none when the message does not need one.
+// Throws Error when it is needed and cannot be told.
+std::optional<DeliveryAccount> previewAccount(const QString& named, const QString& list,
+                                              const QString& message, bool needed)
+{
+    QString name = named.trimmed();
+    if (name.isEmpty()) {
+        const QStringList accounts = EntryService::messageAccounts(list, message);
+        if (accounts.size() == 1)
+            name = accounts.first();
+        else if (!needed)
+            return std::nullopt;
+        else
+            throw Error(ErrorCode::InvalidArgument,
+                        QStringLiteral("The message %1 uses <<Unsubscribe>>, which each copy fills "
+                                       "from the unsubscribe address of its delivery account: "
+                                       "name the account with --account NAME%2.")
+                            .arg(message, accounts.isEmpty()
+                                              ? QString()
+                                              : QStringLiteral(" (the list's entries of this "
+                                                               "message use %1)")
+                                                    .arg(accounts.join(QStringLiteral(", ")))));
+    }
+    const std::optional<DeliveryAccount> account = AccountService::find(name);
+    if (!account)
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("The delivery account %1 does not exist.").arg(name));
+    return account;
+}
+
 int preview(Context& context)
 {
-    Arguments args(context.words, {QStringLiteral("member")}, {});
+    Arguments args(context.words, {QStringLiteral("member"), QStringLiteral("account")}, {});
     const QString listName = args.required(0, QStringLiteral("LIST"));
     const QString path = args.required(1, QStringLiteral("MESSAGE"));
     const QString address = args.value(QStringLiteral("member"));
@@ -64,8 +100,18 @@ int preview(Context& context)
         context.err << "Unsupported file format.\n";
         return 1;
     }
-    context.out << MessageMerge::mergeBody(messageText(path), member,
-                                           !MessageMerge::isTextMessage(path));
+    const QString text = messageText(path);
+    const bool isHtml = !MessageMerge::isTextMessage(path);
+    BroadcastEntry entry;
+    entry.list = list;
+    entry.message = QFileInfo(path).fileName();
+    entry.filename = path;
+    // The copy's own merge, <<Unsubscribe>> included, so the preview shows what is sent.
+    const std::optional<DeliveryAccount> account =
+        previewAccount(args.value(QStringLiteral("account")), list, entry.message,
+                       ListUnsubscribe::hasToken(text, isHtml));
+    const CopyComposer composer(entry, account.value_or(DeliveryAccount()));
+    context.out << composer.mergeBody(text, member, isHtml);
     return 0;
 }
 
@@ -102,7 +148,9 @@ int spell(Context& context)
 }
 
 const Registration previewCommand(QStringLiteral("preview"),
-                                  QStringLiteral("preview LIST MESSAGE --member ADDRESS"), preview);
+                                  QStringLiteral("preview LIST MESSAGE --member ADDRESS "
+                                                 "[--account NAME]"),
+                                  preview);
 const Registration spellCommand(QStringLiteral("spell"), QStringLiteral("spell FILE"), spell);
 
 } // namespace

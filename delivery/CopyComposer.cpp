@@ -8,6 +8,7 @@
 #include "delivery/MimeMessage.h"
 
 #include <QFileInfo>
+#include <QUuid>
 
 namespace corvane {
 namespace {
@@ -28,6 +29,20 @@ CopyComposer::CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& a
 
 CopyComposer::~CopyComposer() = default;
 
+bool CopyComposer::isHtml() const
+{
+    return !MessageMerge::isTextMessage(m_entry.filename);
+}
+
+void CopyComposer::checkUnsubscribe(const QString& messageText, bool isHtml) const
+{
+    if (ListUnsubscribe::hasToken(messageText, isHtml) && !m_settings.hasUnsubscribe())
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("The message %1 uses <<Unsubscribe>>, but the delivery account "
+                                   "%2 has no unsubscribe address.")
+                        .arg(m_entry.message, m_account.name));
+}
+
 void CopyComposer::checkBeforeRun(const QString& messageText)
 {
     m_shared.reset();
@@ -39,8 +54,9 @@ void CopyComposer::checkBeforeRun(const QString& messageText)
     if (m_settings.signs())
         m_signer = DkimSigner::load(m_settings.dkimDomain, m_settings.dkimSelector,
                                     m_settings.dkimKeyFile);
-    const bool isHtml = !MessageMerge::isTextMessage(m_entry.filename);
-    if (isHtml) {
+    m_preparedBody = messageText;
+    m_pictures.clear();
+    if (isHtml()) {
         const QStringList missing = MessagePictures::missing(messageText, messageFolder(m_entry));
         if (!missing.isEmpty())
             throw Error(ErrorCode::FileNotFound,
@@ -48,11 +64,17 @@ void CopyComposer::checkBeforeRun(const QString& messageText)
                                        "nothing was sent: %2")
                             .arg(m_entry.message, missing.join(QStringLiteral(", "))));
     }
-    if (ListUnsubscribe::hasToken(messageText, isHtml) && !m_settings.hasUnsubscribe())
-        throw Error(ErrorCode::InvalidArgument,
-                    QStringLiteral("The message %1 uses <<Unsubscribe>>, but the delivery account "
-                                   "%2 has no unsubscribe address.")
-                        .arg(m_entry.message, m_account.name));
+    checkUnsubscribe(messageText, isHtml());
+    if (isHtml()) {
+        // The pictures of the sender's own HTML, before any member's value is in it; one id
+        // per picture for the whole run, unique to it.
+        const QByteArray idSuffix =
+            QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + sharedParts().idDomain().toUtf8();
+        MessagePictures::Embedded embedded =
+            MessagePictures::embed(messageText, messageFolder(m_entry), idSuffix);
+        m_preparedBody = std::move(embedded.html);
+        m_pictures = std::move(embedded.pictures);
+    }
     m_shared = std::make_unique<MimeMessage>(sharedParts());
 }
 
@@ -64,6 +86,8 @@ MimeMessage CopyComposer::sharedParts() const
     for (const QString& attachment : m_entry.attachments())
         shared.addAttachment(attachment);
     shared.setPictureFolder(messageFolder(m_entry));
+    // A copy carries the pictures of the message file only; its merged body is never searched.
+    shared.setPictures(m_pictures);
     shared.setTextAlternative(m_settings.textAlternative);
     shared.setSigner(m_signer);
     shared.setGroup(m_entry.group);
@@ -73,12 +97,21 @@ MimeMessage CopyComposer::sharedParts() const
 QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& member,
                                 bool isHtml) const
 {
+    checkUnsubscribe(messageText, isHtml);
     const QString merged = MessageMerge::mergeBody(messageText, member, isHtml);
     if (!ListUnsubscribe::hasToken(merged, isHtml))
         return merged;
     const ListUnsubscribe::Addresses links =
         ListUnsubscribe::forMember(m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
     return ListUnsubscribe::replaceToken(merged, links.forBody(), isHtml);
+}
+
+CopyComposer::Copy CopyComposer::copyFor(const MemberFields& member) const
+{
+    Copy copy;
+    copy.body = mergeBody(m_preparedBody, member, isHtml());
+    copy.message = compose(member, QString(), !isHtml());
+    return copy;
 }
 
 MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bodyPath,

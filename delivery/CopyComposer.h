@@ -3,6 +3,8 @@
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
+#include "delivery/MessagePictures.h"
+#include "delivery/MimeMessage.h"
 
 #include <QString>
 
@@ -11,7 +13,6 @@
 namespace corvane {
 
 class DkimSigner;
-class MimeMessage;
 struct MemberFields;
 
 /// How each member's copy of a broadcast entry is put together for the wire: sender, reply-to,
@@ -29,12 +30,27 @@ public:
     /// would fail or go out wrong: the account's settings are of the right form, its DKIM key
     /// can be read (it is kept for the run), every picture the message takes from the disk
     /// exists, and a message that uses <<Unsubscribe>> has an address to give. Throws
-    /// corvane::Error naming the setting or file.
+    /// corvane::Error naming the setting or file. Then prepares the run's copies from the
+    /// message: its pictures are found here, in the message file alone, once.
     void checkBeforeRun(const QString& messageText);
 
-    /// The member's body: the message merged, with <<Unsubscribe>> replaced by the member's
-    /// unsubscribe address.
+    /// The member's body: the message merged (values HTML-escaped in HTML), with <<Unsubscribe>>
+    /// replaced by the member's unsubscribe address; what the preview shows. Throws
+    /// corvane::Error when the message uses <<Unsubscribe>> and the account has no unsubscribe
+    /// address (as a run would), or when the member's values cannot make a copy.
     QString mergeBody(const QString& messageText, const MemberFields& member, bool isHtml) const;
+
+    /// One member's copy of the run prepared by checkBeforeRun: the body to write to the copy
+    /// file (pictures already referred to by cid:), and the message that carries it once
+    /// written (MimeMessage::setBodyFile with the message's bodyFormat()). Throws
+    /// corvane::Error when the member's values cannot make a copy; that member alone is
+    /// concerned.
+    struct Copy
+    {
+        QString body;
+        MimeMessage message;
+    };
+    Copy copyFor(const MemberFields& member) const;
 
     /// The member's copy; its body is read from bodyPath (the merged copy) when it is sent.
     /// What all copies of a run share (sender, attachments, pictures, signer) is put together
@@ -43,11 +59,15 @@ public:
 
 private:
     MimeMessage sharedParts() const;
+    bool isHtml() const;
+    void checkUnsubscribe(const QString& messageText, bool isHtml) const;
 
     BroadcastEntry m_entry;
     DeliveryAccount m_account;
     Deliverability m_settings;
     std::shared_ptr<const DkimSigner> m_signer;
+    QString m_preparedBody; // the message with its pictures referred to by cid:
+    QList<MessagePictures::Picture> m_pictures;
     std::unique_ptr<MimeMessage> m_shared; // the parts every copy of the run has in common
 };
 

@@ -77,7 +77,9 @@ QByteArray foldedTags(const QList<QByteArray>& tags, int used)
 const QList<QByteArray>& DkimSigner::signedFields()
 {
     static const QList<QByteArray> names = {"from",
+                                            "reply-to",
                                             "to",
+                                            "cc",
                                             "subject",
                                             "date",
                                             "message-id",
@@ -85,6 +87,12 @@ const QList<QByteArray>& DkimSigner::signedFields()
                                             "content-type",
                                             "list-unsubscribe",
                                             "list-unsubscribe-post"};
+    return names;
+}
+
+const QList<QByteArray>& DkimSigner::overSignedFields()
+{
+    static const QList<QByteArray> names = {"from", "reply-to", "to", "cc", "subject"};
     return names;
 }
 
@@ -205,15 +213,17 @@ QByteArray DkimSigner::signatureField(const QByteArray& header, const QByteArray
     QList<QByteArray> names;
     QByteArray signedData;
     for (const QByteArray& name : signedFields()) {
-        // The last field of a name is the one a verifier takes first.
+        // Every field of the name, the last first: a verifier takes them from the bottom up.
         for (qsizetype i = fields.size() - 1; i >= 0; --i) {
             if (fields[i].first.trimmed().toLower() == name) {
                 names << name;
                 signedData += relaxedField(fields[i].first, fields[i].second);
-                break;
             }
         }
     }
+    // Named once more than the copy has them: the extra name signs "no further field", so a
+    // From, To, Subject, Reply-To or Cc added on the way breaks the signature (RFC 6376, 8.15).
+    names += overSignedFields();
     const QByteArray algorithm =
         m_algorithm == Algorithm::Ed25519Sha256 ? "ed25519-sha256" : "rsa-sha256";
     const QList<QByteArray> tags = {"v=1",

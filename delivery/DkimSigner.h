@@ -16,8 +16,12 @@ class DkimSigner
 public:
     enum class Algorithm { RsaSha256, Ed25519Sha256 };
 
-    /// The header fields signed when present, in the order of the signature's h= tag.
+    /// The header fields signed when present, in the order of the signature's h= tag (each
+    /// instance of a name, the last first).
     static const QList<QByteArray>& signedFields();
+    /// The fields named once more at the end of h= (over-signed), so that a copy with such a
+    /// field added after signing no longer verifies.
+    static const QList<QByteArray>& overSignedFields();
 
     /// Reads the private key of keyFile. Throws corvane::Error with a message naming the file
     /// when it cannot be read, holds no private key, or holds a key of another kind or too
@@ -39,7 +43,8 @@ public:
 
     /// The DKIM-Signature field, folded, ending with CR LF, for a header block (every field of
     /// the message, CR LF line ends) and the relaxed body's SHA-256 (raw bytes); timestamp is
-    /// written as t=. Signs relaxed/relaxed over signedFields() that the block holds.
+    /// written as t=. Signs relaxed/relaxed over signedFields() that the block holds, then
+    /// overSignedFields().
     QByteArray signatureField(const QByteArray& header, const QByteArray& bodyHash,
                               qint64 timestamp) const;
 

@@ -1,6 +1,9 @@
 #include "delivery/HtmlTokens.h"
 
-#include <QHash>
+#include "delivery/HtmlEntityTable.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -17,47 +20,111 @@ bool isNameChar(QChar c)
            c == QLatin1Char('_');
 }
 
-const QHash<QString, char32_t>& namedReferences()
+constexpr char32_t Replacement = 0xFFFD;
+// The longest name of a character reference, ';' included.
+constexpr qsizetype LongestName = 32;
+// The longest of the old names that are also valid without ';' ("&eacute", "&middot").
+constexpr qsizetype LongestBareName = 6;
+
+bool isAsciiAlphanumeric(QChar c)
 {
-    static const QHash<QString, char32_t> names = {
-        {QStringLiteral("amp"), U'&'},      {QStringLiteral("lt"), U'<'},
-        {QStringLiteral("gt"), U'>'},       {QStringLiteral("quot"), U'"'},
-        {QStringLiteral("apos"), U'\''},    {QStringLiteral("nbsp"), 0xA0},
-        {QStringLiteral("copy"), 0xA9},     {QStringLiteral("reg"), 0xAE},
-        {QStringLiteral("trade"), 0x2122},  {QStringLiteral("euro"), 0x20AC},
-        {QStringLiteral("pound"), 0xA3},    {QStringLiteral("yen"), 0xA5},
-        {QStringLiteral("cent"), 0xA2},     {QStringLiteral("sect"), 0xA7},
-        {QStringLiteral("deg"), 0xB0},      {QStringLiteral("plusmn"), 0xB1},
-        {QStringLiteral("times"), 0xD7},    {QStringLiteral("divide"), 0xF7},
-        {QStringLiteral("middot"), 0xB7},   {QStringLiteral("bull"), 0x2022},
-        {QStringLiteral("hellip"), 0x2026}, {QStringLiteral("ndash"), 0x2013},
-        {QStringLiteral("mdash"), 0x2014},  {QStringLiteral("lsquo"), 0x2018},
-        {QStringLiteral("rsquo"), 0x2019},  {QStringLiteral("ldquo"), 0x201C},
-        {QStringLiteral("rdquo"), 0x201D},  {QStringLiteral("laquo"), 0xAB},
-        {QStringLiteral("raquo"), 0xBB},    {QStringLiteral("shy"), 0xAD},
-        {QStringLiteral("auml"), 0xE4},     {QStringLiteral("ouml"), 0xF6},
-        {QStringLiteral("uuml"), 0xFC},     {QStringLiteral("Auml"), 0xC4},
-        {QStringLiteral("Ouml"), 0xD6},     {QStringLiteral("Uuml"), 0xDC},
-        {QStringLiteral("szlig"), 0xDF},    {QStringLiteral("eacute"), 0xE9},
-        {QStringLiteral("egrave"), 0xE8},   {QStringLiteral("agrave"), 0xE0},
-        {QStringLiteral("ccedil"), 0xE7},   {QStringLiteral("ntilde"), 0xF1},
-    };
-    return names;
+    return c.unicode() < 0x80 && c.isLetterOrNumber();
 }
 
-// The character a reference names (without '&' and ';'), or 0.
-char32_t referenceValue(QStringView name)
+// The entity of exactly that name, or nullptr.
+const HtmlEntity* findEntity(std::string_view name)
 {
-    if (name.startsWith(QLatin1Char('#'))) {
-        bool ok = false;
-        const bool hex =
-            name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'));
-        const uint value = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
-        if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return 0;
-        return char32_t(value);
+    const std::span<const HtmlEntity> table = htmlEntities();
+    const auto found = std::lower_bound(
+        table.begin(), table.end(), name,
+        [](const HtmlEntity& entity, std::string_view wanted) { return entity.name < wanted; });
+    return found != table.end() && found->name == name ? &*found : nullptr;
+}
+
+// What a numeric reference stands for, as HTML reads it: code points that cannot be
+// characters become U+FFFD, and the C1 controls the characters Windows-1252 has there (what a
+// page that wrote "&#150;" meant).
+char32_t numericValue(char32_t value)
+{
+    static constexpr char16_t Windows1252[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return Replacement;
+    if (value >= 0x80 && value <= 0x9F)
+        return Windows1252[value - 0x80];
+    return value;
+}
+
+// A numeric reference at text[at] ("&#…"): its character and the length it takes (the ';' is
+// optional), or a length of 0 when no digit follows.
+qsizetype readNumeric(QStringView text, qsizetype at, char32_t& value)
+{
+    qsizetype i = at + 2;
+    const bool hex =
+        i < text.size() && (text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'));
+    if (hex)
+        ++i;
+    const qsizetype digitsStart = i;
+    char32_t number = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            break;
+        // Past the last code point the value only needs to stay too large.
+        number = number > 0x10FFFF ? number : number * (hex ? 16 : 10) + char32_t(digit);
     }
-    return namedReferences().value(name.toString(), 0);
+    if (i == digitsStart)
+        return 0;
+    if (i < text.size() && text[i] == QLatin1Char(';'))
+        ++i;
+    value = numericValue(number);
+    return i - at;
+}
+
+// A named reference at text[at] ("&name;"): the entity and the length it takes, or nullptr.
+// The longest name that matches wins; an old name without ';' inside an attribute value is
+// left as written when a letter, digit or '=' follows it, as in "?a=1&copy=2".
+const HtmlEntity* readNamed(QStringView text, qsizetype at, HtmlText::ReferenceIn place,
+                            qsizetype& length)
+{
+    char name[LongestName + 1];
+    qsizetype run = 0;
+    while (run < LongestName - 1 && at + 1 + run < text.size() &&
+           isAsciiAlphanumeric(text[at + 1 + run])) {
+        name[run] = char(text[at + 1 + run].unicode());
+        ++run;
+    }
+    if (run == 0)
+        return nullptr;
+    const qsizetype after = at + 1 + run;
+    if (after < text.size() && text[after] == QLatin1Char(';')) {
+        name[run] = ';';
+        if (const HtmlEntity* entity = findEntity(std::string_view(name, size_t(run) + 1))) {
+            length = run + 2;
+            return entity;
+        }
+    }
+    for (qsizetype size = std::min(run, LongestBareName); size > 0; --size) {
+        const HtmlEntity* entity = findEntity(std::string_view(name, size_t(size)));
+        if (!entity)
+            continue;
+        const qsizetype next = at + 1 + size;
+        if (place == HtmlText::ReferenceIn::Attribute && next < text.size() &&
+            (isAsciiAlphanumeric(text[next]) || text[next] == QLatin1Char('=')))
+            return nullptr;
+        length = size + 1;
+        return entity;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -191,7 +258,8 @@ void HtmlTokenizer::readAttributes(HtmlToken& token)
                 attribute.valueLength = at - attribute.valueStart;
             }
             attribute.value = HtmlText::decodeReferences(
-                QStringView(m_html).mid(attribute.valueStart, attribute.valueLength));
+                QStringView(m_html).mid(attribute.valueStart, attribute.valueLength),
+                HtmlText::ReferenceIn::Attribute);
         }
         if (!attribute.name.isEmpty())
             token.attributes << attribute;
@@ -201,7 +269,7 @@ void HtmlTokenizer::readAttributes(HtmlToken& token)
 
 namespace HtmlText {
 
-QString decodeReferences(QStringView text)
+QString decodeReferences(QStringView text, ReferenceIn place)
 {
     if (!text.contains(QLatin1Char('&')))
         return text.toString();
@@ -210,22 +278,25 @@ QString decodeReferences(QStringView text)
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
-        if (c != QLatin1Char('&')) {
+        qsizetype length = 0;
+        if (c == QLatin1Char('&') && i + 1 < text.size() && text[i + 1] == QLatin1Char('#')) {
+            char32_t value = 0;
+            length = readNumeric(text, i, value);
+            if (length > 0)
+                out += QString::fromUcs4(&value, 1);
+        } else if (c == QLatin1Char('&')) {
+            if (const HtmlEntity* entity = readNamed(text, i, place, length)) {
+                out += QString::fromUcs4(&entity->first, 1);
+                if (entity->second != 0)
+                    out += QString::fromUcs4(&entity->second, 1);
+            }
+        }
+        if (length == 0) {
             out += c;
             ++i;
             continue;
         }
-        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), i + 1);
-        const char32_t value = semicolon > i + 1 && semicolon - i <= 12
-                                   ? referenceValue(text.mid(i + 1, semicolon - i - 1))
-                                   : 0;
-        if (value == 0) {
-            out += c;
-            ++i;
-            continue;
-        }
-        out += QString::fromUcs4(&value, 1);
-        i = semicolon + 1;
+        i += length;
     }
     return out;
 }

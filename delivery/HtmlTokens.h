@@ -58,9 +58,14 @@ private:
 
 namespace HtmlText {
 
-/// Text with the character references decoded ("&amp;", "&#233;", "&#xE9;", the common named
-/// ones); an unknown or unterminated reference stays as written.
-QString decodeReferences(QStringView text);
+/// Where a reference stands: old names without ';' are read differently in attribute values.
+enum class ReferenceIn { Text, Attribute };
+
+/// Text with the character references decoded as a browser decodes them: every named reference
+/// of HTML ("&amp;", "&egrave;", "&NotEqualTilde;", the old names without ';' such as
+/// "&eacute"), decimal and hexadecimal ones ("&#233;", "&#xE9;"; code points that cannot be
+/// characters give U+FFFD). An unknown reference stays as written.
+QString decodeReferences(QStringView text, ReferenceIn place = ReferenceIn::Text);
 
 } // namespace HtmlText
 } // namespace corvane

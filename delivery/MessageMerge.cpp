@@ -12,8 +12,7 @@ const QStringList& fieldNames()
 QString mergeBody(const QString& text, const MemberFields& member, bool isHtml)
 {
     if (isHtml)
-        return MergeTokens::replace(text, member, QStringLiteral("&lt;&lt;"),
-                                    QStringLiteral("&gt;&gt;"));
+        return MergeTokens::replaceInHtml(text, member);
     return mergeHeader(text, member);
 }
 

@@ -105,6 +105,8 @@ Embedded embed(const QString& html, const QString& folder, const QByteArray& idS
     QHash<QString, QByteArray> ids;
     qsizetype from = 0;
     for (const Reference& reference : references) {
+        if (reference.hasMergeToken)
+            continue;
         QByteArray id = ids.value(reference.path);
         if (id.isEmpty()) {
             id = "picture" + QByteArray::number(result.pictures.size() + 1) + "." + idSuffix;

@@ -20,7 +20,7 @@ struct Reference
     qsizetype start = 0;
     qsizetype length = 0;
     QString path;
-    bool hasMergeToken = false; // the value holds "<<…>>" (only a merged copy names the file)
+    bool hasMergeToken = false; // the value holds "<<…>>": no file of the message itself
 };
 
 /// A picture carried inside a copy, referred to by cid: from its HTML.
@@ -34,7 +34,7 @@ struct Picture
 QList<Reference> localReferences(const QString& html, const QString& folder);
 
 /// The local pictures of a message template that are not readable files, each once, in order
-/// of first appearance. References that hold a merge token are left to the copies.
+/// of first appearance. References that hold a merge token name no picture (see embed).
 QStringList missing(const QString& html, const QString& folder);
 
 /// An HTML copy with its local pictures referred to by cid:.
@@ -44,8 +44,10 @@ struct Embedded
     QList<Picture> pictures; // each file once
 };
 
-/// Rewrites every local picture reference to "cid:" + an id made unique within the copy by
-/// idSuffix (a per-copy random part); the same file twice gets one picture.
+/// Rewrites every local picture reference to "cid:" + an id made unique by idSuffix (a random
+/// part); the same file twice gets one picture. Made from the message file before any merge,
+/// so only the sender's own HTML chooses files: a reference that holds a merge token is left
+/// as it is, and what a member's value puts in a copy never becomes a picture.
 Embedded embed(const QString& html, const QString& folder, const QByteArray& idSuffix);
 
 } // namespace MessagePictures

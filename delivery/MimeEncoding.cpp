@@ -11,6 +11,7 @@ namespace corvane::MimeEncoding {
 namespace {
 
 constexpr int MaxLine = 76;
+constexpr int MaxLineOctets = 998; // RFC 5322: no line longer, whatever the text
 const QByteArray CrLf = "\r\n";
 const char Hex[] = "0123456789ABCDEF";
 
@@ -83,7 +84,8 @@ int bytesForBase64Room(int room)
     return std::max(3, (room / 4) * 3);
 }
 
-// Encoded words for text, the first fitting after `used` columns, folded onto new lines.
+// Encoded words for text (each at most 75 characters, RFC 2047), the first fitting after
+// `used` columns, separated by spaces where the field may be folded.
 QByteArray encodedWords(const QString& text, int used)
 {
     const int wordFrame = 12; // "=?UTF-8?B?" and "?="
@@ -92,33 +94,28 @@ QByteArray encodedWords(const QString& text, int used)
     QByteArray out;
     for (const QByteArray& piece : pieces) {
         if (!out.isEmpty())
-            out += "\r\n ";
+            out += ' ';
         out += "=?UTF-8?B?" + piece.toBase64() + "?=";
     }
     return out;
 }
 
-// Plain text folded at spaces so that lines stay within 76 columns where words allow.
-QByteArray foldedPlain(const QString& text, int used)
+bool isWhiteSpace(char c)
 {
-    const QByteArray bytes = text.toLatin1();
-    QByteArray out;
-    int column = used;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf(' ', start + 1);
-        if (end < 0)
-            end = bytes.size();
-        const QByteArray word = bytes.mid(start, end - start); // begins with its space
-        if (column + word.size() > MaxLine && start > 0 && word.startsWith(' ')) {
-            out += CrLf;
-            column = 0;
-        }
-        out += word;
-        column += int(word.size());
-        start = end;
+    return c == ' ' || c == '\t';
+}
+
+// True when every word of text (the runs between spaces) fits on a line of its own after
+// folding, the first one after `used` columns: then the text can go as it is.
+bool wordsFit(const QByteArray& text, int used)
+{
+    int limit = MaxLine - used;
+    for (const QByteArray& word : text.split(' ')) {
+        if (word.size() > limit)
+            return false;
+        limit = MaxLine - 1;
     }
-    return out;
+    return true;
 }
 
 QByteArray quotedString(const QString& text)
@@ -184,13 +181,55 @@ QString cleanValue(const QString& value)
     return out;
 }
 
+QByteArray foldedField(const QByteArray& name, const QByteArray& value)
+{
+    QByteArray out = name + ':';
+    qsizetype lineStart = 0;
+    qsizetype at = 0;
+    const qsizetype end = value.size();
+    while (at < end) {
+        // One unit: the white space before a word, and the word.
+        qsizetype wordStart = at;
+        while (wordStart < end && isWhiteSpace(value[wordStart]))
+            ++wordStart;
+        if (wordStart == end)
+            break; // white space at the end carries nothing
+        qsizetype wordEnd = wordStart;
+        while (wordEnd < end && !isWhiteSpace(value[wordEnd]))
+            ++wordEnd;
+        // The first word follows the colon's space; white space too long for a line is one
+        // space (it means nothing more in a header, and would make a line of nothing else).
+        QByteArray space = value.mid(at, wordStart - at);
+        if (at == 0 || space.size() >= MaxLine)
+            space = " ";
+        if (at > 0 && out.size() - lineStart + space.size() + (wordEnd - wordStart) > MaxLine) {
+            out += CrLf;
+            lineStart = out.size();
+        }
+        out += space;
+        // A word too long even for the limit of 998 octets gets folds of its own.
+        for (qsizetype i = wordStart; i < wordEnd; ++i) {
+            if (out.size() - lineStart >= MaxLineOctets) {
+                out += "\r\n ";
+                lineStart = out.size() - 1;
+            }
+            out += value[i];
+        }
+        at = wordEnd;
+    }
+    if (out.size() == name.size() + 1)
+        out += ' ';
+    return out + CrLf;
+}
+
 QByteArray unstructuredField(const QByteArray& name, const QString& value)
 {
     const QString clean = cleanValue(value);
     const int used = int(name.size()) + 2;
-    const QByteArray body =
-        isPrintableAscii(clean) ? foldedPlain(clean, used) : encodedWords(clean, used);
-    return name + ": " + body + CrLf;
+    const QByteArray body = isPrintableAscii(clean) && wordsFit(clean.toLatin1(), used)
+                                ? clean.toLatin1()
+                                : encodedWords(clean, used);
+    return foldedField(name, body);
 }
 
 QByteArray addressField(const QByteArray& name, const QString& displayName, const QString& address)
@@ -198,11 +237,14 @@ QByteArray addressField(const QByteArray& name, const QString& displayName, cons
     const QString cleanName = cleanValue(displayName).trimmed();
     const QByteArray cleanAddress = cleanValue(address).trimmed().toUtf8();
     if (cleanName.isEmpty())
-        return name + ": " + cleanAddress + CrLf;
+        return foldedField(name, cleanAddress);
     const int used = int(name.size()) + 2;
-    const QByteArray phrase =
-        isPrintableAscii(cleanName) ? quotedString(cleanName) : encodedWords(cleanName, used);
-    return name + ": " + phrase + " <" + cleanAddress + ">" + CrLf;
+    QByteArray phrase;
+    if (isPrintableAscii(cleanName))
+        phrase = quotedString(cleanName);
+    if (phrase.isEmpty() || !wordsFit(phrase, used))
+        phrase = encodedWords(cleanName, used);
+    return foldedField(name, phrase + " <" + cleanAddress + ">");
 }
 
 QByteArray dateValue(const QDateTime& when)
@@ -277,7 +319,7 @@ QByteArray nameParameter(const QString& fileName)
     const QString clean = cleanValue(fileName);
     if (isPrintableAscii(clean))
         return "name=" + quotedString(clean);
-    return "name=\"" + encodedWords(clean, 7).replace("\r\n ", " ") + "\"";
+    return "name=\"" + encodedWords(clean, 7) + "\"";
 }
 
 QByteArray filenameParameter(const QString& fileName)

@@ -25,12 +25,22 @@ qint64 base64LinesSize(qint64 size);
 /// value can start a header line of its own.
 QString cleanValue(const QString& value);
 
-/// One complete unstructured header field ("Subject: …" + CR LF): plain text when the value
-/// is printable ASCII, else RFC 2047 encoded words (UTF-8, base64); folded at 76 columns.
+/// One complete header field, "Name: value" + CR LF, folded (RFC 5322, 2.2.3) at the white
+/// space of the value: CR LF goes before a space that is there, so unfolding gives the value
+/// back, and lines keep within 76 octets where the words allow. No line ever passes 998
+/// octets: a word longer than that gets folds of its own every 998 octets (only a value that
+/// is not valid anyway, such as an address of a thousand characters, has one). White space at
+/// either end is dropped, and a run of it too long for a line becomes one space.
+QByteArray foldedField(const QByteArray& name, const QByteArray& value);
+
+/// One complete unstructured header field ("Subject: …" + CR LF), folded: plain text when the
+/// value is printable ASCII whose words each fit on a line, else RFC 2047 encoded words
+/// (UTF-8, base64, each at most 75 characters).
 QByteArray unstructuredField(const QByteArray& name, const QString& value);
 
-/// One complete address field ("To: …" + CR LF): `"Name" <address>`, with the name as encoded
-/// words when it is not ASCII, or the bare address when the name is empty.
+/// One complete address field ("To: …" + CR LF), folded: `"Name" <address>`, with the name as
+/// encoded words when it is not ASCII or has a word too long for a line, or the bare address
+/// when the name is empty.
 QByteArray addressField(const QByteArray& name, const QString& displayName, const QString& address);
 
 /// The date as RFC 5322 writes it ("Tue, 03 Feb 2026 14:05:09 +0100").

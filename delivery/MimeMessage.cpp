@@ -36,7 +36,9 @@ QByteArray bracketedUrl(const QString& url)
 }
 
 // List-Unsubscribe (RFC 2369) with what is set, and List-Unsubscribe-Post (RFC 8058) when a
-// web address allows one-click unsubscribing.
+// web address allows one-click unsubscribing. Folded between the addresses; an address too
+// long for a line of 998 octets is folded inside, white space that readers of the field
+// ignore (RFC 2369, 2).
 QByteArray listUnsubscribeFields(const QString& mailto, const QString& https)
 {
     QList<QByteArray> urls;
@@ -46,7 +48,7 @@ QByteArray listUnsubscribeFields(const QString& mailto, const QString& https)
         urls << bracketedUrl(https);
     if (urls.isEmpty())
         return {};
-    QByteArray out = "List-Unsubscribe: " + urls.join(",\r\n ") + "\r\n";
+    QByteArray out = MimeEncoding::foldedField("List-Unsubscribe", urls.join(", "));
     if (!https.trimmed().isEmpty())
         out += "List-Unsubscribe-Post: List-Unsubscribe=One-Click\r\n";
     return out;
@@ -144,14 +146,20 @@ QDateTime MimeMessage::dateForCopy() const
     return m_date.isValid() ? m_date : LocalClock::now();
 }
 
-QString MimeMessage::messageIdForCopy() const
+QString MimeMessage::idDomain() const
 {
-    if (!m_messageId.isEmpty())
-        return m_messageId;
     QString domain = senderAddress().section(QLatin1Char('@'), 1).trimmed();
     domain.remove(QLatin1Char('>'));
     if (domain.isEmpty() || domain.contains(QLatin1Char(' ')))
         domain = QStringLiteral("corvane.localhost");
+    return domain;
+}
+
+QString MimeMessage::messageIdForCopy() const
+{
+    if (!m_messageId.isEmpty())
+        return m_messageId;
+    const QString domain = idDomain();
     const QString unique = QString::fromLatin1(
         QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." + randomHex(12));
     return BroadcastTag::messageId(unique, m_group, domain);
@@ -173,7 +181,8 @@ QByteArray MimeMessage::headerBlock(const QDateTime& date, const QString& messag
         out += addressField("Reply-To", QString(), m_replyTo);
     out += addressField("To", m_recipientName, m_recipientAddress);
     out += unstructuredField("Subject", m_subject);
-    out += "Message-ID: <" + cleanValue(messageId).remove(QLatin1Char(' ')).toUtf8() + ">\r\n";
+    out += foldedField("Message-ID",
+                       '<' + cleanValue(messageId).remove(QLatin1Char(' ')).toUtf8() + '>');
     out += "MIME-Version: 1.0\r\n";
     out += listUnsubscribeFields(m_unsubscribeMailto, m_unsubscribeHttps);
     out += "X-Mailer: Corvane\r\n";

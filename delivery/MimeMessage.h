@@ -1,11 +1,14 @@
 #pragma once
 
+#include "delivery/MessagePictures.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -42,6 +45,12 @@ public:
     /// The folder that relative picture paths of an HTML body start from (by default the body
     /// file's folder, else the current one).
     void setPictureFolder(const QString& folder) { m_pictureFolder = folder; }
+    /// The pictures an HTML body refers to by cid:, taken from the message file before any
+    /// merge (MessagePictures::embed): the copy carries exactly these, and its body is never
+    /// searched for pictures of its own, so nothing a merge put in it can bring a file along.
+    /// Without this call the local pictures of an HTML body are found in the body itself (a
+    /// message file sent as it is).
+    void setPictures(const QList<MessagePictures::Picture>& pictures) { m_pictures = pictures; }
     /// The member's unsubscribe addresses for List-Unsubscribe: a mailto: URL and an https URL,
     /// either may be empty. An https URL also gives List-Unsubscribe-Post (one click).
     void setListUnsubscribe(const QString& mailtoUrl, const QString& httpsUrl);
@@ -76,6 +85,11 @@ public:
     int lineLength() const { return m_lineLength; }
     bool textAlternative() const { return m_textAlternative; }
     QString pictureFolder() const;
+    /// The pictures set by setPictures(), or none when the body's own are to be found.
+    const std::optional<QList<MessagePictures::Picture>>& pictures() const { return m_pictures; }
+    /// The domain that ids made for the copy end in: the sender's, or "corvane.localhost" when
+    /// the sender address has none.
+    QString idDomain() const;
     const std::shared_ptr<const DkimSigner>& signer() const { return m_signer; }
 
     /// The header fields of the message before those of its body's content type (without the
@@ -105,6 +119,7 @@ private:
     QStringList m_attachments;
     bool m_textAlternative = true;
     QString m_pictureFolder;
+    std::optional<QList<MessagePictures::Picture>> m_pictures;
     QString m_unsubscribeMailto;
     QString m_unsubscribeHttps;
     std::shared_ptr<const DkimSigner> m_signer;

@@ -77,7 +77,9 @@ int MimeStream::open(const MimeMessage& message)
     content.attachments = message.attachments();
     content.lineLength = message.lineLength();
     content.boundary = boundary;
-    if (content.html) {
+    if (content.html && message.pictures()) {
+        content.pictures = *message.pictures();
+    } else if (content.html) {
         MessagePictures::Embedded embedded = MessagePictures::embed(
             content.text, message.pictureFolder(), contentIdSuffix(boundary, messageId));
         content.text = std::move(embedded.html);

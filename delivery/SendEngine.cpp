@@ -448,7 +448,14 @@ void SendEngine::pumpMembers()
                 complete();
             return;
         }
-        if (!loadMessageCache() || !take(*lane)) {
+        if (!loadMessageCache()) {
+            m_failing = true;
+            break;
+        }
+        const Taken taken = take(*lane);
+        if (taken == Taken::Skipped)
+            continue;
+        if (taken == Taken::Failed) {
             m_failing = true;
             break;
         }
@@ -530,28 +537,37 @@ void SendEngine::skipCurrent(const QString& reason)
 }
 
 // Merges the current member's copy into the lane's copy file and builds its message; the
-// member is then the lane's and the cursor moves on. False (with the error said) when the
-// copy cannot be written.
-bool SendEngine::take(Lane& lane)
+// member is then the lane's and the cursor moves on. A copy that the member's values cannot
+// make is that member's alone: he is skipped with the reason and the run goes on. Failed (with
+// the error said) when the copy cannot be written.
+SendEngine::Taken SendEngine::take(Lane& lane)
 {
     const MemberFields& member = m_members->current();
     InHand hand;
     hand.address = member.emailAdd();
     hand.place = m_members->place();
-    const bool isText = MessageMerge::isTextMessage(m_header.fileName);
+    CopyComposer::Copy copy;
     try {
-        const QString body = m_composer->mergeBody(m_cache, member, !isText);
+        copy = m_composer->copyFor(member);
+    } catch (const Error& error) {
+        emit logLine(QStringLiteral("No copy for %1: %2").arg(hand.address, error.description()));
+        skipCurrent(QStringLiteral("copy cannot be made"));
+        return Taken::Skipped;
+    }
+    try {
         emit memberStarted(hand.address);
         if (!lane.copy)
-            lane.copy = std::make_unique<MergedCopy>(isText);
-        lane.copy->write(body);
-        hand.message = m_composer->compose(member, lane.copy->path(), isText);
+            lane.copy =
+                std::make_unique<MergedCopy>(MessageMerge::isTextMessage(m_header.fileName));
+        lane.copy->write(copy.body);
     } catch (const Error& error) {
         lane.copy.reset();
         emit logLine(error.description());
         emit errorRaised(error.fullText());
-        return false;
+        return Taken::Failed;
     }
+    copy.message.setBodyFile(lane.copy->path(), copy.message.bodyFormat());
+    hand.message = std::move(copy.message);
     if (m_mode == SendMode::Continue) {
         isTaken(hand.address); // brings the set up to the current page first
         m_taken.insert(folded(hand.address));
@@ -559,7 +575,7 @@ bool SendEngine::take(Lane& lane)
     lane.hand = std::move(hand);
     lane.retries = 0;
     m_members->advance();
-    return true;
+    return Taken::Member;
 }
 
 // Sends the lane's member, connecting first when its session is not open.

@@ -85,7 +85,7 @@ public:
     long long balance() const;
     /// Members whose copy went out during this engine's life.
     long long sentThisSession() const { return m_sentThisSession; }
-    /// Members skipped during this engine's life (suppressed, invalid address, refused).
+    /// Members skipped during this engine's life (suppressed, invalid address, refused, no copy).
     long long skippedThisSession() const { return m_skippedThisSession; }
     SendState state() const { return m_state; }
     /// True while a run is under way (Connecting, Sending, Pausing or Stopping).
@@ -125,7 +125,8 @@ signals:
     void memberStarted(const QString& address);
     /// The address just sent successfully.
     void memberSent(const QString& address);
-    /// A member was skipped; reason is "suppressed", "invalid address" or "refused".
+    /// A member was skipped; reason is "suppressed", "invalid address", "refused" or "copy
+    /// cannot be made" (his values cannot make a copy; the log line before says why).
     void memberSkipped(const QString& address, const QString& reason);
     /// The figures changed (sent, balance, members done).
     void countsChanged(long long done, long long total);
@@ -151,6 +152,7 @@ private:
     };
     enum class Pending { None, Connect, Send };
     enum class Next { Member, End, Later };
+    enum class Taken { Member, Skipped, Failed };
     struct Lane;
 
     bool joinRun();
@@ -167,7 +169,7 @@ private:
     void pumpMembers();
     Next nextSendable();
     void skipCurrent(const QString& reason);
-    bool take(Lane& lane);
+    Taken take(Lane& lane);
     void transmit(Lane& lane);
     void beginSend(Lane& lane);
     void onConnectFinished(Lane& lane, int code);

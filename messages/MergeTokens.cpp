@@ -1,17 +1,40 @@
 #include "messages/MergeTokens.h"
+#include "core/Error.h"
 #include "core/TextTrim.h"
 
 namespace corvane {
 namespace {
 
+// What the member's values may add to a message: far beyond any real copy, and far below
+// what would exhaust memory when values repeat tokens of other values.
+constexpr qsizetype MaxGrowth = 16 * 1024 * 1024;
+
+[[noreturn]] void tooLarge()
+{
+    throw Error(ErrorCode::InvalidArgument,
+                QStringLiteral("The member's values would make the personal copy more than %1 "
+                               "million characters longer than the message (values that repeat "
+                               "merge fields).")
+                    .arg(MaxGrowth / (1024 * 1024)));
+}
+
 // Every token in order of the fields, each step on the result of the one before: a value that
-// holds a later token has it replaced too.
+// holds a later token has it replaced too. Each step is measured before it is made, so values
+// that multiply each other's tokens fail at once instead of filling the memory.
 QString replaceInSteps(QString text, const MemberFields& member, const QString& open,
                        const QString& close)
 {
+    const qsizetype limit = text.size() + MaxGrowth;
     const QStringList& names = MergeTokens::fieldNames();
-    for (int i = 0; i < MemberFields::Count; ++i)
-        text.replace(open + names[i] + close, member.values[size_t(i)], Qt::CaseInsensitive);
+    for (int i = 0; i < MemberFields::Count; ++i) {
+        const QString token = open + names[i] + close;
+        const QString& value = member.values[size_t(i)];
+        if (value.size() > token.size() &&
+            text.size() + text.count(token, Qt::CaseInsensitive) * (value.size() - token.size()) >
+                limit)
+            tooLarge();
+        text.replace(token, value, Qt::CaseInsensitive);
+    }
     return text;
 }
 
@@ -52,6 +75,7 @@ QString replaceTokens(const QString& text, const MemberFields& member, const QSt
     // Otherwise one pass over the text gives the same result, which matters for every copy.
     QString out;
     out.reserve(text.size() + 256);
+    const qsizetype limit = text.size() + MaxGrowth;
     qsizetype from = 0;
     for (;;) {
         const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
@@ -68,6 +92,8 @@ QString replaceTokens(const QString& text, const MemberFields& member, const QSt
         }
         out += QStringView(text).mid(from, start - from);
         out += member.values[size_t(field)];
+        if (out.size() > limit)
+            tooLarge();
         from = end + close.size();
     }
     out += QStringView(text).mid(from);
@@ -103,6 +129,22 @@ QString replace(const QString& text, const MemberFields& member, const QString& 
                 const QString& close)
 {
     return replaceTokens(text, member, open, close);
+}
+
+QString escapeHtml(const QString& value)
+{
+    // "'" too: a value may stand in an attribute quoted either way.
+    return value.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+QString replaceInHtml(const QString& html, const MemberFields& member)
+{
+    // An escaped value that holds a later token carries it in the escaped form, so the later
+    // step replaces it too, as in plain text.
+    MemberFields escaped;
+    for (int i = 0; i < MemberFields::Count; ++i)
+        escaped.values[size_t(i)] = escapeHtml(member.values[size_t(i)]);
+    return replaceTokens(html, escaped, QStringLiteral("&lt;&lt;"), QStringLiteral("&gt;&gt;"));
 }
 
 } // namespace MergeTokens

@@ -32,9 +32,19 @@ const QStringList& fieldNames();
 /// text with every token of the thirteen fields replaced by the member's value, in the fixed
 /// order EmailAdd, FirstName, LastName, Data1 … Data10, each step working on the result of the
 /// one before (a value holding a later token has it replaced too). Values are inserted as they
-/// are; other text between open and close stays.
+/// are; other text between open and close stays. Throws Error when the values would make the
+/// text more than 16 million characters longer (values that multiply each other's tokens).
 QString replace(const QString& text, const MemberFields& member, const QString& open,
                 const QString& close);
+
+/// A value written so that HTML shows it as its characters, in text or in an attribute value
+/// quoted either way: &, <, >, " and ' escaped.
+QString escapeHtml(const QString& value);
+
+/// An HTML body (a message file, or the editor's document) with the tokens of its HTML form
+/// ("&lt;&lt;Field&gt;&gt;") replaced as replace() does, each value escaped by escapeHtml():
+/// whatever a member's value holds stays text, never markup (a picture, a link, an attribute).
+QString replaceInHtml(const QString& html, const MemberFields& member);
 
 } // namespace MergeTokens
 } // namespace corvane

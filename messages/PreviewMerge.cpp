@@ -22,13 +22,7 @@ QString merge(const QString& message, const MemberFields& member, Mode mode)
 {
     if (mode == Mode::Text)
         return MergeTokens::replace(message, member, QStringLiteral("<<"), QStringLiteral(">>"));
-    // In the document's HTML a value must be escaped to show as typed; an escaped value that
-    // holds a later token carries it in the escaped form, so the later step replaces it too.
-    MemberFields escaped;
-    for (int i = 0; i < MemberFields::Count; ++i)
-        escaped.values[size_t(i)] = member.values[size_t(i)].toHtmlEscaped();
-    return MergeTokens::replace(message, escaped, QStringLiteral("&lt;&lt;"),
-                                QStringLiteral("&gt;&gt;"));
+    return MergeTokens::replaceInHtml(message, member);
 }
 
 } // namespace corvane::PreviewMerge

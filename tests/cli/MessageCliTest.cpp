@@ -1,8 +1,11 @@
 // corvane-cli preview and spell: a member's personal copy and the spelling of a message file.
+#include "broadcast/AccountDeliverability.h"
+#include "broadcast/EntryService.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberService.h"
 #include "support/CliRunner.h"
+#include "support/TestData.h"
 #include "support/TestHome.h"
 
 #include <QFile>
@@ -67,6 +70,79 @@ TEST(MessageCli, PreviewRefusesUnknownListAddressAndFile)
     EXPECT_EQ(odd.status, 1);
     EXPECT_EQ(odd.err.trimmed(), "Unsupported file format.");
     EXPECT_EQ(runCli({"preview", "Friends", text}).status, 2);
+}
+
+TEST(MessageCli, PreviewFillsUnsubscribeAndEscapesAsTheCopyDoes)
+{
+    friends();
+    TestData::storedAccount("Office");
+    TestData::storedAccount("Shop");
+    Deliverability settings;
+    settings.unsubscribeUrl = "https://club.example/u?e=<<EmailAdd>>";
+    AccountDeliverability::save("Office", settings);
+    settings.unsubscribeUrl.clear();
+    settings.unsubscribeMailto = "leave@shop.example";
+    AccountDeliverability::save("Shop", settings);
+    TestData::group("Club");
+    ASSERT_EQ(EntryService::addList("Club", "Friends"), EntryService::AddOutcome::Added);
+    const QString html = writeFile(
+        "news.html", "<a href=\"&lt;&lt;Unsubscribe&gt;&gt;\">leave</a> &lt;&lt;LastName&gt;&gt;");
+    const QString text = writeFile("news.txt", "Leave: <<Unsubscribe>>\n");
+
+    struct Case
+    {
+        const char* what;
+        QStringList words;
+        int status;
+        QString out; // or the start of the error
+    };
+    const QList<Case> cases = {
+        {"a message of no entry needs --account",
+         {"preview", "Friends", html, "--member", "ann@x.org"},
+         1,
+         "Error 5: The message news.html uses <<Unsubscribe>>, which each copy fills from the "
+         "unsubscribe address of its delivery account: name the account with --account NAME."},
+        {"the account named; the value escaped in HTML",
+         {"preview", "Friends", html, "--member", "ann@x.org", "--account", "office"},
+         0,
+         "<a href=\"https://club.example/u?e=ann%40x.org\">leave</a> &lt;b&gt;Lee &amp; "
+         "Co&lt;/b&gt;"},
+        {"a text message keeps the value as it is",
+         {"preview", "Friends", text, "--member", "bob@x.org", "--account", "Shop"},
+         0,
+         "Leave: mailto:leave@shop.example\n"},
+        {"an account that does not exist",
+         {"preview", "Friends", text, "--member", "bob@x.org", "--account", "Friends"},
+         1,
+         "Error 5: The delivery account Friends does not exist."},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.words);
+        EXPECT_EQ(run.status, c.status) << c.what << run.err.toStdString();
+        EXPECT_EQ(c.status == 0 ? run.out : run.err.trimmed(), c.out) << c.what;
+    }
+
+    // The entry of the list and message tells the account.
+    BroadcastEntry entry = TestData::entry("Club", "Friends", "news.html", "Office");
+    ASSERT_EQ(EntryService::addMessage(entry), EntryService::AddOutcome::Added);
+    CliRun run = runCli({"preview", "Friends", html, "--member", "bob@x.org"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "<a href=\"https://club.example/u?e=bob%40x.org\">leave</a> ");
+    // Two accounts for it: the preview cannot tell which, and says so.
+    TestData::group("Shop");
+    ASSERT_EQ(EntryService::addList("Shop", "Friends"), EntryService::AddOutcome::Added);
+    entry = TestData::entry("Shop", "Friends", "news.html", "Shop");
+    ASSERT_EQ(EntryService::addMessage(entry), EntryService::AddOutcome::Added);
+    run = runCli({"preview", "Friends", html, "--member", "bob@x.org"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("(the list's entries of this message use Office, Shop)"))
+        << run.err.toStdString();
+    // An account without an unsubscribe address: the sender's own refusal.
+    TestData::storedAccount("Plain");
+    run = runCli({"preview", "Friends", html, "--member", "bob@x.org", "--account", "Plain"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.trimmed(), "Error 5: The message news.html uses <<Unsubscribe>>, but the "
+                                 "delivery account Plain has no unsubscribe address.");
 }
 
 TEST(MessageCli, SpellListsUnknownWordsWithLinesAndSuggestions)

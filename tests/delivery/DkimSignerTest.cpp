@@ -197,8 +197,9 @@ TEST(DkimSignerTest, SignedCopiesVerifiedIndependentlyAndFailOnceAltered)
         EXPECT_TRUE(signature.contains("c=relaxed/relaxed"));
         EXPECT_TRUE(signature.contains("d=shop.example"));
         EXPECT_TRUE(signature.contains("s=mail2026"));
-        EXPECT_TRUE(signature.contains("h=from:to:subject:date:message-id:mime-version:"
-                                       "content-type:list-unsubscribe:list-unsubscribe-post;"))
+        EXPECT_TRUE(signature.contains("h=from:reply-to:to:subject:date:message-id:mime-version:"
+                                       "content-type:list-unsubscribe:list-unsubscribe-post:"
+                                       "from:reply-to:to:cc:subject;"))
             << signature.constData();
         EXPECT_EQ(verify(message, *signer), QStringLiteral("valid"));
 
@@ -214,4 +215,39 @@ TEST(DkimSignerTest, SignedCopiesVerifiedIndependentlyAndFailOnceAltered)
         ASSERT_NE(header, message);
         EXPECT_EQ(verify(header, *signer), QStringLiteral("invalid"));
     }
+}
+
+TEST(DkimSignerTest, HeaderFieldsAddedOrChangedOnTheWayBreakTheSignature)
+{
+    const auto signer = signerOf(DkimTestKeys::Kind::Ed25519);
+    const QByteArray message = streamed(signedMessage(signer));
+    ASSERT_EQ(verify(message, *signer), QStringLiteral("valid"));
+    const qsizetype bodyStart = message.indexOf("\r\n\r\n") + 2;
+    struct Change
+    {
+        const char* what;
+        QByteArray from; // replaced by to in the header; "": to put before the header, where
+        QByteArray to;   // a relay adds its fields (a verifier reads fields from the bottom up)
+    };
+    const Change changes[] = {
+        {"Reply-To changed", "Reply-To: reply@shop.example", "Reply-To: thief@evil.example"},
+        {"a second Subject", "", "Subject: Urgent: confirm your password\r\n"},
+        {"a second From", "", "From: Bank <help@bank.example>\r\n"},
+        {"a second To", "", "To: someone@else.example\r\n"},
+        {"a second Reply-To", "", "Reply-To: thief@evil.example\r\n"},
+        {"a Cc added", "", "Cc: thief@evil.example\r\n"},
+    };
+    for (const Change& change : changes) {
+        QByteArray header = message.left(bodyStart);
+        if (change.from.isEmpty())
+            header.prepend(change.to);
+        else
+            header.replace(change.from, change.to);
+        ASSERT_NE(header, message.left(bodyStart)) << change.what;
+        EXPECT_EQ(verify(header + message.mid(bodyStart), *signer), QStringLiteral("invalid"))
+            << change.what;
+    }
+    // A field the signature leaves out may still be added (relays add Received and the like).
+    const QByteArray relayed = "Received: from relay.example by mx.example\r\n" + message;
+    EXPECT_EQ(verify(relayed, *signer), QStringLiteral("valid"));
 }

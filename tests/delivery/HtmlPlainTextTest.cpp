@@ -1,5 +1,9 @@
 // The plain-text alternative made from an HTML message: what a reader without HTML sees.
 #include "delivery/HtmlPlainText.h"
+#include "delivery/HtmlEntityTable.h"
+
+#include <algorithm>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +92,43 @@ TEST(HtmlPlainTextTest, ReadableTextFromHtml)
         EXPECT_EQ(HtmlPlainText::fromHtml(QString::fromUtf8(c.html)).toStdString(),
                   std::string(c.text))
             << c.what;
+}
+
+TEST(HtmlPlainTextTest, DecodesEveryCharacterReferenceOfHtml)
+{
+    const Case cases[] = {
+        {"named references beyond the common ones", "<p>cr&egrave;me br&ucirc;l&eacute;e</p>",
+         "cr\u00E8me br\u00FBl\u00E9e\n"},
+        {"a name of two characters and one beyond the first plane",
+         "<p>&NotEqualTilde; &Afr; &CounterClockwiseContourIntegral;</p>",
+         "\u2242\u0338 \U0001D504 \u2233\n"},
+        {"old names without ';' in text, the longest that matches",
+         "<p>caf&eacute au lait, &notit; &amp co</p>", "caf\u00E9 au lait, \u00ACit; & co\n"},
+        {"names are case-sensitive; unknown ones stay", "<p>&AMP; &Eacute; &EACUTE; &zz;</p>",
+         "& \u00C9 &EACUTE; &zz;\n"},
+        {"decimal and hexadecimal, ';' optional", "<p>&#233;&#xE9;&#XE9;&#233 x</p>",
+         "\u00E9\u00E9\u00E9\u00E9 x\n"},
+        {"code points that cannot be characters", "<p>&#0;|&#x110000;|&#xD800;|&#99999999999;</p>",
+         "\uFFFD|\uFFFD|\uFFFD|\uFFFD\n"},
+        {"C1 numbers as Windows-1252 meant them", "<p>&#150; &#x80; &#x81;</p>",
+         "\u2013 \u20AC \u0081\n"},
+        {"an ampersand that starts no reference", "<p>&#; &#x; & ; &</p>", "&#; &#x; & ; &\n"},
+        {"in a link address an old name before '=' stays",
+         "<p><a href=\"https://x.example/?a=1&copy=2&amp;b=&eacute;\">go</a> &copy=2</p>",
+         "go <https://x.example/?a=1&copy=2&b=\u00E9> \u00A9=2\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlPlainText::fromHtml(QString::fromUtf8(c.html)).toStdString(),
+                  std::string(c.text))
+            << c.what;
+}
+
+TEST(HtmlPlainTextTest, EntityTableIsWholeAndSortedForItsSearch)
+{
+    const std::span<const HtmlEntity> table = htmlEntities();
+    EXPECT_EQ(table.size(), 2231u);
+    EXPECT_TRUE(
+        std::is_sorted(table.begin(), table.end(), [](const HtmlEntity& a, const HtmlEntity& b) {
+            return std::string_view(a.name) < std::string_view(b.name);
+        }));
 }

@@ -1,4 +1,6 @@
 #include "delivery/MessageMerge.h"
+#include "core/Error.h"
+#include "messages/PreviewMerge.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +48,93 @@ TEST(MessageMerge, BodyTokens)
             << c.text.toStdString();
 }
 
-TEST(MessageMerge, ValuesAreInsertedAsTheyAreAndInOrder)
+TEST(MessageMerge, ValuesGoIntoTextAsTheyAreAndIntoHtmlEscaped)
 {
-    // A first name holding a later token gets that token replaced too; markup is not escaped.
+    // A first name holding a later token gets that token replaced too; in HTML a value is text,
+    // never markup.
     const MemberFields odd = member("a@b.c", "<<LastName>>", "<b>Smith & Co</b>");
     EXPECT_EQ(MessageMerge::mergeBody("Hi <<FirstName>>", odd, false), "Hi <b>Smith & Co</b>");
-    EXPECT_EQ(MessageMerge::mergeBody("&lt;&lt;LastName&gt;&gt;", odd, true), "<b>Smith & Co</b>");
+    EXPECT_EQ(MessageMerge::mergeBody("&lt;&lt;LastName&gt;&gt;", odd, true),
+              "&lt;b&gt;Smith &amp; Co&lt;/b&gt;");
+    EXPECT_EQ(MessageMerge::mergeBody("&lt;&lt;FirstName&gt;&gt;", odd, true),
+              "&lt;b&gt;Smith &amp; Co&lt;/b&gt;");
+    EXPECT_EQ(MessageMerge::mergeHeader("<<LastName>>", odd), "<b>Smith & Co</b>");
+}
+
+TEST(MessageMerge, HostileValuesStayTextInHtml)
+{
+    struct Case
+    {
+        const char* what;
+        QString html;
+        QString value; // Data1
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a picture tag in the text", "<p>Hello &lt;&lt;Data1&gt;&gt;</p>",
+         "<img src=/etc/hostname>", "<p>Hello &lt;img src=/etc/hostname&gt;</p>"},
+        {"out of a double-quoted attribute", "<td background=\"&lt;&lt;Data1&gt;&gt;\">",
+         "x\" background=\"/etc/hostname",
+         "<td background=\"x&quot; background=&quot;/etc/hostname\">"},
+        {"out of a single-quoted attribute", "<td background='&lt;&lt;Data1&gt;&gt;'>",
+         "x' background='/etc/hostname", "<td background='x&#39; background=&#39;/etc/hostname'>"},
+        {"a comment or script opened", "<p>&lt;&lt;Data1&gt;&gt;</p>", "<!-- <script>x</script>",
+         "<p>&lt;!-- &lt;script&gt;x&lt;/script&gt;</p>"},
+        {"an entity stays its characters", "<p>&lt;&lt;Data1&gt;&gt;</p>", "&amp; &#60;",
+         "<p>&amp;amp; &amp;#60;</p>"},
+    };
+    for (const Case& c : cases) {
+        const MemberFields fields =
+            member("eve@x.org", "Eve", "", {c.value, "", "", "", "", "", "", "", "", ""});
+        EXPECT_EQ(MessageMerge::mergeBody(c.html, fields, true), c.expected) << c.what;
+    }
+}
+
+TEST(MessageMerge, PreviewShowsWhatTheCopyCarries)
+{
+    const QString html = "<p title=\"&lt;&lt;Data1&gt;&gt;\">Hi &lt;&lt;FirstName&gt;&gt; "
+                         "&lt;&lt;LastName&gt;&gt;</p><td background='&lt;&lt;Data1&gt;&gt;'>";
+    const QList<QStringList> members = {
+        {"ann@x.org", "Ann", "Lee", "plain"},
+        {"eve@x.org", "<img src=/etc/hostname>", "Doe", "/etc/hostname"},
+        {"eve@x.org", "<<LastName>>", "<b>Smith & \"Co\"</b>", "x' onload='y"},
+        {"eve@x.org", "&lt;&lt;Data1&gt;&gt;", "&amp;", "<<FirstName>>"},
+    };
+    for (const QStringList& stored : members) {
+        MemberFields copy;
+        for (int i = 0; i < stored.size(); ++i)
+            copy.set(i, stored[i]);
+        const MemberFields preview = PreviewMerge::values(stored, PreviewMerge::Mode::Html);
+        EXPECT_EQ(PreviewMerge::merge(html, preview, PreviewMerge::Mode::Html),
+                  MessageMerge::mergeBody(html, copy, true))
+            << stored.join('|').toStdString();
+    }
+}
+
+TEST(MessageMerge, ValuesThatMultiplyEachOthersTokensAreRefused)
+{
+    // Each value repeats the next one's token: a few hundred characters each, but merged in
+    // order they would make a copy of 21 million characters (and a little more in each value
+    // would fill any memory). The merge refuses before it grows.
+    const QStringList data = {QStringLiteral("<<Data2>>").repeated(64),
+                              QStringLiteral("<<Data3>>").repeated(64),
+                              QStringLiteral("<<Data4>>").repeated(64), QString(80, 'x')};
+    const MemberFields bomb = member("eve@x.org", "<<Data1>>", "", data);
+    for (const bool isHtml : {false, true}) {
+        const QString text = isHtml ? "<p>&lt;&lt;FirstName&gt;&gt;</p>" : "Hi <<FirstName>>";
+        try {
+            MessageMerge::mergeBody(text, bomb, isHtml);
+            ADD_FAILURE() << "merged, html " << isHtml;
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.description().contains("million characters")) << isHtml;
+        }
+    }
+    EXPECT_THROW(MessageMerge::mergeHeader("News for <<FirstName>>", bomb), Error);
+    // A long value used many times is no bomb: it merges.
+    const MemberFields wordy = member("a@b.c", QString(5000, 'a'), "");
+    EXPECT_EQ(
+        MessageMerge::mergeBody(QStringLiteral("<<FirstName>>").repeated(100), wordy, false).size(),
+        500000);
 }
 
 TEST(MessageMerge, HeaderTemplates)

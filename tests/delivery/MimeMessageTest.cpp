@@ -173,6 +173,66 @@ TEST(MimeMessageTest, HeaderValuesNeverCarryLineBreaks)
     }
 }
 
+TEST(MimeMessageTest, EveryHeaderLineWithin998OctetsWhateverTheValues)
+{
+    const QString noSpaces = QString(1500, QLatin1Char('N'));
+    const QString spaced = QStringLiteral("Name ").repeated(300).trimmed();
+    const QString wide = QString::fromUtf8("Jörg😀").repeated(250);
+    const QString mixed = QStringLiteral("a ") + noSpaces + QStringLiteral(" z");
+    const QString addresses = QStringLiteral("reply%1@example.com, ").repeated(60).arg(7);
+    struct Case
+    {
+        const char* what;
+        QString name; // the From, To and Subject text
+    };
+    const Case cases[] = {
+        {"1,500 characters without a space", noSpaces},
+        {"1,500 characters in words", spaced},
+        {"1,500 characters beyond ASCII", wide},
+        {"one long word among short ones", mixed},
+    };
+    for (const Case& c : cases) {
+        MimeMessage m = fixedMessage();
+        m.setSender(c.name, QStringLiteral("news@example.com"));
+        m.setRecipient(c.name, QStringLiteral("ann@example.org"));
+        m.setSubject(c.name);
+        m.setReplyTo(addresses);
+        m.setListUnsubscribe(QStringLiteral("mailto:leave@example.com?subject=") + noSpaces,
+                             QStringLiteral("https://example.com/u?n=") +
+                                 QString(1200, QLatin1Char('u')));
+        const QByteArray message = rendered(m);
+        const QByteArray header = headerOf(message);
+        expectWellFormedHeader(header);
+        // Lines keep to 76 octets wherever the value can be folded or encoded: all but the
+        // unsubscribe addresses, which are cut only where a line would pass 998.
+        bool unsubscribe = false;
+        for (const QByteArray& line : header.split('\n')) {
+            if (!line.startsWith(' '))
+                unsubscribe = line.startsWith("List-Unsubscribe:");
+            if (!unsubscribe)
+                EXPECT_LE(line.size(), 77) << c.what << ": " << line.left(100).constData();
+        }
+        // Every encoded word within the 75 characters RFC 2047 allows.
+        static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?[^?]*\\?="));
+        for (auto it = word.globalMatch(QString::fromLatin1(header)); it.hasNext();)
+            EXPECT_LE(it.next().capturedLength(), 75) << c.what;
+        // Unfolded, the values are what was given.
+        const ParsedMail mail = parseMail(message);
+        const QString subject = decodeHeader(mail.top.header("subject"));
+        EXPECT_EQ(subject, c.name) << c.what;
+        for (const QByteArray field : {"from", "to"}) {
+            QString shown = decodeHeader(mail.top.header(field));
+            shown.remove(QLatin1Char('"'));
+            EXPECT_TRUE(shown.startsWith(c.name + QLatin1String(" <"))) << c.what << field.data();
+        }
+        EXPECT_EQ(QString::fromLatin1(mail.top.header("reply-to")), addresses.trimmed());
+        QByteArray urls = mail.top.header("list-unsubscribe");
+        urls.replace(' ', "");
+        EXPECT_EQ(urls, "<mailto:leave@example.com?subject=" + noSpaces.toLatin1() +
+                            ">,<https://example.com/u?n=" + QByteArray(1200, 'u') + ">");
+    }
+}
+
 TEST(MimeMessageTest, QuotedPrintableBody)
 {
     struct Case

@@ -63,6 +63,11 @@ TEST(PreviewMerge, ReplacesTokensAsThePreviewShowsThem)
          stored("a", "<<LastName>>", "Lee"), "Lee"},
         {"html: a token split by formatting stays", Mode::Html, "&lt;&lt;First<b>Name</b>&gt;&gt;",
          stored("a", "Ann", ""), "&lt;&lt;First<b>Name</b>&gt;&gt;"},
+        {"html: a value stays inside an attribute quoted either way", Mode::Html,
+         "<td background=\"&lt;&lt;Data1&gt;&gt;\" title='&lt;&lt;Data1&gt;&gt;'>",
+         stored("a", "", "", {"x\" src='/etc/hostname"}),
+         "<td background=\"x&quot; src=&#39;/etc/hostname\" title='x&quot; "
+         "src=&#39;/etc/hostname'>"},
         {"html: plain brackets are not the document's tokens", Mode::Html,
          "<a title=\"<<FirstName>>\">x</a>", stored("a", "Ann", ""),
          "<a title=\"<<FirstName>>\">x</a>"},
