@@ -17,8 +17,9 @@ class Database;
 
 /// The programs sending one broadcast entry, kept in the database so that they know of each
 /// other. A sender joins before its run and leaves after it; while it runs it renews a lease,
-/// so that one that was killed is known to be gone once its lease has run out (or at once,
-/// when its process on this machine no longer exists).
+/// so that one that was killed is known to be gone once its lease has run out, or at once when
+/// its database session has ended. Each sender is named by a random id: host names and process
+/// ids repeat across machines and containers, so they only say who a sender is in messages.
 ///
 /// Who may join: on the SQLite file one sender per entry (a lock file beside the database); on
 /// a PostgreSQL database (rows of SendSender) any number of senders that continue the entry
@@ -60,6 +61,8 @@ private:
     QList<Other> othersAtWork();
     void refuseIfBusy(const QList<Other>& others) const;
     void lockEntryFile(const Database& db);
+    void lockSession();
+    void unlockSession();
     void recountTotal();
 
     EntryKey m_entry;
