@@ -262,16 +262,24 @@ void SenderRegistry::refuseIfBusy(const QList<Other>& others) const
 
 void SenderRegistry::renew()
 {
-    if (!m_joined || m_lockFile)
+    if (!m_joined || m_lockFile || m_lost)
         return;
     Database& db = Connections_DB::gConnection();
-    const QString until =
-        QStringLiteral("%1 + %2").arg(DatabaseClock::nowMs(db)).arg(qint64(m_leaseSeconds) * 1000);
+    const QString now = DatabaseClock::nowMs(db);
+    const QString until = QStringLiteral("%1 + %2").arg(now).arg(qint64(m_leaseSeconds) * 1000);
     try {
         db.transaction([&] {
-            Statement sender = db.prepare(
-                QStringLiteral("UPDATE SendSender SET LeasedUntil = %1 WHERE Owner=?").arg(until));
+            // Claims are leased no shorter than the registration (renewed with it, or claimed
+            // after it), so while it holds none of them has passed to another sender.
+            Statement sender =
+                db.prepare(QStringLiteral("UPDATE SendSender SET LeasedUntil = %1 WHERE Owner=? "
+                                          "AND LeasedUntil >= %2")
+                               .arg(until, now));
             sender.bindText(1, m_owner).exec();
+            if (db.changes() == 0) {
+                m_lost = true;
+                return;
+            }
             if (!m_shared)
                 return;
             // Claims of skipped members keep their mark (a lease that never runs out).
@@ -281,10 +289,17 @@ void SenderRegistry::renew()
                                .arg(until));
             claims.bindText(1, m_owner).bindInt(2, SkippedMark).exec();
         });
-        m_sinceRenewal.start();
+        if (!m_lost)
+            m_sinceRenewal.start();
     } catch (const Error& error) {
+        // Past its lease without a renewal, the sender cannot know its claims are its own; nor
+        // when its session may have ended (the others take it for gone then), unless the
+        // database only kept it waiting for another program's write.
+        m_lost = !db.isLockedOut(error) || m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000;
         emit renewFailed(error.fullText());
     }
+    if (m_lost)
+        m_renewTimer.stop();
 }
 
 bool SenderRegistry::isOverdue() const

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -41,6 +43,54 @@ class SenderRegistryOnPostgres : public EngineTest
 };
 INSTANTIATE_TEST_SUITE_P(Engines, SenderRegistryOnPostgres, testing::Values(Engine::Postgres),
                          engineName);
+
+// A renewal that finds nothing to renew (the registration was cleared by a sender that took it
+// for gone) or finds the lease run out is a loss, and renews none of the sender's claims.
+TEST_P(SenderRegistryOnPostgres, ARenewalThatFindsTheLeaseGoneIsALoss)
+{
+    const EntryKey key = makeBroadcast();
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& owner)> meanwhile;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"nothing happened", [](const QString&) {}, false},
+        {"another sender cleared the registration",
+         [](const QString& owner) { execFor("DELETE FROM SendSender WHERE Owner=?1", owner); },
+         true},
+        {"the lease ran out",
+         [](const QString& owner) {
+             execFor("UPDATE SendSender SET LeasedUntil = 1 WHERE Owner=?1", owner);
+         },
+         true},
+        // Not a wait for another program's write: the session may be gone for the others.
+        {"the database refuses the renewal",
+         [](const QString&) { refuseWrites("SendSender", "UPDATE", "no renewals"); }, true},
+    };
+    for (const Case& c : cases) {
+        SenderRegistry sender(key, false, 60);
+        sender.join();
+        // A claim whose lease ran out, not taken over yet.
+        Statement claim = db().prepare(
+            "INSERT INTO SendClaim (BroadGroup, List_ID, Message, EmailAdd, Owner, MemberRow, "
+            "LeasedUntil) VALUES (?1, ?2, ?3, 'm0@x.org', ?4, 1, 1)");
+        claim.bindText(1, key.group).bindText(2, key.list).bindText(3, key.message);
+        claim.bindText(4, sender.owner()).exec();
+
+        c.meanwhile(sender.owner());
+        sender.renew();
+        EXPECT_EQ(sender.isLost(), c.lost) << c.what;
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM SendClaim WHERE LeasedUntil > 1").toLongLong(),
+                  c.lost ? 0 : 1)
+            << c.what;
+        sender.renew(); // a lease once lost stays lost
+        EXPECT_EQ(sender.isLost(), c.lost) << c.what;
+        sender.leave();
+        db().exec("DELETE FROM SendClaim");
+    }
+}
 
 // Senders are told apart by their random ids. A sender whose host name is this machine's and
 // whose process id runs no process here is another machine's (or container's), still at work
