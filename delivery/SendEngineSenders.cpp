@@ -34,7 +34,7 @@ bool SendEngine::joinRun()
         emit errorRaised(error.fullText());
         return false;
     }
-    m_record->shareRun(m_senders->isShared());
+    m_record->shareRun(m_senders->isShared() ? m_senders->owner() : QString());
     m_claims.reset();
     m_saidWaiting = false;
     if (m_senders->isShared()) {
