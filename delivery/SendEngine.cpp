@@ -347,6 +347,14 @@ bool SendEngine::allIdle() const
                        [](const std::unique_ptr<Lane>& lane) { return lane->isFree(); });
 }
 
+// Copies handed to the server whose answer or record is still to come.
+bool SendEngine::hasCopiesInFlight() const
+{
+    return std::any_of(m_lanes.begin(), m_lanes.end(), [](const std::unique_ptr<Lane>& lane) {
+        return lane->hand && (lane->pending == Pending::Send || lane->waitingForDatabase);
+    });
+}
+
 SendEngine::Lane* SendEngine::freeLane() const
 {
     for (const auto& lane : m_lanes) {
@@ -424,6 +432,8 @@ void SendEngine::pumpMembers()
     while (!m_failing && !m_blockPending) {
         Lane* lane = freeLane();
         if (!lane || (!m_pacing->noDelay() && !m_due))
+            break;
+        if (!leaseHolds())
             break;
         Next next;
         try {
@@ -505,8 +515,6 @@ SendEngine::Next SendEngine::nextSendable()
             skipCurrent(QStringLiteral("invalid address"));
         else if (m_members->currentSuppressed() || m_suppressedNow.contains(folded(address)))
             skipCurrent(QStringLiteral("suppressed"));
-        else if (passedToAnotherSender(address))
-            m_members->advance();
         else
             return Next::Member;
         if (++skipped == SkipsPerTurn)
@@ -538,6 +546,7 @@ bool SendEngine::take(Lane& lane)
     InHand hand;
     hand.address = member.emailAdd();
     hand.place = m_members->place();
+    hand.claimRound = m_claimRound;
     const bool isText = MessageMerge::isTextMessage(m_header.fileName);
     try {
         const QString body = m_composer->mergeBody(m_cache, member, !isText);
@@ -585,6 +594,10 @@ void SendEngine::transmit(Lane& lane)
 
 void SendEngine::beginSend(Lane& lane)
 {
+    if (leftToOthers(*lane.hand)) {
+        returnUnsent(lane);
+        return;
+    }
     lane.pending = Pending::Send;
     lane.transport->beginSend(lane.hand->message);
     updateState();

@@ -298,8 +298,10 @@ void SenderRegistry::renew()
         m_lost = !db.isLockedOut(error) || m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000;
         emit renewFailed(error.fullText());
     }
-    if (m_lost)
+    if (m_lost) {
         m_renewTimer.stop();
+        emit leaseLost();
+    }
 }
 
 bool SenderRegistry::isOverdue() const

@@ -64,6 +64,8 @@ public:
 signals:
     /// The lease could not be renewed (the database refused); the text says why.
     void renewFailed(const QString& text);
+    /// The lease was found lost (once).
+    void leaseLost();
 
 private:
     struct Other;
