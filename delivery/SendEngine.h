@@ -149,6 +149,7 @@ private:
         QString address;
         MemberCursor::Place place;
         MimeMessage message;
+        int claimRound = 0; // m_claimRound when the member was taken
     };
     enum class Pending { None, Connect, Send };
     enum class Next { Member, End, Later };
@@ -158,7 +159,9 @@ private:
     bool joinRun();
     void leaveRun();
     bool othersStillSending();
-    bool passedToAnotherSender(const QString& address);
+    bool leaseHolds();
+    bool leftToOthers(const InHand& hand);
+    bool hasCopiesInFlight() const;
     void markSkipped(const QString& address);
     void addLane();
     void setLanes(int count);
@@ -208,7 +211,9 @@ private:
     std::unique_ptr<SenderRegistry> m_senders; // this run among the entry's senders
     std::unique_ptr<MemberClaims> m_claims;    // members claimed from a run shared with others
     int m_leaseSeconds = 60;
-    QTimer m_waitTimer; // the next look for members while other senders hold the rest
+    int m_claimRound = 0;     // counts the claims lost: members taken in an earlier round go back
+    bool m_rejoinDue = false; // the lease was lost: join again once the copies in flight are in
+    QTimer m_waitTimer;       // the next look for members while other senders hold the rest
     bool m_saidWaiting = false;
     std::unique_ptr<PacingPolicy> m_pacing;
     SendingPolicy m_policy;

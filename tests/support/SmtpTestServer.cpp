@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace corvane::test {
 namespace {
 
@@ -150,6 +152,17 @@ QList<SmtpTestServer::Received> SmtpTestServer::messages() const
         list << r;
     }
     return list;
+}
+
+QStringList SmtpTestServer::heldRecipients() const
+{
+    return QDir(m_folder + QStringLiteral("/held")).entryList(QDir::Files, QDir::Name);
+}
+
+void SmtpTestServer::releaseHeld() const
+{
+    if (m_process->processId() > 0)
+        ::kill(pid_t(m_process->processId()), SIGUSR1);
 }
 
 int SmtpTestServer::closedPort()
