@@ -286,6 +286,7 @@ void SendEngine::start()
     m_due = false;
     m_blockPending = false;
     m_failing = false;
+    m_reachedServer = false;
     m_resetAfterFailure = false;
     m_resumeAt.reset();
     m_taken.clear();
@@ -617,12 +618,13 @@ void SendEngine::onConnectFinished(Lane& lane, int code)
     }
     if (code != SmtpResult::Ok) {
         lane.transport->closeConnection();
-        if (SmtpResult::isTemporary(code, lane.transport->lastReplyCode()))
+        if (isTemporary(code, lane.transport->lastReplyCode()))
             retryLater(lane, code);
         else
             memberFailed(lane); // as the old component's send after a failed connect
         return;
     }
+    m_reachedServer = true;
     updateState();
     beginSend(lane);
 }
@@ -639,12 +641,22 @@ void SendEngine::onSendFinished(Lane& lane, int code)
         memberAccepted(lane);
     else if (m_policy.skipRefused && SmtpResult::isPermanentRefusal(code, reply))
         suppressRefused(lane, reply);
-    else if (SmtpResult::isTemporary(code, reply) && m_state == SendState::Stopping)
+    else if (isTemporary(code, reply) && m_state == SendState::Stopping)
         returnUnsent(lane);
-    else if (SmtpResult::isTemporary(code, reply))
+    else if (isTemporary(code, reply))
         retryLater(lane, code);
     else
         memberFailed(lane);
+}
+
+// Worth trying again after a pause: the server said "try later", the connection dropped, or
+// the server that this run already reached cannot be reached now (restarted, or the network
+// blinked; the session reconnects on its own and meets a closed port). Unreachable at the
+// run's first connect, the server's settings are wrong, and the run stops at once.
+bool SendEngine::isTemporary(int code, int reply) const
+{
+    return SmtpResult::isTemporary(code, reply) ||
+           (m_reachedServer && SmtpResult::isUnreachable(code));
 }
 
 // A temporary failure: the member is tried again on a new connection after the next pause of

@@ -193,6 +193,7 @@ private:
     void resetCounts();
     void resetCountsAfterFailure();
     bool isTaken(const QString& address);
+    bool isTemporary(int code, int reply) const;
 
     EntryKey m_entry;
     SendMode m_mode;
@@ -224,6 +225,7 @@ private:
     int m_blockPause = 0;
     bool m_failing = false; // a send failed for good: the run ends Failed once lanes are free
     bool m_resetAfterFailure = false;
+    bool m_reachedServer = false;                  // a connection of this run was made
     std::optional<MemberCursor::Place> m_resumeAt; // the earliest member that was not sent
     QSet<QString> m_taken; // continuing: addresses taken since the page was read
     long long m_takenPage = -1;
