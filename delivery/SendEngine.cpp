@@ -280,7 +280,11 @@ void SendEngine::start()
         AppFolder::tempFolder();
         QFile::remove(AppFolder::file(QStringLiteral("emaillog.txt")));
         emit statusCleared();
+        m_accepted = 0;
     }
+    // Continuing, the figure counts on from what the entry's record holds.
+    if (m_mode == SendMode::Continue)
+        m_accepted = m_record->sentCount();
     m_pacing->reset();
     m_resuming = true;
     m_due = false;
@@ -740,8 +744,9 @@ void SendEngine::memberAccepted(Lane& lane)
     emit memberSent(lane.hand->address);
     if (!m_claims) {
         // Shared runs count what all senders recorded, known once this member is recorded.
+        // Progress goes by the place in the list; the figure counts accepted copies only.
         m_runHighest = std::max(m_runHighest, lane.hand->place.position + 1);
-        m_sentTotal = QString::number(m_runHighest);
+        m_sentTotal = QString::number(++m_accepted);
         emit countsChanged(m_runHighest, listCount());
     }
     recordAccepted(lane);
@@ -753,7 +758,7 @@ void SendEngine::recordAccepted(Lane& lane)
 {
     const QString address = lane.hand->address;
     try {
-        if (!m_record->tryRecordSent(address, m_runHighest, LocalClock::now(), RecordWaitMs)) {
+        if (!m_record->tryRecordSent(address, m_accepted, LocalClock::now(), RecordWaitMs)) {
             if (!lane.waitingForDatabase) {
                 lane.waitingForDatabase = true;
                 emit logLine(QStringLiteral("Waiting for the database (another program is "
