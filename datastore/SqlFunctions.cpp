@@ -1,6 +1,7 @@
 #include "datastore/SqlFunctions.h"
 
 #include "core/TextTrim.h"
+#include "datastore/CaseFold.h"
 
 #include <QString>
 
@@ -103,6 +104,14 @@ void repeatString(sqlite3_context* context, int argc, sqlite3_value** argv)
     resultText(context, QString(qsizetype(count), character.at(0)));
 }
 
+// FoldCase(text): the text's case-folded key (CaseFold), for comparisons in every script.
+void foldCase(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    resultText(context, CaseFold::key(argText(argv[0])));
+}
+
 void add(sqlite3* db, const char* name, int argc,
          void (*function)(sqlite3_context*, int, sqlite3_value**))
 {
@@ -123,6 +132,7 @@ void registerAll(sqlite3* db)
     add(db, "IsNull", 1, isNull);
     add(db, "Trim", 1, trim);
     add(db, "String", 2, repeatString);
+    add(db, "FoldCase", 1, foldCase);
 }
 
 QStringList postgresDefinitions()
@@ -166,6 +176,7 @@ QStringList postgresDefinitions()
                        "%1; END IF; RETURN repeat(left(c, 1), least(n, 2147483647)::int); "
                        "END$f$")
             .arg(fail),
+        CaseFold::postgresDefinition(),
     };
 }
 

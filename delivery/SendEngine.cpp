@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/LocalClock.h"
 #include "core/TextEncoding.h"
+#include "datastore/CaseFold.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/MemberClaims.h"
@@ -35,6 +36,12 @@ constexpr int SkipsPerTurn = 512;
 QString folded(const QString& address)
 {
     return address.trimmed().toLower();
+}
+
+// As the suppression list compares addresses: letter case ignored in every script.
+QString suppressionKey(const QString& address)
+{
+    return CaseFold::key(address.trimmed());
 }
 
 } // namespace
@@ -508,7 +515,8 @@ SendEngine::Next SendEngine::nextSendable()
         }
         if (!RecipientCheck::isSendable(address))
             skipCurrent(QStringLiteral("invalid address"));
-        else if (m_members->currentSuppressed() || m_suppressedNow.contains(folded(address)))
+        else if (m_members->currentSuppressed() ||
+                 m_suppressedNow.contains(suppressionKey(address)))
             skipCurrent(QStringLiteral("suppressed"));
         else if (passedToAnotherSender(address))
             m_members->advance();
@@ -729,7 +737,7 @@ void SendEngine::suppressRefused(Lane& lane, int reply)
         memberFailed(lane);
         return;
     }
-    m_suppressedNow.insert(folded(address));
+    m_suppressedNow.insert(suppressionKey(address));
     emit logLine(QStringLiteral("Skipped (refused, now suppressed): %1").arg(address));
     ++m_skippedThisSession;
     markSkipped(address);
