@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace corvane::SqlFunctions {
 namespace {
 
@@ -109,7 +111,18 @@ void foldCase(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(context);
-    resultText(context, CaseFold::key(argText(argv[0])));
+    // The member query calls this once per member: an ASCII address (nearly all of them) is
+    // folded on its bytes, without a trip through QString.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    std::string folded(text, size_t(size));
+    for (char& c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return resultText(context, CaseFold::key(argText(argv[0])));
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void add(sqlite3* db, const char* name, int argc,
