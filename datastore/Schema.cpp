@@ -145,6 +145,17 @@ QList<MigrationStep> migrationSteps()
          // A list's members in list order without sorting the list: SQLite's tables are kept
          // in that order already.
          {QStringLiteral("CREATE INDEX IF NOT EXISTS ix_emails_order ON Emails(List_ID, rowid)")}},
+        // 5: suppressed addresses compare by their case folding in every script (NOCASE and
+        // citext fold ASCII letters only): a key column, unique in place of the address. An
+        // address kept twice in two cases keeps its first entry.
+        {5,
+         {QStringLiteral("ALTER TABLE Suppression ADD COLUMN EmailKey TEXT"),
+          QStringLiteral("UPDATE Suppression SET EmailKey=FoldCase(EmailAdd)"),
+          QStringLiteral("DELETE FROM Suppression WHERE rowid NOT IN (SELECT min(rowid) FROM "
+                         "Suppression GROUP BY EmailKey)"),
+          QStringLiteral("DROP INDEX IF EXISTS ix_suppression"),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_suppression_key ON "
+                         "Suppression(EmailKey)")}},
     };
 }
 
@@ -181,8 +192,8 @@ void seed(Database& db)
 void apply(Database& db, int fromVersion)
 {
     db.transaction([&db, fromVersion] {
-        if (fromVersion == 0)
-            db.engine().prepareSchema();
+        // Also on an upgrade: a later version's steps may use functions that came with it.
+        db.engine().prepareSchema();
         for (const QString& statement : tableStatements())
             db.exec(statement);
         migrate(db, fromVersion);

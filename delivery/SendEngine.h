@@ -80,7 +80,8 @@ public:
 
     const SendHeader& header() const { return m_header; }
     long long listCount() const;
-    /// The "Sent:" figure: the 1-based position of the last member sent.
+    /// The "Sent:" figure: copies the server accepted, from the first member (the run's own)
+    /// or, when continuing, with those recorded before; skipped members are not among them.
     QString sentTotal() const { return m_sentTotal; }
     long long balance() const;
     /// Members whose copy went out during this engine's life.
@@ -198,6 +199,7 @@ private:
     void resetCounts();
     void resetCountsAfterFailure();
     bool isTaken(const QString& address);
+    bool isTemporary(int code, int reply) const;
 
     EntryKey m_entry;
     SendMode m_mode;
@@ -231,11 +233,13 @@ private:
     int m_blockPause = 0;
     bool m_failing = false; // a send failed for good: the run ends Failed once lanes are free
     bool m_resetAfterFailure = false;
+    bool m_reachedServer = false;                  // a connection of this run was made
     std::optional<MemberCursor::Place> m_resumeAt; // the earliest member that was not sent
     QSet<QString> m_taken; // continuing: addresses taken since the page was read
     long long m_takenPage = -1;
     QSet<QString> m_suppressedNow; // addresses suppressed by this run
     long long m_runHighest = 0;    // highest 1-based position sent in this run
+    long long m_accepted = 0;      // the "Sent:" figure: copies the server accepted (see start)
     QString m_sentTotal = QStringLiteral("0");
     long long m_sentThisSession = 0;
     long long m_skippedThisSession = 0;

@@ -47,7 +47,7 @@ SendRecord::Statements& SendRecord::statements() const
     return *m_statements;
 }
 
-void SendRecord::recordSent(const QString& address, long long position, const QDateTime& now)
+void SendRecord::recordSent(const QString& address, long long sentTotal, const QDateTime& now)
 {
     Statements& s = statements();
     const QString when = DateText::format(now);
@@ -65,7 +65,7 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
         s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
 
         s.update.reset();
-        s.update.bindText(1, QString::number(position)).bindText(2, when);
+        s.update.bindText(1, QString::number(sentTotal)).bindText(2, when);
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
         s.update.bindText(5, m_entry.message).exec();
     });
@@ -102,7 +102,7 @@ void SendRecord::recordShared(const QString& address, const QString& when)
     record.reset();
 }
 
-bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,
+bool SendRecord::tryRecordSent(const QString& address, long long sentTotal, const QDateTime& now,
                                int waitMs)
 {
     Database& db = Connections_DB::gConnection();
@@ -112,7 +112,7 @@ bool SendRecord::tryRecordSent(const QString& address, long long position, const
     db.setLockWait(waitMs);
     const auto restore = [&] { db.setLockWait(usual); };
     try {
-        recordSent(address, position, now);
+        recordSent(address, sentTotal, now);
     } catch (const Error& error) {
         restore();
         if (db.isLockedOut(error))

@@ -18,13 +18,13 @@ public:
     ~SendRecord();
 
     /// Records one successful send in one transaction: the address's sendlist row written anew,
-    /// TotalSent set to the 1-based position of the member in the list, Date to now. Throws
-    /// Error (and nothing is recorded) when the database refuses.
-    void recordSent(const QString& address, long long position, const QDateTime& now);
+    /// TotalSent set to sentTotal (the copies accepted, skipped members not among them), Date
+    /// to now. Throws Error (and nothing is recorded) when the database refuses.
+    void recordSent(const QString& address, long long sentTotal, const QDateTime& now);
     /// As recordSent, but waits at most waitMs for another writer (another program's long
     /// transaction) and returns false, with nothing recorded, while the database stays locked;
     /// the caller tries again later without blocking its thread meanwhile.
-    bool tryRecordSent(const QString& address, long long position, const QDateTime& now,
+    bool tryRecordSent(const QString& address, long long sentTotal, const QDateTime& now,
                        int waitMs);
     /// The record of a run several senders share, made by the sender named owner (empty: the
     /// run is not shared). Each record also ends the address's claim when owner holds it, and

@@ -169,19 +169,53 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
 {
     Connections_DB::Execute("INSERT INTO DeliverAccount (BroadAccount) VALUES ('Kept')");
     Connections_DB::Execute("DROP TABLE AccountDeliverability");
+    Connections_DB::Execute("DROP TABLE Suppression");
     Connections_DB::Execute("PRAGMA user_version=1");
     Connections_DB::CloseDatabase();
 
     Connections_DB::OpenDatabase();
     Database& db = Connections_DB::gConnection();
     EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
-    EXPECT_EQ(columnsOf("Suppression"),
-              QStringList({"EmailAdd", "Reason", "Date", "Note", "BroadGroup", "MessageId"}));
+    EXPECT_EQ(columnsOf("Suppression"), QStringList({"EmailAdd", "Reason", "Date", "Note",
+                                                     "BroadGroup", "MessageId", "EmailKey"}));
     EXPECT_EQ(columnsOf("AccountDeliverability"),
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
                            "DkimSelector", "DkimKeyFile", "TextAlternative"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
     EXPECT_EQ(columnsOf("DeliverAccount").size(), 8);
+}
+
+// A file of version 4 kept suppressed addresses unique only in ASCII letter case: opened, each
+// gets its case-folded key, and an address kept twice in two cases keeps its first entry.
+TEST(Schema, VersionFourFileKeysItsSuppressedAddresses)
+{
+    Connections_DB::OpenDatabase();
+    Database& db = Connections_DB::gConnection();
+    db.exec("DROP TABLE Suppression");
+    db.exec("CREATE TABLE Suppression (EmailAdd TEXT COLLATE NOCASE, Reason TEXT COLLATE "
+            "NOCASE, [Date] TEXT COLLATE NOCASE, Note LONGTEXT COLLATE NOCASE, BroadGroup TEXT "
+            "COLLATE NOCASE, MessageId TEXT COLLATE NOCASE)");
+    db.exec("CREATE UNIQUE INDEX ix_suppression ON Suppression(EmailAdd)");
+    for (const char* row : {"('jörg@example.de', 'unsubscribed')", "('Ann@example.com', 'manual')",
+                            "('JÖRG@example.de', 'complaint')"})
+        db.exec(QStringLiteral("INSERT INTO Suppression (EmailAdd, Reason) VALUES %1")
+                    .arg(QString::fromUtf8(row)));
+    db.exec("PRAGMA user_version=4");
+    Connections_DB::CloseDatabase();
+
+    Connections_DB::OpenDatabase();
+    Database& opened = Connections_DB::gConnection();
+    EXPECT_EQ(opened.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    Statement rows = opened.prepare("SELECT EmailAdd, EmailKey, Reason FROM Suppression ORDER BY "
+                                    "rowid");
+    QStringList kept;
+    while (rows.step())
+        kept << rows.text(0) + "|" + rows.text(1) + "|" + rows.text(2);
+    EXPECT_EQ(kept, QStringList({QString::fromUtf8("jörg@example.de|jörg@example.de|unsubscribed"),
+                                 "Ann@example.com|ann@example.com|manual"}));
+    EXPECT_THROW(opened.exec("INSERT INTO Suppression (EmailAdd, EmailKey) VALUES ('x', "
+                             "'ann@example.com')"),
+                 Error);
 }
 
 // corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a

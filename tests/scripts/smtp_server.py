@@ -29,6 +29,8 @@ Options:
   --delay-at greeting|ehlo|mail|rcpt|data   delay that reply by --delay seconds
   --delay SECONDS
   --listen ADDRESS                the address to listen on (default 127.0.0.1)
+  --port N                        the port to listen on (default 0: a free one); a test that
+                                  restarts the server mid-run gives the old server's port
 """
 
 import argparse
@@ -227,7 +229,7 @@ async def serve(args):
     loop = asyncio.get_running_loop()
     loop.add_signal_handler(signal.SIGUSR1, handler.release_held)
     server = await loop.create_server(
-        factory, host=args.listen, port=0,
+        factory, host=args.listen, port=args.port,
         ssl=context if args.security == "tls" else None)
     port = server.sockets[0].getsockname()[1]
     print(port, flush=True)
@@ -253,6 +255,7 @@ def main():
                         choices=("", "greeting", "ehlo", "mail", "rcpt", "data"))
     parser.add_argument("--delay", type=float, default=0.0)
     parser.add_argument("--listen", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     if args.security != "plain" and not args.tls_dir:
         args.tls_dir = os.path.join(args.store, "tls")

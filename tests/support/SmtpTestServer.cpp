@@ -59,6 +59,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--hold-after") << QString::number(o.holdAfter);
     if (!o.listenAddress.isEmpty())
         args << QStringLiteral("--listen") << o.listenAddress;
+    if (o.port > 0)
+        args << QStringLiteral("--port") << QString::number(o.port);
     if (!o.delayAt.isEmpty())
         args << QStringLiteral("--delay-at") << o.delayAt << QStringLiteral("--delay")
              << QString::number(o.delaySeconds);

@@ -36,6 +36,7 @@ public:
         double delaySeconds = 0;
         QString folder;        // default: a new folder in TestHome::scratchFolder()
         QString listenAddress; // default 127.0.0.1
+        int port = 0;          // 0: a free port; else this one (a server restarted where it was)
     };
 
     /// One message as the server received it.
