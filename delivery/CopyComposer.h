@@ -3,6 +3,7 @@
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
+#include "delivery/ListUnsubscribe.h"
 
 #include <QString>
 
@@ -10,14 +11,19 @@
 
 namespace corvane {
 
+class CopyTokens;
 class DkimSigner;
 class MimeMessage;
 struct MemberFields;
+enum class TokenKind;
 
 /// How each member's copy of a broadcast entry is put together for the wire: sender, reply-to,
 /// recipient and merged subject; the merged body with <<Unsubscribe>> filled in; the entry's
 /// attachments (stored one per line, CR LF or LF); the pictures the HTML takes from the
 /// message's folder; the account's List-Unsubscribe addresses, text alternative and DKIM key.
+/// When the account has a return path or an unsubscribe address without merge fields, each copy
+/// carries the member's tokens (see CopyTokens): in the envelope sender (return path +TOKEN) and
+/// in the unsubscribe addresses (…/TOKEN, leave+TOKEN@…).
 class CopyComposer
 {
 public:
@@ -38,17 +44,21 @@ public:
 
     /// The member's copy; its body is read from bodyPath (the merged copy) when it is sent.
     /// What all copies of a run share (sender, attachments, pictures, signer) is put together
-    /// once, by checkBeforeRun.
-    MimeMessage compose(const MemberFields& member, const QString& bodyPath, bool isText) const;
+    /// once, by checkBeforeRun. A copy with tokens is recorded first, so that its tokens are
+    /// good from the moment it leaves (throws corvane::Error when the database refuses).
+    MimeMessage compose(const MemberFields& member, const QString& bodyPath, bool isText);
 
 private:
     MimeMessage sharedParts() const;
+    QString tokenFor(const MemberFields& member, TokenKind kind) const;
+    ListUnsubscribe::Addresses unsubscribeFor(const MemberFields& member) const;
 
     BroadcastEntry m_entry;
     DeliveryAccount m_account;
     Deliverability m_settings;
     std::shared_ptr<const DkimSigner> m_signer;
     std::unique_ptr<MimeMessage> m_shared; // the parts every copy of the run has in common
+    std::unique_ptr<CopyTokens> m_tokens;  // when copies carry tokens
 };
 
 } // namespace corvane
