@@ -56,6 +56,12 @@ protected:
                           QStringLiteral("kept@example.org")});
         TestData::listOf(QStringLiteral("Partners"), {QStringLiteral("gone@example.net")});
         TestData::storedAccount(Account);
+        // The copies the fixtures' returns answer, as the broadcast recorded them.
+        TestData::sent(
+            QStringLiteral("Winter sale"), QStringLiteral("Customers"), QStringLiteral("news.txt"),
+            {QStringLiteral("gone@example.net"), QStringLiteral("slow@busy.example"),
+             QStringLiteral("kept@example.org"), QStringLiteral("moved.away@contoso.example"),
+             QStringLiteral("nobody@isp.example"), QStringLiteral("complainer@yahoo.example")});
     }
 
     std::unique_ptr<ImapTestServer> start(const QStringList& names,
@@ -134,11 +140,13 @@ TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAr
     const ReturnsReport report = ReturnsProcessor::run(Account);
 
     EXPECT_EQ(report.hard, 3);
-    EXPECT_EQ(report.soft, 1);
+    EXPECT_EQ(report.soft, 0);
+    EXPECT_EQ(report.delayed, 1);
     EXPECT_EQ(report.complaint, 1);
+    EXPECT_EQ(report.unmatched, 0);
     EXPECT_EQ(report.other, 1);
     expectSixReturnsApplied();
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+    EXPECT_EQ(softBounces("slow@busy.example"), 0); // a delay is not a bounce
 
     const auto gone = suppressionOf("gone@example.net");
     ASSERT_TRUE(gone);
@@ -159,12 +167,16 @@ TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAr
     EXPECT_EQ(seenCount(inbox), 5);
     EXPECT_TRUE(autoReplyUnread(inbox));
 
-    // A second run finds nothing new.
-    const ReturnsReport again = ReturnsProcessor::run(Account);
+    // A second run finds nothing new and does not fetch the message that is not a return.
+    ReturnsRunOptions counting;
+    long long toFetch = -1;
+    counting.progress.start = [&](long long count) { toFetch = count; };
+    const ReturnsReport again = ReturnsProcessor::run(Account, counting);
     EXPECT_TRUE(again.lines.isEmpty());
     EXPECT_EQ(again.other, 0);
+    EXPECT_EQ(toFetch, 0);
     EXPECT_EQ(SuppressionList::count(), 4);
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+    EXPECT_EQ(softBounces("slow@busy.example"), 0);
     EXPECT_TRUE(autoReplyUnread(server->stored()));
 }
 
@@ -221,15 +233,14 @@ TEST_F(ReturnsProcessorTest, ACrashBetweenCommitAndMarkNeitherLosesNorRepeatsARe
     EXPECT_THROW(ReturnsProcessor::run(Account, crashing), Error);
     // The first batch is committed, the mailbox not yet told.
     EXPECT_TRUE(SuppressionList::contains("gone@example.net"));
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
     EXPECT_EQ(seenCount(server->stored()), 0);
 
     ReturnsRunOptions later;
     later.batchSize = 2;
     const ReturnsReport report = ReturnsProcessor::run(Account, later);
-    EXPECT_EQ(report.hard + report.soft + report.complaint, 3); // the four of the later batches
+    EXPECT_EQ(report.hard + report.complaint, 3); // the returns of the later batches
+    EXPECT_EQ(report.delayed, 0);                 // the delay was in the first batch
     expectSixReturnsApplied();
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
     EXPECT_EQ(seenCount(server->stored()), 5);
     EXPECT_TRUE(autoReplyUnread(server->stored()));
 }
@@ -253,7 +264,7 @@ TEST_F(ReturnsProcessorTest, ADryRunChangesNeitherTheDatabaseNorTheMailbox)
 
 TEST_F(ReturnsProcessorTest, TheThirdSoftBounceWithinThirtyDaysSuppresses)
 {
-    auto server = start({"delayed.eml"});
+    auto server = start({"expired.eml"});
     setMailbox(*server, server->plainPort());
     for (int day : {20, 3}) {
         gConnection().exec(

@@ -122,6 +122,8 @@ TEST_F(ReturnsWindows, TheReturnsWindowShowsCountsAndAddressesWithTheirLists)
     server.trustCertificate();
     TestData::group("Winter sale");
     TestData::listOf("Customers", {"gone@example.net", "nobody@isp.example"});
+    TestData::sent("Winter sale", "Customers", "news.txt",
+                   {"gone@example.net", "nobody@isp.example", "complainer@yahoo.example"});
     TestData::storedAccount("Shop");
     TestData::storedAccount("No mailbox");
     ReturnsMailboxSettings settings;
@@ -138,8 +140,10 @@ TEST_F(ReturnsWindows, TheReturnsWindowShowsCountsAndAddressesWithTheirLists)
     click(window->cmdProcess);
 
     EXPECT_EQ(window->lblHard->text(), "2");
-    EXPECT_EQ(window->lblSoft->text(), "1");
+    EXPECT_EQ(window->lblSoft->text(), "0");
+    EXPECT_EQ(window->lblDelayed->text(), "1");
     EXPECT_EQ(window->lblComplaint->text(), "1");
+    EXPECT_EQ(window->lblUnmatched->text(), "0");
     EXPECT_EQ(window->lblOther->text(), "1");
     ASSERT_EQ(window->grdReturns->rowCount(), 4);
     EXPECT_EQ(window->grdReturns->item(0, 0)->text(), "Gone@Example.net");
