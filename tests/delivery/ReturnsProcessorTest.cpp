@@ -391,4 +391,41 @@ TEST(ImapConnection, NoLoginInTheClearToANonLoopbackName)
     server.waitForFinished(5000);
 }
 
+// A server that announces a message too large to hold or sends a line without end ends the
+// session at once with a clear error: nothing is buffered until the memory runs out, and
+// nothing waits for the bytes that would follow.
+TEST(ImapConnection, AServerThatSendsTooMuchEndsTheSession)
+{
+    const struct
+    {
+        const char* misbehaviour;
+        const char* message;
+    } cases[] = {
+        {"huge-literal", "announced a message of 99999999999 bytes, more than the 64 MB"},
+        {"long-line", "sent a line longer than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        QProcess server;
+        server.start("/usr/bin/python3", {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
+                                          QDir(TestHome::scratchFolder()).filePath("imap.log"),
+                                          "--misbehave", c.misbehaviour});
+        ASSERT_TRUE(server.waitForReadyRead(20000));
+        ImapSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = server.readLine().trimmed().toInt();
+        settings.user = "returns";
+        settings.password = "imap-secret";
+        try {
+            ImapConnection imap(settings);
+            imap.select("INBOX");
+            ADD_FAILURE() << c.misbehaviour << ": no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.description().contains(c.message)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains("the session was ended"));
+        }
+        ::kill(pid_t(server.processId()), SIGTERM);
+        server.waitForFinished(5000);
+    }
+}
+
 } // namespace
