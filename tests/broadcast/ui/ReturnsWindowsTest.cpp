@@ -94,6 +94,15 @@ TEST_F(ReturnsWindows, TheWizardChecksTheDkimKeyWhenChosenAndStoresBothPages)
               "Moving processed returns needs a folder to move them to.");
     EXPECT_FALSE(AccountService::exists("Shop"));
     w->txtMoveFolder->setText("Processed");
+    // A return path that is not a plain address shows the returns page with the reason.
+    w->txtReturnPath->setText("bounce me@shop.example");
+    click(w->cmdBack6);
+    click(w->cmdOK);
+    EXPECT_EQ(w->page(), 6);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The return path 'bounce me@shop.example' is not an e-mail address.");
+    EXPECT_FALSE(AccountService::exists("Shop"));
+    w->txtReturnPath->setText("bounces@shop.example");
     click(w->cmdBack6);
     click(w->cmdOK);
     ASSERT_TRUE(AccountService::exists("Shop"));
@@ -101,6 +110,7 @@ TEST_F(ReturnsWindows, TheWizardChecksTheDkimKeyWhenChosenAndStoresBothPages)
     const Deliverability stored = AccountDeliverability::read("Shop");
     EXPECT_EQ(stored.unsubscribeUrl, "https://shop.example/u?e=<<EmailAdd>>");
     EXPECT_EQ(stored.dkimKeyFile, key);
+    EXPECT_EQ(stored.returnPath, "bounces@shop.example");
     const auto mailbox = ReturnsMailbox::read("Shop");
     ASSERT_TRUE(mailbox);
     EXPECT_EQ(mailbox->server, "imap.shop.example");
