@@ -12,6 +12,8 @@
 #include "datastore/SuppressionList.h"
 #include "delivery/ImapConnection.h"
 
+#include <algorithm>
+
 namespace corvane {
 namespace ReturnsProcessor {
 namespace {
@@ -245,11 +247,16 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
                         remember(account, otherKeyOf(validity, item.uid));
                     continue;
                 }
-                item.key = keyOf(item.verdict, validity, item.uid);
                 toFinish << item.uid;
-                if (isProcessed(account, item.key))
+                // Only a message that changes something is remembered: one that changes
+                // nothing (a delay, a forgery) may be listed again after a crash, but cannot
+                // take the key of a genuine return that comes later.
+                const bool applies = std::any_of(lines.begin(), lines.end(),
+                                                 [](const ReturnLine& l) { return l.matched; });
+                item.key = keyOf(item.verdict, validity, item.uid);
+                if (applies && isProcessed(account, item.key))
                     continue; // applied by an earlier run that stopped before the mark
-                if (!options.dryRun)
+                if (applies && !options.dryRun)
                     remember(account, item.key);
                 for (ReturnLine& line : lines) {
                     if (line.matched) {

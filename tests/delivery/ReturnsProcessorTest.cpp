@@ -239,7 +239,7 @@ TEST_F(ReturnsProcessorTest, ACrashBetweenCommitAndMarkNeitherLosesNorRepeatsARe
     later.batchSize = 2;
     const ReturnsReport report = ReturnsProcessor::run(Account, later);
     EXPECT_EQ(report.hard + report.complaint, 3); // the returns of the later batches
-    EXPECT_EQ(report.delayed, 0);                 // the delay was in the first batch
+    EXPECT_EQ(report.delayed, 1); // listed again: it changed nothing the first time either
     expectSixReturnsApplied();
     EXPECT_EQ(seenCount(server->stored()), 5);
     EXPECT_TRUE(autoReplyUnread(server->stored()));
