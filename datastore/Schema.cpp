@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "datastore/Database.h"
+#include "datastore/DatabaseSecret.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -156,6 +157,18 @@ QList<MigrationStep> migrationSteps()
           QStringLiteral("DROP INDEX IF EXISTS ix_suppression"),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_suppression_key ON "
                          "Suppression(EmailKey)")}},
+        // 6: the database's secret that signs the tokens of copies, the copies whose tokens
+        // can be checked (a key derived from address and group, never the token itself), and
+        // per delivery account the return path that carries a token as envelope sender.
+        {6,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS DatabaseSecret (Name %1, Secret %1)").arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_database_secret ON "
+                         "DatabaseSecret(Name)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS CopyToken (CopyKey %1, EmailAdd %1, "
+                         "BroadGroup %1)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_copy_token ON CopyToken(CopyKey)"),
+          QStringLiteral("ALTER TABLE AccountDeliverability ADD COLUMN ReturnPath %1").arg(t)}},
     };
 }
 
@@ -175,6 +188,7 @@ void migrate(Database& db, int fromVersion)
 
 void seed(Database& db)
 {
+    DatabaseSecret::ensure(db);
     if (db.scalar(QStringLiteral("SELECT count(*) FROM SMTPoption")).toLongLong() == 0) {
         db.exec(QStringLiteral("INSERT INTO SMTPoption (SMTPport, Timeout, Block, BlockSec, "
                                "Delay, BlockOp, DelayOp, TimeDelay) VALUES (25, 60, 0, 0, 0, 0, "

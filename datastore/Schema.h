@@ -13,7 +13,8 @@ namespace Schema {
 /// 3: the suppression list, the sending policy, the returns mailbox of each account.
 /// 4: the senders of an entry and their claims.
 /// 5: suppressed addresses keyed by their case folding (CaseFold), unique by that key.
-constexpr int Version = 5;
+/// 6: the secret that signs tokens, the copies whose tokens can be checked, the return path.
+constexpr int Version = 6;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).

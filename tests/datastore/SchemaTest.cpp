@@ -3,6 +3,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseLocation.h"
+#include "datastore/DatabaseSecret.h"
 #include "datastore/Statement.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
@@ -180,7 +181,7 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
                                                      "BroadGroup", "MessageId", "EmailKey"}));
     EXPECT_EQ(columnsOf("AccountDeliverability"),
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
-                           "DkimSelector", "DkimKeyFile", "TextAlternative"}));
+                           "DkimSelector", "DkimKeyFile", "TextAlternative", "ReturnPath"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
     EXPECT_EQ(columnsOf("DeliverAccount").size(), 8);
 }
@@ -216,6 +217,41 @@ TEST(Schema, VersionFourFileKeysItsSuppressedAddresses)
     EXPECT_THROW(opened.exec("INSERT INTO Suppression (EmailAdd, EmailKey) VALUES ('x', "
                              "'ann@example.com')"),
                  Error);
+}
+
+// A database gets its secret when it is made, or when a version that knows of it first opens
+// it; the secret stays with the database and no two databases share one.
+TEST_P(SchemaOnEngines, EachDatabaseHasASecretOfItsOwnThatStays)
+{
+    Database& db = Connections_DB::gConnection();
+    const QByteArray secret = DatabaseSecret::tokenKey(db);
+    EXPECT_EQ(secret.size(), 32);
+    Connections_DB::CloseDatabase();
+    EXPECT_EQ(DatabaseSecret::tokenKey(Connections_DB::gConnection()), secret);
+
+    const QString other = test::useEngine(GetParam());
+    if (!onPostgres()) {
+        for (const char* ending : {"", "-wal", "-shm"})
+            QFile::remove(other + QLatin1String(ending));
+    }
+    EXPECT_NE(DatabaseSecret::tokenKey(Connections_DB::gConnection()), secret);
+}
+
+TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
+{
+    Connections_DB::Execute("INSERT INTO AccountDeliverability (BroadAccount) VALUES ('Kept')");
+    Connections_DB::Execute("DROP TABLE DatabaseSecret");
+    Connections_DB::Execute("DROP TABLE CopyToken");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    Connections_DB::Execute("PRAGMA user_version=5");
+    Connections_DB::CloseDatabase();
+
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    EXPECT_EQ(DatabaseSecret::tokenKey(db).size(), 32);
+    EXPECT_EQ(columnsOf("CopyToken"), QStringList({"CopyKey", "EmailAdd", "BroadGroup"}));
+    EXPECT_EQ(columnsOf("AccountDeliverability").last(), "ReturnPath");
+    EXPECT_EQ(db.scalar("SELECT BroadAccount FROM AccountDeliverability").toString(), "Kept");
 }
 
 // corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a
