@@ -585,6 +585,12 @@ void frmBroadMgr::sendMessage()
 {
     if (!CheckEntryReady(m_entry) || !CheckEntryAccount(m_entry))
         return;
+    // Sending from the first member again repeats every copy: only when the user says so.
+    const QString question =
+        EntryService::sendAgainQuestion({currentGroup(), m_entry.list, m_entry.message});
+    if (!question.isEmpty() &&
+        !Dialogs::ask(this, question, QStringLiteral("Send this message"), false))
+        return;
     if (m_routes.openSendWindow)
         m_routes.openSendWindow(this, routedEntry());
 }

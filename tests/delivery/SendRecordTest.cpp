@@ -44,7 +44,7 @@ TEST_P(SendRecordAnnouncements, EachCommittedRecordIsAChangeOfTheEntrysGroup)
 
     if (onPostgres()) {
         // A run several senders share records in one statement of its own.
-        record.shareRun(true);
+        record.shareRun("this sender");
         record.recordSent("m2@x.org", 2, When);
         EXPECT_EQ(heard, QStringList({key.group, key.group}));
         EXPECT_EQ(record.sharedTotal(), 2);

@@ -186,8 +186,9 @@ TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
         QAction* action = actions[i];
         EXPECT_EQ(action->text(), e.caption);
         EXPECT_EQ(action->property("key").toString(), e.key);
-        if (*e.tooltip != '\0')
+        if (*e.tooltip != '\0') {
             EXPECT_EQ(action->toolTip(), e.tooltip);
+        }
         EXPECT_FALSE(action->icon().isNull()) << e.key;
         EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << e.key;
         QStringList entries;
@@ -513,9 +514,10 @@ TEST(HtmlEditorPicture, DrawsItsControlsInFull)
     // Every toolbar item is fully shown, none folded away behind the extension button.
     auto* toolbar = window->findChild<HtmlToolbar*>("Toolbar1");
     for (QAction* action : toolbar->actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible())
                 << action->text().toStdString();
+        }
     }
     if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         AppHarness::screenshot(window, folder + "/frmHtmlMsg.png");
@@ -626,4 +628,21 @@ TEST_F(HtmlEditorTest, RightClickShowsTheEditMenuRefreshed)
     EXPECT_EQ(shown, window->Toolbar1->dropDown("edit")->actions());
     EXPECT_EQ(undo, "Undo Input");
     EXPECT_FALSE(cutEnabled);
+}
+
+// A name typed without an extension is saved as an .html file; .htm and others stay as typed.
+TEST_F(HtmlEditorTest, SaveAddsTheHtmlExtensionWhenNoneIsTyped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"hello", "hello.html"},
+        {"page.htm", "page.htm"},
+        {"page.html", "page.html"},
+    };
+    QTest::keyClicks(editor, "Hi");
+    for (const auto& [typed, saved] : cases) {
+        dialogs().choosePath(scratchPath(typed));
+        window->cmdSave->click();
+        EXPECT_TRUE(readBytes(scratchPath(saved)).contains("Hi")) << typed;
+    }
+    EXPECT_FALSE(QFile::exists(scratchPath("hello")));
 }
