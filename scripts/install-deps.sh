@@ -15,6 +15,8 @@ PACKAGES=(
     python3 python3-aiosmtpd openssl
     dovecot-imapd
     python3-dkim python3-nacl
+    libunbound-dev python3-dnslib
+    qt6-charts-dev
     xvfb xauth
     ca-certificates ccache clang-format
     dpkg-dev
