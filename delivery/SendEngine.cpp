@@ -5,6 +5,7 @@
 #include "core/LocalClock.h"
 #include "core/TextEncoding.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/AccountServer.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/MemberClaims.h"
 #include "delivery/MemberCursor.h"
@@ -243,17 +244,7 @@ bool SendEngine::loadMessageCache()
 
 SmtpServerSettings SendEngine::serverSettings() const
 {
-    const SendingOptions options = SendingOptionsService::read();
-    SmtpServerSettings settings;
-    settings.host = m_account.smtp;
-    settings.port = options.port;
-    settings.timeoutSeconds = options.timeout;
-    settings.authenticate = m_account.authentication;
-    if (settings.authenticate) {
-        settings.user = m_account.userName;
-        settings.password = m_account.clearPassword();
-    }
-    return settings;
+    return AccountServer::settingsFor(m_account);
 }
 
 void SendEngine::resetCountsAfterFailure()

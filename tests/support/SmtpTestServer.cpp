@@ -57,6 +57,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--hold-after") << QString::number(o.holdAfter);
     if (!o.listenAddress.isEmpty())
         args << QStringLiteral("--listen") << o.listenAddress;
+    if (o.sizeLimit > 0)
+        args << QStringLiteral("--size-limit") << QString::number(o.sizeLimit);
     if (!o.delayAt.isEmpty())
         args << QStringLiteral("--delay-at") << o.delayAt << QStringLiteral("--delay")
              << QString::number(o.delaySeconds);
