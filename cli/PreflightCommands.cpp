@@ -1,7 +1,9 @@
-// Before and after a broadcast: the preflight check.
+// Before a broadcast: the preflight check and a test copy.
 #include "cli/CliCommand.h"
 #include "datastore/Connections_DB.h"
 #include "delivery/Preflight.h"
+#include "delivery/SmtpLogLines.h"
+#include "delivery/TestCopy.h"
 
 namespace corvane::cli {
 namespace {
@@ -27,8 +29,28 @@ int preflight(Context& context)
     return Preflight::anyFailed(findings) ? 1 : 0;
 }
 
+int sendTest(Context& context)
+{
+    const Arguments args(context.words, {QStringLiteral("to"), QStringLiteral("member")}, {});
+    TestCopy::Request request;
+    request.entry = entryOf(args);
+    request.to = args.value(QStringLiteral("to"));
+    request.member = args.value(QStringLiteral("member"));
+    if (request.to.isEmpty())
+        throw UsageError{QStringLiteral("--to ADDRESS is required")};
+    Connections_DB::OpenDatabase();
+    TestCopy::send(request, [&context](const QString& line) {
+        context.out << SmtpLogLines::oneLine(line) << '\n';
+    });
+    return 0;
+}
+
 const Registration preflightCommand(QStringLiteral("preflight"),
                                     QStringLiteral("preflight GROUP LIST MESSAGE"), preflight);
+const Registration
+    sendTestCommand(QStringLiteral("send-test"),
+                    QStringLiteral("send-test GROUP LIST MESSAGE --to ADDRESS [--member ADDRESS]"),
+                    sendTest);
 
 } // namespace
 } // namespace corvane::cli

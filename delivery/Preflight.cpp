@@ -8,6 +8,7 @@
 #include "delivery/DkimSigner.h"
 #include "delivery/DnsResolver.h"
 #include "delivery/DomainChecks.h"
+#include "delivery/EntrySending.h"
 #include "delivery/MessageChecks.h"
 #include "delivery/MessageMerge.h"
 #include "delivery/MessagePictures.h"
@@ -20,28 +21,16 @@
 namespace corvane::Preflight {
 namespace {
 
-struct Sending
+struct Sending : EntrySending
 {
-    BroadcastEntry entry;
-    DeliveryAccount account;
     Deliverability settings;
 };
 
 Sending load(const EntryKey& key)
 {
     Sending sending;
-    if (!EntryService::find(key, sending.entry) || sending.entry.isListRow())
-        throw Error(ErrorCode::InvalidArgument,
-                    QStringLiteral("The broadcast entry %1 / %2 / %3 does not exist.")
-                        .arg(key.group, key.list, key.message));
-    const std::optional<DeliveryAccount> account =
-        AccountService::find(sending.entry.deliveryAccount);
-    if (!account)
-        throw Error(ErrorCode::InvalidArgument,
-                    QStringLiteral("The broadcast delivery account %1 no longer exists.")
-                        .arg(sending.entry.deliveryAccount));
-    sending.account = *account;
-    sending.settings = AccountDeliverability::read(account->name);
+    static_cast<EntrySending&>(sending) = EntrySending::load(key);
+    sending.settings = AccountDeliverability::read(sending.account.name);
     return sending;
 }
 
