@@ -1,6 +1,8 @@
-// Before a broadcast: the preflight check and a test copy.
+// Before and after a broadcast: the preflight check, a test copy, the report.
 #include "cli/CliCommand.h"
+#include "core/Error.h"
 #include "datastore/Connections_DB.h"
+#include "delivery/BroadcastReport.h"
 #include "delivery/Preflight.h"
 #include "delivery/SmtpLogLines.h"
 #include "delivery/TestCopy.h"
@@ -45,12 +47,32 @@ int sendTest(Context& context)
     return 0;
 }
 
+int report(Context& context)
+{
+    const Arguments args(context.words, {}, {QStringLiteral("by-domain")});
+    const EntryKey key = entryOf(args);
+    Connections_DB::OpenDatabase();
+    BroadcastEntry entry;
+    if (!EntryService::find(key, entry) || entry.isListRow())
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("The broadcast entry %1 / %2 / %3 does not exist.")
+                        .arg(key.group, key.list, key.message));
+    QStringList lines = BroadcastReport::lines(BroadcastReport::figures(key));
+    if (args.has(QStringLiteral("by-domain")))
+        lines += BroadcastReport::domainLines(BroadcastReport::byDomain(key));
+    for (const QString& line : lines)
+        context.out << line << '\n';
+    return 0;
+}
+
 const Registration preflightCommand(QStringLiteral("preflight"),
                                     QStringLiteral("preflight GROUP LIST MESSAGE"), preflight);
 const Registration
     sendTestCommand(QStringLiteral("send-test"),
                     QStringLiteral("send-test GROUP LIST MESSAGE --to ADDRESS [--member ADDRESS]"),
                     sendTest);
+const Registration reportCommand(QStringLiteral("report"),
+                                 QStringLiteral("report GROUP LIST MESSAGE [--by-domain]"), report);
 
 } // namespace
 } // namespace corvane::cli

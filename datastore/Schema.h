@@ -11,7 +11,9 @@ namespace Schema {
 /// 2: deliverability settings per account; imports and merges stage their rows in temporary
 /// tables of their own, and the shared scratch tables are emptied once.
 /// 3: the suppression list, the sending policy, the returns mailbox of each account.
-constexpr int Version = 4;
+/// 4: the senders of an entry and the members they claim.
+/// 5: the events of each broadcast (copies sent, skips, refusals, retries, returns).
+constexpr int Version = 5;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).
