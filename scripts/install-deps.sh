@@ -16,7 +16,7 @@ PACKAGES=(
     dovecot-imapd
     python3-dkim python3-nacl
     libunbound-dev python3-dnslib
-    qt6-charts-dev
+    qt6-charts-dev libqt6opengl6-dev
     xvfb xauth
     ca-certificates ccache clang-format
     dpkg-dev
