@@ -199,18 +199,21 @@ TEST(BroadcastStatusWindow, SaysItWaitsForTheDatabase)
     EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM sendlist").toInt(), 2);
 }
 
-TEST(BroadcastStatusWindow, LogKeepsThirtyOneLines)
+// The log reads in order, the newest line at the bottom, and keeps the newest LogLines lines.
+TEST(BroadcastStatusWindow, LogKeepsTheNewestLinesInOrder)
 {
     SendFixture::makeList("L", {});
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     chooseEntry(key);
     frmBroadStatus window;
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= frmBroadStatus::LogLines + 5; ++i)
         window.AddLogLine(QString("line %1\r\n").arg(i));
     QListWidget* log = child<QListWidget>(&window, "lstLog");
-    ASSERT_EQ(log->count(), 31);
-    EXPECT_EQ(log->item(0)->text(), "line 40");
-    EXPECT_EQ(log->item(30)->text(), "line 1");
+    ASSERT_EQ(log->count(), frmBroadStatus::LogLines);
+    EXPECT_TRUE(log->item(0)->text().endsWith("  line 6"));
+    EXPECT_TRUE(log->item(log->count() - 1)
+                    ->text()
+                    .endsWith(QString("  line %1").arg(frmBroadStatus::LogLines + 5)));
 }
 
 namespace {
