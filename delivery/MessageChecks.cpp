@@ -11,6 +11,8 @@ namespace {
 
 QString kilobytes(qint64 bytes)
 {
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
     return QLocale::c().toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
 }
 

@@ -163,7 +163,11 @@ void frmBroadReport::drawRate()
     time->setFormat(oneDay ? QStringLiteral("HH:mm") : QStringLiteral("dd MMM HH:mm"));
     if (!minutes.isEmpty()) {
         // A run of one minute still gets a span to draw in.
-        time->setRange(minutes.front().minute.addSecs(-60), minutes.back().minute.addSecs(60));
+        const QDateTime from = minutes.front().minute.addSecs(-60);
+        const QDateTime to = minutes.back().minute.addSecs(60);
+        time->setRange(from, to);
+        // One tick a minute for short runs, so no two ticks read the same.
+        time->setTickCount(int(std::clamp<qint64>(from.secsTo(to) / 60 + 1, 2, 7)));
     }
     auto* copies = new QValueAxis;
     copies->setRange(0, double(std::max<long long>(highest, 1)) * 1.1);
