@@ -1,6 +1,7 @@
 #include "broadcast/AccountDeliverability.h"
 
 #include "broadcast/BroadcastSql.h"
+#include "broadcast/CopyTokens.h"
 #include "datastore/Statement.h"
 
 #include <QRegularExpression>
@@ -50,6 +51,26 @@ QString urlProblem(const QString& setting)
     return QString();
 }
 
+// The local part of an address may hold 64 characters (RFC 5321); the token and its '+' fit.
+constexpr int LongestLocalPart = 64 - 1 - CopyTokens::Length;
+
+QString returnPathProblem(const QString& setting)
+{
+    // A plain address (dot-atom local part, a domain name): no merge fields, brackets or names.
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
+    const QString address = setting.trimmed();
+    if (!plain.match(address).hasMatch())
+        return QStringLiteral("The return path '%1' is not an e-mail address.").arg(setting);
+    if (address.section(QLatin1Char('@'), 0, -2).size() > LongestLocalPart)
+        return QStringLiteral("The return path '%1' is too long before the @ to carry a token "
+                              "(at most %2 characters).")
+            .arg(setting)
+            .arg(LongestLocalPart);
+    return QString();
+}
+
 } // namespace
 
 Deliverability read(const QString& account)
@@ -57,7 +78,7 @@ Deliverability read(const QString& account)
     Deliverability settings;
     Statement row = BroadcastSql::prepare(
         QStringLiteral("SELECT UnsubscribeMailto, UnsubscribeUrl, DkimDomain, DkimSelector, "
-                       "DkimKeyFile, TextAlternative FROM AccountDeliverability WHERE "
+                       "DkimKeyFile, TextAlternative, ReturnPath FROM AccountDeliverability WHERE "
                        "BroadAccount=? LIMIT 1"),
         {account});
     if (!row.step())
@@ -68,6 +89,7 @@ Deliverability read(const QString& account)
     settings.dkimSelector = row.text(3);
     settings.dkimKeyFile = row.text(4);
     settings.textAlternative = row.isNull(5) || row.integer(5) != 0;
+    settings.returnPath = row.text(6);
     return settings;
 }
 
@@ -78,10 +100,10 @@ void save(const QString& account, const Deliverability& s)
         BroadcastSql::run(
             QStringLiteral("INSERT INTO AccountDeliverability (BroadAccount, UnsubscribeMailto, "
                            "UnsubscribeUrl, DkimDomain, DkimSelector, DkimKeyFile, "
-                           "TextAlternative) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           "TextAlternative, ReturnPath) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             {account, s.unsubscribeMailto.trimmed(), s.unsubscribeUrl.trimmed(),
              s.dkimDomain.trimmed(), s.dkimSelector.trimmed(), s.dkimKeyFile.trimmed(),
-             s.textAlternative ? 1 : 0});
+             s.textAlternative ? 1 : 0, s.returnPath.trimmed()});
     });
 }
 
@@ -99,6 +121,10 @@ QString problem(const Deliverability& s)
     }
     if (!s.unsubscribeUrl.trimmed().isEmpty()) {
         if (const QString text = urlProblem(s.unsubscribeUrl); !text.isEmpty())
+            return text;
+    }
+    if (!s.returnPath.trimmed().isEmpty()) {
+        if (const QString text = returnPathProblem(s.returnPath); !text.isEmpty())
             return text;
     }
     const int given = int(!s.dkimDomain.trimmed().isEmpty()) +

@@ -260,6 +260,24 @@ MessageMenuState messageMenu(int row, const QString& messageCell, const QString&
     return state;
 }
 
+QString sendAgainQuestion(const EntryKey& key)
+{
+    BroadcastEntry entry;
+    if (!find(key, entry) || entry.isListRow())
+        return QString();
+    const long long received = entry.totalSent.trimmed().toLongLong();
+    if (received <= 0)
+        return QString();
+    const QString members =
+        received == 1 ? QStringLiteral("1 member") : QStringLiteral("%1 members").arg(received);
+    const QString when = entry.date.trimmed().isEmpty()
+                             ? QString()
+                             : QStringLiteral(" on %1").arg(entry.date.trimmed());
+    return QStringLiteral("This message was already sent%1 and received by %2 of the list %3.\r\n"
+                          "Send it again to every member of the list?")
+        .arg(when, members, entry.list);
+}
+
 Readiness checkReady(const QString& messagePath, const QString& group)
 {
     if (messagePath.isEmpty())

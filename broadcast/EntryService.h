@@ -121,6 +121,11 @@ struct MessageMenuState
 MessageMenuState messageMenu(int row, const QString& messageCell, const QString& totalSent,
                              const QString& listCount);
 
+/// The question asked before "Send this message" sends an entry that went out before to the
+/// whole list again, naming when it was sent and how many copies the server accepted; "" when
+/// the entry was never sent (no TotalSent above 0), so it goes without asking.
+QString sendAgainQuestion(const EntryKey& key);
+
 /// Answers of the check run before a message is viewed, sent or restarted.
 enum class Readiness { Ready, NoMessage, MissingFile, NoGroup };
 /// Checks that a message was chosen, that its file still exists and that a group is shown.

@@ -81,8 +81,8 @@ std::optional<ReturnsMailboxSettings> returnsOptions(const Arguments& args)
     return settings;
 }
 
-// The unsubscribe and DKIM options of account-create; the key is read now, so that a key that
-// cannot be used is refused before the account exists.
+// The unsubscribe, DKIM and return path options of account-create; the key is read now, so that a
+// key that cannot be used is refused before the account exists.
 Deliverability deliverabilityOptions(const Arguments& args)
 {
     Deliverability settings;
@@ -90,6 +90,7 @@ Deliverability deliverabilityOptions(const Arguments& args)
     settings.unsubscribeUrl = args.value(QStringLiteral("unsubscribe-url"));
     settings.dkimDomain = args.value(QStringLiteral("dkim-domain"));
     settings.dkimSelector = args.value(QStringLiteral("dkim-selector"));
+    settings.returnPath = args.value(QStringLiteral("return-path"));
     if (args.has(QStringLiteral("dkim-key")))
         settings.dkimKeyFile = QFileInfo(args.value(QStringLiteral("dkim-key"))).absoluteFilePath();
     const bool anyDkim = args.has(QStringLiteral("dkim-domain")) ||
@@ -111,7 +112,7 @@ int accountCreate(Context& context)
                     QStringLiteral("dkim-domain"), QStringLiteral("dkim-selector"),
                     QStringLiteral("dkim-key"), QStringLiteral("imap-server"),
                     QStringLiteral("imap-port"), QStringLiteral("imap-user"),
-                    QStringLiteral("imap-folder")},
+                    QStringLiteral("imap-folder"), QStringLiteral("return-path")},
                    {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
@@ -327,7 +328,7 @@ const Registration accountCreateCommand(
                    "[--unsubscribe-mailto ADDRESS] [--unsubscribe-url URL] "
                    "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE] "
                    "[--imap-server HOST [--imap-port N] --imap-user NAME [--imap-folder NAME] "
-                   "--imap-password-stdin]"),
+                   "--imap-password-stdin] [--return-path ADDRESS]"),
     accountCreate);
 const Registration optionsCommand(
     QStringLiteral("options"),

@@ -1,4 +1,5 @@
-// Reading the returns mailbox of a delivery account: bounces and complaints suppressed.
+// Reading the returns mailbox of a delivery account: bounces, complaints and mailed requests to
+// leave that answer copies of this database are applied; the rest is listed and left alone.
 #include "cli/CliCommand.h"
 #include "delivery/ReturnsProcessor.h"
 
@@ -13,11 +14,13 @@ int bounces(Context& context)
     const ReturnsReport report =
         ReturnsProcessor::run(args.required(0, QStringLiteral("ACCOUNT")), options);
     for (const ReturnLine& line : report.lines)
-        context.out << line.address << '\t' << ReturnClassifier::kindWord(line.kind) << '\t'
-                    << line.status << '\n';
+        context.out << line.address << '\t' << line.word() << '\t' << line.detail() << '\n';
     context.out << "hard: " << report.hard << '\n'
                 << "soft: " << report.soft << '\n'
+                << "delayed: " << report.delayed << '\n'
                 << "complaint: " << report.complaint << '\n'
+                << "unsubscribed: " << report.unsubscribed << '\n'
+                << "unmatched: " << report.unmatched << '\n'
                 << "other: " << report.other << '\n';
     return 0;
 }

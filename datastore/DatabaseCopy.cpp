@@ -9,11 +9,13 @@
 namespace corvane::DatabaseCopy {
 namespace {
 
-// Tables whose only rows in a new database are its seed rows.
+// Tables whose only rows in a new database are its seed rows. The copy takes the source's
+// secret along, so that the links of copies sent from the source keep working.
 bool isSeedTable(const QString& table)
 {
     return table.compare(QLatin1String("SMTPoption"), Qt::CaseInsensitive) == 0 ||
-           table.compare(QLatin1String("proginfo"), Qt::CaseInsensitive) == 0;
+           table.compare(QLatin1String("proginfo"), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String("DatabaseSecret"), Qt::CaseInsensitive) == 0;
 }
 
 long long rowCount(Database& db, const QString& table)

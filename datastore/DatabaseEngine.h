@@ -51,7 +51,8 @@ public:
     /// The schema version stored in the database (0 when none is).
     virtual int schemaVersion() = 0;
     virtual void setSchemaVersion(int version) = 0;
-    /// Called before the schema's tables are created in an empty database.
+    /// Called before the schema's tables are created in an empty database or brought up to
+    /// date: makes (again) what they rely on, such as the SQL functions. Safe to repeat.
     virtual void prepareSchema() = 0;
     /// Makes a connection-private empty copy of a permanent table, under the same name.
     virtual void createScratchCopy(const QString& table) = 0;

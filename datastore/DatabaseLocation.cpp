@@ -2,6 +2,7 @@
 
 #include "core/AppFolder.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
@@ -10,6 +11,22 @@ namespace corvane::DatabaseLocation {
 namespace {
 
 const char* const UrlKey = "database/url";
+
+const QString Schemes[] = {QStringLiteral("postgresql://"), QStringLiteral("postgres://")};
+
+// Where the user information may end: the last "@" after the scheme (-1 when there is none).
+// A password written without percent-encoding may hold "@", "/", "?" or "#", so only the last
+// "@" is sure to stand after it; taking it hides too much rather than too little.
+qsizetype userInfoEnd(const QString& url, qsizetype start)
+{
+    const qsizetype at = url.lastIndexOf(QLatin1Char('@'));
+    return at >= start ? at : -1;
+}
+
+qsizetype afterScheme(const QString& url)
+{
+    return url.indexOf(QStringLiteral("://")) + 3;
+}
 
 } // namespace
 
@@ -22,11 +39,11 @@ QString current()
 {
     const QString fromEnvironment = qEnvironmentVariable("CORVANE_DATABASE").trimmed();
     if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
+        return normalised(fromEnvironment);
     const QSettings settings(settingsFile(), QSettings::IniFormat);
     const QString fromSettings = settings.value(QLatin1String(UrlKey)).toString().trimmed();
     if (!fromSettings.isEmpty())
-        return fromSettings;
+        return normalised(fromSettings);
     return AppFolder::path() + QStringLiteral("/email_list.db");
 }
 
@@ -41,19 +58,52 @@ void save(const QString& url)
 
 bool isPostgresUrl(const QString& location)
 {
-    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    for (const QString& scheme : Schemes) {
+        if (location.startsWith(scheme, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString normalised(const QString& location)
+{
+    for (const QString& scheme : Schemes) {
+        if (location.startsWith(scheme, Qt::CaseInsensitive))
+            return scheme + location.mid(scheme.size());
+    }
+    return location;
+}
+
+QString writtenPassword(const QString& location)
+{
+    if (!isPostgresUrl(location))
+        return QString();
+    const qsizetype start = afterScheme(location);
+    const qsizetype end = userInfoEnd(location, start);
+    const qsizetype colon = location.indexOf(QLatin1Char(':'), start);
+    if (end < 0 || colon < 0 || colon > end)
+        return QString();
+    return QUrl::fromPercentEncoding(location.mid(colon + 1, end - colon - 1).toUtf8());
 }
 
 QString withoutPassword(const QString& location)
 {
     if (!isPostgresUrl(location))
         return location;
-    QUrl url(location);
-    if (!url.isValid())
-        return location.section(QLatin1Char('@'), -1);
-    url.setPassword(QString());
+    QString text = normalised(location);
+    const qsizetype start = afterScheme(text);
+    const qsizetype end = userInfoEnd(text, start);
+    if (end >= 0) {
+        const QString user = text.mid(start, end - start).section(QLatin1Char(':'), 0, 0);
+        text = text.left(start) + user + text.mid(end);
+    }
     // libpq also takes the password as a parameter of the URL.
+    QUrl url(text);
+    if (!url.isValid()) {
+        static const QRegularExpression parameter(QStringLiteral("([?&])password=[^&]*"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        return text.replace(parameter, QStringLiteral("\\1password="));
+    }
     QUrlQuery query(url);
     if (query.hasQueryItem(QStringLiteral("password"))) {
         query.removeAllQueryItems(QStringLiteral("password"));
@@ -64,7 +114,9 @@ QString withoutPassword(const QString& location)
 
 QString serverDatabase(const QString& location)
 {
-    const QUrl url(location);
+    // Read from the URL without its password, so that a password written without
+    // percent-encoding cannot be taken for a host, a port or a database name.
+    const QUrl url(withoutPassword(location));
     if (!url.isValid())
         return withoutPassword(location);
     QString text;

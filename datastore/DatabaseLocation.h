@@ -17,10 +17,18 @@ QString current();
 /// Writes the URL into the settings file (an empty URL returns to the SQLite file).
 void save(const QString& url);
 
-/// True for postgresql:// and postgres:// URLs.
+/// True for postgresql:// and postgres:// URLs, in any letter case.
 bool isPostgresUrl(const QString& location);
+/// The location with a PostgreSQL URL's scheme in lower case ("POSTGRESQL://" is
+/// "postgresql://"), the only spelling libpq takes for a URL; anything else unchanged.
+QString normalised(const QString& location);
+/// The password a PostgreSQL URL carries in its user information, percent-decoded: the text
+/// between the first ":" after "//" and the last "@" (so also a password that holds "/", "?",
+/// "#" or "@" unencoded); "" when there is none.
+QString writtenPassword(const QString& location);
 /// The URL with any password taken out (user:password@ and a password= parameter), for
-/// captions, messages and logs.
+/// captions, messages and logs; a password written without percent-encoding is taken out
+/// whole (up to the last "@").
 QString withoutPassword(const QString& location);
 /// The PostgreSQL database as people name it, "user@host:port/name" (parts the URL leaves out
 /// are left out), never with a password; the key of its stored password.

@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 namespace corvane {
 namespace {
@@ -86,10 +87,55 @@ Error openingError(const QString& url, const QString& reason, Refusal refusal)
                                               .arg(DatabaseLocation::withoutPassword(url), reason));
 }
 
+[[noreturn]] void malformed()
+{
+    // libpq's own words would quote the part it could not read, which may be a piece of the
+    // password: none of them is shown, nor the URL.
+    throw Error(ErrorCode::DatabaseOpen,
+                QStringLiteral("The PostgreSQL database URL is malformed. If its password holds "
+                               "any of the characters @ : / ? # & %, write each one "
+                               "percent-encoded (for example / as %2F and @ as %40)."));
+}
+
+bool isPortList(const QString& ports)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*(,[0-9]*)*$"));
+    return digits.match(ports).hasMatch();
+}
+
+// Refuses a URL that libpq cannot read or reads otherwise than it is written: a password
+// with "/", "?", "#" or "@" not percent-encoded makes libpq take part of it for the host,
+// the port or the database, and then name that part in its messages.
+void checkUrl(const QString& url)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(url.toUtf8().constData(), &error);
+    if (!options) {
+        PQfreemem(error);
+        malformed();
+    }
+    QString password;
+    QString port;
+    for (const PQconninfoOption* option = options; option->keyword; ++option) {
+        if (!option->val)
+            continue;
+        if (qstrcmp(option->keyword, "password") == 0)
+            password = QString::fromUtf8(option->val);
+        else if (qstrcmp(option->keyword, "port") == 0)
+            port = QString::fromUtf8(option->val);
+    }
+    PQconninfoFree(options);
+    const QString written = DatabaseLocation::writtenPassword(url);
+    if ((!written.isEmpty() && written != password) || !isPortList(port))
+        malformed();
+}
+
 } // namespace
 
-PostgresConnection::PostgresConnection(const QString& url)
+PostgresConnection::PostgresConnection(const QString& location)
 {
+    const QString url = DatabaseLocation::normalised(location);
+    checkUrl(url);
     m_conn = connectWith(url, QString());
     // Only a password failure is worth a second attempt, and only with a stored password.
     if (PQstatus(m_conn) != CONNECTION_OK && refusalOf(m_conn) != Refusal::None) {
@@ -102,8 +148,10 @@ PostgresConnection::PostgresConnection(const QString& url)
     finishOpening(url);
 }
 
-PostgresConnection::PostgresConnection(const QString& url, const QString& password)
+PostgresConnection::PostgresConnection(const QString& location, const QString& password)
 {
+    const QString url = DatabaseLocation::normalised(location);
+    checkUrl(url);
     m_conn = connectWith(url, password);
     finishOpening(url);
 }

@@ -16,7 +16,10 @@ namespace corvane {
 /// (postgresql://user@host:port/name). The password comes from the URL, else from libpq's own
 /// sources (~/.pgpass, PGPASSWORD), else from the password stored for the database
 /// (DatabasePassword); a missing or refused password fails with ErrorCode::DatabasePassword.
-/// SQL texts
+/// The scheme may be written in any letter case. A URL that libpq cannot read, or reads
+/// otherwise than written (a password holding "/", "?", "#" or "@" without percent-encoding),
+/// fails with ErrorCode::DatabaseOpen and a message of the program's own, which quotes
+/// nothing of the URL. SQL texts
 /// are translated from the program's dialect (PostgresDialect); values are always bound
 /// parameters. Engine errors become corvane::Error with SQLite's numbers for the conditions
 /// the services test for (a unique name taken, a lock held too long) and PostgreSQL's message.

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "datastore/Database.h"
+#include "datastore/DatabaseSecret.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -145,11 +146,34 @@ QList<MigrationStep> migrationSteps()
          // A list's members in list order without sorting the list: SQLite's tables are kept
          // in that order already.
          {QStringLiteral("CREATE INDEX IF NOT EXISTS ix_emails_order ON Emails(List_ID, rowid)")}},
-        // 5: what became of each broadcast, for its report: one row per copy sent, member
+        // 5: suppressed addresses compare by their case folding in every script (NOCASE and
+        // citext fold ASCII letters only): a key column, unique in place of the address. An
+        // address kept twice in two cases keeps its first entry.
+        {5,
+         {QStringLiteral("ALTER TABLE Suppression ADD COLUMN EmailKey TEXT"),
+          QStringLiteral("UPDATE Suppression SET EmailKey=FoldCase(EmailAdd)"),
+          QStringLiteral("DELETE FROM Suppression WHERE rowid NOT IN (SELECT min(rowid) FROM "
+                         "Suppression GROUP BY EmailKey)"),
+          QStringLiteral("DROP INDEX IF EXISTS ix_suppression"),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_suppression_key ON "
+                         "Suppression(EmailKey)")}},
+        // 6: the database's secret that signs the tokens of copies, the copies whose tokens
+        // can be checked (a key derived from address and group, never the token itself), and
+        // per delivery account the return path that carries a token as envelope sender.
+        {6,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS DatabaseSecret (Name %1, Secret %1)").arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_database_secret ON "
+                         "DatabaseSecret(Name)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS CopyToken (CopyKey %1, EmailAdd %1, "
+                         "BroadGroup %1)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_copy_token ON CopyToken(CopyKey)"),
+          QStringLiteral("ALTER TABLE AccountDeliverability ADD COLUMN ReturnPath %1").arg(t)}},
+        // 7: what became of each broadcast, for its report: one row per copy sent, member
         // skipped, refusal and retry (with the entry), and per return or unsubscribe request
         // traced to a group (List_ID and Message empty); times in UTC, the recipient's domain
         // kept for the figures per domain.
-        {5,
+        {7,
          {QStringLiteral("CREATE TABLE IF NOT EXISTS BroadcastEvent (BroadGroup %1, List_ID %1, "
                          "Message %1, EmailAdd %1, Domain %1, Kind %1, [Date] %1, Detail %2)")
               .arg(t, lt),
@@ -176,6 +200,7 @@ void migrate(Database& db, int fromVersion)
 
 void seed(Database& db)
 {
+    DatabaseSecret::ensure(db);
     if (db.scalar(QStringLiteral("SELECT count(*) FROM SMTPoption")).toLongLong() == 0) {
         db.exec(QStringLiteral("INSERT INTO SMTPoption (SMTPport, Timeout, Block, BlockSec, "
                                "Delay, BlockOp, DelayOp, TimeDelay) VALUES (25, 60, 0, 0, 0, 0, "
@@ -193,8 +218,8 @@ void seed(Database& db)
 void apply(Database& db, int fromVersion)
 {
     db.transaction([&db, fromVersion] {
-        if (fromVersion == 0)
-            db.engine().prepareSchema();
+        // Also on an upgrade: a later version's steps may use functions that came with it.
+        db.engine().prepareSchema();
         for (const QString& statement : tableStatements())
             db.exec(statement);
         migrate(db, fromVersion);

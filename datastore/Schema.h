@@ -11,9 +11,11 @@ namespace Schema {
 /// 2: deliverability settings per account; imports and merges stage their rows in temporary
 /// tables of their own, and the shared scratch tables are emptied once.
 /// 3: the suppression list, the sending policy, the returns mailbox of each account.
-/// 4: the senders of an entry and the members they claim.
-/// 5: the events of each broadcast (copies sent, skips, refusals, retries, returns).
-constexpr int Version = 5;
+/// 4: the senders of an entry and their claims.
+/// 5: suppressed addresses keyed by their case folding (CaseFold), unique by that key.
+/// 6: the secret that signs tokens, the copies whose tokens can be checked, the return path.
+/// 7: the events of each broadcast (copies sent, skips, refusals, retries, returns).
+constexpr int Version = 7;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).
@@ -25,7 +27,8 @@ void openOrCreate(Database& db, bool isNew);
 void create(Database& db);
 /// Brings an existing file up to date: adds tables and seed rows that are missing and runs the
 /// migration steps of the versions after the file's, never touching rows that exist except the
-/// scratch rows an earlier version left behind.
+/// scratch rows an earlier version left behind and suppressed addresses that a later version
+/// finds to be one address written in two letter cases (the first entry is kept).
 void upgrade(Database& db);
 
 } // namespace Schema

@@ -1,10 +1,13 @@
 #include "datastore/SqlFunctions.h"
 
 #include "core/TextTrim.h"
+#include "datastore/CaseFold.h"
 
 #include <QString>
 
 #include <sqlite3.h>
+
+#include <string>
 
 namespace corvane::SqlFunctions {
 namespace {
@@ -103,6 +106,25 @@ void repeatString(sqlite3_context* context, int argc, sqlite3_value** argv)
     resultText(context, QString(qsizetype(count), character.at(0)));
 }
 
+// FoldCase(text): the text's case-folded key (CaseFold), for comparisons in every script.
+void foldCase(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(context);
+    // The member query calls this once per member: an ASCII address (nearly all of them) is
+    // folded on its bytes, without a trip through QString.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    std::string folded(text, size_t(size));
+    for (char& c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return resultText(context, CaseFold::key(argText(argv[0])));
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 void add(sqlite3* db, const char* name, int argc,
          void (*function)(sqlite3_context*, int, sqlite3_value**))
 {
@@ -123,6 +145,7 @@ void registerAll(sqlite3* db)
     add(db, "IsNull", 1, isNull);
     add(db, "Trim", 1, trim);
     add(db, "String", 2, repeatString);
+    add(db, "FoldCase", 1, foldCase);
 }
 
 QStringList postgresDefinitions()
@@ -166,6 +189,7 @@ QStringList postgresDefinitions()
                        "%1; END IF; RETURN repeat(left(c, 1), least(n, 2147483647)::int); "
                        "END$f$")
             .arg(fail),
+        CaseFold::postgresDefinition(),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "core/LocalClock.h"
 #include "core/TextFileReader.h"
 #include "datastore/AddressRules.h"
+#include "datastore/CaseFold.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
@@ -57,11 +58,12 @@ bool insert(Statement& statement, const Suppression& entry)
 {
     statement.reset();
     statement.bindText(1, entry.address)
-        .bindText(2, reasonWord(entry.reason))
-        .bindText(3, dateText(entry.date))
-        .bindText(4, entry.note)
-        .bindText(5, entry.group)
-        .bindText(6, entry.messageId);
+        .bindText(2, CaseFold::key(entry.address))
+        .bindText(3, reasonWord(entry.reason))
+        .bindText(4, dateText(entry.date))
+        .bindText(5, entry.note)
+        .bindText(6, entry.group)
+        .bindText(7, entry.messageId);
     statement.exec();
     return db().changes() > 0;
 }
@@ -69,8 +71,8 @@ bool insert(Statement& statement, const Suppression& entry)
 Statement insertStatement()
 {
     return db().prepare(QStringLiteral(
-        "INSERT OR IGNORE INTO Suppression (EmailAdd, Reason, [Date], Note, BroadGroup, "
-        "MessageId) VALUES (?, ?, ?, ?, ?, ?)"));
+        "INSERT OR IGNORE INTO Suppression (EmailAdd, EmailKey, Reason, [Date], Note, "
+        "BroadGroup, MessageId) VALUES (?, ?, ?, ?, ?, ?, ?)"));
 }
 
 void announce(int changed)
@@ -113,8 +115,8 @@ std::optional<SuppressionReason> reasonOf(const QString& word)
 bool contains(const QString& address)
 {
     Statement statement =
-        db().prepare(QStringLiteral("SELECT 1 FROM Suppression WHERE EmailAdd=? LIMIT 1"));
-    statement.bindText(1, address.trimmed());
+        db().prepare(QStringLiteral("SELECT 1 FROM Suppression WHERE EmailKey=? LIMIT 1"));
+    statement.bindText(1, CaseFold::key(address.trimmed()));
     return statement.step();
 }
 
@@ -158,10 +160,10 @@ int remove(const QStringList& addresses)
     int removed = 0;
     db().transaction([&] {
         Statement statement =
-            db().prepare(QStringLiteral("DELETE FROM Suppression WHERE EmailAdd=?"));
+            db().prepare(QStringLiteral("DELETE FROM Suppression WHERE EmailKey=?"));
         for (const QString& address : addresses) {
             statement.reset();
-            statement.bindText(1, address.trimmed());
+            statement.bindText(1, CaseFold::key(address.trimmed()));
             statement.exec();
             removed += int(db().changes());
         }
@@ -185,13 +187,13 @@ QList<Suppression> all()
     return entries;
 }
 
-QSet<QString> lowerCaseAddresses()
+QSet<QString> foldedAddresses()
 {
-    QSet<QString> addresses;
-    Statement statement = db().prepare(QStringLiteral("SELECT EmailAdd FROM Suppression"));
+    QSet<QString> keys;
+    Statement statement = db().prepare(QStringLiteral("SELECT EmailKey FROM Suppression"));
     while (statement.step())
-        addresses.insert(statement.text(0).toLower());
-    return addresses;
+        keys.insert(statement.text(0));
+    return keys;
 }
 
 long long count()

@@ -29,8 +29,9 @@ struct Suppression
 
 /// The addresses that no broadcast sends to, whatever list holds them: people who
 /// unsubscribed or complained, addresses that bounced for good, and those added by hand.
-/// Addresses compare without regard to letter case. Every change is one transaction and is
-/// announced through ChangeNotifier::suppressionsChanged.
+/// Addresses compare without regard to letter case in every script, by their CaseFold key
+/// (also in SQL: Suppression.EmailKey = FoldCase(address)). Every change is one transaction
+/// and is announced through ChangeNotifier::suppressionsChanged.
 namespace SuppressionList {
 
 /// The reason's word as the command line and the table spell it: "unsubscribed", "bounce",
@@ -54,8 +55,8 @@ int add(const QStringList& addresses, SuppressionReason reason, const QString& n
 int remove(const QStringList& addresses);
 /// Every entry, ordered by address.
 QList<Suppression> all();
-/// Every suppressed address in lower case, for marking many members at once.
-QSet<QString> lowerCaseAddresses();
+/// The CaseFold key of every suppressed address, for marking many members at once.
+QSet<QString> foldedAddresses();
 /// Number of suppressed addresses.
 long long count();
 /// Adds every address found in a text file, as the text import finds them, with reason

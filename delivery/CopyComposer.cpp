@@ -1,5 +1,6 @@
 #include "delivery/CopyComposer.h"
 
+#include "broadcast/CopyTokens.h"
 #include "core/Error.h"
 #include "delivery/DkimSigner.h"
 #include "delivery/ListUnsubscribe.h"
@@ -18,6 +19,25 @@ QString messageFolder(const BroadcastEntry& entry)
     return QFileInfo(entry.filename).absolutePath();
 }
 
+// Copies carry tokens when returns come back to a return path, or when an unsubscribe address
+// has no merge fields of its own to tell members apart.
+bool usesTokens(const Deliverability& settings)
+{
+    auto plain = [](const QString& setting) {
+        return !setting.trimmed().isEmpty() && !ListUnsubscribe::hasMergeFields(setting);
+    };
+    return !settings.returnPath.trimmed().isEmpty() || plain(settings.unsubscribeMailto) ||
+           plain(settings.unsubscribeUrl);
+}
+
+// bounce@shop.example -> bounce+TOKEN@shop.example
+QString withToken(const QString& address, const QString& token)
+{
+    const QString trimmed = address.trimmed();
+    const qsizetype at = trimmed.lastIndexOf(QLatin1Char('@'));
+    return trimmed.left(at) + QLatin1Char('+') + token + trimmed.mid(at);
+}
+
 } // namespace
 
 CopyComposer::CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& account)
@@ -25,6 +45,19 @@ CopyComposer::CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& a
     , m_account(account)
     , m_settings(AccountDeliverability::read(account.name))
 {
+    if (usesTokens(m_settings))
+        m_tokens = std::make_unique<CopyTokens>();
+}
+
+QString CopyComposer::tokenFor(const MemberFields& member, TokenKind kind) const
+{
+    return m_tokens ? m_tokens->token(member.emailAdd(), m_entry.group, kind) : QString();
+}
+
+ListUnsubscribe::Addresses CopyComposer::unsubscribeFor(const MemberFields& member) const
+{
+    return ListUnsubscribe::forMember(m_settings.unsubscribeMailto, m_settings.unsubscribeUrl,
+                                      member, tokenFor(member, TokenKind::Unsubscribe));
 }
 
 CopyComposer::~CopyComposer() = default;
@@ -101,12 +134,10 @@ QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& 
     const QString merged = MessageMerge::mergeBody(messageText, member, isHtml);
     if (!ListUnsubscribe::hasToken(merged, isHtml))
         return merged;
-    const ListUnsubscribe::Addresses links =
-        ListUnsubscribe::forMember(m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
-    return ListUnsubscribe::replaceToken(merged, links.forBody(), isHtml);
+    return ListUnsubscribe::replaceToken(merged, unsubscribeFor(member).forBody(), isHtml);
 }
 
-CopyComposer::Copy CopyComposer::copyFor(const MemberFields& member) const
+CopyComposer::Copy CopyComposer::copyFor(const MemberFields& member)
 {
     Copy copy;
     copy.body = mergeBody(m_preparedBody, member, isHtml());
@@ -114,9 +145,10 @@ CopyComposer::Copy CopyComposer::copyFor(const MemberFields& member) const
     return copy;
 }
 
-MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bodyPath,
-                                  bool isText) const
+MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bodyPath, bool isText)
 {
+    if (m_tokens)
+        m_tokens->record(member.emailAdd(), m_entry.group);
     MimeMessage message = m_shared ? *m_shared : sharedParts();
     message.setSubject(MessageMerge::mergeHeader(m_entry.subject, member));
     message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(),
@@ -124,10 +156,12 @@ MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bod
     message.setBodyFile(bodyPath, isText ? MimeMessage::BodyFormat::PlainText
                                          : MimeMessage::BodyFormat::Html);
     if (m_settings.hasUnsubscribe()) {
-        const ListUnsubscribe::Addresses links = ListUnsubscribe::forMember(
-            m_settings.unsubscribeMailto, m_settings.unsubscribeUrl, member);
+        const ListUnsubscribe::Addresses links = unsubscribeFor(member);
         message.setListUnsubscribe(links.mailto, links.https);
     }
+    if (!m_settings.returnPath.trimmed().isEmpty())
+        message.setEnvelopeSender(
+            withToken(m_settings.returnPath, tokenFor(member, TokenKind::ReturnPath)));
     return message;
 }
 

@@ -3,6 +3,7 @@
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
+#include "delivery/ListUnsubscribe.h"
 #include "delivery/MessagePictures.h"
 #include "delivery/MimeMessage.h"
 
@@ -12,13 +13,18 @@
 
 namespace corvane {
 
+class CopyTokens;
 class DkimSigner;
 struct MemberFields;
+enum class TokenKind;
 
 /// How each member's copy of a broadcast entry is put together for the wire: sender, reply-to,
 /// recipient and merged subject; the merged body with <<Unsubscribe>> filled in; the entry's
 /// attachments (stored one per line, CR LF or LF); the pictures the HTML takes from the
 /// message's folder; the account's List-Unsubscribe addresses, text alternative and DKIM key.
+/// When the account has a return path or an unsubscribe address without merge fields, each copy
+/// carries the member's tokens (see CopyTokens): in the envelope sender (return path +TOKEN) and
+/// in the unsubscribe addresses (…/TOKEN, leave+TOKEN@…).
 class CopyComposer
 {
 public:
@@ -50,17 +56,20 @@ public:
         QString body;
         MimeMessage message;
     };
-    Copy copyFor(const MemberFields& member) const;
+    Copy copyFor(const MemberFields& member);
 
     /// The member's copy; its body is read from bodyPath (the merged copy) when it is sent.
     /// What all copies of a run share (sender, attachments, pictures, signer) is put together
-    /// once, by checkBeforeRun.
-    MimeMessage compose(const MemberFields& member, const QString& bodyPath, bool isText) const;
+    /// once, by checkBeforeRun. A copy with tokens is recorded first, so that its tokens are
+    /// good from the moment it leaves (throws corvane::Error when the database refuses).
+    MimeMessage compose(const MemberFields& member, const QString& bodyPath, bool isText);
 
 private:
     MimeMessage sharedParts() const;
     bool isHtml() const;
     void checkUnsubscribe(const QString& messageText, bool isHtml) const;
+    QString tokenFor(const MemberFields& member, TokenKind kind) const;
+    ListUnsubscribe::Addresses unsubscribeFor(const MemberFields& member) const;
 
     BroadcastEntry m_entry;
     DeliveryAccount m_account;
@@ -69,6 +78,7 @@ private:
     QString m_preparedBody; // the message with its pictures referred to by cid:
     QList<MessagePictures::Picture> m_pictures;
     std::unique_ptr<MimeMessage> m_shared; // the parts every copy of the run has in common
+    std::unique_ptr<CopyTokens> m_tokens;  // when copies carry tokens
 };
 
 } // namespace corvane

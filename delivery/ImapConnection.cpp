@@ -22,6 +22,14 @@ constexpr int NoTls = 64;
 constexpr int TimedOut = 21;
 constexpr int ServerRefused = 40;
 
+// What a server may send: a message (a literal) of 64 MB, a line of 1 MB. A server that sends
+// more is broken or hostile; the session ends before the memory runs out.
+constexpr qint64 MaxLiteralBytes = 64LL * 1024 * 1024;
+constexpr qsizetype MaxLineBytes = 1024 * 1024;
+// Bytes already read are dropped from the front of the buffer once they are this many (and
+// more than what is left), so that reading stays linear however the answer is cut.
+constexpr qsizetype CompactAfter = 256 * 1024;
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -177,22 +185,56 @@ void ImapConnection::fill()
     }
 }
 
-QByteArray ImapConnection::readLine()
+[[noreturn]] void ImapConnection::failTooLarge(const QString& what)
 {
-    qsizetype end;
-    while ((end = m_buffer.indexOf("\r\n")) < 0)
-        fill();
-    const QByteArray line = m_buffer.left(end);
-    m_buffer.remove(0, end + 2);
-    return line;
+    m_broken = true; // mid-answer: no goodbye on this connection
+    throw Error(ServerRefused, QStringLiteral("The returns mailbox server %1; the session was "
+                                              "ended.")
+                                   .arg(what));
 }
 
-QByteArray ImapConnection::readBytes(qsizetype count)
+void ImapConnection::compact()
 {
-    while (m_buffer.size() < count)
+    if (m_readFrom >= m_buffer.size()) {
+        m_buffer.clear();
+        m_scanFrom = m_readFrom = 0;
+    } else if (m_readFrom > CompactAfter && m_readFrom > m_buffer.size() / 2) {
+        m_buffer.remove(0, m_readFrom);
+        m_scanFrom -= m_readFrom;
+        m_readFrom = 0;
+    }
+}
+
+QByteArray ImapConnection::readLine()
+{
+    for (;;) {
+        // Only the bytes not searched yet are searched (one back, for a CR at the end).
+        const qsizetype end = m_buffer.indexOf("\r\n", std::max(m_readFrom, m_scanFrom));
+        if (end >= 0) {
+            const QByteArray line = m_buffer.mid(m_readFrom, end - m_readFrom);
+            m_readFrom = m_scanFrom = end + 2;
+            compact();
+            return line;
+        }
+        m_scanFrom = std::max(m_readFrom, m_buffer.size() - 1);
+        if (m_buffer.size() - m_readFrom > MaxLineBytes)
+            failTooLarge(QStringLiteral("sent a line longer than 1 MB"));
         fill();
-    const QByteArray bytes = m_buffer.left(count);
-    m_buffer.remove(0, count);
+    }
+}
+
+QByteArray ImapConnection::readBytes(qint64 count)
+{
+    if (count > MaxLiteralBytes)
+        failTooLarge(QStringLiteral("announced a message of %1 bytes, more than the 64 MB the "
+                                    "program reads")
+                         .arg(count));
+    while (m_buffer.size() - m_readFrom < count)
+        fill();
+    const QByteArray bytes = m_buffer.mid(m_readFrom, qsizetype(count));
+    m_readFrom += qsizetype(count);
+    m_scanFrom = std::max(m_scanFrom, m_readFrom);
+    compact();
     return bytes;
 }
 
@@ -224,7 +266,9 @@ ImapConnection::Reply ImapConnection::command(const QByteArray& text)
             const QRegularExpressionMatch match = literal.match(QString::fromLatin1(response));
             if (!match.hasMatch())
                 break;
-            literals.append(readBytes(match.captured(1).toLongLong()));
+            bool ok = false;
+            const qint64 size = match.captured(1).toLongLong(&ok);
+            literals.append(readBytes(ok ? size : MaxLiteralBytes + 1));
             response += "<literal>" + readLine();
         }
         reply.untagged.append(response);

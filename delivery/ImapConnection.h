@@ -27,7 +27,9 @@ struct ImapSettings
 /// the host is loopback, certificates verified against the system's store or the bundle named
 /// by CURL_CA_BUNDLE) and logs in; the commands of a returns run are then spoken over that
 /// connection. Every failure throws corvane::Error with one clear message (unknown host,
-/// refused connection, untrusted certificate, refused login, missing folder, ...).
+/// refused connection, untrusted certificate, refused login, missing folder, ...). A server
+/// that announces a message over 64 MB or sends a line over 1 MB ends the session with such an
+/// error before the memory runs out; reading takes time in proportion to what was sent.
 class ImapConnection
 {
 public:
@@ -64,12 +66,16 @@ private:
     };
     Reply command(const QByteArray& text);
     QByteArray readLine();
-    QByteArray readBytes(qsizetype count);
+    QByteArray readBytes(qint64 count);
     void fill();
+    void compact();
+    [[noreturn]] void failTooLarge(const QString& what);
 
     struct Curl;
     std::unique_ptr<Curl> m_curl;
     QByteArray m_buffer;
+    qsizetype m_readFrom = 0; // bytes of m_buffer before this are read
+    qsizetype m_scanFrom = 0; // no line end before this (from m_readFrom on)
     int m_timeoutSeconds = 60;
     int m_nextTag = 1;
     bool m_broken = false; // the connection failed mid-conversation

@@ -20,11 +20,17 @@ struct Addresses
     QString forBody() const { return https.isEmpty() ? mailto : https; }
 };
 
-/// The account's settings with the member's values merged in (merge tokens "<<Field>>" as in
-/// a header), each value percent-encoded so that the result stays one URL whatever it holds;
-/// a bare address as the mailto setting becomes a mailto: URL.
+/// The account's settings made personal. A setting with merge fields ("<<Field>>" as in a
+/// header) gets the member's values, encoded so that the result stays one URL whatever they
+/// hold: percent-encoded in a web address and in a mailto: query, and in the address of a
+/// mailto: URL so that it reads back as one valid address ('@' of a value as '=':
+/// leave+ann=example.org@shop.example). A setting without merge fields gets the copy's token,
+/// when one is given: the web address as …/TOKEN, the mailto address as leave+TOKEN@….
+/// A bare address as the mailto setting becomes a mailto: URL.
 Addresses forMember(const QString& mailtoSetting, const QString& httpsSetting,
-                    const MemberFields& member);
+                    const MemberFields& member, const QString& copyToken = QString());
+/// True when a setting holds a merge field ("<<Field>>"); such settings carry no token.
+bool hasMergeFields(const QString& setting);
 
 /// True when a message body holds the token <<Unsubscribe>> (in HTML written with &lt; and
 /// &gt;), letter case ignored.

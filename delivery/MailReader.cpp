@@ -7,12 +7,12 @@ namespace {
 
 using Fields = QList<std::pair<QByteArray, QString>>;
 
-// Reads "Name: value" lines up to the first empty line; continuation lines (starting with
-// white space) are joined to the field before them.
-Fields readFields(const QList<QByteArray>& lines, qsizetype& next)
+// Reads "Name: value" lines from first up to the next empty line (whose index is left in
+// next); continuation lines (starting with white space) are joined to the field before them.
+Fields readFields(const QList<QByteArray>& lines, qsizetype first, qsizetype& next)
 {
     Fields fields;
-    for (next = 0; next < lines.size(); ++next) {
+    for (next = first; next < lines.size(); ++next) {
         const QByteArray& line = lines[next];
         if (line.trimmed().isEmpty())
             break;
@@ -71,9 +71,8 @@ MailReader::MailReader(const QByteArray& raw)
 {
     const QList<QByteArray> lines = linesOf(raw);
     qsizetype next = 0;
-    m_fields = readFields(lines, next);
-    QList<QByteArray> rest = lines.mid(next + 1);
-    m_body = rest.join('\n');
+    m_fields = readFields(lines, 0, next);
+    m_body = lines.mid(next + 1).join('\n');
 }
 
 QString MailReader::field(const QByteArray& name) const
@@ -143,18 +142,20 @@ QList<MailReader> MailReader::parts() const
 
 QList<Fields> MailReader::fieldBlocks(const QByteArray& text)
 {
+    // One pass over the lines, whatever the number of blocks: a report may name thousands.
     QList<Fields> blocks;
-    QList<QByteArray> lines = linesOf(text);
-    while (!lines.isEmpty()) {
-        while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
-            lines.removeFirst();
-        if (lines.isEmpty())
-            break;
-        qsizetype next = 0;
-        Fields block = readFields(lines, next);
+    const QList<QByteArray> lines = linesOf(text);
+    qsizetype at = 0;
+    while (at < lines.size()) {
+        if (lines[at].trimmed().isEmpty()) {
+            ++at;
+            continue;
+        }
+        qsizetype next = at;
+        Fields block = readFields(lines, at, next);
         if (!block.isEmpty())
-            blocks.append(block);
-        lines = lines.mid(next);
+            blocks.append(std::move(block));
+        at = next;
     }
     return blocks;
 }

@@ -276,15 +276,6 @@ long long MemberClaims::heldByOthers()
     return held.step() ? held.integer(0) : 0;
 }
 
-bool MemberClaims::isMine(const QString& address)
-{
-    Statement mine = prepare(QStringLiteral("SELECT 1 FROM SendClaim WHERE List_ID=?1 AND "
-                                            "BroadGroup=?2 AND Message=?3 AND EmailAdd=?4 AND "
-                                            "Owner=?5"));
-    mine.bindText(4, address).bindText(5, m_owner);
-    return mine.step();
-}
-
 void MemberClaims::markSkipped(const QString& address)
 {
     Statement mark = prepare(QStringLiteral("UPDATE SendClaim SET LeasedUntil=?5 WHERE "

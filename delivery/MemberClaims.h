@@ -36,8 +36,6 @@ public:
     /// Members that other senders hold now (or held, until their leases run out): the run is
     /// not over while there are any.
     long long heldByOthers();
-    /// True when this sender still holds the address's claim.
-    bool isMine(const QString& address);
     /// Marks the claim of a skipped member so that no other sender takes it up.
     void markSkipped(const QString& address);
     /// The entry's TotalSent: the members all senders have recorded.

@@ -26,7 +26,7 @@ QString MemberCursor::memberColumns()
     return QStringLiteral(
         "SELECT e.rowid, e.List_ID, e.EmailAdd, e.FirstName, e.LastName, e.Data1, e.Data2, "
         "e.Data3, e.Data4, e.Data5, e.Data6, e.Data7, e.Data8, e.Data9, e.Data10, "
-        "EXISTS (SELECT 1 FROM Suppression s WHERE s.EmailAdd=e.EmailAdd)");
+        "EXISTS (SELECT 1 FROM Suppression s WHERE s.EmailKey=FoldCase(e.EmailAdd))");
 }
 
 MemberCursor::Row MemberCursor::readRow(const Statement& statement)

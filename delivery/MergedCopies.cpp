@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -35,17 +36,28 @@ QString folder()
     return path;
 }
 
-// "copy-<process id>-<random>.txt": the process id tells a later run whether the copy's
-// owner is still alive.
-const QString Prefix = QStringLiteral("copy-");
+// "corvane-copy-<process id>-<8 random letters or digits>.txt" (or .html): the process id
+// tells a later run whether the copy's owner is still alive. The temp folder may hold the
+// user's own files too, so only names of exactly this form are ever taken for copies.
+const QString Prefix = QStringLiteral("corvane-copy-");
 
-bool ownerIsGone(const QString& fileName)
+const QRegularExpression& copyName()
 {
-    if (!fileName.startsWith(Prefix))
-        return false;
-    bool ok = false;
-    const qint64 pid = fileName.mid(Prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+    static const QRegularExpression pattern(
+        QStringLiteral("^corvane-copy-([1-9][0-9]{0,9})-[A-Za-z0-9]{8}\\.(txt|html)$"));
+    return pattern;
+}
+
+// The process id in a copy's name; 0 for a name that is not a copy's.
+qint64 ownerOf(const QString& fileName)
+{
+    const QRegularExpressionMatch match = copyName().match(fileName);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+bool ownerIsGone(qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid())
         return false;
     return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
@@ -101,11 +113,11 @@ void removeLeftovers()
     // older, was left by a run that ended abruptly. Other copies may belong to a broadcast
     // running in another window or process.
     const QDateTime staleBefore = QDateTime::currentDateTime().addSecs(-2 * 3600);
-    const QFileInfoList copies =
-        folder.entryInfoList({QStringLiteral("*.txt"), QStringLiteral("*.html")}, QDir::Files);
-    for (const QFileInfo& copy : copies) {
-        if (copy.lastModified() < staleBefore || ownerIsGone(copy.fileName()))
-            QFile::remove(copy.filePath());
+    const QFileInfoList files = folder.entryInfoList({Prefix + QLatin1Char('*')}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        const qint64 owner = ownerOf(file.fileName());
+        if (owner > 0 && (file.lastModified() < staleBefore || ownerIsGone(owner)))
+            QFile::remove(file.filePath());
     }
 }
 

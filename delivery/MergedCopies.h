@@ -44,7 +44,9 @@ QString write(const QString& text, bool isText);
 void remove(const QString& path);
 /// Deletes the copies left in the temp folder by runs that ended abruptly: those of a process
 /// that no longer runs, and any older than two hours. Copies of running processes (this one
-/// included) are kept, as a broadcast may be using them.
+/// included) are kept, as a broadcast may be using them. Only files named exactly as
+/// copies are ("corvane-copy-<process id>-<8 letters or digits>.txt" or ".html") are touched:
+/// anything else in the folder, however old, is the user's.
 void removeLeftovers();
 
 } // namespace MergedCopies

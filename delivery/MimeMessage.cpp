@@ -136,6 +136,12 @@ QString MimeMessage::senderAddress() const
     return envelopeAddress(m_senderAddress);
 }
 
+QString MimeMessage::envelopeSender() const
+{
+    const QString envelope = envelopeAddress(m_envelopeSender);
+    return envelope.isEmpty() ? senderAddress() : envelope;
+}
+
 QString MimeMessage::recipientAddress() const
 {
     return envelopeAddress(m_recipientAddress);

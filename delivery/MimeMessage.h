@@ -27,6 +27,8 @@ public:
     enum class BodyFormat { PlainText, Html };
 
     void setSender(const QString& displayName, const QString& address);
+    /// The envelope sender (MAIL FROM), where returns go, when it is not the From address.
+    void setEnvelopeSender(const QString& address) { m_envelopeSender = address; }
     void setReplyTo(const QString& address);
     /// The one recipient; the name is trimmed and left out of the To field when empty.
     void setRecipient(const QString& displayName, const QString& address);
@@ -74,7 +76,8 @@ public:
     /// values stay).
     void clearContent();
 
-    QString senderAddress() const;    // envelope sender: the address without CR, LF, spaces
+    QString senderAddress() const;    // From address without CR, LF, spaces
+    QString envelopeSender() const;   // MAIL FROM: the envelope sender if set, else From
     QString recipientAddress() const; // envelope recipient, cleaned the same way
     QString subject() const { return m_subject; }
     const QStringList& attachments() const { return m_attachments; }
@@ -108,6 +111,7 @@ public:
 private:
     QString m_senderName;
     QString m_senderAddress;
+    QString m_envelopeSender;
     QString m_replyTo;
     QString m_recipientName;
     QString m_recipientAddress;

@@ -1,8 +1,10 @@
 #include "delivery/Preflight.h"
 
 #include "broadcast/AccountService.h"
+#include "broadcast/BroadcastSql.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
+#include "datastore/Database.h"
 #include "delivery/AccountServer.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/DkimSigner.h"
@@ -58,8 +60,11 @@ QList<PreflightFinding> domainChecks(const Sending& sending, const PreflightOpti
             keyProblem = error.description();
         }
     }
+    // Returns come back to the return path when the account has one, else to From.
+    const QString returnDomain = DomainChecks::domainOf(sending.settings.returnPath);
     return {DomainChecks::spf(dns, domain), DomainChecks::dkim(dns, signer, keyProblem, domain),
-            DomainChecks::dmarc(dns, domain), DomainChecks::mx(dns, domain)};
+            DomainChecks::dmarc(dns, domain),
+            DomainChecks::mx(dns, returnDomain.isEmpty() ? domain : returnDomain)};
 }
 
 // The copy of the member with the longest values, measured as it would go to the server.
@@ -74,17 +79,36 @@ PreflightFinding sizeCheck(const Sending& sending, const QString& text,
                     .arg(sending.entry.list)};
     MessageChecks::CopySize size;
     size.member = member->emailAdd();
+    // The copy is made as a run makes it, which records its tokens; the preflight changes
+    // nothing, so that is undone.
+    struct Undo
+    {
+    };
     try {
-        CopyComposer composer(sending.entry, sending.account);
-        composer.checkBeforeRun(text);
-        CopyComposer::Copy copy = composer.copyFor(*member);
-        const bool isHtml = copy.message.bodyFormat() == MimeMessage::BodyFormat::Html;
-        if (isHtml)
-            size.htmlBytes = copy.body.toUtf8().size();
-        copy.message.setBodyText(copy.body, copy.message.bodyFormat());
-        QByteArray bytes;
-        copy.message.render(bytes);
-        size.totalBytes = bytes.size();
+        Database& db = BroadcastSql::db();
+        const auto measure = [&] {
+            CopyComposer composer(sending.entry, sending.account);
+            composer.checkBeforeRun(text);
+            CopyComposer::Copy copy = composer.copyFor(*member);
+            const bool isHtml = copy.message.bodyFormat() == MimeMessage::BodyFormat::Html;
+            if (isHtml)
+                size.htmlBytes = copy.body.toUtf8().size();
+            copy.message.setBodyText(copy.body, copy.message.bodyFormat());
+            QByteArray bytes;
+            copy.message.render(bytes);
+            size.totalBytes = bytes.size();
+        };
+        if (db.inTransaction()) {
+            measure();
+        } else {
+            try {
+                db.transaction([&] {
+                    measure();
+                    throw Undo();
+                });
+            } catch (const Undo&) {
+            }
+        }
     } catch (const Error& error) {
         return {PreflightLevel::Warn, check,
                 QStringLiteral("No copy could be made to measure: %1").arg(error.description())};

@@ -1,5 +1,6 @@
 #include "delivery/ReturnClassifier.h"
 
+#include "broadcast/CopyTokens.h"
 #include "delivery/MailReader.h"
 
 #include <QRegularExpression>
@@ -68,7 +69,7 @@ std::optional<ReturnedAddress> recipientVerdict(const Fields& block)
     const QString status = valueOf(block, "status").section(QLatin1Char(' '), 0, 0);
     ReturnedAddress verdict{MailReader::bareAddress(finalRecipient), ReturnKind::Hard, status};
     if (action == QLatin1String("delayed"))
-        verdict.kind = ReturnKind::Soft;
+        verdict.kind = ReturnKind::Delayed; // still being tried: not a bounce
     else if (action == QLatin1String("failed"))
         verdict.kind = status.startsWith(QLatin1Char('4')) ? ReturnKind::Soft : ReturnKind::Hard;
     else
@@ -149,14 +150,17 @@ void readPlainReturn(const MailReader& message, ClassifiedReturn& result)
         const QRegularExpressionMatch answer = code.match(lines[i]);
         if (!answer.hasMatch())
             continue;
-        // The address is on the answer's line or on the line that introduces it.
+        // The address is on the answer's line or on the line that introduces it; without one,
+        // only the copy's token (in the return path it came back to) can tell whom it is about.
+        QString named;
         for (qsizetype j = i; j >= qMax<qsizetype>(0, i - 2); --j) {
             const QRegularExpressionMatch found = address.match(lines[j]);
             if (found.hasMatch()) {
-                result.addresses.append({found.captured(1), ReturnKind::Hard, answer.captured(1)});
+                named = found.captured(1);
                 break;
             }
         }
+        result.addresses.append({named, ReturnKind::Hard, answer.captured(1)});
         break;
     }
     if (!result.isReturn())
@@ -164,10 +168,35 @@ void readPlainReturn(const MailReader& message, ClassifiedReturn& result)
     static const QRegularExpression quotedId(QStringLiteral("^\\s*Message-ID:\\s*(<[^>]+>)"),
                                              QRegularExpression::CaseInsensitiveOption |
                                                  QRegularExpression::MultilineOption);
-    const qsizetype from = text.indexOf(result.addresses.first().address);
+    const QString named = result.addresses.first().address;
+    const qsizetype from = named.isEmpty() ? 0 : text.indexOf(named);
     const QRegularExpressionMatch id = quotedId.match(text, qMax<qsizetype>(0, from));
     if (id.hasMatch())
         result.originalMessageId = withoutBrackets(id.captured(1));
+}
+
+void addTokens(QStringList& into, const QString& text)
+{
+    for (const QString& token : CopyTokens::candidatesIn(text)) {
+        if (into.size() >= MaxTokens)
+            return;
+        if (!into.contains(token))
+            into << token;
+    }
+}
+
+// Tokens anywhere in the message (its own headers, the quoted copy, links in it), and those
+// of the addresses it was sent to and of its subject.
+void readTokens(const QByteArray& raw, const MailReader& mail, ClassifiedReturn& result)
+{
+    for (const QByteArray name :
+         {"To", "Cc", "Delivered-To", "X-Original-To", "Envelope-To", "X-Envelope-To", "Subject"})
+        addTokens(result.requestTokens, mail.field(name));
+    addTokens(result.tokens, QString::fromLatin1(raw));
+    // A quoted copy sent in base64 or quoted-printable hides its links from the raw bytes.
+    const QList<MailReader> parts = mail.parts();
+    if (const MailReader* original = quotedOriginal(parts))
+        addTokens(result.tokens, QString::fromUtf8(original->body()));
 }
 
 } // namespace
@@ -177,6 +206,7 @@ ClassifiedReturn classify(const QByteArray& message)
     const MailReader mail(message);
     ClassifiedReturn result;
     result.messageId = withoutBrackets(mail.field("Message-ID"));
+    readTokens(message, mail, result);
     const QString reportType = mail.typeParameter("report-type").toLower();
     if (mail.contentType() == QLatin1String("multipart/report")) {
         if (reportType == QLatin1String("delivery-status"))
@@ -198,8 +228,12 @@ QString kindWord(ReturnKind kind)
         return QStringLiteral("hard");
     case ReturnKind::Soft:
         return QStringLiteral("soft");
+    case ReturnKind::Delayed:
+        return QStringLiteral("delayed");
     case ReturnKind::Complaint:
         return QStringLiteral("complaint");
+    case ReturnKind::Unsubscribed:
+        return QStringLiteral("unsubscribed");
     }
     return QString();
 }

@@ -2,18 +2,21 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/BroadcastSql.h"
+#include "broadcast/CopyTokens.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "core/DateText.h"
 #include "core/Error.h"
 #include "core/LocalClock.h"
-#include "datastore/AddressRules.h"
+#include "datastore/Database.h"
 #include "datastore/Statement.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/BroadcastEvents.h"
-#include "delivery/BroadcastTag.h"
 #include "delivery/ImapConnection.h"
 
-namespace corvane::ReturnsProcessor {
+#include <algorithm>
+
+namespace corvane {
+namespace ReturnsProcessor {
 namespace {
 
 constexpr int NoMailbox = 40;
@@ -34,6 +37,13 @@ QString keyOf(const ClassifiedReturn& verdict, const QString& validity, qint64 u
     return QStringLiteral("uid:%1:%2").arg(validity).arg(uid);
 }
 
+// The key of a message that is neither a return nor a request: it stays unread, and is not
+// fetched again while the folder keeps its UIDVALIDITY.
+QString otherKeyOf(const QString& validity, qint64 uid)
+{
+    return QStringLiteral("other:%1:%2").arg(validity).arg(uid);
+}
+
 bool isProcessed(const QString& account, const QString& key)
 {
     return BroadcastSql::count(QStringLiteral("SELECT count(*) FROM ProcessedReturn WHERE "
@@ -48,11 +58,28 @@ void remember(const QString& account, const QString& key)
                       {account, key});
 }
 
+// The unread messages not yet known as "other" (none are known when the server gives no
+// UIDVALIDITY: UIDs alone may name other messages later).
+QList<qint64> notKnownAsOther(const QString& account, const QString& validity,
+                              const QList<qint64>& uids)
+{
+    if (validity.isEmpty())
+        return uids;
+    QList<qint64> unknown;
+    for (const qint64 uid : uids) {
+        if (!isProcessed(account, otherKeyOf(validity, uid)))
+            unknown << uid;
+    }
+    return unknown;
+}
+
+// The lists that hold the address: one look-up per list on the index of each list's members.
 QStringList listsOf(const QString& address)
 {
     QStringList lists;
     Statement rows = BroadcastSql::prepare(
-        QStringLiteral("SELECT DISTINCT List_ID FROM Emails WHERE EmailAdd=? ORDER BY List_ID"),
+        QStringLiteral("SELECT lstName FROM List_Names l WHERE EXISTS (SELECT 1 FROM Emails e "
+                       "WHERE e.List_ID=l.lstName AND e.EmailAdd=?) ORDER BY lstName"),
         {address});
     while (rows.step())
         lists << rows.text(0);
@@ -62,8 +89,6 @@ QStringList listsOf(const QString& address)
 bool suppress(const ReturnLine& line, SuppressionReason reason, const QString& note,
               const QDateTime& now)
 {
-    if (!Connections_DB::IsValidEmail(line.address.trimmed()))
-        return false; // a report naming no usable address: nothing to suppress
     return SuppressionList::add({line.address, reason, now, note, line.group, line.messageId});
 }
 
@@ -96,6 +121,9 @@ void apply(ReturnLine& line, const QDateTime& now)
     case ReturnKind::Complaint:
         line.suppressed = suppress(line, SuppressionReason::Complaint, status, now);
         break;
+    case ReturnKind::Unsubscribed:
+        line.suppressed = suppress(line, SuppressionReason::Unsubscribed, line.status, now);
+        break;
     case ReturnKind::Soft:
         if (countSoftBounce(line, now))
             line.suppressed = suppress(line, SuppressionReason::HardBounce,
@@ -104,38 +132,26 @@ void apply(ReturnLine& line, const QDateTime& now)
                                            .arg(SoftBounceDays),
                                        now);
         break;
+    case ReturnKind::Delayed:
+        break;
     }
 }
 
-QList<ReturnLine> linesOf(const ClassifiedReturn& verdict)
+// Applies one finding on its own inside the batch's transaction: when the database refuses it
+// (an address the suppression list does not take), only that finding is undone, its reason is
+// kept, and the rest of the batch goes on.
+void applyAlone(ReturnLine& line, const QDateTime& now)
 {
-    QList<ReturnLine> lines;
-    const QString group = BroadcastTag::groupOf(verdict.originalMessageId);
-    for (const ReturnedAddress& returned : verdict.addresses) {
-        ReturnLine line;
-        line.address = returned.address;
-        line.kind = returned.kind;
-        line.status = returned.status;
-        line.group = group;
-        line.messageId = verdict.originalMessageId;
-        line.lists = listsOf(returned.address);
-        lines << line;
-    }
-    return lines;
-}
-
-void count(ReturnsReport& report, const ReturnLine& line)
-{
-    switch (line.kind) {
-    case ReturnKind::Hard:
-        ++report.hard;
-        break;
-    case ReturnKind::Soft:
-        ++report.soft;
-        break;
-    case ReturnKind::Complaint:
-        ++report.complaint;
-        break;
+    Database& db = BroadcastSql::db();
+    db.exec(QStringLiteral("SAVEPOINT return_finding"));
+    try {
+        apply(line, now);
+        db.exec(QStringLiteral("RELEASE SAVEPOINT return_finding"));
+    } catch (const Error& error) {
+        db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT return_finding"));
+        db.exec(QStringLiteral("RELEASE SAVEPOINT return_finding"));
+        line.suppressed = false;
+        line.problem = error.description();
     }
 }
 
@@ -166,6 +182,34 @@ ImapSettings connectionFor(const ReturnsMailboxSettings& mailbox, const QString&
 }
 
 } // namespace
+} // namespace ReturnsProcessor
+
+void ReturnsReport::count(const ReturnLine& line)
+{
+    if (line.word() == QLatin1String("unmatched")) {
+        ++unmatched;
+        return;
+    }
+    switch (line.kind) {
+    case ReturnKind::Hard:
+        ++hard;
+        break;
+    case ReturnKind::Soft:
+        ++soft;
+        break;
+    case ReturnKind::Delayed:
+        ++delayed;
+        break;
+    case ReturnKind::Complaint:
+        ++complaint;
+        break;
+    case ReturnKind::Unsubscribed:
+        ++unsubscribed;
+        break;
+    }
+}
+
+namespace ReturnsProcessor {
 
 ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
 {
@@ -182,47 +226,59 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
         throw Error(NoMailbox,
                     QStringLiteral("The folder '%1' of the returns mailbox does not exist.")
                         .arg(mailbox->moveFolder));
-    const QList<qint64> unseen = imap.unseen();
+    const QList<qint64> unseen = notKnownAsOther(account, validity, imap.unseen());
     options.progress.begin(unseen.size());
 
+    const CopyTokens tokens;
     ReturnsReport report;
     const int batchSize = std::max(1, options.batchSize);
     for (qsizetype first = 0; first < unseen.size(); first += batchSize) {
         QList<qint64> toFinish;
-        QList<Fetched> fresh;
-        for (const auto& [uid, bytes] : imap.fetch(unseen.mid(first, batchSize))) {
-            Fetched item{uid, QString(), ReturnClassifier::classify(bytes)};
-            item.key = keyOf(item.verdict, validity, uid);
-            if (!isProcessed(account, item.key))
-                fresh << item;
-            else if (item.verdict.isReturn())
-                toFinish << uid; // applied by an earlier run that stopped before the mark
-        }
+        QList<Fetched> fetched;
+        for (const auto& [uid, bytes] : imap.fetch(unseen.mid(first, batchSize)))
+            fetched << Fetched{uid, QString(), ReturnClassifier::classify(bytes)};
         const QDateTime now = LocalClock::now();
         QList<ReturnLine> batchLines;
+        int others = 0;
         auto work = [&] {
             batchLines.clear();
-            for (const Fetched& item : fresh) {
-                if (!options.dryRun)
-                    remember(account, item.key);
-                if (!item.verdict.isReturn())
+            others = 0;
+            for (Fetched& item : fetched) {
+                QList<ReturnLine> lines = ReturnMatching::findings(item.verdict, tokens);
+                if (lines.isEmpty()) {
+                    ++others;
+                    if (!options.dryRun && !validity.isEmpty())
+                        remember(account, otherKeyOf(validity, item.uid));
                     continue;
-                for (ReturnLine& line : linesOf(item.verdict)) {
-                    if (!options.dryRun)
-                        apply(line, now);
-                    batchLines << line;
                 }
                 toFinish << item.uid;
+                // Only a message that changes something is remembered: one that changes
+                // nothing (a delay, a forgery) may be listed again after a crash, but cannot
+                // take the key of a genuine return that comes later.
+                const bool applies = std::any_of(lines.begin(), lines.end(),
+                                                 [](const ReturnLine& l) { return l.matched; });
+                item.key = keyOf(item.verdict, validity, item.uid);
+                if (applies && isProcessed(account, item.key))
+                    continue; // applied by an earlier run that stopped before the mark
+                if (applies && !options.dryRun)
+                    remember(account, item.key);
+                for (ReturnLine& line : lines) {
+                    if (line.matched) {
+                        line.lists = listsOf(line.address);
+                        if (!options.dryRun)
+                            applyAlone(line, now);
+                    }
+                    batchLines << line;
+                }
             }
         };
         if (options.dryRun)
             work();
         else
             BroadcastSql::atomically(work);
-        for (const Fetched& item : fresh)
-            report.other += item.verdict.isReturn() ? 0 : 1;
+        report.other += others;
         for (const ReturnLine& line : batchLines)
-            count(report, line);
+            report.count(line);
         report.lines += batchLines;
         if (!options.dryRun) {
             if (options.afterCommit)
@@ -235,4 +291,5 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
     return report;
 }
 
-} // namespace corvane::ReturnsProcessor
+} // namespace ReturnsProcessor
+} // namespace corvane

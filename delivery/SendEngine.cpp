@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/LocalClock.h"
 #include "core/TextEncoding.h"
+#include "datastore/CaseFold.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/AccountServer.h"
 #include "delivery/BroadcastEvents.h"
@@ -37,6 +38,12 @@ constexpr int SkipsPerTurn = 512;
 QString folded(const QString& address)
 {
     return address.trimmed().toLower();
+}
+
+// As the suppression list compares addresses: letter case ignored in every script.
+QString suppressionKey(const QString& address)
+{
+    return CaseFold::key(address.trimmed());
 }
 
 } // namespace
@@ -273,12 +280,17 @@ void SendEngine::start()
         AppFolder::tempFolder();
         QFile::remove(AppFolder::file(QStringLiteral("emaillog.txt")));
         emit statusCleared();
+        m_accepted = 0;
     }
+    // Continuing, the figure counts on from what the entry's record holds.
+    if (m_mode == SendMode::Continue)
+        m_accepted = m_record->sentCount();
     m_pacing->reset();
     m_resuming = true;
     m_due = false;
     m_blockPending = false;
     m_failing = false;
+    m_reachedServer = false;
     m_resetAfterFailure = false;
     m_resumeAt.reset();
     m_taken.clear();
@@ -338,6 +350,14 @@ bool SendEngine::allIdle() const
 {
     return std::all_of(m_lanes.begin(), m_lanes.end(),
                        [](const std::unique_ptr<Lane>& lane) { return lane->isFree(); });
+}
+
+// Copies handed to the server whose answer or record is still to come.
+bool SendEngine::hasCopiesInFlight() const
+{
+    return std::any_of(m_lanes.begin(), m_lanes.end(), [](const std::unique_ptr<Lane>& lane) {
+        return lane->hand && (lane->pending == Pending::Send || lane->waitingForDatabase);
+    });
 }
 
 SendEngine::Lane* SendEngine::freeLane() const
@@ -417,6 +437,8 @@ void SendEngine::pumpMembers()
     while (!m_failing && !m_blockPending) {
         Lane* lane = freeLane();
         if (!lane || (!m_pacing->noDelay() && !m_due))
+            break;
+        if (!leaseHolds())
             break;
         Next next;
         try {
@@ -503,10 +525,9 @@ SendEngine::Next SendEngine::nextSendable()
         }
         if (!RecipientCheck::isSendable(address))
             skipCurrent(QStringLiteral("invalid address"));
-        else if (m_members->currentSuppressed() || m_suppressedNow.contains(folded(address)))
+        else if (m_members->currentSuppressed() ||
+                 m_suppressedNow.contains(suppressionKey(address)))
             skipCurrent(QStringLiteral("suppressed"));
-        else if (passedToAnotherSender(address))
-            m_members->advance();
         else
             return Next::Member;
         if (++skipped == SkipsPerTurn)
@@ -540,6 +561,7 @@ SendEngine::Taken SendEngine::take(Lane& lane)
     InHand hand;
     hand.address = member.emailAdd();
     hand.place = m_members->place();
+    hand.claimRound = m_claimRound;
     CopyComposer::Copy copy;
     try {
         copy = m_composer->copyFor(member);
@@ -595,6 +617,10 @@ void SendEngine::transmit(Lane& lane)
 
 void SendEngine::beginSend(Lane& lane)
 {
+    if (leftToOthers(*lane.hand)) {
+        returnUnsent(lane);
+        return;
+    }
     lane.pending = Pending::Send;
     lane.transport->beginSend(lane.hand->message);
     updateState();
@@ -627,12 +653,13 @@ void SendEngine::onConnectFinished(Lane& lane, int code)
     }
     if (code != SmtpResult::Ok) {
         lane.transport->closeConnection();
-        if (SmtpResult::isTemporary(code, lane.transport->lastReplyCode()))
+        if (isTemporary(code, lane.transport->lastReplyCode()))
             retryLater(lane, code);
         else
             memberFailed(lane); // as the old component's send after a failed connect
         return;
     }
+    m_reachedServer = true;
     updateState();
     beginSend(lane);
 }
@@ -651,12 +678,22 @@ void SendEngine::onSendFinished(Lane& lane, int code)
         memberAccepted(lane);
     else if (m_policy.skipRefused && SmtpResult::isPermanentRefusal(code, reply))
         suppressRefused(lane, reply);
-    else if (SmtpResult::isTemporary(code, reply) && m_state == SendState::Stopping)
+    else if (isTemporary(code, reply) && m_state == SendState::Stopping)
         returnUnsent(lane);
-    else if (SmtpResult::isTemporary(code, reply))
+    else if (isTemporary(code, reply))
         retryLater(lane, code);
     else
         memberFailed(lane);
+}
+
+// Worth trying again after a pause: the server said "try later", the connection dropped, or
+// the server that this run already reached cannot be reached now (restarted, or the network
+// blinked; the session reconnects on its own and meets a closed port). Unreachable at the
+// run's first connect, the server's settings are wrong, and the run stops at once.
+bool SendEngine::isTemporary(int code, int reply) const
+{
+    return SmtpResult::isTemporary(code, reply) ||
+           (m_reachedServer && SmtpResult::isUnreachable(code));
 }
 
 // A temporary failure: the member is tried again on a new connection after the next pause of
@@ -726,7 +763,7 @@ void SendEngine::suppressRefused(Lane& lane, int reply)
         memberFailed(lane);
         return;
     }
-    m_suppressedNow.insert(folded(address));
+    m_suppressedNow.insert(suppressionKey(address));
     emit logLine(QStringLiteral("Skipped (refused, now suppressed): %1").arg(address));
     ++m_skippedThisSession;
     markSkipped(address);
@@ -742,8 +779,9 @@ void SendEngine::memberAccepted(Lane& lane)
     m_events->sent(lane.hand->address);
     if (!m_claims) {
         // Shared runs count what all senders recorded, known once this member is recorded.
+        // Progress goes by the place in the list; the figure counts accepted copies only.
         m_runHighest = std::max(m_runHighest, lane.hand->place.position + 1);
-        m_sentTotal = QString::number(m_runHighest);
+        m_sentTotal = QString::number(++m_accepted);
         emit countsChanged(m_runHighest, listCount());
     }
     recordAccepted(lane);
@@ -755,7 +793,7 @@ void SendEngine::recordAccepted(Lane& lane)
 {
     const QString address = lane.hand->address;
     try {
-        if (!m_record->tryRecordSent(address, m_runHighest, LocalClock::now(), RecordWaitMs)) {
+        if (!m_record->tryRecordSent(address, m_accepted, LocalClock::now(), RecordWaitMs)) {
             if (!lane.waitingForDatabase) {
                 lane.waitingForDatabase = true;
                 emit logLine(QStringLiteral("Waiting for the database (another program is "

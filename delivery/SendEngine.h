@@ -81,7 +81,8 @@ public:
 
     const SendHeader& header() const { return m_header; }
     long long listCount() const;
-    /// The "Sent:" figure: the 1-based position of the last member sent.
+    /// The "Sent:" figure: copies the server accepted, from the first member (the run's own)
+    /// or, when continuing, with those recorded before; skipped members are not among them.
     QString sentTotal() const { return m_sentTotal; }
     long long balance() const;
     /// Members whose copy went out during this engine's life.
@@ -150,6 +151,7 @@ private:
         QString address;
         MemberCursor::Place place;
         MimeMessage message;
+        int claimRound = 0; // m_claimRound when the member was taken
     };
     enum class Pending { None, Connect, Send };
     enum class Next { Member, End, Later };
@@ -159,7 +161,9 @@ private:
     bool joinRun();
     void leaveRun();
     bool othersStillSending();
-    bool passedToAnotherSender(const QString& address);
+    bool leaseHolds();
+    bool leftToOthers(const InHand& hand);
+    bool hasCopiesInFlight() const;
     void markSkipped(const QString& address);
     void addLane();
     void setLanes(int count);
@@ -196,6 +200,7 @@ private:
     void resetCounts();
     void resetCountsAfterFailure();
     bool isTaken(const QString& address);
+    bool isTemporary(int code, int reply) const;
 
     EntryKey m_entry;
     SendMode m_mode;
@@ -210,7 +215,9 @@ private:
     std::unique_ptr<SenderRegistry> m_senders; // this run among the entry's senders
     std::unique_ptr<MemberClaims> m_claims;    // members claimed from a run shared with others
     int m_leaseSeconds = 60;
-    QTimer m_waitTimer; // the next look for members while other senders hold the rest
+    int m_claimRound = 0;     // counts the claims lost: members taken in an earlier round go back
+    bool m_rejoinDue = false; // the lease was lost: join again once the copies in flight are in
+    QTimer m_waitTimer;       // the next look for members while other senders hold the rest
     bool m_saidWaiting = false;
     std::unique_ptr<PacingPolicy> m_pacing;
     SendingPolicy m_policy;
@@ -228,11 +235,13 @@ private:
     int m_blockPause = 0;
     bool m_failing = false; // a send failed for good: the run ends Failed once lanes are free
     bool m_resetAfterFailure = false;
+    bool m_reachedServer = false;                  // a connection of this run was made
     std::optional<MemberCursor::Place> m_resumeAt; // the earliest member that was not sent
     QSet<QString> m_taken; // continuing: addresses taken since the page was read
     long long m_takenPage = -1;
     QSet<QString> m_suppressedNow; // addresses suppressed by this run
     long long m_runHighest = 0;    // highest 1-based position sent in this run
+    long long m_accepted = 0;      // the "Sent:" figure: copies the server accepted (see start)
     QString m_sentTotal = QStringLiteral("0");
     long long m_sentThisSession = 0;
     long long m_skippedThisSession = 0;

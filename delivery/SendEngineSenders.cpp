@@ -21,10 +21,16 @@ constexpr int WaitForOthersMs = 1000;
 // leaves no room for this one.
 bool SendEngine::joinRun()
 {
+    m_rejoinDue = false;
     m_senders =
         std::make_unique<SenderRegistry>(m_entry, m_mode == SendMode::FromFirst, m_leaseSeconds);
     connect(m_senders.get(), &SenderRegistry::renewFailed, this, [this](const QString& text) {
         emit logLine(QStringLiteral("The lease of this sender could not be renewed: %1").arg(text));
+    });
+    connect(m_senders.get(), &SenderRegistry::leaseLost, this, [this] {
+        emit logLine(QStringLiteral("This sender lost its lease (it was held up longer than the "
+                                    "lease, or could not renew it): what it had claimed may be "
+                                    "another sender's now, so it joins again."));
     });
     try {
         m_senders->join();
@@ -34,7 +40,7 @@ bool SendEngine::joinRun()
         emit errorRaised(error.fullText());
         return false;
     }
-    m_record->shareRun(m_senders->isShared());
+    m_record->shareRun(m_senders->isShared() ? m_senders->owner() : QString());
     m_claims.reset();
     m_saidWaiting = false;
     if (m_senders->isShared()) {
@@ -92,17 +98,46 @@ bool SendEngine::othersStillSending()
     return true;
 }
 
-// A sender held up longer than half its lease (its output not read, the machine asleep) may
-// have lost its claims to the others meanwhile: before it sends, it renews its lease and sends
-// only members that are still its own.
-bool SendEngine::passedToAnotherSender(const QString& address)
+// Before anything more goes out, a sender held up longer than half its lease (stopped, its
+// output not read, the machine asleep) renews it. One held up past its lease has lost it: the
+// members it claimed may be the other senders' now, so those in hand are not sent (they belong
+// to an earlier round), and once the copies in flight are recorded under its old name it joins
+// again under a new one and claims afresh; the run fails when it may not join. False while
+// nothing may go out.
+bool SendEngine::leaseHolds()
 {
-    if (!m_claims || !m_senders->isOverdue())
+    if (m_senders && !m_rejoinDue) {
+        if (m_senders->isOverdue())
+            m_senders->renew();
+        if (!m_senders->isLost())
+            return true;
+        m_rejoinDue = true;
+        if (m_claims)
+            ++m_claimRound;
+    }
+    if (!m_rejoinDue)
+        return true;
+    if (m_claims && hasCopiesInFlight())
         return false;
-    m_senders->renew();
-    if (m_claims->isMine(address))
+    m_rejoinDue = false;
+    leaveRun();
+    if (joinRun())
+        return true;
+    m_failing = true;
+    ++m_claimRound;
+    return false;
+}
+
+// True when the member was taken under a lease that is lost since: it is not this sender's to
+// send any more.
+bool SendEngine::leftToOthers(const InHand& hand)
+{
+    leaseHolds();
+    if (hand.claimRound == m_claimRound)
         return false;
-    emit logLine(QStringLiteral("Left to another sender (this one was held up): %1").arg(address));
+    emit logLine(QStringLiteral("Left to the other senders (this one was held up longer than its "
+                                "lease): %1")
+                     .arg(hand.address));
     return true;
 }
 

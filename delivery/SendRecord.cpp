@@ -5,6 +5,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
+#include "delivery/MemberClaims.h"
 
 #include <optional>
 
@@ -46,11 +47,11 @@ SendRecord::Statements& SendRecord::statements() const
     return *m_statements;
 }
 
-void SendRecord::recordSent(const QString& address, long long position, const QDateTime& now)
+void SendRecord::recordSent(const QString& address, long long sentTotal, const QDateTime& now)
 {
     Statements& s = statements();
     const QString when = DateText::format(now);
-    if (m_shared) {
+    if (!m_owner.isEmpty()) {
         recordShared(address, when);
         return;
     }
@@ -64,40 +65,44 @@ void SendRecord::recordSent(const QString& address, long long position, const QD
         s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
 
         s.update.reset();
-        s.update.bindText(1, QString::number(position)).bindText(2, when);
+        s.update.bindText(1, QString::number(sentTotal)).bindText(2, when);
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
         s.update.bindText(5, m_entry.message).exec();
     });
 }
 
 // One statement, so one round trip and one transaction of its own: the address's record
-// written anew, its claim ended, and the entry's TotalSent counted on (last, so that the
-// entry's row, which every sender's records update, is held briefly).
+// written anew, its claim ended when it is this sender's, and the entry's TotalSent counted on
+// (last, so that the entry's row, which every sender's records update, is held briefly). A
+// claim another sender holds stays: that sender sends the member and its record counts.
 void SendRecord::recordShared(const QString& address, const QString& when)
 {
     Statements& s = statements();
     if (!s.shared) {
         s.shared.emplace(Connections_DB::gConnection().prepare(QStringLiteral(
             "WITH gone AS (DELETE FROM sendlist WHERE broadgroup=?1 AND list_id=?2 AND "
-            "message=?3 AND emailadd=?4), added AS (INSERT INTO sendlist (broadgroup, list_id, "
-            "message, emailadd, lastupdated, status) VALUES (?1, ?2, ?3, ?4, ?5, '1')), claim AS "
-            "(DELETE FROM SendClaim WHERE BroadGroup=?1 AND List_ID=?2 AND Message=?3 AND "
-            "EmailAdd=?4 RETURNING 1) UPDATE mainBroadGroup SET TotalSent = "
-            "CAST(CAST(COALESCE(NULLIF(CAST(TotalSent AS TEXT), ''), '0') AS BIGINT) + 1 AS TEXT), "
-            "[Date]=?5 WHERE BroadGroup=?1 AND [List]=?2 AND Message=?3 RETURNING TotalSent, "
-            "(SELECT count(*) FROM claim)")));
+            "message=?3 AND emailadd=?4 RETURNING 1), added AS (INSERT INTO sendlist (broadgroup, "
+            "list_id, message, emailadd, lastupdated, status) VALUES (?1, ?2, ?3, ?4, ?5, '1')), "
+            "mine AS (DELETE FROM SendClaim WHERE BroadGroup=?1 AND List_ID=?2 AND Message=?3 AND "
+            "EmailAdd=?4 AND Owner=?6 RETURNING 1), theirs AS (SELECT 1 FROM SendClaim WHERE "
+            "BroadGroup=?1 AND List_ID=?2 AND Message=?3 AND EmailAdd=?4 AND Owner<>?6 AND "
+            "LeasedUntil < ?7) UPDATE mainBroadGroup SET TotalSent = "
+            "CAST(CAST(COALESCE(NULLIF(CAST(TotalSent AS TEXT), ''), '0') AS BIGINT) + CASE WHEN "
+            "EXISTS (SELECT 1 FROM mine) OR NOT (EXISTS (SELECT 1 FROM gone) OR EXISTS (SELECT 1 "
+            "FROM theirs)) THEN 1 ELSE 0 END AS TEXT), [Date]=?5 WHERE BroadGroup=?1 AND [List]=?2 "
+            "AND Message=?3 RETURNING TotalSent, (SELECT count(*) FROM mine)")));
     }
     Statement& record = *s.shared;
     record.reset();
     record.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
-    record.bindText(4, address).bindText(5, when);
+    record.bindText(4, address).bindText(5, when).bindText(6, m_owner).bindInt(7, SkippedMark);
     const bool found = record.step();
     m_sharedTotal = found ? record.text(0).toLongLong() : 0;
     m_claimLost = !found || record.integer(1) == 0;
     record.reset();
 }
 
-bool SendRecord::tryRecordSent(const QString& address, long long position, const QDateTime& now,
+bool SendRecord::tryRecordSent(const QString& address, long long sentTotal, const QDateTime& now,
                                int waitMs)
 {
     Database& db = Connections_DB::gConnection();
@@ -107,7 +112,7 @@ bool SendRecord::tryRecordSent(const QString& address, long long position, const
     db.setLockWait(waitMs);
     const auto restore = [&] { db.setLockWait(usual); };
     try {
-        recordSent(address, position, now);
+        recordSent(address, sentTotal, now);
     } catch (const Error& error) {
         restore();
         if (db.isLockedOut(error))

@@ -18,21 +18,25 @@ public:
     ~SendRecord();
 
     /// Records one successful send in one transaction: the address's sendlist row written anew,
-    /// TotalSent set to the 1-based position of the member in the list, Date to now. Throws
-    /// Error (and nothing is recorded) when the database refuses.
-    void recordSent(const QString& address, long long position, const QDateTime& now);
+    /// TotalSent set to sentTotal (the copies accepted, skipped members not among them), Date
+    /// to now. Throws Error (and nothing is recorded) when the database refuses.
+    void recordSent(const QString& address, long long sentTotal, const QDateTime& now);
     /// As recordSent, but waits at most waitMs for another writer (another program's long
     /// transaction) and returns false, with nothing recorded, while the database stays locked;
     /// the caller tries again later without blocking its thread meanwhile.
-    bool tryRecordSent(const QString& address, long long position, const QDateTime& now,
+    bool tryRecordSent(const QString& address, long long sentTotal, const QDateTime& now,
                        int waitMs);
-    /// The record of a run several senders share: each record also ends the address's claim
-    /// and adds one to TotalSent, which then counts the members all senders recorded.
-    void shareRun(bool shared) { m_shared = shared; }
+    /// The record of a run several senders share, made by the sender named owner (empty: the
+    /// run is not shared). Each record also ends the address's claim when owner holds it, and
+    /// TotalSent then counts the members all senders recorded: a record counts when its sender
+    /// held the claim, or when nobody holds one and the address was not recorded before. A
+    /// sender that lost the claim (it was held up past its lease) records the copy it sent but
+    /// leaves the claim, and the count, to the sender that holds it now.
+    void shareRun(const QString& owner) { m_owner = owner; }
     /// After a record of a shared run: TotalSent as that record left it.
     long long sharedTotal() const { return m_sharedTotal; }
-    /// After a record of a shared run: the address's claim was gone (another sender had taken
-    /// it over), so the member may have been sent twice.
+    /// After a record of a shared run: the address's claim was not this sender's (another
+    /// sender had taken it over), so the member may have been sent twice.
     bool claimWasLost() const { return m_claimLost; }
     /// Number of addresses recorded for the entry.
     long long sentCount() const;
@@ -46,7 +50,7 @@ private:
     void recordShared(const QString& address, const QString& when);
 
     EntryKey m_entry;
-    bool m_shared = false;
+    QString m_owner; // the sender's name in a shared run, else empty
     long long m_sharedTotal = 0;
     bool m_claimLost = false;
     mutable std::unique_ptr<Statements> m_statements; // prepared once, used for every member

@@ -14,9 +14,6 @@
 #include <QSysInfo>
 #include <QUuid>
 
-#include <cerrno>
-#include <csignal>
-
 namespace corvane {
 namespace {
 
@@ -25,9 +22,16 @@ constexpr int RecountWaitMs = 500;
 
 const QString EntryWhere = QStringLiteral("BroadGroup=?1 AND [List]=?2 AND Message=?3");
 
-bool processIsGone(long long pid)
+// While a sender is joined its database session holds an advisory lock named by its id (the
+// first half of the key sets these locks apart), so the others know at once when that session
+// ended: its program was killed, or it can no longer write anything.
+constexpr int SessionLockSpace = 0x436f7276;
+
+QString sessionLock(const QString& function)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+    return QStringLiteral("SELECT %1(%2, hashtext(CAST(?1 AS TEXT)))")
+        .arg(function)
+        .arg(SessionLockSpace);
 }
 
 Statement prepareForEntry(const QString& sql, const EntryKey& entry)
@@ -77,8 +81,9 @@ bool SenderRegistry::join()
         m_joined = true;
         return true;
     }
+    lockSession(); // before the registration: no other join sees it without its lock
     bool fresh = false;
-    db.transaction([&] {
+    const auto enter = [&] {
         // Joins of one entry follow one another. An advisory lock, not the entry's row: a
         // join never waits for another program's write to the entry.
         Statement lock = prepareForEntry(
@@ -105,7 +110,13 @@ bool SenderRegistry::join()
         insert.bindText(4, m_owner).bindText(5, QSysInfo::machineHostName());
         insert.bindInt(6, QCoreApplication::applicationPid()).bindInt(7, m_again ? 1 : 0);
         insert.exec();
-    });
+    };
+    try {
+        db.transaction(enter);
+    } catch (const Error&) {
+        unlockSession();
+        throw;
+    }
     m_joined = true;
     m_sinceRenewal.start();
     m_renewTimer.start();
@@ -172,24 +183,51 @@ void SenderRegistry::recountTotal()
     db.setLockWait(usual);
 }
 
-// The senders of the entry still at work; the rows of those that are gone are removed.
+// Takes the session lock of this sender's id; an id whose lock another session holds by
+// chance is given up for a new one.
+void SenderRegistry::lockSession()
+{
+    for (;;) {
+        Statement lock = Connections_DB::gConnection().prepare(sessionLock("pg_try_advisory_lock"));
+        lock.bindText(1, m_owner);
+        if (lock.step() && lock.integer(0) != 0)
+            return;
+        m_owner = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+}
+
+void SenderRegistry::unlockSession()
+{
+    Statement unlock = Connections_DB::gConnection().prepare(sessionLock("pg_advisory_unlock"));
+    unlock.bindText(1, m_owner).step();
+}
+
+// The senders of the entry still at work: their lease holds and their session is open. The
+// rows of those that are gone are removed. Host name and process id tell nothing here: a
+// sender on another machine (or in another container) may have this machine's name.
 QList<SenderRegistry::Other> SenderRegistry::othersAtWork()
 {
     Database& db = Connections_DB::gConnection();
+    const QString sessionOpen =
+        QStringLiteral("EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND "
+                       "l.granted AND l.objsubid = 2 AND l.database = (SELECT oid FROM "
+                       "pg_database WHERE datname = current_database()) AND CAST(l.classid AS "
+                       "BIGINT) = %1 AND CAST(l.objid AS BIGINT) = (CAST(hashtext(CAST(s.Owner "
+                       "AS TEXT)) AS BIGINT) & 4294967295))")
+            .arg(SessionLockSpace);
     Statement rows = prepareForEntry(
-        QStringLiteral("SELECT Owner, Host, Pid, Again, LeasedUntil > %1 FROM SendSender WHERE %2")
-            .arg(DatabaseClock::nowMs(db), EntryWhere),
+        QStringLiteral("SELECT s.Owner, s.Host, s.Pid, s.Again, s.LeasedUntil > %1 AND %2 FROM "
+                       "SendSender s WHERE s.BroadGroup=?1 AND s.[List]=?2 AND s.Message=?3")
+            .arg(DatabaseClock::nowMs(db), sessionOpen),
         m_entry);
     QList<Other> atWork;
     QStringList gone;
-    const QString host = QSysInfo::machineHostName();
     while (rows.step()) {
         Other other{rows.text(0), rows.text(1), rows.integer(2), rows.integer(3) != 0};
-        const bool leased = rows.integer(4) != 0;
-        if (!leased || (other.host == host && processIsGone(other.pid)))
-            gone << other.owner;
-        else
+        if (rows.integer(4) != 0)
             atWork << other;
+        else
+            gone << other.owner;
     }
     rows.reset();
     for (const QString& owner : gone) {
@@ -224,16 +262,24 @@ void SenderRegistry::refuseIfBusy(const QList<Other>& others) const
 
 void SenderRegistry::renew()
 {
-    if (!m_joined || m_lockFile)
+    if (!m_joined || m_lockFile || m_lost)
         return;
     Database& db = Connections_DB::gConnection();
-    const QString until =
-        QStringLiteral("%1 + %2").arg(DatabaseClock::nowMs(db)).arg(qint64(m_leaseSeconds) * 1000);
+    const QString now = DatabaseClock::nowMs(db);
+    const QString until = QStringLiteral("%1 + %2").arg(now).arg(qint64(m_leaseSeconds) * 1000);
     try {
         db.transaction([&] {
-            Statement sender = db.prepare(
-                QStringLiteral("UPDATE SendSender SET LeasedUntil = %1 WHERE Owner=?").arg(until));
+            // Claims are leased no shorter than the registration (renewed with it, or claimed
+            // after it), so while it holds none of them has passed to another sender.
+            Statement sender =
+                db.prepare(QStringLiteral("UPDATE SendSender SET LeasedUntil = %1 WHERE Owner=? "
+                                          "AND LeasedUntil >= %2")
+                               .arg(until, now));
             sender.bindText(1, m_owner).exec();
+            if (db.changes() == 0) {
+                m_lost = true;
+                return;
+            }
             if (!m_shared)
                 return;
             // Claims of skipped members keep their mark (a lease that never runs out).
@@ -243,9 +289,18 @@ void SenderRegistry::renew()
                                .arg(until));
             claims.bindText(1, m_owner).bindInt(2, SkippedMark).exec();
         });
-        m_sinceRenewal.start();
+        if (!m_lost)
+            m_sinceRenewal.start();
     } catch (const Error& error) {
+        // Past its lease without a renewal, the sender cannot know its claims are its own; nor
+        // when its session may have ended (the others take it for gone then), unless the
+        // database only kept it waiting for another program's write.
+        m_lost = !db.isLockedOut(error) || m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000;
         emit renewFailed(error.fullText());
+    }
+    if (m_lost) {
+        m_renewTimer.stop();
+        emit leaseLost();
     }
 }
 
@@ -280,6 +335,7 @@ void SenderRegistry::leave()
                         m_entry)
             .exec();
     });
+    unlockSession();
 }
 
 } // namespace corvane

@@ -4,8 +4,17 @@ namespace corvane {
 
 QString SmtpLogLines::oneLine(const QString& text)
 {
-    QString line = text;
-    line.remove(QStringLiteral("\r\n"));
+    // The parts of a result text are sentences or halves of one: they join with one space,
+    // never run together ("...server.Please..."), and without doubling a space already there.
+    const QStringList parts = text.split(QStringLiteral("\r\n"));
+    QString line = parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (!line.isEmpty() && !part.isEmpty() && !line.endsWith(QLatin1Char(' ')) &&
+            !part.startsWith(QLatin1Char(' ')))
+            line += QLatin1Char(' ');
+        line += part;
+    }
     return line;
 }
 

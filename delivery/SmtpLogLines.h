@@ -12,8 +12,8 @@ class SmtpLogLines
 public:
     static constexpr int MaxLines = 31;
 
-    /// text as one line of the log: every CR LF pair removed (the parts of a result text join
-    /// there).
+    /// text as one line of the log: the parts between CR LF pairs joined by one space (none
+    /// added where a part already ends or begins with one, or is empty).
     static QString oneLine(const QString& text);
 
     /// Puts text as oneLine on top; once the list holds 32

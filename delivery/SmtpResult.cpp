@@ -199,6 +199,19 @@ bool isTemporary(int code, int replyCode)
     }
 }
 
+bool isUnreachable(int code)
+{
+    switch (code) {
+    case ConnectFailed:
+    case ConnectTimeout:
+    case ResolveFailed:
+    case ResolveTimeout:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isPermanentRefusal(int code, int replyCode)
 {
     return code == RecipientRefused && replyCode >= 500 && replyCode < 600;

@@ -70,6 +70,10 @@ int fromCurl(const CurlOutcome& outcome);
 /// True when a failed operation is worth trying again later: the server answered "try later"
 /// (421, 450, 451, 452) or the connection dropped.
 bool isTemporary(int code, int replyCode);
+/// True when no connection to the server could be made (refused, timed out, name not
+/// resolved): a server that is down or restarting. Temporary once the server was reached
+/// earlier in a run; a failure at the first connect is a setting to correct instead.
+bool isUnreachable(int code);
 /// True when the server refused the recipient for good (a 5xx answer to RCPT).
 bool isPermanentRefusal(int code, int replyCode);
 

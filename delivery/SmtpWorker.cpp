@@ -269,7 +269,7 @@ int SmtpWorker::send(const SmtpJob& job)
     CURL* curl = m_curl;
     curl_slist_free_all(m_recipients);
     m_recipients = curl_slist_append(nullptr, job.message->recipientAddress().toUtf8().constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, job.message->senderAddress().toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, job.message->envelopeSender().toUtf8().constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, m_recipients);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(stream.size()));

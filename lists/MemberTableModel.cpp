@@ -1,6 +1,7 @@
 #include "lists/MemberTableModel.h"
 
 #include "core/Error.h"
+#include "datastore/CaseFold.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
@@ -36,7 +37,7 @@ MemberTableModel::MemberTableModel(QObject* parent)
 
 void MemberTableModel::refreshSuppressed()
 {
-    m_suppressed = m_list.isEmpty() ? QSet<QString>() : SuppressionList::lowerCaseAddresses();
+    m_suppressed = m_list.isEmpty() ? QSet<QString>() : SuppressionList::foldedAddresses();
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(int(m_rows) - 1, MemberColumns::Count - 1),
                          {SuppressedRole, Qt::ToolTipRole});
@@ -46,7 +47,7 @@ bool MemberTableModel::isSuppressed(int row) const
 {
     return !m_suppressed.isEmpty() && memberId(row) >= 0 &&
            m_suppressed.contains(
-               ListText::trimSpaces(text(row, MemberColumns::EmailAdd)).toLower());
+               CaseFold::key(ListText::trimSpaces(text(row, MemberColumns::EmailAdd))));
 }
 
 void MemberTableModel::load(const QString& list, const QString& search, MemberService::Order order)
@@ -59,7 +60,7 @@ void MemberTableModel::load(const QString& list, const QString& search, MemberSe
     m_ids.clear();
     m_lazy = false;
     m_rows = 0;
-    m_suppressed = m_list.isEmpty() ? QSet<QString>() : SuppressionList::lowerCaseAddresses();
+    m_suppressed = m_list.isEmpty() ? QSet<QString>() : SuppressionList::foldedAddresses();
     if (!m_list.isEmpty()) {
         const long long members = ListCatalog::memberCount(m_list);
         // A big list in its own order is read along the table a chunk at a time, so its first

@@ -9,6 +9,7 @@ PACKAGES=(
     libsqlite3-dev sqlite3
     libpq-dev postgresql-15
     libcurl4-openssl-dev libssl-dev
+    libmicrohttpd-dev
     libsodium-dev
     libhunspell-dev hunspell-en-us
     libgtest-dev libgmock-dev

@@ -396,14 +396,17 @@ QWidget* frmBroDelAcc::buildReturnsPage()
     auto* content = new QWidget(this);
     auto* grid = new QGridLayout(content);
     int row = 0;
-    chkReturns =
-        checkBox(QStringLiteral("chkReturns"),
-                 QStringLiteral("Read bounces and complaints from a returns mailbox"), content);
-    grid->addWidget(chkReturns, row++, 0, 1, 2);
     const auto addRow = [&](const QString& caption, QWidget* box) {
         grid->addWidget(new QLabel(caption, content), row, 0);
         grid->addWidget(box, row++, 1);
     };
+    txtReturnPath = textBox(QStringLiteral("txtReturnPath"), content);
+    txtReturnPath->setPlaceholderText(QStringLiteral("bounces@example.com"));
+    addRow(QStringLiteral("Return path (+ each copy's token):"), txtReturnPath);
+    chkReturns =
+        checkBox(QStringLiteral("chkReturns"),
+                 QStringLiteral("Read bounces and complaints from a returns mailbox"), content);
+    grid->addWidget(chkReturns, row++, 0, 1, 2);
     txtImapServer = textBox(QStringLiteral("txtImapServer"), content);
     addRow(QStringLiteral("IMAP server:"), txtImapServer);
     txtImapPort = textBox(QStringLiteral("txtImapPort"), content, 80);
@@ -429,8 +432,8 @@ QWidget* frmBroDelAcc::buildReturnsPage()
     grid->setRowStretch(row, 1);
     cmdBack6 = WindowToolbox::button(QStringLiteral("cmdBack6"), QStringLiteral("<< Back"), this);
     return pageFrame(6,
-                     QStringLiteral("The mailbox where bounces and complaints for this account "
-                                    "arrive (optional)."),
+                     QStringLiteral("Where returns of this account's copies go, and the mailbox "
+                                    "where bounces and complaints arrive (both optional)."),
                      content, {cmdBack6});
 }
 
@@ -490,6 +493,7 @@ Deliverability frmBroDelAcc::deliverability() const
     settings.dkimDomain = txtDkimDomain->text();
     settings.dkimSelector = txtDkimSelector->text();
     settings.dkimKeyFile = txtDkimKey->text();
+    settings.returnPath = txtReturnPath->text();
     return settings;
 }
 
@@ -514,6 +518,13 @@ std::optional<ReturnsMailboxSettings> frmBroDelAcc::returnsMailbox() const
 // The two optional pages are checked before anything is stored; a problem shows its page.
 bool frmBroDelAcc::checkExtraPages()
 {
+    Deliverability returnPath;
+    returnPath.returnPath = txtReturnPath->text();
+    if (const QString wrong = AccountDeliverability::problem(returnPath); !wrong.isEmpty()) {
+        Dialogs::warning(this, wrong, AccountService::title());
+        showPage(6, txtReturnPath);
+        return false;
+    }
     const QString problem = AccountDeliverability::problem(deliverability());
     if (!problem.isEmpty()) {
         Dialogs::warning(this, problem, AccountService::title());
@@ -545,6 +556,7 @@ void frmBroDelAcc::loadExtraPages(const QString& account)
     txtDkimDomain->setText(settings.dkimDomain);
     txtDkimSelector->setText(settings.dkimSelector);
     txtDkimKey->setText(settings.dkimKeyFile);
+    txtReturnPath->setText(settings.returnPath);
     checkDkimKey(false);
     const std::optional<ReturnsMailboxSettings> returns = ReturnsMailbox::read(account);
     chkReturns->setChecked(returns.has_value());

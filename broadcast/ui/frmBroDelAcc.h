@@ -92,7 +92,8 @@ public:
     QPushButton* cmdDkimKey = nullptr;
     QPlainTextEdit* txtDkimRecord = nullptr;
     QPushButton* cmdBack5 = nullptr;
-    // Page 6: returns mailbox
+    // Page 6: return path and returns mailbox
+    QLineEdit* txtReturnPath = nullptr;
     QCheckBox* chkReturns = nullptr;
     QLineEdit* txtImapServer = nullptr;
     QLineEdit* txtImapPort = nullptr;

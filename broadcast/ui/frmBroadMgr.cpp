@@ -618,6 +618,13 @@ void frmBroadMgr::sendMessage()
 {
     if (!CheckEntryReady() || !CheckEntryAccount())
         return;
+    // Sending from the first member again repeats every copy: only when the user says so.
+    const SessionState& state = SessionState::instance();
+    const QString question =
+        EntryService::sendAgainQuestion({currentGroup(), state.gEntryList, state.gEntryMessage});
+    if (!question.isEmpty() &&
+        !Dialogs::ask(this, question, QStringLiteral("Send this message"), false))
+        return;
     SessionState::instance().gMode = QStringLiteral("sendmsg");
     if (const auto& open = WindowRoutes::instance().openSendWindow)
         open(this);

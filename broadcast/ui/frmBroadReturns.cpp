@@ -59,23 +59,33 @@ frmBroadReturns::frmBroadReturns(QWidget* parent)
     auto* counts = new QGridLayout;
     lblHard = countLabel(QStringLiteral("lblHard"), this);
     lblSoft = countLabel(QStringLiteral("lblSoft"), this);
+    lblDelayed = countLabel(QStringLiteral("lblDelayed"), this);
     lblComplaint = countLabel(QStringLiteral("lblComplaint"), this);
+    lblUnsubscribed = countLabel(QStringLiteral("lblUnsubscribed"), this);
+    lblUnmatched = countLabel(QStringLiteral("lblUnmatched"), this);
     lblOther = countLabel(QStringLiteral("lblOther"), this);
-    int column = 0;
-    for (const auto& [caption, label] : {std::pair{QStringLiteral("Hard bounces:"), lblHard},
-                                         std::pair{QStringLiteral("Soft bounces:"), lblSoft},
-                                         std::pair{QStringLiteral("Complaints:"), lblComplaint},
-                                         std::pair{QStringLiteral("Not returns:"), lblOther}}) {
-        counts->addWidget(new QLabel(caption, this), 0, column++);
-        counts->addWidget(label, 0, column++);
+    const std::pair<QString, QLabel*> captions[] = {
+        {QStringLiteral("Hard bounces:"), lblHard},
+        {QStringLiteral("Soft bounces:"), lblSoft},
+        {QStringLiteral("Delayed:"), lblDelayed},
+        {QStringLiteral("Complaints:"), lblComplaint},
+        {QStringLiteral("Unsubscribed:"), lblUnsubscribed},
+        {QStringLiteral("Unmatched:"), lblUnmatched},
+        {QStringLiteral("Not returns:"), lblOther}};
+    constexpr int perRow = 4;
+    int place = 0;
+    for (const auto& [caption, label] : captions) {
+        counts->addWidget(new QLabel(caption, this), place / perRow, 2 * (place % perRow));
+        counts->addWidget(label, place / perRow, 2 * (place % perRow) + 1);
+        ++place;
     }
-    counts->setColumnStretch(column, 1);
+    counts->setColumnStretch(2 * perRow, 1);
     layout->addLayout(counts);
 
     grdReturns = new QTableWidget(0, 6, this);
     grdReturns->setObjectName(QStringLiteral("grdReturns"));
     grdReturns->setHorizontalHeaderLabels(
-        {QStringLiteral("Address"), QStringLiteral("Kind"), QStringLiteral("Status"),
+        {QStringLiteral("Address"), QStringLiteral("Kind"), QStringLiteral("Status or reason"),
          QStringLiteral("Lists"), QStringLiteral("Broadcast"), QStringLiteral("Suppressed")});
     grdReturns->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdReturns->horizontalHeader()->setStretchLastSection(true);
@@ -107,15 +117,18 @@ void frmBroadReturns::showReport(const ReturnsReport& report)
 {
     lblHard->setText(QString::number(report.hard));
     lblSoft->setText(QString::number(report.soft));
+    lblDelayed->setText(QString::number(report.delayed));
     lblComplaint->setText(QString::number(report.complaint));
+    lblUnsubscribed->setText(QString::number(report.unsubscribed));
+    lblUnmatched->setText(QString::number(report.unmatched));
     lblOther->setText(QString::number(report.other));
     grdReturns->setRowCount(int(report.lines.size()));
     int row = 0;
     for (const ReturnLine& line : report.lines) {
         const QStringList cells = {
-            line.address, ReturnClassifier::kindWord(line.kind),
-            line.status,  line.lists.join(QStringLiteral(", ")),
-            line.group,   line.suppressed ? QStringLiteral("yes") : QString()};
+            line.address,  line.word(),
+            line.detail(), line.lists.join(QStringLiteral(", ")),
+            line.group,    line.suppressed ? QStringLiteral("yes") : QString()};
         for (int column = 0; column < cells.size(); ++column)
             grdReturns->setItem(row, column, new QTableWidgetItem(cells[column]));
         ++row;

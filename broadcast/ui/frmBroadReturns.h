@@ -13,8 +13,9 @@ namespace corvane {
 struct ReturnsReport;
 
 /// Processes the returns mailbox of a delivery account (Broadcast Manager → Options) with a
-/// progress dialog, then shows what came back: the counts per kind and each address with its
-/// kind, status, the lists that hold it and the broadcast it answered.
+/// progress dialog, then shows what came back: the counts per kind (unmatched findings apart)
+/// and each address with its kind, status or reason, the lists that hold it and the broadcast
+/// it answered.
 class frmBroadReturns : public QDialog
 {
     Q_OBJECT
@@ -27,7 +28,10 @@ public:
     QPushButton* cmdClose = nullptr;
     QLabel* lblHard = nullptr;
     QLabel* lblSoft = nullptr;
+    QLabel* lblDelayed = nullptr;
     QLabel* lblComplaint = nullptr;
+    QLabel* lblUnsubscribed = nullptr;
+    QLabel* lblUnmatched = nullptr;
     QLabel* lblOther = nullptr;
     QTableWidget* grdReturns = nullptr;
 

@@ -34,8 +34,9 @@ bool confirmDiscard(QWidget* parent, const RichTextControl& editor,
 
 bool saveTemplate(QWidget* parent, RichTextControl& editor)
 {
-    const QString path = Dialogs::instance().saveFile(parent, QStringLiteral("Save As"), QString(),
-                                                      QStringLiteral("Mail Template (*.ttx)"));
+    const QString filter = QStringLiteral("Mail Template (*.ttx)");
+    const QString path = Dialogs::withFilterExtension(
+        Dialogs::instance().saveFile(parent, QStringLiteral("Save As"), QString(), filter), filter);
     if (path.isEmpty())
         return false;
     // Saving reports nothing: a file that cannot be written simply stays unwritten.

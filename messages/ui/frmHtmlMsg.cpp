@@ -434,8 +434,11 @@ void frmHtmlMsg::LoadHtmlFile()
 
 bool frmHtmlMsg::SaveHtmlMessage()
 {
-    const QString path =
-        Dialogs::instance().saveFile(this, QStringLiteral("Save As"), QString(), HtmlSaveFilter);
+    // A name typed without an extension is saved as an .html file, which the broadcast's
+    // message picker lists.
+    const QString path = Dialogs::withFilterExtension(
+        Dialogs::instance().saveFile(this, QStringLiteral("Save As"), QString(), HtmlSaveFilter),
+        HtmlSaveFilter);
     if (path.isEmpty())
         return false;
     // Saving reports nothing: a file that cannot be written simply stays unwritten.

@@ -180,8 +180,11 @@ void frmTextMsg::cmdInsert_Click()
 
 bool frmTextMsg::saveMessage()
 {
-    const QString path = Dialogs::instance().saveFile(this, QStringLiteral("Save As"), QString(),
-                                                      QStringLiteral("Text File (*.txt)"));
+    // A name typed without an extension is saved as a .txt file, which the broadcast's
+    // message picker lists.
+    const QString filter = QStringLiteral("Text File (*.txt)");
+    const QString path = Dialogs::withFilterExtension(
+        Dialogs::instance().saveFile(this, QStringLiteral("Save As"), QString(), filter), filter);
     if (path.isEmpty())
         return false;
     // Always from the first byte, even after a template was saved from this window.

@@ -2,8 +2,10 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace corvane {
 namespace {
@@ -90,7 +92,9 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parent, title, folder, filter);
+        QString chosen;
+        const QString path = QFileDialog::getSaveFileName(parent, title, folder, filter, &chosen);
+        return withFilterExtension(path, chosen.isEmpty() ? filter : chosen);
     }
 
     QString pickFolder(QWidget* parent, const QString& title, const QString& folder) override
@@ -138,6 +142,20 @@ void Dialogs::warning(QWidget* parent, const QString& text, const QString& title
 void Dialogs::critical(QWidget* parent, const QString& text, const QString& title)
 {
     instance().message(parent, text, title, Icon::Critical);
+}
+
+QString Dialogs::withFilterExtension(const QString& path, const QString& filter)
+{
+    static const QRegularExpression firstPattern(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = firstPattern.match(filter);
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || !match.hasMatch())
+        return path;
+    if (name.endsWith(QLatin1Char('.')))
+        return path + match.captured(1);
+    if (!QFileInfo(name).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + match.captured(1);
 }
 
 bool Dialogs::ask(QWidget* parent, const QString& text, const QString& title, bool defaultYes)

@@ -26,7 +26,8 @@ public:
     /// A file to open; "" when cancelled. filter in Qt's form ("Text files (*.txt)").
     virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) = 0;
-    /// A file to save to; "" when cancelled.
+    /// A file to save to; "" when cancelled. The program's own dialog adds the chosen filter's
+    /// extension to a name typed without one (see withFilterExtension).
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) = 0;
     /// A folder; "" when cancelled.
@@ -43,6 +44,10 @@ public:
     static void info(QWidget* parent, const QString& text, const QString& title = QString());
     static void warning(QWidget* parent, const QString& text, const QString& title = QString());
     static void critical(QWidget* parent, const QString& text, const QString& title = QString());
+    /// path with the extension of the filter's first pattern ("Text File (*.txt)": ".txt") when
+    /// its file name has none, so a file saved as "hello" is found again by the windows that
+    /// list files of that type; a name with any extension, "" and a filter without one stay.
+    static QString withFilterExtension(const QString& path, const QString& filter);
     /// A question with Yes and No; true for Yes.
     static bool ask(QWidget* parent, const QString& text, const QString& title = QString(),
                     bool defaultYes = true);

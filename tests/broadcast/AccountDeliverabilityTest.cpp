@@ -29,6 +29,7 @@ TEST_P(AccountDeliverabilityOnEngines, DefaultsStoredValuesAndRemoval)
     s.dkimSelector = "s1";
     s.dkimKeyFile = "/keys/dkim.pem";
     s.textAlternative = false;
+    s.returnPath = " bounce@shop.example ";
     AccountDeliverability::save("Office", s);
     AccountDeliverability::save("Office", s); // replaces, never adds a second row
     const Deliverability read = AccountDeliverability::read("OFFICE");
@@ -36,6 +37,7 @@ TEST_P(AccountDeliverabilityOnEngines, DefaultsStoredValuesAndRemoval)
     EXPECT_EQ(read.unsubscribeUrl, s.unsubscribeUrl);
     EXPECT_EQ(read.dkimKeyFile, s.dkimKeyFile);
     EXPECT_FALSE(read.textAlternative);
+    EXPECT_EQ(read.returnPath, "bounce@shop.example");
     EXPECT_TRUE(read.signs());
     EXPECT_EQ(BroadcastFixtures::db().scalar("SELECT count(*) FROM AccountDeliverability").toInt(),
               1);
@@ -50,6 +52,7 @@ TEST_P(AccountDeliverabilityOnEngines, SettingsCheckedForForm)
     {
         QString mailto, url, domain, selector, key;
         bool ok;
+        QString returnPath = {};
     };
     const Case cases[] = {
         {"", "", "", "", "", true},
@@ -65,6 +68,14 @@ TEST_P(AccountDeliverabilityOnEngines, SettingsCheckedForForm)
         {"", "https:// shop.example/u", "", "", "", false},
         {"", "", "shop.example", "", "/k.pem", false},
         {"", "", "", "", "/k.pem", false},
+        {"", "", "", "", "", true, "bounce@shop.example"},
+        {"", "", "", "", "", true, "bounces+news@shop.example"},
+        {"", "", "", "", "", true, QString(31, 'b') + "@shop.example"},
+        {"", "", "", "", "", false, QString(32, 'b') + "@shop.example"},
+        {"", "", "", "", "", false, "bounce"},
+        {"", "", "", "", "", false, "bounce+<<EmailAdd>>@shop.example"},
+        {"", "", "", "", "", false, "bounce me@shop.example"},
+        {"", "", "", "", "", false, "<bounce@shop.example>"},
     };
     for (const Case& c : cases) {
         Deliverability s;
@@ -73,8 +84,9 @@ TEST_P(AccountDeliverabilityOnEngines, SettingsCheckedForForm)
         s.dkimDomain = c.domain;
         s.dkimSelector = c.selector;
         s.dkimKeyFile = c.key;
+        s.returnPath = c.returnPath;
         EXPECT_EQ(AccountDeliverability::problem(s).isEmpty(), c.ok)
             << c.mailto.toStdString() << " " << c.url.toStdString() << " "
-            << AccountDeliverability::problem(s).toStdString();
+            << c.returnPath.toStdString() << " " << AccountDeliverability::problem(s).toStdString();
     }
 }

@@ -86,7 +86,7 @@ TEST_P(BroadcastCliOnEngines, AccountPasswordComesFromStdinAndIsStoredProtected)
     EXPECT_EQ(AccountService::accounts().size(), 1);
 }
 
-TEST_P(BroadcastCliOnEngines, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecked)
+TEST_P(BroadcastCliOnEngines, AccountUnsubscribeDkimAndReturnPathOptionsStoredAndChecked)
 {
     using corvane::test::DkimTestKeys::Kind;
     const QString key = TestHome::scratchFolder() + "/dkim.pem";
@@ -99,7 +99,8 @@ TEST_P(BroadcastCliOnEngines, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecke
         cli(QStringList{"account-create", "Shop"} + base +
             QStringList{"--unsubscribe-mailto", "leave@shop.example", "--unsubscribe-url",
                         "https://shop.example/u?e=<<EmailAdd>>", "--dkim-domain", "shop.example",
-                        "--dkim-selector", "s1", "--dkim-key", key});
+                        "--dkim-selector", "s1", "--dkim-key", key, "--return-path",
+                        "bounces@shop.example"});
     ASSERT_EQ(created.status, 0) << created.err.toStdString();
     const Deliverability stored = AccountDeliverability::read("shop");
     EXPECT_EQ(stored.unsubscribeMailto, "leave@shop.example");
@@ -108,6 +109,7 @@ TEST_P(BroadcastCliOnEngines, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecke
     EXPECT_EQ(stored.dkimSelector, "s1");
     EXPECT_EQ(stored.dkimKeyFile, key);
     EXPECT_TRUE(stored.textAlternative);
+    EXPECT_EQ(stored.returnPath, "bounces@shop.example");
 
     struct Refused
     {
@@ -126,6 +128,8 @@ TEST_P(BroadcastCliOnEngines, AccountUnsubscribeAndDkimOptionsStoredAndKeyChecke
          "none.pem"},
         {{"--unsubscribe-url", "http://shop.example/u"}, 1, "https://"},
         {{"--unsubscribe-mailto", "not an address"}, 1, "not an address"},
+        {{"--return-path", "bounces+<<EmailAdd>>@shop.example"}, 1, "return path"},
+        {{"--return-path", QString(40, 'b') + "@shop.example"}, 1, "too long"},
     };
     for (const Refused& r : refused) {
         const CliRun run = cli(QStringList{"account-create", "Other"} + base + r.options);

@@ -3,6 +3,7 @@
 #include "broadcast/EntryService.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
+#include "datastore/DatabaseSecret.h"
 #include "support/CliRunner.h"
 #include "support/PostgresTestServer.h"
 #include "support/TestData.h"
@@ -51,13 +52,14 @@ TEST(MigrateCli, ThereAndBackKeepsEveryTableAndMember)
     const QString friends = runCli({"members", "Friends"}).out;
     const QString many = runCli({"members", "Many"}).out;
     const QString entries = runCli({"entries", "Club"}).out;
+    const QByteArray secret = DatabaseSecret::tokenKey(Connections_DB::gConnection());
     const QString url = PostgresTestServer::instance().createDatabase();
 
     const CliRun to = runCli({"migrate", "--to", url});
     ASSERT_EQ(to.status, 0) << to.err.toStdString();
-    for (const char* line :
-         {"List_Names\t2\n", "Emails\t252\n", "broadGroup\t1\n", "mainBroadGroup\t2\n",
-          "DeliverAccount\t1\n", "SMTPoption\t1\n", "sendlist\t1\n", "proginfo\t1\n"}) {
+    for (const char* line : {"List_Names\t2\n", "Emails\t252\n", "broadGroup\t1\n",
+                             "mainBroadGroup\t2\n", "DeliverAccount\t1\n", "SMTPoption\t1\n",
+                             "sendlist\t1\n", "proginfo\t1\n", "DatabaseSecret\t1\n"}) {
         EXPECT_TRUE(to.out.contains(line)) << line << " in " << to.out.toStdString();
     }
     // The senders of a run under way belong to their own database.
@@ -67,6 +69,11 @@ TEST(MigrateCli, ThereAndBackKeepsEveryTableAndMember)
     EXPECT_EQ(runCli({"--database", url, "lists"}).out, lists);
     EXPECT_EQ(runCli({"--database", url, "members", "friends"}).out, friends);
     EXPECT_EQ(runCli({"--database", url, "entries", "Club"}).out, entries);
+    // The secret goes along, so the links of copies sent before keep working.
+    {
+        Database server(url);
+        EXPECT_EQ(DatabaseSecret::tokenKey(server), secret);
+    }
     // A database that holds data is never copied into.
     const CliRun again = runCli({"migrate", "--to", url});
     EXPECT_EQ(again.status, 1);

@@ -69,8 +69,8 @@ TEST(ReturnsCli, AccountCreateStoresTheReturnsMailboxWithTheSecondPasswordLine)
 TEST(ReturnsCli, BouncesPrintsEachReturnThenTheCountsAndADryRunChangesNothing)
 {
     ImapTestServer::Options options;
-    for (const char* name :
-         {"dsn-with-original.eml", "auto-reply.eml", "arf-complaint.eml", "delayed.eml"})
+    for (const char* name : {"dsn-with-original.eml", "auto-reply.eml", "arf-complaint.eml",
+                             "delayed.eml", "forged-report.eml"})
         options.messages << QStringLiteral(CORVANE_TEST_DATA_DIR "/returns/") + name;
     ImapTestServer server(options);
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
@@ -78,10 +78,18 @@ TEST(ReturnsCli, BouncesPrintsEachReturnThenTheCountsAndADryRunChangesNothing)
     ASSERT_EQ(runCli(accountWords("Shop", server.plainPort()), "smtp secret\nimap-secret\n").status,
               0);
 
+    corvane::test::TestData::group("Winter sale");
+    corvane::test::TestData::sent(
+        "Winter sale", "Customers", "news.txt",
+        {"gone@example.net", "complainer@yahoo.example", "slow@busy.example"});
+
     const QString expected = "Gone@Example.net\thard\t5.1.1\n"
                              "complainer@yahoo.example\tcomplaint\tabuse\n"
-                             "slow@busy.example\tsoft\t4.4.1\n"
-                             "hard: 1\nsoft: 1\ncomplaint: 1\nother: 1\n";
+                             "slow@busy.example\tdelayed\t4.4.1\n"
+                             "boss@bigcustomer.example\tunmatched\tno copy of this database was "
+                             "sent to it\n"
+                             "hard: 1\nsoft: 0\ndelayed: 1\ncomplaint: 1\nunsubscribed: 0\n"
+                             "unmatched: 1\nother: 1\n";
     const CliRun dry = runCli({"bounces", "Shop", "--dry-run"});
     ASSERT_EQ(dry.status, 0) << dry.err.toStdString();
     EXPECT_EQ(dry.out, expected);
@@ -92,7 +100,8 @@ TEST(ReturnsCli, BouncesPrintsEachReturnThenTheCountsAndADryRunChangesNothing)
     EXPECT_EQ(real.out, expected);
     EXPECT_EQ(SuppressionList::count(), 2);
 
-    EXPECT_EQ(runCli({"bounces", "Shop"}).out, "hard: 0\nsoft: 0\ncomplaint: 0\nother: 0\n");
+    EXPECT_EQ(runCli({"bounces", "Shop"}).out, "hard: 0\nsoft: 0\ndelayed: 0\ncomplaint: 0\n"
+                                               "unsubscribed: 0\nunmatched: 0\nother: 0\n");
     const CliRun unknown = runCli({"bounces", "Nobody"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_TRUE(unknown.err.contains("There is no delivery account 'Nobody'."));

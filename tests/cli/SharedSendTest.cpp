@@ -1,8 +1,9 @@
 // One broadcast entry sent by several corvane-cli processes at once: on PostgreSQL they share
-// its members, each sent exactly once, also when one of them is killed; on the SQLite file a
-// second sender of the same entry is refused.
+// its members, each sent exactly once, also when one of them is killed or frozen past its
+// lease; on the SQLite file a second sender of the same entry is refused.
 #include "support/SendFixture.h"
 
+#include "broadcast/SendingOptions.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "support/CliRunner.h"
@@ -18,6 +19,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,11 +79,11 @@ long long scalar(const QString& sql)
     return Connections_DB::gConnection().scalar(sql).toLongLong();
 }
 
-// Waits until the database shows the condition (another process's progress).
-bool waitUntil(const QString& sql)
+// Waits until done() holds (another process's progress).
+bool waitFor(const std::function<bool()>& done)
 {
     const QDeadlineTimer limit(60000);
-    while (scalar(sql) == 0) {
+    while (!done()) {
         if (limit.hasExpired())
             return false;
         QThread::msleep(50);
@@ -88,14 +91,27 @@ bool waitUntil(const QString& sql)
     return true;
 }
 
-// Every member got exactly one copy.
-void expectEachMemberOnce(const SmtpTestServer& server)
+// Waits until the database shows the condition.
+bool waitUntil(const QString& sql)
+{
+    return waitFor([&] { return scalar(sql) != 0; });
+}
+
+// The copies the server received, by recipient.
+QMap<QString, int> copiesOf(const SmtpTestServer& server)
 {
     QMap<QString, int> copies;
     for (const auto& message : server.messages()) {
         for (const QString& to : message.rcptTos)
             ++copies[to.toLower()];
     }
+    return copies;
+}
+
+// Every member got exactly one copy.
+void expectEachMemberOnce(const SmtpTestServer& server)
+{
+    const QMap<QString, int> copies = copiesOf(server);
     EXPECT_EQ(copies.size(), Members);
     int repeated = 0;
     for (auto it = copies.begin(); it != copies.end(); ++it) {
@@ -114,12 +130,43 @@ SmtpTestServer::Options holdingTheFirstMember()
     return options;
 }
 
-void makeBroadcast(int port, int members = Members)
+void makeBroadcast(int port, int members = Members, int timeoutSeconds = 0)
 {
     SendFixture::makeList("L", SendFixture::numbered(members));
     SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi <<FirstName>>"), port);
+    if (timeoutSeconds > 0) {
+        SendingOptions options = SendingOptionsService::read();
+        options.timeout = timeoutSeconds;
+        SendingOptionsService::save(options);
+    }
     Connections_DB::CloseDatabase();
 }
+
+// Stops the sender (SIGSTOP) at a moment when it has no transaction open. A sender frozen in
+// the middle of one would keep rows locked that the others skip, which is another matter than
+// a sender held up past its lease. False when the database never showed it settled.
+bool freezeOutsideTransactions(QProcess& sender)
+{
+    const QString others = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                          "current_database() AND pid <> pg_backend_pid() AND ");
+    for (;;) {
+        ::kill(pid_t(sender.processId()), SIGSTOP);
+        // A statement it had sent before the stop is finished by the server.
+        if (!waitFor([&] { return scalar(others + "state = 'active'") == 0; }))
+            return false;
+        if (scalar(others + "state LIKE 'idle in transaction%'") == 0)
+            return true;
+        ::kill(pid_t(sender.processId()), SIGCONT);
+    }
+}
+
+// Lets a frozen sender run again when the test ends, whatever happened meanwhile.
+struct Thaw
+{
+    QProcess& sender;
+    void now() const { ::kill(pid_t(sender.processId()), SIGCONT); }
+    ~Thaw() { now(); }
+};
 
 void expectTotals(long long sentBySenders)
 {
@@ -185,6 +232,52 @@ TEST_P(SharedSendOnPostgres, AKilledSendersMembersPassToTheOthersWhenItsLeaseRun
     }
     expectEachMemberOnce(server);
     expectTotals(sent);
+}
+
+// A sender frozen with a copy in flight, long past its lease, while another takes its members
+// over: once it runs again it lets its claimed members go before the next one goes out and
+// claims afresh. Only the copy in flight at the freeze may go twice, and TotalSent counts the
+// members recorded, each once.
+TEST_P(SharedSendOnPostgres, AFrozenSenderLetsItsMembersGoOnceItsLeaseHasRunOut)
+{
+    constexpr int Ten = 10;
+    // The server holds the frozen sender's first copy, and the other's copy to m5 until the
+    // frozen one runs again.
+    SmtpTestServer::Options options;
+    options.holdRcptOnce = {"m0@x.org", "m5@x.org"};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning());
+    // The copy in flight outlasts the freeze.
+    makeBroadcast(server.port(), Ten, 120);
+
+    auto frozen = startSender({"--lease", "2"});
+    ASSERT_TRUE(waitFor([&] { return server.heldRecipients() == QStringList{"m0@x.org"}; }));
+    ASSERT_TRUE(freezeOutsideTransactions(*frozen));
+    Thaw thaw{*frozen};
+    auto other = startSender();
+    ASSERT_TRUE(waitFor([&] { return server.heldRecipients().contains("m5@x.org"); }));
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), 5);
+
+    thaw.now();
+    server.releaseHeld();
+    const Finished first = finish(*frozen);
+    const Finished second = finish(*other);
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_TRUE(first.out.contains("This sender lost its lease")) << first.out.toStdString();
+    EXPECT_LE(first.out.count("went out after its claim had passed to another sender"), 1)
+        << first.out.toStdString();
+
+    // Only the copy in flight at the freeze (to m0) went twice.
+    const QMap<QString, int> copies = copiesOf(server);
+    EXPECT_EQ(copies.size(), Ten);
+    for (auto it = copies.begin(); it != copies.end(); ++it)
+        EXPECT_EQ(it.value(), it.key() == "m0@x.org" ? 2 : 1) << it.key().toStdString();
+    EXPECT_TRUE(first.out.contains("sent: 1\n")) << first.out.toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), Ten);
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message = 'm.txt'"), Ten);
+    EXPECT_EQ(scalar("SELECT count(*) FROM SendClaim"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM SendSender"), 0);
 }
 
 TEST_P(SharedSendOnPostgres, SendingAgainWaitsForTheOtherSenders)

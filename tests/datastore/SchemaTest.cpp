@@ -3,6 +3,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseLocation.h"
+#include "datastore/DatabaseSecret.h"
 #include "datastore/Statement.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
@@ -169,19 +170,88 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
 {
     Connections_DB::Execute("INSERT INTO DeliverAccount (BroadAccount) VALUES ('Kept')");
     Connections_DB::Execute("DROP TABLE AccountDeliverability");
+    Connections_DB::Execute("DROP TABLE Suppression");
     Connections_DB::Execute("PRAGMA user_version=1");
     Connections_DB::CloseDatabase();
 
     Connections_DB::OpenDatabase();
     Database& db = Connections_DB::gConnection();
     EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
-    EXPECT_EQ(columnsOf("Suppression"),
-              QStringList({"EmailAdd", "Reason", "Date", "Note", "BroadGroup", "MessageId"}));
+    EXPECT_EQ(columnsOf("Suppression"), QStringList({"EmailAdd", "Reason", "Date", "Note",
+                                                     "BroadGroup", "MessageId", "EmailKey"}));
     EXPECT_EQ(columnsOf("AccountDeliverability"),
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
-                           "DkimSelector", "DkimKeyFile", "TextAlternative"}));
+                           "DkimSelector", "DkimKeyFile", "TextAlternative", "ReturnPath"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
     EXPECT_EQ(columnsOf("DeliverAccount").size(), 8);
+}
+
+// A file of version 4 kept suppressed addresses unique only in ASCII letter case: opened, each
+// gets its case-folded key, and an address kept twice in two cases keeps its first entry.
+TEST(Schema, VersionFourFileKeysItsSuppressedAddresses)
+{
+    Connections_DB::OpenDatabase();
+    Database& db = Connections_DB::gConnection();
+    db.exec("DROP TABLE Suppression");
+    db.exec("CREATE TABLE Suppression (EmailAdd TEXT COLLATE NOCASE, Reason TEXT COLLATE "
+            "NOCASE, [Date] TEXT COLLATE NOCASE, Note LONGTEXT COLLATE NOCASE, BroadGroup TEXT "
+            "COLLATE NOCASE, MessageId TEXT COLLATE NOCASE)");
+    db.exec("CREATE UNIQUE INDEX ix_suppression ON Suppression(EmailAdd)");
+    for (const char* row : {"('jörg@example.de', 'unsubscribed')", "('Ann@example.com', 'manual')",
+                            "('JÖRG@example.de', 'complaint')"})
+        db.exec(QStringLiteral("INSERT INTO Suppression (EmailAdd, Reason) VALUES %1")
+                    .arg(QString::fromUtf8(row)));
+    db.exec("PRAGMA user_version=4");
+    Connections_DB::CloseDatabase();
+
+    Connections_DB::OpenDatabase();
+    Database& opened = Connections_DB::gConnection();
+    EXPECT_EQ(opened.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    Statement rows = opened.prepare("SELECT EmailAdd, EmailKey, Reason FROM Suppression ORDER BY "
+                                    "rowid");
+    QStringList kept;
+    while (rows.step())
+        kept << rows.text(0) + "|" + rows.text(1) + "|" + rows.text(2);
+    EXPECT_EQ(kept, QStringList({QString::fromUtf8("jörg@example.de|jörg@example.de|unsubscribed"),
+                                 "Ann@example.com|ann@example.com|manual"}));
+    EXPECT_THROW(opened.exec("INSERT INTO Suppression (EmailAdd, EmailKey) VALUES ('x', "
+                             "'ann@example.com')"),
+                 Error);
+}
+
+// A database gets its secret when it is made, or when a version that knows of it first opens
+// it; the secret stays with the database and no two databases share one.
+TEST_P(SchemaOnEngines, EachDatabaseHasASecretOfItsOwnThatStays)
+{
+    Database& db = Connections_DB::gConnection();
+    const QByteArray secret = DatabaseSecret::tokenKey(db);
+    EXPECT_EQ(secret.size(), 32);
+    Connections_DB::CloseDatabase();
+    EXPECT_EQ(DatabaseSecret::tokenKey(Connections_DB::gConnection()), secret);
+
+    const QString other = test::useEngine(GetParam());
+    if (!onPostgres()) {
+        for (const char* ending : {"", "-wal", "-shm"})
+            QFile::remove(other + QLatin1String(ending));
+    }
+    EXPECT_NE(DatabaseSecret::tokenKey(Connections_DB::gConnection()), secret);
+}
+
+TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
+{
+    Connections_DB::Execute("INSERT INTO AccountDeliverability (BroadAccount) VALUES ('Kept')");
+    Connections_DB::Execute("DROP TABLE DatabaseSecret");
+    Connections_DB::Execute("DROP TABLE CopyToken");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    Connections_DB::Execute("PRAGMA user_version=5");
+    Connections_DB::CloseDatabase();
+
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    EXPECT_EQ(DatabaseSecret::tokenKey(db).size(), 32);
+    EXPECT_EQ(columnsOf("CopyToken"), QStringList({"CopyKey", "EmailAdd", "BroadGroup"}));
+    EXPECT_EQ(columnsOf("AccountDeliverability").last(), "ReturnPath");
+    EXPECT_EQ(db.scalar("SELECT BroadAccount FROM AccountDeliverability").toString(), "Kept");
 }
 
 // corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a

@@ -1,7 +1,11 @@
 #include "datastore/SuppressionList.h"
 #include "core/Error.h"
+#include "datastore/CaseFold.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Statement.h"
+#include "support/DatabaseEngines.h"
 #include "support/ScratchFiles.h"
 
 #include <QObject>
@@ -113,4 +117,80 @@ TEST(SuppressionList, ChangesAreAnnouncedOnlyWhenSomethingChanged)
     SuppressionList::remove({"nobody@example.com"});
     SuppressionList::remove({"ann@example.com"});
     EXPECT_EQ(announced, 2);
+}
+
+// Letter case is ignored in every script, on both engines, as Unicode's default case folding
+// has it: a capital sharp s is a sharp s, a final sigma a sigma; the Turkish dotless i and
+// dotted capital I keep keys of their own ("I" folds to "i").
+class SuppressionOnEngines : public test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(SuppressionOnEngines);
+
+TEST_P(SuppressionOnEngines, AddressesCompareWithoutRegardToCaseInEveryScript)
+{
+    struct Case
+    {
+        const char* script;
+        const char* suppressed;
+        const char* member;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Latin", "Ann@Example.com", "aNN@example.COM", true},
+        {"German", "jörg@example.de", "JÖRG@example.de", true},
+        {"German capital sharp s", "straße@example.de", "STRAẞE@example.de", true},
+        {"German ss", "weiß@example.de", "WEISS@example.de", false},
+        {"Greek final sigma", "σωκράτης@example.gr", "ΣΩΚΡΆΤΗΣ@example.gr", true},
+        {"Greek accents kept", "σωκρατης@example.gr", "ΣΩΚΡΆΤΗΣ@example.gr", false},
+        {"Cyrillic", "борис@example.ru", "БОРИС@Example.RU", true},
+        {"Cyrillic yo", "Ёлка@example.ru", "ёЛКА@example.ru", true},
+        {"Turkish dotless i", "ılgaz@example.tr", "ILGAZ@example.tr", false},
+        {"Turkish dotted capital I", "İstanbul@example.tr", "istanbul@example.tr", false},
+        {"Turkish dotless i, capital", "ılık@example.tr", "ıLıK@example.tr", true},
+        {"Deseret", "\U00010428\U00010429@example.org", "\U00010400\U00010401@example.org", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const QString suppressed = QString::fromUtf8(c.suppressed);
+        const QString member = QString::fromUtf8(c.member);
+        ASSERT_TRUE(SuppressionList::add(
+            Suppression{suppressed, SuppressionReason::Manual, {}, {}, {}, {}}));
+        EXPECT_EQ(SuppressionList::contains(member), c.same);
+        EXPECT_EQ(SuppressionList::foldedAddresses().contains(CaseFold::key(member)), c.same);
+        // The SQL function gives the same key as the program, so a query over members finds
+        // the suppressed address through the key's index.
+        Statement query = Connections_DB::gConnection().prepare(
+            "SELECT count(*) FROM Suppression WHERE EmailKey=FoldCase(?)");
+        query.bindText(1, member);
+        ASSERT_TRUE(query.step());
+        EXPECT_EQ(query.integer(0), c.same ? 1 : 0);
+        // The same address in another case is no second entry; it removes the first.
+        EXPECT_EQ(
+            SuppressionList::add(Suppression{member, SuppressionReason::Complaint, {}, {}, {}, {}}),
+            !c.same);
+        EXPECT_EQ(SuppressionList::remove({member}), 1);
+        EXPECT_EQ(SuppressionList::contains(suppressed), !c.same);
+        SuppressionList::remove({suppressed});
+        EXPECT_EQ(SuppressionList::count(), 0);
+    }
+}
+
+// FoldCase in SQL and the program's key agree on every character that folds, so PostgreSQL's
+// translation table is the program's folding, character for character.
+TEST_P(SuppressionOnEngines, SqlFoldingIsTheProgramsForEveryCharacter)
+{
+    QString everyCapital;
+    for (char32_t c = 0x41; c <= QChar::LastValidCodePoint; ++c) {
+        if (!QChar::isSurrogate(c) && QChar::toCaseFolded(c) != c)
+            everyCapital += QString::fromUcs4(&c, 1);
+    }
+    ASSERT_GT(everyCapital.size(), 1400);
+    Statement query = Connections_DB::gConnection().prepare("SELECT FoldCase(?), FoldCase(?)");
+    query.bindText(1, everyCapital);
+    query.bindText(2, QStringLiteral("Plain ASCII @ Example.COM"));
+    ASSERT_TRUE(query.step());
+    EXPECT_EQ(query.text(0), CaseFold::key(everyCapital));
+    EXPECT_EQ(query.text(1), "plain ascii @ example.com");
+    EXPECT_NE(CaseFold::key(everyCapital), everyCapital);
 }

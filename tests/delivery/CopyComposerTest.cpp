@@ -1,15 +1,19 @@
-// Each member's copy of an entry: the checks before a run, the unsubscribe token, and the
-// entry's attachments whatever line ends they were stored with.
+// Each member's copy of an entry: the checks before a run, the unsubscribe token, the copy's
+// signed tokens in its envelope sender and unsubscribe addresses, members' values in a mailto
+// address, and the entry's attachments whatever line ends they were stored with.
 #include "MimeParts.h"
 
+#include "broadcast/CopyTokens.h"
 #include "core/Error.h"
 #include "delivery/CopyComposer.h"
+#include "delivery/ListUnsubscribe.h"
 #include "delivery/MessageMerge.h"
 #include "delivery/MimeMessage.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +116,79 @@ TEST(CopyComposerTest, UnsubscribeTokenNeedsAnAddressAndGivesTheMembersOne)
     AccountDeliverability::save("Office", settings);
     CopyComposer wrong(entryFor(message), office());
     EXPECT_THROW(wrong.checkBeforeRun("plain"), Error);
+}
+
+// Addresses without merge fields carry the copy's token; the envelope sender is the return
+// path with its token; the copy is recorded, so that both tokens name it.
+TEST(CopyComposerTest, CopiesCarryTheirSignedTokens)
+{
+    Deliverability settings;
+    settings.unsubscribeMailto = "leave@club.example?subject=Leave";
+    settings.unsubscribeUrl = "https://club.example/u";
+    settings.returnPath = "bounce@club.example";
+    AccountDeliverability::save("Office", settings);
+    const QString message = scratchFile("m.txt", "x");
+    CopyComposer composer(entryFor(message), office());
+    composer.checkBeforeRun("Bye: <<Unsubscribe>>");
+
+    CopyTokens tokens;
+    const QString unsubscribe = tokens.token("ann@x.org", "Club", TokenKind::Unsubscribe);
+    const QString returnPath = tokens.token("ann@x.org", "Club", TokenKind::ReturnPath);
+    EXPECT_FALSE(tokens.check(unsubscribe, TokenKind::Unsubscribe));
+    EXPECT_EQ(composer.mergeBody("Bye: <<Unsubscribe>>", ann(), false),
+              "Bye: https://club.example/u/" + unsubscribe);
+    const MimeMessage copy = composer.compose(ann(), message, true);
+    EXPECT_EQ(copy.envelopeSender(), "bounce+" + returnPath + "@club.example");
+    EXPECT_EQ(copy.senderAddress(), "news@club.example");
+    QByteArray raw;
+    ASSERT_EQ(copy.render(raw), 0);
+    EXPECT_EQ(parseMail(raw).top.header("list-unsubscribe"), "<mailto:leave+" +
+                                                                 unsubscribe.toLatin1() +
+                                                                 "@club.example?subject=Leave>, "
+                                                                 "<https://club.example/u/" +
+                                                                 unsubscribe.toLatin1() + ">");
+    EXPECT_EQ(tokens.check(unsubscribe, TokenKind::Unsubscribe)->address, "ann@x.org");
+    EXPECT_EQ(tokens.check(returnPath, TokenKind::ReturnPath)->group, "Club");
+}
+
+// Members' values in a mailto: address give one valid address, whatever they hold; in a web
+// address and a mailto: query they are percent-encoded; a token goes where no merge field is.
+TEST(ListUnsubscribeTest, MergedAndTokenedAddressesStayOneValidAddress)
+{
+    struct Case
+    {
+        const char* mailto;
+        const char* https;
+        const char* member;
+        const char* token;
+        const char* wantMailto;
+        const char* wantHttps;
+    };
+    const Case cases[] = {
+        {"leave+<<EmailAdd>>@shop.example", "", "a@example.com", "",
+         "mailto:leave+a%3Dexample.com@shop.example", ""},
+        {"mailto:leave+<<EmailAdd>>@shop.example?subject=<<EmailAdd>>", "", "o'neil+x@y.org", "",
+         "mailto:leave+o'neil+x%3Dy.org@shop.example?subject=o%27neil%2Bx%40y.org", ""},
+        {"leave-<<EmailAdd>>@shop.example", "", "\"a b\"@y.org", "",
+         "mailto:leave-%2522a%2520b%2522%3Dy.org@shop.example", ""},
+        {"leave@shop.example", "https://shop.example/u/?list=1#top", "a@example.com", "tok",
+         "mailto:leave+tok@shop.example", "https://shop.example/u/tok?list=1#top"},
+        {"mailto:leave@shop.example?subject=Leave", "https://shop.example", "a@example.com", "tok",
+         "mailto:leave+tok@shop.example?subject=Leave", "https://shop.example/tok"},
+        {"leave@shop.example", "https://shop.example/u?e=<<EmailAdd>>", "a@example.com", "tok",
+         "mailto:leave+tok@shop.example", "https://shop.example/u?e=a%40example.com"},
+    };
+    for (const Case& c : cases) {
+        MemberFields member;
+        member.set(0, QString::fromUtf8(c.member));
+        const ListUnsubscribe::Addresses got =
+            ListUnsubscribe::forMember(c.mailto, c.https, member, c.token);
+        EXPECT_EQ(got.mailto.toStdString(), c.wantMailto) << c.mailto;
+        EXPECT_EQ(got.https.toStdString(), c.wantHttps) << c.https;
+        // The mailto: URL decodes to one address with one @.
+        const QString address =
+            QUrl::fromPercentEncoding(got.mailto.mid(7).section(QLatin1Char('?'), 0, 0).toUtf8());
+        EXPECT_EQ(address.count(QLatin1Char('@')), 1) << address.toStdString();
+        EXPECT_FALSE(address.contains(QLatin1Char(' '))) << address.toStdString();
+    }
 }

@@ -1,10 +1,12 @@
 // A broadcast sent through the real SMTP test server: each received copy carries its picture
-// as a related part referred to by cid:, its member's unsubscribe addresses, and a DKIM
+// as a related part referred to by cid:, its member's unsubscribe addresses (the mailto address
+// with the copy's token), the return path with its token as envelope sender, and a DKIM
 // signature that python3-dkim accepts; a missing picture or an unreadable key stops the run
 // before the first member.
 #include "MimeParts.h"
 
 #include "broadcast/AccountDeliverability.h"
+#include "broadcast/CopyTokens.h"
 #include "delivery/DkimSigner.h"
 #include "support/CliRunner.h"
 #include "support/DkimTestKeys.h"
@@ -68,6 +70,7 @@ Broadcast prepare(int port)
     b.settings.dkimDomain = QStringLiteral("club.example");
     b.settings.dkimSelector = QStringLiteral("s2026");
     b.settings.dkimKeyFile = b.keyFile;
+    b.settings.returnPath = QStringLiteral("bounce@club.example");
     AccountDeliverability::save(QStringLiteral("Office"), b.settings);
     return b;
 }
@@ -89,7 +92,13 @@ TEST(DeliverabilitySendTest, ReceivedCopiesCarryPictureUnsubscribeAndValidSignat
     const QStringList encoded = {QStringLiteral("ann%40x.org"),
                                  QStringLiteral("bob%2Bnews%40x.org")};
     const QStringList names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
+    const QStringList addresses = {QStringLiteral("ann@x.org"), QStringLiteral("bob+news@x.org")};
+    CopyTokens tokens;
     for (int i = 0; i < 2; ++i) {
+        const QString unsubscribe = tokens.token(addresses[i], "Club", TokenKind::Unsubscribe);
+        const QString returnPath = tokens.token(addresses[i], "Club", TokenKind::ReturnPath);
+        EXPECT_EQ(received[i].mailFrom, "bounce+" + returnPath + "@club.example");
+        EXPECT_EQ(tokens.check(returnPath, TokenKind::ReturnPath)->address, addresses[i]);
         const QByteArray& data = received[i].data;
         const ParsedMail mail = parseMail(data);
         const QByteArray url = "https://club.example/u?e=" + encoded[i].toLatin1();
@@ -119,7 +128,7 @@ TEST(DeliverabilitySendTest, ReceivedCopiesCarryPictureUnsubscribeAndValidSignat
                 .arg(names[i], QString::fromLatin1(url)));
 
         EXPECT_EQ(mail.top.header("list-unsubscribe"),
-                  "<mailto:leave@club.example>, <" + url + ">");
+                  "<mailto:leave+" + unsubscribe.toLatin1() + "@club.example>, <" + url + ">");
         EXPECT_EQ(mail.top.header("list-unsubscribe-post"), "List-Unsubscribe=One-Click");
 
         const QString file = scratchFile(QStringLiteral("received%1.eml").arg(i), data);

@@ -93,12 +93,12 @@ TEST(MergedCopies, CopiesOfAnEndedProcessAreRemoved)
     ASSERT_TRUE(ended.waitForFinished(10000));
     const QString mine = MergedCopies::write("x", true);
     const QString orphan =
-        QFileInfo(mine).absolutePath() + QString("/copy-%1-AbCdEfGh.txt").arg(endedPid);
+        QFileInfo(mine).absolutePath() + QString("/corvane-copy-%1-AbCdEfGh.txt").arg(endedPid);
     QFile file(orphan);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const QString parentCopy =
-        QFileInfo(mine).absolutePath() + QString("/copy-%1-AbCdEfGh.txt").arg(getppid());
+        QFileInfo(mine).absolutePath() + QString("/corvane-copy-%1-AbCdEfGh.txt").arg(getppid());
     QFile parent(parentCopy);
     ASSERT_TRUE(parent.open(QIODevice::WriteOnly));
     parent.close();
@@ -107,4 +107,47 @@ TEST(MergedCopies, CopiesOfAnEndedProcessAreRemoved)
     EXPECT_FALSE(QFile::exists(orphan));
     EXPECT_TRUE(QFile::exists(mine));
     EXPECT_TRUE(QFile::exists(parentCopy));
+}
+
+// The temp folder is the user's too: whatever is not named exactly as a copy stays, however old
+// it is and whichever process id its name seems to carry.
+TEST(MergedCopies, ClearingLeavesEveryOtherFileAlone)
+{
+    QProcess ended;
+    ended.start("/bin/cat");
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const QString gone = QString::number(ended.processId());
+    ended.closeWriteChannel();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+
+    const QString folder = QFileInfo(MergedCopies::write("x", true)).absolutePath();
+    struct Case
+    {
+        QString name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"notes.txt", false},
+        {"report.html", false},
+        {"draft.htm", false},
+        {"copy-" + gone + "-AbCdEfGh.txt", false},
+        {"copy-2024-holidays.txt", false},
+        {"corvane-copy-" + gone + "-AbCdEfGh.txt.bak", false},
+        {"corvane-copy-" + gone + "-AbCdEfG.txt", false},
+        {"corvane-copy-" + gone + "-AbCd-fGh.html", false},
+        {"corvane-copy-x" + gone + "-AbCdEfGh.txt", false},
+        {"my-corvane-copy-" + gone + "-AbCdEfGh.txt", false},
+        {"corvane-copy-" + gone + "-AbCdEfGh.txt", true},
+        {"corvane-copy-" + gone + "-0123zZzZ.html", true},
+    };
+    for (const Case& c : cases) {
+        QFile file(folder + "/" + c.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name.toStdString();
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+    }
+    MergedCopies::removeLeftovers();
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(folder + "/" + c.name), !c.removed) << c.name.toStdString();
 }

@@ -3,6 +3,8 @@
 #include "delivery/Preflight.h"
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "delivery/DkimSigner.h"
 #include "support/DkimTestKeys.h"
 #include "support/DnsTestServer.h"
@@ -43,6 +45,7 @@ struct Domain
     bool signs = true;
     bool textAlternative = true;
     QString unsubscribeUrl = QStringLiteral("https://club.example/leave/<<EmailAdd>>");
+    QString returnPath;
     QString messageName = QStringLiteral("m.html");
     QString message = GoodHtml;
     QList<SendFixture::Member> members = {{"ann@club.example", "Ann", "Lee", ""}};
@@ -136,6 +139,10 @@ const QList<Case>& cases()
                             "club.example. 60 IN A 192.0.2.7");
          },
          {{"mx", PreflightLevel::Ok, "no MX record; mail to it goes to its address 192.0.2.7"}}},
+        {"ReturnPathDomainReceivesNoMail",
+         [](Domain& s) { s.returnPath = "bounce@returns.club.example"; },
+         {{"mx", PreflightLevel::Fail, "returns.club.example has neither an MX nor an address"},
+          {"size", PreflightLevel::Ok, ""}}},
         {"NoMxNoAddress",
          [](Domain& s) {
              s.zone.remove(QStringLiteral("club.example. 60 IN MX 10 mx.club.example.\n"));
@@ -235,6 +242,7 @@ TEST_P(PreflightCases, FindsWhatAProviderWould)
     Deliverability settings;
     settings.unsubscribeUrl = setup.unsubscribeUrl;
     settings.textAlternative = setup.textAlternative;
+    settings.returnPath = setup.returnPath;
     if (setup.signs) {
         settings.dkimDomain = setup.dkimDomain;
         settings.dkimSelector = "sel";
@@ -245,6 +253,10 @@ TEST_P(PreflightCases, FindsWhatAProviderWould)
     PreflightOptions options;
     options.dnsTimeoutMs = setup.silentDns ? 500 : 5000;
     const QList<PreflightFinding> findings = Preflight::run(entry, options);
+
+    // Nothing is recorded: not even the tokens a copy with a return path carries.
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM CopyToken").toInt(), 0);
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM sendlist").toInt(), 0);
 
     QStringList checks;
     for (const PreflightFinding& finding : findings)

@@ -42,8 +42,14 @@ const Case cases[] = {
      "1765703561000.aa00bb11cc22.2624297d74ac@shop.example"},
     {"plain-550.eml", "nobody@isp.example", ReturnKind::Hard, "5.1.1",
      "1765703562000.112233445566.2624297d74ac@shop.example"},
-    {"delayed.eml", "slow@busy.example", ReturnKind::Soft, "4.4.1",
+    {"delayed.eml", "slow@busy.example", ReturnKind::Delayed, "4.4.1",
      "1765703563000.fedcba987654.2624297d74ac@shop.example"},
+    {"expired.eml", "slow@busy.example", ReturnKind::Soft, "4.4.7",
+     "1765703563000.fedcba987654.2624297d74ac@shop.example"},
+    {"forged-report.eml", "boss@bigcustomer.example", ReturnKind::Hard, "5.1.1",
+     "1765703569000.deadbeef0000.2624297d74ac@shop.example"},
+    {"poisoned.eml", "victim x@example.com", ReturnKind::Hard, "5.1.1",
+     "1765703569001.deadbeef0001.2624297d74ac@shop.example"},
     {"auto-reply.eml", "", ReturnKind::Hard, "", ""},
 };
 
@@ -96,6 +102,46 @@ TEST(ReturnClassifier, ReadsEveryRecipientOfAReport)
     EXPECT_EQ(result.addresses[1].address, "b@x.example");
     EXPECT_EQ(result.addresses[1].kind, ReturnKind::Soft);
     EXPECT_TRUE(result.originalMessageId.isEmpty());
+}
+
+// Tokens are taken from anywhere in a return (the return path it came back to, the quoted
+// copy's headers and links, encoded or not); a request to leave carries its token in the
+// address it was sent to or in its subject.
+TEST(ReturnClassifier, FindsTheTokensOfAMessage)
+{
+    const QString a = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", b = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+                  c = "cccccccccccccccccccccccccccccccc";
+    const QByteArray quoted = "List-Unsubscribe: <https://shop.example/u/" + c.toLatin1() +
+                              ">\r\nMessage-ID: <1.2.2624297d74ac@shop.example>\r\n\r\nHi\r\n";
+    const QByteArray bounce =
+        "From: MAILER-DAEMON@mx.example\r\nTo: bounce+" + a.toUpper().toLatin1() +
+        "@shop.example\r\nContent-Type: multipart/report; report-type=delivery-status; "
+        "boundary=b\r\n\r\n--b\r\nContent-Type: message/delivery-status\r\n\r\n"
+        "Final-Recipient: rfc822; ann@x.example\r\nAction: failed\r\nStatus: 5.1.1\r\n"
+        "\r\n--b\r\nContent-Type: message/rfc822\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+        quoted.toBase64() + "\r\n--b--\r\n";
+    const ClassifiedReturn result = ReturnClassifier::classify(bounce);
+    EXPECT_EQ(result.tokens, QStringList({a, c}));
+    EXPECT_EQ(result.requestTokens, QStringList({a}));
+    EXPECT_EQ(result.originalMessageId, "1.2.2624297d74ac@shop.example");
+
+    const QByteArray request = "From: Bob <bob@x.example>\r\nTo: leave+" + b.toLatin1() +
+                               "@shop.example\r\nSubject: unsubscribe\r\n\r\nPlease.\r\n";
+    const ClassifiedReturn asked = ReturnClassifier::classify(request);
+    EXPECT_FALSE(asked.isReturn());
+    EXPECT_EQ(asked.requestTokens, QStringList({b}));
+}
+
+// A mail system's return that names no address still is one: the token of the return path
+// it came back to tells whom it is about.
+TEST(ReturnClassifier, APlainReturnWithoutAnAddressKeepsItsCode)
+{
+    const QByteArray mail = "From: MAILER-DAEMON@mx.example\nReturn-Path: <>\nSubject: failed\n\n"
+                            "The remote server said: 550 5.7.1 Message rejected\n";
+    const ClassifiedReturn result = ReturnClassifier::classify(mail);
+    ASSERT_EQ(result.addresses.size(), 1);
+    EXPECT_TRUE(result.addresses[0].address.isEmpty());
+    EXPECT_EQ(result.addresses[0].status, "5.7.1");
 }
 
 // A person writing about an error code is not a mail system returning a message.

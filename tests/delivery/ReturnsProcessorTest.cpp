@@ -56,6 +56,12 @@ protected:
                           QStringLiteral("kept@example.org")});
         TestData::listOf(QStringLiteral("Partners"), {QStringLiteral("gone@example.net")});
         TestData::storedAccount(Account);
+        // The copies the fixtures' returns answer, as the broadcast recorded them.
+        TestData::sent(
+            QStringLiteral("Winter sale"), QStringLiteral("Customers"), QStringLiteral("news.txt"),
+            {QStringLiteral("gone@example.net"), QStringLiteral("slow@busy.example"),
+             QStringLiteral("kept@example.org"), QStringLiteral("moved.away@contoso.example"),
+             QStringLiteral("nobody@isp.example"), QStringLiteral("complainer@yahoo.example")});
     }
 
     std::unique_ptr<ImapTestServer> start(const QStringList& names,
@@ -134,11 +140,13 @@ TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAr
     const ReturnsReport report = ReturnsProcessor::run(Account);
 
     EXPECT_EQ(report.hard, 3);
-    EXPECT_EQ(report.soft, 1);
+    EXPECT_EQ(report.soft, 0);
+    EXPECT_EQ(report.delayed, 1);
     EXPECT_EQ(report.complaint, 1);
+    EXPECT_EQ(report.unmatched, 0);
     EXPECT_EQ(report.other, 1);
     expectSixReturnsApplied();
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+    EXPECT_EQ(softBounces("slow@busy.example"), 0); // a delay is not a bounce
 
     const auto gone = suppressionOf("gone@example.net");
     ASSERT_TRUE(gone);
@@ -164,12 +172,16 @@ TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAr
     EXPECT_EQ(seenCount(inbox), 5);
     EXPECT_TRUE(autoReplyUnread(inbox));
 
-    // A second run finds nothing new.
-    const ReturnsReport again = ReturnsProcessor::run(Account);
+    // A second run finds nothing new and does not fetch the message that is not a return.
+    ReturnsRunOptions counting;
+    long long toFetch = -1;
+    counting.progress.start = [&](long long count) { toFetch = count; };
+    const ReturnsReport again = ReturnsProcessor::run(Account, counting);
     EXPECT_TRUE(again.lines.isEmpty());
     EXPECT_EQ(again.other, 0);
+    EXPECT_EQ(toFetch, 0);
     EXPECT_EQ(SuppressionList::count(), 4);
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
+    EXPECT_EQ(softBounces("slow@busy.example"), 0);
     EXPECT_TRUE(autoReplyUnread(server->stored()));
     EXPECT_EQ(gConnection().scalar(returnsOfGone).toLongLong(), 1);
 }
@@ -227,15 +239,14 @@ TEST_F(ReturnsProcessorTest, ACrashBetweenCommitAndMarkNeitherLosesNorRepeatsARe
     EXPECT_THROW(ReturnsProcessor::run(Account, crashing), Error);
     // The first batch is committed, the mailbox not yet told.
     EXPECT_TRUE(SuppressionList::contains("gone@example.net"));
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
     EXPECT_EQ(seenCount(server->stored()), 0);
 
     ReturnsRunOptions later;
     later.batchSize = 2;
     const ReturnsReport report = ReturnsProcessor::run(Account, later);
-    EXPECT_EQ(report.hard + report.soft + report.complaint, 3); // the four of the later batches
+    EXPECT_EQ(report.hard + report.complaint, 3); // the returns of the later batches
+    EXPECT_EQ(report.delayed, 1); // listed again: it changed nothing the first time either
     expectSixReturnsApplied();
-    EXPECT_EQ(softBounces("slow@busy.example"), 1);
     EXPECT_EQ(seenCount(server->stored()), 5);
     EXPECT_TRUE(autoReplyUnread(server->stored()));
 }
@@ -259,7 +270,7 @@ TEST_F(ReturnsProcessorTest, ADryRunChangesNeitherTheDatabaseNorTheMailbox)
 
 TEST_F(ReturnsProcessorTest, TheThirdSoftBounceWithinThirtyDaysSuppresses)
 {
-    auto server = start({"delayed.eml"});
+    auto server = start({"expired.eml"});
     setMailbox(*server, server->plainPort());
     for (int day : {20, 3}) {
         gConnection().exec(
@@ -384,6 +395,43 @@ TEST(ImapConnection, NoLoginInTheClearToANonLoopbackName)
     EXPECT_FALSE(lines.contains("IMAP-SECRET"));
     ::kill(pid_t(server.processId()), SIGTERM);
     server.waitForFinished(5000);
+}
+
+// A server that announces a message too large to hold or sends a line without end ends the
+// session at once with a clear error: nothing is buffered until the memory runs out, and
+// nothing waits for the bytes that would follow.
+TEST(ImapConnection, AServerThatSendsTooMuchEndsTheSession)
+{
+    const struct
+    {
+        const char* misbehaviour;
+        const char* message;
+    } cases[] = {
+        {"huge-literal", "announced a message of 99999999999 bytes, more than the 64 MB"},
+        {"long-line", "sent a line longer than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        QProcess server;
+        server.start("/usr/bin/python3", {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
+                                          QDir(TestHome::scratchFolder()).filePath("imap.log"),
+                                          "--misbehave", c.misbehaviour});
+        ASSERT_TRUE(server.waitForReadyRead(20000));
+        ImapSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = server.readLine().trimmed().toInt();
+        settings.user = "returns";
+        settings.password = "imap-secret";
+        try {
+            ImapConnection imap(settings);
+            imap.select("INBOX");
+            ADD_FAILURE() << c.misbehaviour << ": no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.description().contains(c.message)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains("the session was ended"));
+        }
+        ::kill(pid_t(server.processId()), SIGTERM);
+        server.waitForFinished(5000);
+    }
 }
 
 } // namespace

@@ -270,9 +270,11 @@ TEST(SendEngine, ContinueSendsOnlyToAddressesNotYetRecorded)
     EXPECT_EQ(engine.sentTotal(), "1");
     EXPECT_EQ(engine.balance(), 3);
     runToEnd(engine);
-    // b is recorded already; the repeated a is sent once.
+    // b is recorded already; the repeated a is sent once. Sent counts the addresses that
+    // received the message (b before, a and d now), not the last place reached in the list.
     EXPECT_EQ(recipients(*server), QStringList({"a@x.org", "d@x.org"}));
-    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.html'"), "4");
+    EXPECT_EQ(engine.sentTotal(), "3");
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.html'"), "3");
     EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "3");
 }
 

@@ -1,5 +1,6 @@
 // Two senders of one entry on a team database (PostgreSQL), side by side in one program: a
-// sender whose members another holds waits for them, and its figures are the totals of both.
+// sender whose members another holds waits for them, and its figures are the totals of both; a
+// sender whose lease ran out leaves its members to the one that took them over.
 #include "support/SendFixture.h"
 
 #include "FakeTransport.h"
@@ -51,8 +52,9 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
 
     for (int k = 1; k <= 4; ++k) {
         serverA->live->answer(0);
-        if (k < 4)
+        if (k < 4) {
             ASSERT_TRUE(waitForEvents([&] { return serverA->sent.size() == k + 1; }));
+        }
     }
     ASSERT_TRUE(waitForEvents([&] { return a.canStart() && b.canStart(); }));
     EXPECT_EQ(a.state(), SendState::Completed);
@@ -63,5 +65,50 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
     EXPECT_EQ(Connections_DB::gConnection()
                   .scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'")
                   .toString(),
+              "4");
+}
+
+// A's lease runs out while its first copy is with the server, and B takes A's members over.
+// A's copy in flight is recorded (without counting, B holds the member); A sends none of the
+// other members it had claimed, joins again and waits for B.
+TEST_P(SharedRun, ASenderWhoseLeaseRanOutLeavesItsMembersToTheOneThatTookThemOver)
+{
+    SendFixture::makeList("L", SendFixture::numbered(4));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    auto serverA = std::make_shared<Script>();
+    auto serverB = std::make_shared<Script>();
+    serverA->holdSends = serverB->holdSends = true;
+    SendEngine a(key, SendMode::Continue, FakeTransport::factory(serverA));
+    SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB));
+    a.setLeaseSeconds(1); // renewed every third of a second
+    QStringList logA;
+    QObject::connect(&a, &SendEngine::logLine, [&](const QString& line) { logA << line; });
+    a.load();
+    b.load();
+
+    a.start();
+    ASSERT_TRUE(waitForEvents([&] { return serverA->sent.size() == 1; }));
+    // A is held up past its lease (as if its clock had jumped): B starts and takes over.
+    Database& db = Connections_DB::gConnection();
+    db.exec("UPDATE SendSender SET LeasedUntil = 1");
+    db.exec("UPDATE SendClaim SET LeasedUntil = 1");
+    b.start();
+    ASSERT_TRUE(waitForEvents([&] { return serverB->sent.size() == 1; }));
+    ASSERT_TRUE(waitForEvents([&] { return logA.join('\n').contains("lost its lease"); }));
+
+    serverA->live->answer(0);
+    for (int k = 1; k <= 4; ++k) {
+        ASSERT_TRUE(waitForEvents([&] { return serverB->sent.size() == k; }));
+        serverB->live->answer(0);
+    }
+    ASSERT_TRUE(waitForEvents([&] { return a.canStart() && b.canStart(); }));
+    EXPECT_EQ(a.state(), SendState::Completed);
+    EXPECT_EQ(b.state(), SendState::Completed);
+    ASSERT_EQ(serverA->sent.size(), 1) << logA.join('\n').toStdString();
+    EXPECT_EQ(serverA->sent[0].to, "m0@x.org");
+    EXPECT_EQ(logA.filter("went out after its claim had passed to another sender").size(), 1);
+    EXPECT_EQ(serverB->sent.size(), 4);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sendlist").toLongLong(), 4);
+    EXPECT_EQ(db.scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'").toString(),
               "4");
 }

@@ -23,9 +23,9 @@ QString shown(const std::optional<QString>& line)
 TEST(SmtpResultTest, ConnectLogLinesAsShown)
 {
     const std::pair<int, const char*> cases[] = {
-        {3, "3 The process has run out of memory, please clear any applicationsthat may be "
+        {3, "3 The process has run out of memory, please clear any applications that may be "
             "running and try again."},
-        {5, "5 Error initiating the conversation with the mail server.Please ensure that you "
+        {5, "5 Error initiating the conversation with the mail server. Please ensure that you "
             "had entered the correct domain."},
         {9, "9 Error connecting to the SMTP mail server."},
         {15, "15 No mail server was specified, please make sure you have a valid delivery "
@@ -59,7 +59,7 @@ TEST(SmtpResultTest, SendLogLinesAsShown)
                            "that may be running and try again.")},
         {4, QStringLiteral("4 An error has occurred due to a problem with the message body or "
                            "attachments.")},
-        {7, QStringLiteral("7 The from address was not formatted correctly orwas rejected by "
+        {7, QStringLiteral("7 The from address was not formatted correctly or was rejected by "
                            "the SMTP mail server")},
         {8, QStringLiteral("8 An error was reported in response to a recipient address.")},
         {10, QStringLiteral("10") + readError},
@@ -157,13 +157,24 @@ TEST(SmtpLogLinesTest, KeepsThirtyNewestAndTheFirstLine)
     EXPECT_EQ(log.lastRemovedIndex(), 30);
 }
 
-TEST(SmtpLogLinesTest, RemovesLineBreakPairsOnly)
+// Parts joined at a CR LF pair are separated by exactly one space, so two sentences never run
+// together; a lone LF is no joint.
+TEST(SmtpLogLinesTest, JoinsLineBreakPairsWithOneSpace)
 {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\r\nb\r\n", "a b"},        {"server.\r\nPlease", "server. Please"},
+        {"file. \r\nIf", "file. If"}, {"that \r\n they", "that  they"},
+        {"a\r\n\r\nb", "a b"},        {"\r\nb", "b"},
+        {"no break", "no break"},
+    };
+    for (const auto& [text, line] : cases)
+        EXPECT_EQ(SmtpLogLines::oneLine(QString::fromUtf8(text)), QString::fromUtf8(line)) << text;
+
     SmtpLogLines log;
-    EXPECT_EQ(log.AddLogLine(QStringLiteral("a\r\nb\r\n")), QStringLiteral("ab"));
+    EXPECT_EQ(log.AddLogLine(QStringLiteral("a\r\nb\r\n")), QStringLiteral("a b"));
     EXPECT_EQ(log.AddLogLine(QStringLiteral("a\nb")), QStringLiteral("a\nb"));
     EXPECT_EQ(log.lastRemovedIndex(), -1);
-    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("a\nb"), QStringLiteral("ab")}));
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("a\nb"), QStringLiteral("a b")}));
 }
 
 TEST(SmtpSecurityTest, LoginInClearOnlyToLoopback)

@@ -18,8 +18,10 @@ Options:
   --refuse-sender ADDR            answer MAIL FROM:<ADDR> with 550 (repeatable)
   --tempfail-once ADDR            answer the first RCPT TO:<ADDR> with 451, later ones as usual
                                   (repeatable, case-blind)
-  --hold-rcpt-once ADDR           never answer the first RCPT TO:<ADDR>, later ones as usual
-                                  (the sender waits in the middle of that message; repeatable)
+  --hold-rcpt-once ADDR           hold the first RCPT TO:<ADDR> unanswered, later ones as usual
+                                  (the sender waits in the middle of that message; repeatable);
+                                  while it is held, held/ADDR exists in --store, and SIGUSR1
+                                  answers every recipient held at that moment
   --drop-in-data ADDR             the first time the data of a message to ADDR arrives, drop the
                                   connection instead of answering (the message is not kept)
   --hold-after N                  keep every message, but after the Nth never answer the end
@@ -28,12 +30,15 @@ Options:
   --delay SECONDS
   --listen ADDRESS                the address to listen on (default 127.0.0.1)
   --size-limit BYTES              the largest message taken, offered as SIZE in the EHLO reply
+  --port N                        the port to listen on (default 0: a free one); a test that
+                                  restarts the server mid-run gives the old server's port
 """
 
 import argparse
 import asyncio
 import json
 import os
+import signal
 import ssl
 import subprocess
 import sys
@@ -96,6 +101,22 @@ class Handler:
         self.drop_in_data = {a.lower() for a in args.drop_in_data}
         self.hold_after = args.hold_after
         self.store = store
+        self.released = asyncio.Event()
+
+    def release_held(self):
+        """Answers the recipients held now; later holds wait for the next release."""
+        self.released.set()
+        self.released = asyncio.Event()
+
+    async def hold(self, address):
+        folder = os.path.join(self.store.folder, "held")
+        os.makedirs(folder, exist_ok=True)
+        marker = os.path.join(folder, address.lower())
+        open(marker, "w").close()
+        try:
+            await self.released.wait()
+        finally:
+            os.remove(marker)
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
         if address.lower() in self.refuse_sender:
@@ -112,7 +133,7 @@ class Handler:
             return "451 4.3.0 Try again later"
         if address.lower() in self.hold_rcpt_once:
             self.hold_rcpt_once.discard(address.lower())
-            await asyncio.Event().wait()  # never answered
+            await self.hold(address)  # answered only when released
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -209,8 +230,9 @@ async def serve(args):
         return FixtureSMTP(handler, args.delay_at, args.delay, **kwargs)
 
     loop = asyncio.get_running_loop()
+    loop.add_signal_handler(signal.SIGUSR1, handler.release_held)
     server = await loop.create_server(
-        factory, host=args.listen, port=0,
+        factory, host=args.listen, port=args.port,
         ssl=context if args.security == "tls" else None)
     port = server.sockets[0].getsockname()[1]
     print(port, flush=True)
@@ -237,6 +259,7 @@ def main():
     parser.add_argument("--delay", type=float, default=0.0)
     parser.add_argument("--listen", default="127.0.0.1")
     parser.add_argument("--size-limit", type=int, default=0)
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     if args.security != "plain" and not args.tls_dir:
         args.tls_dir = os.path.join(args.store, "tls")

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace corvane::test {
 namespace {
 
@@ -59,6 +61,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--listen") << o.listenAddress;
     if (o.sizeLimit > 0)
         args << QStringLiteral("--size-limit") << QString::number(o.sizeLimit);
+    if (o.port > 0)
+        args << QStringLiteral("--port") << QString::number(o.port);
     if (!o.delayAt.isEmpty())
         args << QStringLiteral("--delay-at") << o.delayAt << QStringLiteral("--delay")
              << QString::number(o.delaySeconds);
@@ -152,6 +156,17 @@ QList<SmtpTestServer::Received> SmtpTestServer::messages() const
         list << r;
     }
     return list;
+}
+
+QStringList SmtpTestServer::heldRecipients() const
+{
+    return QDir(m_folder + QStringLiteral("/held")).entryList(QDir::Files, QDir::Name);
+}
+
+void SmtpTestServer::releaseHeld() const
+{
+    if (m_process->processId() > 0)
+        ::kill(pid_t(m_process->processId()), SIGUSR1);
 }
 
 int SmtpTestServer::closedPort()

@@ -30,13 +30,14 @@ public:
         QStringList refuseSenders;    // answered with 550
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA
-        QStringList holdRcptOnce;     // the first RCPT for each is never answered
+        QStringList holdRcptOnce;     // the first RCPT for each waits for releaseHeld()
         int holdAfter = -1;           // messages after this many are kept but never answered
         QString delayAt;              // "greeting", "ehlo", "mail", "rcpt" or "data"
         double delaySeconds = 0;
         QString folder;        // default: a new folder in TestHome::scratchFolder()
         QString listenAddress; // default 127.0.0.1
         int sizeLimit = 0;     // the SIZE offered (0: aiosmtpd's own)
+        int port = 0;          // 0: a free port; else this one (a server restarted where it was)
     };
 
     /// One message as the server received it.
@@ -73,6 +74,11 @@ public:
 
     /// The messages received so far, in order.
     QList<Received> messages() const;
+
+    /// The recipients (holdRcptOnce, lower case) whose RCPT the server holds unanswered now.
+    QStringList heldRecipients() const;
+    /// Answers every recipient held now; a hold that begins later waits for the next release.
+    void releaseHeld() const;
 
     /// A port on 127.0.0.1 where nothing listens (for connection-refused tests).
     static int closedPort();

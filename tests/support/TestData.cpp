@@ -123,4 +123,26 @@ BroadcastEntry entry(const QString& group, const QString& list, const QString& f
     return e;
 }
 
+void sent(const QString& group, const QString& list, const QString& message,
+          const QStringList& addresses)
+{
+    Database& db = database();
+    Statement entries = db.prepare(QStringLiteral(
+        "SELECT count(*) FROM mainBroadGroup WHERE BroadGroup=? AND [List]=? AND Message=?"));
+    entries.bindText(1, group).bindText(2, list).bindText(3, message);
+    if (entries.step() && entries.integer(0) == 0) {
+        Statement entry = db.prepare(QStringLiteral(
+            "INSERT INTO mainBroadGroup (BroadGroup, [List], Message) VALUES (?, ?, ?)"));
+        entry.bindText(1, group).bindText(2, list).bindText(3, message).exec();
+    }
+    Statement record = db.prepare(
+        QStringLiteral("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, "
+                       "lastupdated, status) VALUES (?, ?, ?, ?, 'Dec 14 2026 09:12:40', '1')"));
+    for (const QString& address : addresses) {
+        record.reset();
+        record.bindText(1, group).bindText(2, list).bindText(3, message).bindText(4, address);
+        record.exec();
+    }
+}
+
 } // namespace corvane::test::TestData

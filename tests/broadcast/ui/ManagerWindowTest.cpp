@@ -345,3 +345,43 @@ TEST_P(ManagerWindowBesideAnotherProgram, ChoosingTheGroupAgainShowsTheOtherProg
     EXPECT_EQ(manager->cellText(2, 2), "Zeta");
     delete manager.data();
 }
+
+// "Send this message" on an entry that every member received already asks first, naming when
+// it went out and to how many; No sends nothing, Yes sends it from the first member again. An
+// entry never sent goes without a question.
+TEST_F(ManagerWindow, SendingAnEntrySentToEveryoneAsksFirst)
+{
+    BroadcastFixtures::db().exec(
+        "UPDATE mainBroadGroup SET [Date]='05/01/2024 10:15:00' WHERE Message='full.txt'");
+    int sends = 0;
+    WindowRoutes::instance().openSendWindow = [&sends](QWidget*) { ++sends; };
+    ScriptedDialogs& dialogs = ScriptedDialogs::get();
+    const QString question = "This message was already sent on 05/01/2024 10:15:00 and received "
+                             "by 12 members of the list Zeta.\r\nSend it again to every member "
+                             "of the list?";
+
+    const std::pair<Dialogs::Answer, int> answers[] = {{Dialogs::Answer::No, 0},
+                                                       {Dialogs::Answer::Yes, 1}};
+    for (const auto& [answer, opened] : answers) {
+        dialogs.clear();
+        SessionState::instance().gMode.clear();
+        manager->rightClickCell(rowOf("Zeta", "full.txt"), 3, QPoint());
+        manager->mnuMsg->hide();
+        ASSERT_TRUE(manager->mnuSend->isEnabled());
+        dialogs.answer(answer);
+        manager->mnuSend->trigger();
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown()[0].text, question);
+        EXPECT_EQ(dialogs.shown()[0].title, "Send this message");
+        EXPECT_EQ(dialogs.shown()[0].buttons, Dialogs::Buttons::YesNo);
+        EXPECT_EQ(sends, opened);
+        EXPECT_EQ(SessionState::instance().gMode, opened ? "sendmsg" : "");
+    }
+
+    dialogs.clear();
+    manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
+    manager->mnuMsg->hide();
+    manager->mnuSend->trigger();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(sends, 2);
+}

@@ -94,6 +94,15 @@ TEST_F(ReturnsWindows, TheWizardChecksTheDkimKeyWhenChosenAndStoresBothPages)
               "Moving processed returns needs a folder to move them to.");
     EXPECT_FALSE(AccountService::exists("Shop"));
     w->txtMoveFolder->setText("Processed");
+    // A return path that is not a plain address shows the returns page with the reason.
+    w->txtReturnPath->setText("bounce me@shop.example");
+    click(w->cmdBack6);
+    click(w->cmdOK);
+    EXPECT_EQ(w->page(), 6);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The return path 'bounce me@shop.example' is not an e-mail address.");
+    EXPECT_FALSE(AccountService::exists("Shop"));
+    w->txtReturnPath->setText("bounces@shop.example");
     click(w->cmdBack6);
     click(w->cmdOK);
     ASSERT_TRUE(AccountService::exists("Shop"));
@@ -101,6 +110,7 @@ TEST_F(ReturnsWindows, TheWizardChecksTheDkimKeyWhenChosenAndStoresBothPages)
     const Deliverability stored = AccountDeliverability::read("Shop");
     EXPECT_EQ(stored.unsubscribeUrl, "https://shop.example/u?e=<<EmailAdd>>");
     EXPECT_EQ(stored.dkimKeyFile, key);
+    EXPECT_EQ(stored.returnPath, "bounces@shop.example");
     const auto mailbox = ReturnsMailbox::read("Shop");
     ASSERT_TRUE(mailbox);
     EXPECT_EQ(mailbox->server, "imap.shop.example");
@@ -122,6 +132,8 @@ TEST_F(ReturnsWindows, TheReturnsWindowShowsCountsAndAddressesWithTheirLists)
     server.trustCertificate();
     TestData::group("Winter sale");
     TestData::listOf("Customers", {"gone@example.net", "nobody@isp.example"});
+    TestData::sent("Winter sale", "Customers", "news.txt",
+                   {"gone@example.net", "nobody@isp.example", "complainer@yahoo.example"});
     TestData::storedAccount("Shop");
     TestData::storedAccount("No mailbox");
     ReturnsMailboxSettings settings;
@@ -138,8 +150,10 @@ TEST_F(ReturnsWindows, TheReturnsWindowShowsCountsAndAddressesWithTheirLists)
     click(window->cmdProcess);
 
     EXPECT_EQ(window->lblHard->text(), "2");
-    EXPECT_EQ(window->lblSoft->text(), "1");
+    EXPECT_EQ(window->lblSoft->text(), "0");
+    EXPECT_EQ(window->lblDelayed->text(), "1");
     EXPECT_EQ(window->lblComplaint->text(), "1");
+    EXPECT_EQ(window->lblUnmatched->text(), "0");
     EXPECT_EQ(window->lblOther->text(), "1");
     ASSERT_EQ(window->grdReturns->rowCount(), 4);
     EXPECT_EQ(window->grdReturns->item(0, 0)->text(), "Gone@Example.net");

@@ -2,6 +2,7 @@
 #include "support/SendFixture.h"
 
 #include "broadcast/SendingPolicy.h"
+#include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -366,4 +368,41 @@ TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
         received << message.rcptTos;
     received.sort();
     EXPECT_EQ(received, QStringList({"m0@x.org", "m2@x.org", "m4@x.org"}));
+}
+
+// Six members, one suppressed: five copies reach the server, and Sent says five, in the window
+// and in the broadcast manager's record of the entry; the skipped member is counted apart and
+// remains in the balance.
+TEST(BroadcastStatusWindow, SentCountsOnlyTheCopiesTheServerAccepted)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(6));
+    SuppressionList::add(QStringList{"m2@x.org"}, SuppressionReason::Unsubscribed);
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    chooseEntry(key);
+    SessionState::instance().gMode = "sendmsg";
+    {
+        frmBroadStatus window;
+        window.show();
+        QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntilIdle(window));
+        EXPECT_EQ(window.engine()->state(), SendState::Completed);
+        EXPECT_EQ(server.messages().size(), 5);
+        EXPECT_EQ(child<QLineEdit>(&window, "txtSentTotal")->text(), "5");
+        EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "1");
+        EXPECT_EQ(child<QLineEdit>(&window, "txtBalTotal")->text(), "1");
+        QTest::mouseClick(child<QPushButton>(&window, "cmdExit"), Qt::LeftButton);
+    }
+    frmBroadMgr manager;
+    manager.show();
+    ASSERT_TRUE(manager.showGroup(key.group));
+    manager.LoadEntries();
+    QString recorded = "<no row>";
+    for (int row = 1; row <= manager.itGrid1->rowCount(); ++row) {
+        if (manager.cellText(row, 3) == key.message)
+            recorded = manager.cellText(row, 6);
+    }
+    EXPECT_EQ(recorded, "5");
 }

@@ -627,3 +627,20 @@ TEST_F(HtmlEditorTest, RightClickShowsTheEditMenuRefreshed)
     EXPECT_EQ(undo, "Undo Input");
     EXPECT_FALSE(cutEnabled);
 }
+
+// A name typed without an extension is saved as an .html file; .htm and others stay as typed.
+TEST_F(HtmlEditorTest, SaveAddsTheHtmlExtensionWhenNoneIsTyped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"hello", "hello.html"},
+        {"page.htm", "page.htm"},
+        {"page.html", "page.html"},
+    };
+    QTest::keyClicks(editor, "Hi");
+    for (const auto& [typed, saved] : cases) {
+        dialogs().choosePath(scratchPath(typed));
+        window->cmdSave->click();
+        EXPECT_TRUE(readBytes(scratchPath(saved)).contains("Hi")) << typed;
+    }
+    EXPECT_FALSE(QFile::exists(scratchPath("hello")));
+}

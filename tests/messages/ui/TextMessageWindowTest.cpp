@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -409,4 +410,34 @@ TEST(MessageWindowPictures, DrawTheirControlsInFull)
         if (!folder.isEmpty())
             picture.save(folder + QLatin1Char('/') + QString::fromLatin1(name) + ".png");
     }
+}
+
+// A name typed without an extension in the Save As dialog is saved with the filter's (.txt),
+// so the broadcast's message picker lists the file; a name with an extension is kept as typed.
+TEST_F(TextEditorTest, SaveAddsTheTextExtensionWhenNoneIsTyped)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"hello", "hello.txt"},
+        {"letter.", "letter.txt"},
+        {"news.txt", "news.txt"},
+        {"notes.md", "notes.md"},
+        {"dotted.name/plain", "dotted.name/plain.txt"},
+    };
+    QDir().mkpath(scratchPath(QStringLiteral("dotted.name")));
+    editor->setText(QStringLiteral("Dear <<FirstName>>"));
+    for (const Case& c : cases) {
+        dialogs().choosePath(scratchPath(QString::fromUtf8(c.typed)));
+        window->cmdSave->click();
+        EXPECT_EQ(readBytes(scratchPath(QString::fromUtf8(c.saved))),
+                  QByteArray("Dear <<FirstName>>"))
+            << c.typed;
+    }
+    EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("hello"))));
+    EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("dotted.name/plain"))));
+    EXPECT_TRUE(dialogs().shown().isEmpty());
 }

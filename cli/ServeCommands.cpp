@@ -1,0 +1,75 @@
+// The web endpoint for recipients: one-click unsubscribe links answered until SIGTERM.
+#include "cli/CliCommand.h"
+#include "core/Error.h"
+#include "datastore/Connections_DB.h"
+#include "delivery/WebEndpointServer.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace corvane::cli {
+namespace {
+
+int stopWriter = -1; // the self-pipe's end the signal handler writes to
+
+void onStopSignal(int)
+{
+    const char byte = 's';
+    [[maybe_unused]] const ssize_t written = ::write(stopWriter, &byte, 1);
+}
+
+// SIGTERM and SIGINT end the run: the handler only writes to a pipe that the server's loop
+// watches, so the server stops between requests and closes what it holds.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw Error(ErrorCode::InvalidArgument, QStringLiteral("Cannot wait for signals."));
+        stopWriter = m_pipe[1];
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGTERM, SIGINT})
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~StopSignals()
+    {
+        for (const int signal : {SIGTERM, SIGINT})
+            ::signal(signal, SIG_DFL);
+        stopWriter = -1;
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+    }
+    int descriptor() const { return m_pipe[0]; }
+
+private:
+    int m_pipe[2] = {-1, -1};
+};
+
+int serve(Context& context)
+{
+    const Arguments args(context.words, {QStringLiteral("listen")}, {});
+    const QString listen = args.value(QStringLiteral("listen"));
+    if (listen.isEmpty() || !args.positional().isEmpty())
+        throw UsageError{QStringLiteral("serve needs --listen ADDRESS:PORT")};
+    Connections_DB::OpenDatabase();
+    const StopSignals stop;
+    WebEndpointServer server(listen, [&context](const QString& line) {
+        context.out << line << '\n';
+        context.out.flush();
+    });
+    context.out << "Listening on " << server.url() << '\n';
+    context.out.flush();
+    server.run(stop.descriptor());
+    context.out << "Stopped.\n";
+    return 0;
+}
+
+const Registration serveCommand(QStringLiteral("serve"),
+                                QStringLiteral("serve --listen ADDRESS:PORT"), serve);
+
+} // namespace
+} // namespace corvane::cli

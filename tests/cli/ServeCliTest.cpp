@@ -1,0 +1,269 @@
+// corvane-cli serve: the one-click unsubscribe endpoint, run as the program runs it and asked
+// by a real HTTP client (Qt's) on 127.0.0.1, on both engines: the page a GET shows and whose
+// button unsubscribes, POSTs with good, forged, cut and foreign tokens, bodies of the wrong
+// form or size, oversized headers, a log without tokens, and SIGTERM.
+#include "broadcast/CopyTokens.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/SuppressionList.h"
+#include "support/DatabaseEngines.h"
+#include "support/EventWait.h"
+#include "support/TestData.h"
+#include "support/TestHome.h"
+
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString Group = QStringLiteral("Club");
+
+// corvane-cli serve on a free port of 127.0.0.1, stopped with SIGTERM.
+class Server
+{
+public:
+    Server()
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(CORVANE_CLI_PATH),
+                        {"--home", TestHome::appFolder(), "serve", "--listen", "127.0.0.1:0"});
+        m_process.waitForStarted(10000);
+        waitForEvents([this] { return m_process.canReadLine() || !isRunning(); }, 20000);
+        const QString first = QString::fromUtf8(m_process.readLine()).trimmed();
+        m_output += first + '\n';
+        static const QRegularExpression where(QStringLiteral("^Listening on (http://\\S+)$"));
+        m_url = where.match(first).captured(1);
+    }
+    ~Server()
+    {
+        if (isRunning()) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    QString url() const { return m_url; }
+    /// Sends SIGTERM; the exit status, -1 when it did not end by itself.
+    int stop()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(20000))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    QString output()
+    {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output;
+    }
+
+private:
+    QProcess m_process;
+    QString m_url;
+    QString m_output;
+};
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+};
+
+Answer ask(QNetworkAccessManager& web, const QString& method, const QString& url,
+           const QByteArray& body = {},
+           const QByteArray& type = "application/x-www-form-urlencoded")
+{
+    QNetworkRequest request{QUrl(url)};
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    QNetworkReply* reply = web.sendCustomRequest(request, method.toLatin1(), body);
+    waitForEvents([reply] { return reply->isFinished(); }, 20000);
+    Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                  reply->readAll()};
+    reply->deleteLater();
+    return answer;
+}
+
+std::optional<Suppression> suppressionOf(const QString& address)
+{
+    for (const Suppression& s : SuppressionList::all()) {
+        if (s.address.compare(address, Qt::CaseInsensitive) == 0)
+            return s;
+    }
+    return std::nullopt;
+}
+
+// What a raw connection gets back for bytes written as they are: the status line, or "" when
+// the server closed the connection without one.
+QByteArray rawStatusLine(const QString& url, const QByteArray& bytes)
+{
+    const QUrl parsed(url);
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(parsed.port()));
+    if (!socket.waitForConnected(10000))
+        return "no connection";
+    socket.write(bytes);
+    waitForEvents([&] {
+        return socket.canReadLine() || socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    return socket.readLine().trimmed();
+}
+
+class ServeOnEngines : public EngineTest
+{
+protected:
+    // A database of its own, on the same engine.
+    void useAnotherDatabase()
+    {
+        const QString location = useEngine(GetParam());
+        if (!onPostgres()) {
+            for (const char* ending : {"", "-wal", "-shm"})
+                QFile::remove(location + QLatin1String(ending));
+        }
+    }
+};
+CORVANE_ON_BOTH_ENGINES(ServeOnEngines);
+
+} // namespace
+
+TEST_P(ServeOnEngines, OnlyAGenuineOneClickPostOfTheLinkUnsubscribes)
+{
+    // A token of another database, for the same member and group.
+    QString foreign;
+    {
+        TestData::group(Group);
+        CopyTokens other;
+        other.record("ann@example.org", Group);
+        foreign = other.token("ann@example.org", Group, TokenKind::Unsubscribe);
+    }
+    useAnotherDatabase();
+    TestData::group(Group);
+    CopyTokens tokens;
+    for (const char* member : {"ann@example.org", "bob@example.org"})
+        tokens.record(member, Group);
+    const QString ann = tokens.token("ann@example.org", Group, TokenKind::Unsubscribe);
+    const QString bob = tokens.token("bob@example.org", Group, TokenKind::Unsubscribe);
+    QString forged = ann;
+    forged[10] = forged[10] == 'q' ? 'r' : 'q';
+    const QString returnPath = tokens.token("ann@example.org", Group, TokenKind::ReturnPath);
+    ASSERT_NE(foreign, ann);
+
+    Server server;
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
+    ASSERT_FALSE(server.url().isEmpty()) << server.output().toStdString();
+    const QString base = server.url() + "/u/";
+    QNetworkAccessManager web;
+
+    const QByteArray oneClick = "List-Unsubscribe=One-Click";
+    struct Case
+    {
+        const char* name;
+        QString method;
+        QString token;
+        QByteArray body;
+        int status;
+    };
+    const Case refused[] = {
+        {"forged", "POST", forged, oneClick, 404},
+        {"cut", "POST", ann.left(31), oneClick, 404},
+        {"another database's", "POST", foreign, oneClick, 404},
+        {"a return path's", "POST", returnPath, oneClick, 404},
+        {"empty body", "POST", ann, {}, 400},
+        {"other body", "POST", ann, "List-Unsubscribe=Later", 400},
+        {"oversized body", "POST", ann, oneClick + "&x=" + QByteArray(8000, 'x'), 413},
+        {"other method", "DELETE", ann, {}, 405},
+        {"forged GET", "GET", forged, {}, 404},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(ask(web, c.method, base + c.token, c.body).status, c.status) << c.name;
+        EXPECT_EQ(SuppressionList::count(), 0) << c.name;
+    }
+    // Headers beyond what a client needs are refused before they reach the page.
+    const QByteArray longHeaders =
+        "POST /u/" + ann.toLatin1() +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Filler: " + QByteArray(20000, 'x') +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 26\r\n\r\n" +
+        oneClick;
+    EXPECT_TRUE(rawStatusLine(server.url(), longHeaders).startsWith("HTTP/1.1 431 "));
+    // A body without a length is cut off once it is too long.
+    const QByteArray chunked = "POST /u/" + ann.toLatin1() +
+                               " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\n\r\n"
+                               "1a\r\n" +
+                               oneClick + "\r\n2000\r\n" + QByteArray(0x2000, 'x') +
+                               "\r\n0\r\n\r\n";
+    EXPECT_EQ(rawStatusLine(server.url(), chunked), "");
+    EXPECT_EQ(SuppressionList::count(), 0);
+
+    // The page a link scanner fetches changes nothing; its button makes the one-click POST.
+    const Answer page = ask(web, "GET", base + ann);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(SuppressionList::count(), 0);
+    static const QRegularExpression form(
+        QStringLiteral("<form method=\"post\"><input type=\"hidden\" name=\"([^\"]+)\" "
+                       "value=\"([^\"]+)\">"));
+    const QRegularExpressionMatch fields = form.match(QString::fromUtf8(page.body));
+    ASSERT_TRUE(fields.hasMatch()) << page.body.constData();
+    const QByteArray posted = fields.captured(1).toUtf8() + '=' + fields.captured(2).toUtf8();
+    EXPECT_EQ(ask(web, "POST", base + ann, posted).status, 200);
+    const auto gone = suppressionOf("ann@example.org");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->reason, SuppressionReason::Unsubscribed);
+    EXPECT_EQ(gone->group, Group);
+    EXPECT_EQ(ask(web, "POST", base + ann.toUpper(), oneClick).status, 200); // once is enough
+    EXPECT_EQ(SuppressionList::count(), 1);
+
+    // The other form a mail provider may post: multipart/form-data.
+    QHttpMultiPart multipart(QHttpMultiPart::FormDataType);
+    QHttpPart field;
+    field.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    QStringLiteral("form-data; name=\"List-Unsubscribe\""));
+    field.setBody("One-Click");
+    multipart.append(field);
+    QNetworkRequest request{QUrl(base + bob)};
+    QNetworkReply* reply = web.post(request, &multipart);
+    waitForEvents([reply] { return reply->isFinished(); }, 20000);
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    delete reply;
+    EXPECT_TRUE(SuppressionList::contains("bob@example.org"));
+
+    // SIGTERM ends the server cleanly; its log has a line per request and no token.
+    EXPECT_EQ(server.stop(), 0);
+    const QString log = server.output();
+    EXPECT_TRUE(log.endsWith("Stopped.\n")) << log.toStdString();
+    for (const QString& token : {ann, bob, forged, foreign, returnPath, ann.left(31)})
+        EXPECT_FALSE(log.contains(token, Qt::CaseInsensitive)) << log.toStdString();
+    EXPECT_GE(log.count(QStringLiteral(" POST /u/[token ")), 11) << log.toStdString();
+    EXPECT_TRUE(log.contains(" 200 unsubscribed")) << log.toStdString();
+}
+
+TEST(ServeCli, WrongUsageAndAnAddressThatIsNone)
+{
+    Connections_DB::CloseDatabase();
+    for (const QStringList& words :
+         {QStringList{"serve"}, QStringList{"serve", "--listen"}, QStringList{"serve", "x"}}) {
+        QProcess cli;
+        cli.start(QStringLiteral(CORVANE_CLI_PATH),
+                  QStringList{"--home", TestHome::appFolder()} + words);
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        EXPECT_EQ(cli.exitCode(), 2) << words.join(' ').toStdString();
+    }
+    QProcess cli;
+    cli.start(QStringLiteral(CORVANE_CLI_PATH),
+              {"--home", TestHome::appFolder(), "serve", "--listen", "shop.example:80"});
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(cli.readAllStandardError().contains("is not an address and port to listen on"));
+}

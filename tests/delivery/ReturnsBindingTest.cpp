@@ -1,0 +1,230 @@
+// What comes back is applied only when it answers a copy this database sent: one returns
+// mailbox (a real Dovecot) holding forged reports, a poisoned address before a genuine bounce,
+// delay notices and an expired message, an address named three times, returns bound by the
+// copy's token with nothing quoted, a mailed request to leave and a forged one; each finding
+// is checked against a table. A finding the suppression list refuses never blocks the rest,
+// on either engine.
+#include "broadcast/CopyTokens.h"
+#include "broadcast/ReturnsMailbox.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/SuppressionList.h"
+#include "delivery/ReturnsProcessor.h"
+#include "support/DatabaseEngines.h"
+#include "support/ImapTestServer.h"
+#include "support/TestData.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString Account = QStringLiteral("Shop");
+const QString Group = QStringLiteral("Winter sale");
+const QString Mark = QStringLiteral("2624297d74ac"); // BroadcastTag of "Winter sale"
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(CORVANE_TEST_DATA_DIR "/returns/") + name;
+}
+
+QString scratchMessage(const QString& name, const QString& text)
+{
+    const QString path = QDir(TestHome::scratchFolder()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    return path;
+}
+
+struct Recipient
+{
+    QString address;
+    QString action;
+    QString status;
+};
+
+// A delivery status notification from a mail system to `to`, about the recipients, quoting
+// the copy's headers when quotedId is given.
+QString report(const QString& to, const QList<Recipient>& recipients,
+               const QString& quotedId = QString())
+{
+    QString text = QStringLiteral("Return-Path: <>\nFrom: Mail Delivery System "
+                                  "<MAILER-DAEMON@mx.example>\nTo: %1\nSubject: Undelivered\n"
+                                  "Message-ID: <%2@mx.example>\nMIME-Version: 1.0\n"
+                                  "Content-Type: multipart/report; report-type=delivery-status; "
+                                  "boundary=b\n\n--b\nContent-Type: message/delivery-status\n\n"
+                                  "Reporting-MTA: dns; mx.example\n")
+                       .arg(to, QString::number(qHash(to + recipients.first().address)));
+    for (const Recipient& r : recipients)
+        text += QStringLiteral("\nFinal-Recipient: rfc822; %1\nAction: %2\nStatus: %3\n")
+                    .arg(r.address, r.action, r.status);
+    if (!quotedId.isEmpty())
+        text += QStringLiteral("\n--b\nContent-Type: text/rfc822-headers\n\nFrom: Shop News "
+                               "<news@shop.example>\nMessage-ID: <%1>\n")
+                    .arg(quotedId);
+    return text + QStringLiteral("\n--b--\n");
+}
+
+QString request(const QString& to, const QString& from)
+{
+    return QStringLiteral("From: %1\nTo: %2\nSubject: unsubscribe\nMessage-ID: <req.%3@x>\n\n"
+                          "Please take me off the list.\n")
+        .arg(from, to, QString::number(qHash(to)));
+}
+
+void useMailbox(const ImapTestServer& server)
+{
+    ReturnsMailboxSettings settings;
+    settings.server = server.host();
+    settings.port = server.plainPort();
+    settings.user = QStringLiteral("returns");
+    settings.setPassword(QStringLiteral("imap-secret"));
+    ReturnsMailbox::save(Account, settings);
+}
+
+std::unique_ptr<ImapTestServer> serve(const QStringList& messages)
+{
+    ImapTestServer::Options options;
+    options.messages = messages;
+    auto server = std::make_unique<ImapTestServer>(options);
+    EXPECT_TRUE(server->isRunning()) << server->error().toStdString();
+    server->trustCertificate();
+    useMailbox(*server);
+    return server;
+}
+
+QStringList printed(const ReturnsReport& report)
+{
+    QStringList lines;
+    for (const ReturnLine& line : report.lines)
+        lines << line.address + '\t' + line.word() + '\t' + line.detail();
+    return lines;
+}
+
+long long softBounces(const QString& address)
+{
+    return Connections_DB::gConnection()
+        .scalar(QStringLiteral("SELECT count(*) FROM SoftBounce WHERE EmailAdd='%1'").arg(address))
+        .toLongLong();
+}
+
+const QString NotOurs = QStringLiteral("no copy of this database was sent to it");
+
+} // namespace
+
+TEST(ReturnsBinding, OnlyReturnsOfCopiesThisDatabaseSentChangeAnything)
+{
+    TestData::group(Group);
+    TestData::storedAccount(Account);
+    // Copies recorded as sent, by the list and by their tokens (return path, unsubscribe).
+    TestData::sent(Group, "Customers", "news.txt", {"gone@example.net", "slow@busy.example"});
+    CopyTokens tokens;
+    tokens.record("ann@customer.example", Group);
+    tokens.record("bob@customer.example", Group);
+    const QString annReturn = tokens.token("ann@customer.example", Group, TokenKind::ReturnPath);
+    const QString bobLeave = tokens.token("bob@customer.example", Group, TokenKind::Unsubscribe);
+    QString forgedLeave = bobLeave;
+    forgedLeave[5] = forgedLeave[5] == 'a' ? 'b' : 'a';
+
+    struct Case
+    {
+        QString file;
+        QStringList findings; // address TAB word TAB status or reason
+    };
+    const QList<Case> cases = {
+        {fixture("forged-report.eml"), {"boss@bigcustomer.example\tunmatched\t" + NotOurs}},
+        {fixture("poisoned.eml"), {"victim x@example.com\tunmatched\t" + NotOurs}},
+        {fixture("dsn-with-original.eml"), {"Gone@Example.net\thard\t5.1.1"}},
+        {fixture("delayed.eml"), {"slow@busy.example\tdelayed\t4.4.1"}},
+        {fixture("expired.eml"), {"slow@busy.example\tsoft\t4.4.7"}},
+        // One report naming an address three times counts it once.
+        {scratchMessage("three.eml", report("returns@shop.example",
+                                            {{"slow@busy.example", "failed", "4.2.2"},
+                                             {"SLOW@busy.example", "failed", "4.2.2"},
+                                             {"slow@busy.example", "failed", "4.2.2"}},
+                                            "1.a." + Mark + "@shop.example")),
+         {"slow@busy.example\tsoft\t4.2.2"}},
+        // Back to the copy's return path with nothing quoted: the token names the copy...
+        {scratchMessage("verp.eml", report("bounce+" + annReturn + "@shop.example",
+                                           {{"ann@customer.example", "failed", "5.1.1"}})),
+         {"ann@customer.example\thard\t5.1.1"}},
+        // ... and only its own address.
+        {scratchMessage("verp-other.eml", report("bounce+" + annReturn + "@shop.example",
+                                                 {{"bob@customer.example", "failed", "5.1.1"}})),
+         {"bob@customer.example\tunmatched\t" + NotOurs}},
+        {scratchMessage("leave.eml", request("leave+" + bobLeave + "@shop.example",
+                                             "Bob <bob@customer.example>")),
+         {"bob@customer.example\tunsubscribed\tmailed request"}},
+        {scratchMessage("leave-forged.eml", request("leave+" + forgedLeave + "@shop.example",
+                                                    "Eve <eve@evil.example>")),
+         {}},
+        {fixture("auto-reply.eml"), {}},
+    };
+    QStringList files, expected;
+    for (const Case& c : cases) {
+        files << c.file;
+        expected << c.findings;
+    }
+    auto server = serve(files);
+
+    const ReturnsReport report = ReturnsProcessor::run(Account);
+
+    EXPECT_EQ(printed(report), expected);
+    EXPECT_EQ(report.hard, 2);
+    EXPECT_EQ(report.soft, 2);
+    EXPECT_EQ(report.delayed, 1);
+    EXPECT_EQ(report.unsubscribed, 1);
+    EXPECT_EQ(report.unmatched, 3);
+    EXPECT_EQ(report.other, 2);
+    for (const char* kept : {"boss@bigcustomer.example", "slow@busy.example"})
+        EXPECT_FALSE(SuppressionList::contains(kept)) << kept;
+    for (const char* gone : {"gone@example.net", "ann@customer.example", "bob@customer.example"})
+        EXPECT_TRUE(SuppressionList::contains(gone)) << gone;
+    EXPECT_EQ(SuppressionList::count(), 3);
+    // The delay counts for nothing; the expired copy and the report of three count once each.
+    EXPECT_EQ(softBounces("slow@busy.example"), 2);
+    // Every finding is done with; the two others stay unread.
+    int unread = 0;
+    for (const auto& stored : server->stored())
+        unread += stored.seen ? 0 : 1;
+    EXPECT_EQ(unread, 2);
+}
+
+// A finding the suppression list refuses is listed with the reason; the returns after it in
+// the same batch, and every later run, go on.
+class ReturnsOnEngines : public EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(ReturnsOnEngines);
+
+TEST_P(ReturnsOnEngines, ARefusedAddressNeverBlocksTheReturnsBehindIt)
+{
+    TestData::group(Group);
+    TestData::storedAccount(Account);
+    TestData::sent(Group, "Customers", "news.txt", {"gone@example.net", "nobody@isp.example"});
+    refuseWrites("Suppression", "INSERT", "refused by the owner of the list",
+                 "NEW.EmailAdd = 'Gone@Example.net'");
+    auto server = serve(
+        {fixture("poisoned.eml"), fixture("dsn-with-original.eml"), fixture("plain-550.eml")});
+
+    const ReturnsReport report = ReturnsProcessor::run(Account);
+
+    ASSERT_EQ(report.lines.size(), 3);
+    EXPECT_EQ(report.lines[0].word(), "unmatched");
+    EXPECT_EQ(report.lines[1].word(), "hard");
+    EXPECT_TRUE(report.lines[1].detail().contains("refused by the owner of the list"))
+        << report.lines[1].detail().toStdString();
+    EXPECT_FALSE(report.lines[1].suppressed);
+    EXPECT_TRUE(report.lines[2].suppressed);
+    EXPECT_TRUE(SuppressionList::contains("nobody@isp.example"));
+    EXPECT_FALSE(SuppressionList::contains("gone@example.net"));
+    // All three are done with: a later run has nothing to stumble on.
+    EXPECT_TRUE(ReturnsProcessor::run(Account).lines.isEmpty());
+}
