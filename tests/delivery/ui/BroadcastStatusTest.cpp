@@ -154,6 +154,7 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
 
     ASSERT_TRUE(waitUntilIdle(window));
     EXPECT_EQ(window.engine()->state(), SendState::Stopped);
+    EXPECT_EQ(window.txtStatus->text(), "Stopped");
     EXPECT_EQ(window.txtSentTotal->text(), "1");
     EXPECT_EQ(window.txtBalTotal->text(), "1");
     ASSERT_EQ(window.lstStatus->count(), 1);
@@ -353,9 +354,11 @@ TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([retry, &window] { return retry->isVisibleTo(&window); }, 30000));
     EXPECT_EQ(retry->text(), "Temporary failure: trying again in 1 s");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtStatus")->text(), "Waiting to retry");
     ASSERT_TRUE(waitUntilIdle(window));
 
     EXPECT_EQ(window.engine()->state(), SendState::Completed);
+    EXPECT_EQ(window.txtStatus->text(), "Finished");
     EXPECT_FALSE(retry->isVisibleTo(&window));
     EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "2");
     QListWidget* status = child<QListWidget>(&window, "lstStatus");
