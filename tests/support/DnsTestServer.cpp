@@ -3,7 +3,6 @@
 #include "support/ScratchFiles.h"
 #include "support/TestScript.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -50,19 +49,10 @@ DnsTestServer::DnsTestServer(const QString& zone, bool silent)
         m_error = QStringLiteral("python3 did not start: ") + m_process->errorString();
         return;
     }
-    const QDeadlineTimer deadline(StartLimitMs);
     QByteArray output;
-    while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
-        if (m_process->canReadLine() || m_process->waitForReadyRead(200)) {
-            output += m_process->readLine();
-            bool ok = false;
-            const int port = output.trimmed().toInt(&ok);
-            if (ok && port > 0) {
-                m_port = port;
-                return;
-            }
-        }
-    }
+    m_port = waitForPort(*m_process, StartLimitMs, output);
+    if (m_port != 0)
+        return;
     m_error = QStringLiteral("the DNS test server did not start: ") +
               QString::fromUtf8(output + m_process->readAllStandardError());
 }
