@@ -1,6 +1,8 @@
 // The broadcast status window and the restart dialog, driven as a user drives them.
 #include "support/SendFixture.h"
 
+#include "StatusWindowSupport.h"
+
 #include "broadcast/SendingPolicy.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
@@ -29,23 +31,6 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-
-void chooseEntry(const EntryKey& key, const QString& totalSent = QString())
-{
-    SessionState& state = SessionState::instance();
-    state.gBroadGroup = key.group;
-    state.gEntryList = key.list;
-    state.gEntryMessage = key.message;
-    state.gEntryAccount = "Office";
-    state.gEntryTotalSent = totalSent;
-}
-
-template <class T> T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 bool waitUntilIdle(frmBroadStatus& window)
 {

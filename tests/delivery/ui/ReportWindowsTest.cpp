@@ -3,6 +3,8 @@
 // from the broadcast manager's entry menu. Offscreen, controls found by objectName.
 #include "support/SendFixture.h"
 
+#include "StatusWindowSupport.h"
+
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "delivery/RunPace.h"
@@ -41,22 +43,6 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-
-void chooseEntry(const EntryKey& key)
-{
-    SessionState& state = SessionState::instance();
-    state.gBroadGroup = key.group;
-    state.gEntryList = key.list;
-    state.gEntryMessage = key.message;
-    state.gEntryAccount = "Office";
-}
-
-template <class T> T* child(QObject* window, const char* name)
-{
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 template <class T> T* topLevel()
 {
