@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -110,16 +111,20 @@ TEST(MessageCli, PreviewFillsUnsubscribeAndEscapesAsTheCopyDoes)
         {"a text message keeps the value as it is",
          {"preview", "Friends", text, "--member", "bob@x.org", "--account", "Shop"},
          0,
-         "Leave: mailto:leave@shop.example\n"},
+         "Leave: mailto:leave+TOKEN@shop.example\n"},
         {"an account that does not exist",
          {"preview", "Friends", text, "--member", "bob@x.org", "--account", "Friends"},
          1,
          "Error 5: The delivery account Friends does not exist."},
     };
+    // A mailto address carries the member's token, which differs with each database's secret.
+    const QRegularExpression token("\\+[a-z2-7]{32}@");
     for (const Case& c : cases) {
         const CliRun run = runCli(c.words);
         EXPECT_EQ(run.status, c.status) << c.what << run.err.toStdString();
-        EXPECT_EQ(c.status == 0 ? run.out : run.err.trimmed(), c.out) << c.what;
+        EXPECT_EQ(c.status == 0 ? QString(run.out).replace(token, "+TOKEN@") : run.err.trimmed(),
+                  c.out)
+            << c.what;
     }
 
     // The entry of the list and message tells the account.

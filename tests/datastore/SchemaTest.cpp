@@ -197,6 +197,10 @@ TEST(Schema, VersionFourFileKeysItsSuppressedAddresses)
             "NOCASE, [Date] TEXT COLLATE NOCASE, Note LONGTEXT COLLATE NOCASE, BroadGroup TEXT "
             "COLLATE NOCASE, MessageId TEXT COLLATE NOCASE)");
     db.exec("CREATE UNIQUE INDEX ix_suppression ON Suppression(EmailAdd)");
+    // What later versions added is not there either.
+    db.exec("DROP TABLE DatabaseSecret");
+    db.exec("DROP TABLE CopyToken");
+    db.exec("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
     for (const char* row : {"('jörg@example.de', 'unsubscribed')", "('Ann@example.com', 'manual')",
                             "('JÖRG@example.de', 'complaint')"})
         db.exec(QStringLiteral("INSERT INTO Suppression (EmailAdd, Reason) VALUES %1")

@@ -186,8 +186,9 @@ TEST(HostileMemberSendTest, MemberValuesNeverActOnTheSendersMachineNorStopTheRun
         EXPECT_TRUE(html.contains("background=\"" + m.row.value(3).toHtmlEscaped() + "\"")) << who;
         EXPECT_EQ(html.count("cid:"), 1) << who;
         const QString text = QString::fromUtf8(parts[0]->body);
-        if (!m.shownText.isEmpty())
+        if (!m.shownText.isEmpty()) {
             EXPECT_TRUE(text.startsWith(m.shownText + "\r\n")) << who << text.toStdString();
+        }
 
         // The headers carry the whole values, folded, and the signature verifies.
         EXPECT_EQ(shown(mail.top.header("to")), m.shownName + " <" + m.row[0] + ">") << who;

@@ -209,8 +209,9 @@ TEST(MimeMessageTest, EveryHeaderLineWithin998OctetsWhateverTheValues)
         for (const QByteArray& line : header.split('\n')) {
             if (!line.startsWith(' '))
                 unsubscribe = line.startsWith("List-Unsubscribe:");
-            if (!unsubscribe)
+            if (!unsubscribe) {
                 EXPECT_LE(line.size(), 77) << c.what << ": " << line.left(100).constData();
+            }
         }
         // Every encoded word within the 75 characters RFC 2047 allows.
         static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?[^?]*\\?="));

@@ -185,8 +185,9 @@ TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
         QAction* action = actions[i];
         EXPECT_EQ(action->text(), e.caption);
         EXPECT_EQ(action->property("key").toString(), e.key);
-        if (*e.tooltip != '\0')
+        if (*e.tooltip != '\0') {
             EXPECT_EQ(action->toolTip(), e.tooltip);
+        }
         EXPECT_FALSE(action->icon().isNull()) << e.key;
         EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << e.key;
         QStringList entries;
@@ -513,9 +514,10 @@ TEST(HtmlEditorPicture, DrawsItsControlsInFull)
     // Every toolbar item is fully shown, none folded away behind the extension button.
     auto* toolbar = window->findChild<HtmlToolbar*>("Toolbar1");
     for (QAction* action : toolbar->actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible())
                 << action->text().toStdString();
+        }
     }
     if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         AppHarness::screenshot(window, folder + "/frmHtmlMsg.png");

@@ -144,9 +144,10 @@ TEST(DatabasePasswordDialog, AskedAtStartUntilTheServerTakesIt)
         const QByteArray settingsText =
             settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
         const QString caption = app.main().windowTitle();
-        if (c.opens)
+        if (c.opens) {
             EXPECT_TRUE(caption.contains("PostgreSQL " + DatabaseLocation::serverDatabase(url)))
                 << caption.toStdString();
+        }
         // No password, typed or in the URL, is ever shown or written in clear.
         for (const QString& secret : {Right, Wrong, InUrl}) {
             EXPECT_FALSE(caption.contains(secret));
