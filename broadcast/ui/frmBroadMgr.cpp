@@ -226,6 +226,11 @@ void frmBroadMgr::buildContextMenus()
     mnuSend = item(mnuMsg, "mnuSend", "Send this message", &frmBroadMgr::sendMessage);
     mnuViewBroadDelAcc = item(mnuMsg, "mnuViewBroadDelAcc", "View this broadcast delivery account",
                               &frmBroadMgr::viewAccount);
+    mnuMsg->addSeparator();
+    mnuPreflight =
+        item(mnuMsg, "mnuPreflight", "Check before sending", &frmBroadMgr::checkBeforeSending);
+    mnuSendTest = item(mnuMsg, "mnuSendTest", "Send a test copy", &frmBroadMgr::sendTestCopy);
+    mnuReport = item(mnuMsg, "mnuReport", "Broadcast report", &frmBroadMgr::showReport);
 }
 
 QAction* frmBroadMgr::addItem(QMenu* menu, const QString& name, const QString& caption,
@@ -465,6 +470,8 @@ void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
         mnuViewBroadDelAcc->setEnabled(menu.viewAccount);
         mnuRestart->setEnabled(menu.restart);
         mnuSend->setEnabled(menu.send);
+        for (QAction* entryItem : {mnuPreflight, mnuSendTest, mnuReport})
+            entryItem->setEnabled(menu.view);
         mnuAddMsg->setEnabled(true);
         showMenu(mnuMsg, globalPos);
     } else if (column == 2) {
@@ -621,6 +628,30 @@ void frmBroadMgr::sendMessage()
     SessionState::instance().gMode = QStringLiteral("sendmsg");
     if (const auto& open = WindowRoutes::instance().openSendWindow)
         open(this);
+}
+
+void frmBroadMgr::openEntryWindow(const WindowRoutes::EntryRoute& route)
+{
+    const SessionState& state = SessionState::instance();
+    if (route)
+        route(this, currentGroup(), state.gEntryList, state.gEntryMessage);
+}
+
+void frmBroadMgr::checkBeforeSending()
+{
+    if (CheckEntryReady() && CheckEntryAccount())
+        openEntryWindow(WindowRoutes::instance().openPreflightWindow);
+}
+
+void frmBroadMgr::sendTestCopy()
+{
+    if (CheckEntryReady() && CheckEntryAccount())
+        openEntryWindow(WindowRoutes::instance().openTestCopyWindow);
+}
+
+void frmBroadMgr::showReport()
+{
+    openEntryWindow(WindowRoutes::instance().openReportWindow);
 }
 
 void frmBroadMgr::viewAccount()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/WindowRoutes.h"
+
 #include <QSet>
 #include <QWidget>
 
@@ -70,6 +72,9 @@ public:
     QAction* mnuRestart = nullptr;
     QAction* mnuSend = nullptr;
     QAction* mnuViewBroadDelAcc = nullptr;
+    QAction* mnuPreflight = nullptr;
+    QAction* mnuSendTest = nullptr;
+    QAction* mnuReport = nullptr;
 
     /// True when a menu item of this window does something: its own items run a member of
     /// this window, the items that stand for main-window commands need that command to be
@@ -106,6 +111,10 @@ private:
     void restartMessage();
     void sendMessage();
     void viewAccount();
+    void checkBeforeSending();
+    void sendTestCopy();
+    void showReport();
+    void openEntryWindow(const WindowRoutes::EntryRoute& route);
     void runMainCommand(const QString& actionName);
 
     QWidget* m_band = nullptr;

@@ -22,6 +22,13 @@ struct WindowRoutes
     std::function<void(QWidget* opener)> openSendWindow;
     /// Opens the restart window (frmBroadResend) for the entry in hand.
     std::function<void(QWidget* opener)> openResendWindow;
+    /// The windows of one broadcast entry, named by group, list and message: "Check before
+    /// sending", "Send a test copy" and the broadcast's report.
+    using EntryRoute = std::function<void(QWidget* opener, const QString& group,
+                                          const QString& list, const QString& message)>;
+    EntryRoute openPreflightWindow;
+    EntryRoute openTestCopyWindow;
+    EntryRoute openReportWindow;
 
     /// The routes of the running program.
     static WindowRoutes& instance();
