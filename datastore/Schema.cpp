@@ -169,6 +169,18 @@ QList<MigrationStep> migrationSteps()
               .arg(t),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_copy_token ON CopyToken(CopyKey)"),
           QStringLiteral("ALTER TABLE AccountDeliverability ADD COLUMN ReturnPath %1").arg(t)}},
+        // 7: what became of each broadcast, for its report: one row per copy sent, member
+        // skipped, refusal and retry (with the entry), and per return or unsubscribe request
+        // traced to a group (List_ID and Message empty); times in UTC, the recipient's domain
+        // kept for the figures per domain.
+        {7,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS BroadcastEvent (BroadGroup %1, List_ID %1, "
+                         "Message %1, EmailAdd %1, Domain %1, Kind %1, [Date] %1, Detail %2)")
+              .arg(t, lt),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_broadcast_event ON "
+                         "BroadcastEvent(BroadGroup, List_ID, Message, Kind)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_broadcast_event_address ON "
+                         "BroadcastEvent(BroadGroup, EmailAdd)")}},
     };
 }
 

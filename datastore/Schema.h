@@ -14,7 +14,8 @@ namespace Schema {
 /// 4: the senders of an entry and their claims.
 /// 5: suppressed addresses keyed by their case folding (CaseFold), unique by that key.
 /// 6: the secret that signs tokens, the copies whose tokens can be checked, the return path.
-constexpr int Version = 6;
+/// 7: the events of each broadcast (copies sent, skips, refusals, retries, returns).
+constexpr int Version = 7;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).

@@ -10,6 +10,7 @@
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/BroadcastEvents.h"
 #include "delivery/ImapConnection.h"
 
 #include <algorithm>
@@ -110,6 +111,9 @@ bool countSoftBounce(const ReturnLine& line, const QDateTime& now)
 void apply(ReturnLine& line, const QDateTime& now)
 {
     const QString status = QStringLiteral("status ") + line.status;
+    if (!line.group.isEmpty())
+        BroadcastEvents::recordReturn(line.group, line.address,
+                                      ReturnClassifier::kindWord(line.kind), now, line.status);
     switch (line.kind) {
     case ReturnKind::Hard:
         line.suppressed = suppress(line, SuppressionReason::HardBounce, status, now);

@@ -6,6 +6,8 @@
 #include "core/TextEncoding.h"
 #include "datastore/CaseFold.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/AccountServer.h"
+#include "delivery/BroadcastEvents.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/MemberClaims.h"
 #include "delivery/MemberCursor.h"
@@ -68,6 +70,7 @@ SendEngine::SendEngine(const EntryKey& entry, SendMode mode,
     , m_mode(mode)
     , m_makeTransport(makeTransport)
     , m_record(std::make_unique<SendRecord>(entry))
+    , m_events(std::make_unique<BroadcastEvents>(entry))
 {
     m_timer.setSingleShot(true);
     m_pauseTimer.setSingleShot(true);
@@ -250,17 +253,7 @@ bool SendEngine::loadMessageCache()
 
 SmtpServerSettings SendEngine::serverSettings() const
 {
-    const SendingOptions options = SendingOptionsService::read();
-    SmtpServerSettings settings;
-    settings.host = m_account.smtp;
-    settings.port = options.port;
-    settings.timeoutSeconds = options.timeout;
-    settings.authenticate = m_account.authentication;
-    if (settings.authenticate) {
-        settings.user = m_account.userName;
-        settings.password = m_account.clearPassword();
-    }
-    return settings;
+    return AccountServer::settingsFor(m_account);
 }
 
 void SendEngine::resetCountsAfterFailure()
@@ -554,6 +547,7 @@ void SendEngine::skipCurrent(const QString& reason)
     ++m_skippedThisSession;
     markSkipped(address);
     emit memberSkipped(address, reason);
+    m_events->skipped(address, reason);
     m_members->advance();
 }
 
@@ -678,6 +672,8 @@ void SendEngine::onSendFinished(Lane& lane, int code)
     if (const auto line = SmtpResult::sendLogLine(code))
         emit logLine(*line);
     const int reply = lane.transport->lastReplyCode();
+    if (code != SmtpResult::Ok && SmtpResult::isPermanentRefusal(code, reply))
+        m_events->refused(lane.hand->address, reply);
     if (code == SmtpResult::Ok)
         memberAccepted(lane);
     else if (m_policy.skipRefused && SmtpResult::isPermanentRefusal(code, reply))
@@ -721,6 +717,7 @@ void SendEngine::retryLater(Lane& lane, int code)
                      .arg(pause)
                      .arg(lane.retries)
                      .arg(m_policy.retryPauses.size()));
+    m_events->retried(lane.hand->address, why);
     lane.retryTimer.start(pause * 1000);
     if (!m_countdown.isActive())
         m_countdown.start();
@@ -779,6 +776,7 @@ void SendEngine::memberAccepted(Lane& lane)
 {
     ++m_sentThisSession;
     emit memberSent(lane.hand->address);
+    m_events->sent(lane.hand->address);
     if (!m_claims) {
         // Shared runs count what all senders recorded, known once this member is recorded.
         // Progress goes by the place in the list; the figure counts accepted copies only.

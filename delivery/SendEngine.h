@@ -19,6 +19,7 @@
 
 namespace corvane {
 
+class BroadcastEvents;
 class CopyComposer;
 class MemberClaims;
 class MimeMessage;
@@ -210,6 +211,7 @@ private:
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::unique_ptr<MemberCursor> m_members;
     std::unique_ptr<SendRecord> m_record;
+    std::unique_ptr<BroadcastEvents> m_events; // what the run did, for the entry's report
     std::unique_ptr<SenderRegistry> m_senders; // this run among the entry's senders
     std::unique_ptr<MemberClaims> m_claims;    // members claimed from a run shared with others
     int m_leaseSeconds = 60;

@@ -3,6 +3,7 @@
 #include "broadcast/CopyTokens.h"
 #include "core/LocalClock.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/BroadcastEvents.h"
 
 #include <QCryptographicHash>
 
@@ -68,9 +69,12 @@ EndpointAnswer UnsubscribeEndpoint::unsubscribe(const QString& path, bool oneCli
                 page("Unsubscribe", "<p>The request does not say List-Unsubscribe=One-Click; "
                                     "nothing was changed.</p>\n"),
                 QStringLiteral("no one-click body")};
+    const QDateTime now = LocalClock::now();
     const bool added =
-        SuppressionList::add({copy->address, SuppressionReason::Unsubscribed, LocalClock::now(),
+        SuppressionList::add({copy->address, SuppressionReason::Unsubscribed, now,
                               QStringLiteral("one-click unsubscribe"), copy->group, QString()});
+    BroadcastEvents::recordReturn(copy->group, copy->address, QStringLiteral("unsubscribed"), now,
+                                  QStringLiteral("one-click"));
     return {200,
             page("Unsubscribed",
                  "<p>You are unsubscribed: you will receive no more of these messages.</p>\n"),

@@ -16,6 +16,8 @@ PACKAGES=(
     python3 python3-aiosmtpd openssl
     dovecot-imapd
     python3-dkim python3-nacl
+    libunbound-dev python3-dnslib
+    qt6-charts-dev libqt6opengl6-dev
     xvfb xauth
     ca-certificates ccache clang-format
     dpkg-dev

@@ -195,6 +195,11 @@ void frmBroadMgr::buildContextMenus()
     mnuSend = item(mnuMsg, "mnuSend", "Send this message", &frmBroadMgr::sendMessage);
     mnuViewBroadDelAcc = item(mnuMsg, "mnuViewBroadDelAcc", "View this broadcast delivery account",
                               &frmBroadMgr::viewAccount);
+    mnuMsg->addSeparator();
+    mnuPreflight =
+        item(mnuMsg, "mnuPreflight", "Check before sending", &frmBroadMgr::checkBeforeSending);
+    mnuSendTest = item(mnuMsg, "mnuSendTest", "Send a test copy", &frmBroadMgr::sendTestCopy);
+    mnuReport = item(mnuMsg, "mnuReport", "Broadcast report", &frmBroadMgr::showReport);
 }
 
 QAction* frmBroadMgr::addItem(QMenu* menu, const QString& name, const QString& caption,
@@ -434,6 +439,8 @@ void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
         mnuViewBroadDelAcc->setEnabled(menu.viewAccount);
         mnuRestart->setEnabled(menu.restart);
         mnuSend->setEnabled(menu.send);
+        for (QAction* entryItem : {mnuPreflight, mnuSendTest, mnuReport})
+            entryItem->setEnabled(menu.view);
         mnuAddMsg->setEnabled(true);
         showMenu(mnuMsg, globalPos);
     } else if (column == 2) {
@@ -593,6 +600,29 @@ void frmBroadMgr::sendMessage()
         return;
     if (m_routes.openSendWindow)
         m_routes.openSendWindow(this, routedEntry());
+}
+
+void frmBroadMgr::openEntryWindow(const WindowRoutes::EntryRoute& route)
+{
+    if (route)
+        route(this, currentGroup(), m_entry.list, m_entry.message);
+}
+
+void frmBroadMgr::checkBeforeSending()
+{
+    if (CheckEntryReady(m_entry) && CheckEntryAccount(m_entry))
+        openEntryWindow(m_routes.openPreflightWindow);
+}
+
+void frmBroadMgr::sendTestCopy()
+{
+    if (CheckEntryReady(m_entry) && CheckEntryAccount(m_entry))
+        openEntryWindow(m_routes.openTestCopyWindow);
+}
+
+void frmBroadMgr::showReport()
+{
+    openEntryWindow(m_routes.openReportWindow);
 }
 
 void frmBroadMgr::viewAccount()

@@ -77,6 +77,9 @@ public:
     QAction* mnuRestart = nullptr;
     QAction* mnuSend = nullptr;
     QAction* mnuViewBroadDelAcc = nullptr;
+    QAction* mnuPreflight = nullptr;
+    QAction* mnuSendTest = nullptr;
+    QAction* mnuReport = nullptr;
 
     /// True when a menu item of this window does something: its own items run a member of
     /// this window, the items that stand for main-window commands need that command to be
@@ -113,6 +116,10 @@ private:
     void restartMessage();
     void sendMessage();
     void viewAccount();
+    void checkBeforeSending();
+    void sendTestCopy();
+    void showReport();
+    void openEntryWindow(const WindowRoutes::EntryRoute& route);
     void runMainCommand(const QString& actionName);
     WindowRoutes::Entry routedEntry() const;
 

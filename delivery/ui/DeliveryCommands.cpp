@@ -1,14 +1,33 @@
-// Hands the broadcast manager's "Send this message" and "Restart or resend this message" to
-// the delivery windows.
+// Hands the broadcast manager's "Send this message", "Restart or resend this message", "Check
+// before sending", "Send a test copy" and "Broadcast report" to the delivery windows.
 #include "delivery/ui/DeliveryCommands.h"
 
+#include "delivery/ui/frmBroadReport.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "delivery/ui/frmBroadStatus.h"
+#include "delivery/ui/frmPreflight.h"
+#include "delivery/ui/frmSendTest.h"
 #include "shell/ui/WindowRoutes.h"
 
 #include <QDialog>
+#include <QTimer>
 
 namespace corvane {
+namespace {
+
+// Opens a window of one entry, not modal, deleted when closed.
+template <class Window>
+Window* openForEntry(QWidget* opener, const QString& group, const QString& list,
+                     const QString& message)
+{
+    auto* window = new Window(EntryKey{group, list, message}, opener);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    return window;
+}
+
+} // namespace
 
 void registerDeliveryRoutes(WindowRoutes& routes)
 {
@@ -23,6 +42,20 @@ void registerDeliveryRoutes(WindowRoutes& routes)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);
         dialog->show();
+    };
+    routes.openPreflightWindow = [](QWidget* opener, const QString& group, const QString& list,
+                                    const QString& message) {
+        frmPreflight* window = openForEntry<frmPreflight>(opener, group, list, message);
+        // The checks ask the DNS and the mail server: the window shows first.
+        QTimer::singleShot(0, window, &frmPreflight::runChecks);
+    };
+    routes.openTestCopyWindow = [](QWidget* opener, const QString& group, const QString& list,
+                                   const QString& message) {
+        openForEntry<frmSendTest>(opener, group, list, message);
+    };
+    routes.openReportWindow = [](QWidget* opener, const QString& group, const QString& list,
+                                 const QString& message) {
+        openForEntry<frmBroadReport>(opener, group, list, message);
     };
 }
 

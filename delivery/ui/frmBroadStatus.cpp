@@ -5,8 +5,12 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
+#include "delivery/SmtpLogLines.h"
 #include "delivery/SmtpSession.h"
+#include "delivery/ui/SmtpDialogueView.h"
 #include "delivery/ui/frmBroadResend.h"
+#include "delivery/ui/frmPreflight.h"
+#include "delivery/ui/frmSendTest.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -19,6 +23,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -39,6 +44,23 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+// A counter that shows ten digits in full, whatever the window's width and the screen's scale.
+QLineEdit* counter(QWidget* parent, const QString& name)
+{
+    QLineEdit* edit = field(parent, name);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("9999999999")) +
+                          2 * edit->fontMetrics().averageCharWidth() + 8);
+    return edit;
+}
+
+// The SMTP dialogue as SmtpTranscript writes it: "> command", "< reply", "* note".
+bool isDialogue(const QString& line)
+{
+    return line.size() >= 2 && line.at(1) == QLatin1Char(' ') &&
+           (line.at(0) == QLatin1Char('>') || line.at(0) == QLatin1Char('<') ||
+            line.at(0) == QLatin1Char('*'));
 }
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
@@ -98,8 +120,6 @@ void frmBroadStatus::buildWindow()
         grid->addWidget(rows[i].second, i % 4, (i / 4) * 2 + 1);
     }
     auto* statusLabel = boldLabel(QStringLiteral("Broadcast Status:"), top);
-    statusLabel->hide();
-    txtStatus->hide();
     grid->addWidget(statusLabel, 4, 0);
     grid->addWidget(txtStatus, 4, 1);
 
@@ -107,6 +127,7 @@ void frmBroadStatus::buildWindow()
     lstStatus->setObjectName(QStringLiteral("lstStatus"));
     lstLog = new QListWidget(this);
     lstLog->setObjectName(QStringLiteral("lstLog"));
+    lstLog->setUniformItemSizes(true); // a long log lays out in constant time
     auto* lists = new QGridLayout;
     lists->addWidget(boldLabel(QStringLiteral(" Email List Status"), this), 0, 0);
     lists->addWidget(boldLabel(QStringLiteral(" Email Delivery Status"), this), 0, 1);
@@ -126,12 +147,12 @@ void frmBroadStatus::buildWindow()
 
     auto* bottom = new QGroupBox(this);
     auto* counts = new QGridLayout(bottom);
-    txtTotalList = field(bottom, QStringLiteral("txtTotalList"));
-    txtSentTotal = field(bottom, QStringLiteral("txtSentTotal"));
+    txtTotalList = counter(bottom, QStringLiteral("txtTotalList"));
+    txtSentTotal = counter(bottom, QStringLiteral("txtSentTotal"));
     txtSentTotal->setText(QStringLiteral("0"));
-    txtBalTotal = field(bottom, QStringLiteral("txtBalTotal"));
+    txtBalTotal = counter(bottom, QStringLiteral("txtBalTotal"));
     txtBalTotal->setText(QStringLiteral("0"));
-    txtSkipped = field(bottom, QStringLiteral("txtSkipped"));
+    txtSkipped = counter(bottom, QStringLiteral("txtSkipped"));
     txtSkipped->setText(QStringLiteral("0"));
     counts->addWidget(boldLabel(QStringLiteral("List records:"), bottom), 0, 0);
     counts->addWidget(txtTotalList, 0, 1);
@@ -145,9 +166,35 @@ void frmBroadStatus::buildWindow()
     cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), bottom);
     counts->addWidget(boldLabel(QStringLiteral("Skipped:"), bottom), 0, 6);
     counts->addWidget(txtSkipped, 0, 7);
-    counts->addWidget(cmdStop, 0, 8);
-    counts->addWidget(cmdSend, 0, 9);
-    counts->addWidget(cmdExit, 0, 10);
+    counts->setColumnStretch(8, 1);
+    auto* commands = new QHBoxLayout;
+    cmdPreflight =
+        button(QStringLiteral("cmdPreflight"), QStringLiteral("Check before sending"), bottom);
+    cmdSendTest = button(QStringLiteral("cmdSendTest"), QStringLiteral("Send a test copy"), bottom);
+    cmdDialogue =
+        button(QStringLiteral("cmdDialogue"), QStringLiteral("Show the SMTP dialogue"), bottom);
+    commands->addWidget(cmdPreflight);
+    commands->addWidget(cmdSendTest);
+    commands->addWidget(cmdDialogue);
+    commands->addStretch();
+    commands->addWidget(cmdStop);
+    commands->addWidget(cmdSend);
+    commands->addWidget(cmdExit);
+    counts->addLayout(commands, 1, 0, 1, 9);
+
+    auto* pace = new QHBoxLayout;
+    lblRate = new QLabel(this);
+    lblRate->setObjectName(QStringLiteral("lblRate"));
+    lblElapsed = new QLabel(this);
+    lblElapsed->setObjectName(QStringLiteral("lblElapsed"));
+    lblTimeLeft = new QLabel(this);
+    lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
+    pace->addWidget(lblRate);
+    pace->addSpacing(24);
+    pace->addWidget(lblElapsed);
+    pace->addSpacing(24);
+    pace->addWidget(lblTimeLeft);
+    pace->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
@@ -159,9 +206,13 @@ void frmBroadStatus::buildWindow()
     lblRetry->setObjectName(QStringLiteral("lblRetry"));
     lblRetry->hide();
     layout->addWidget(lblRetry);
+    layout->addLayout(pace);
     layout->addWidget(bottom);
-    resize(760, 560);
+    resize(820, 600);
 
+    connect(cmdPreflight, &QPushButton::clicked, this, &frmBroadStatus::openPreflight);
+    connect(cmdSendTest, &QPushButton::clicked, this, &frmBroadStatus::openSendTest);
+    connect(cmdDialogue, &QPushButton::clicked, this, &frmBroadStatus::openDialogue);
     connect(cmdSend, &QPushButton::clicked, this, &frmBroadStatus::Start);
     connect(cmdStop, &QPushButton::clicked, this, &frmBroadStatus::Stop);
     connect(cmdExit, &QPushButton::clicked, this, &frmBroadStatus::Exit);
@@ -171,6 +222,7 @@ void frmBroadStatus::loadEntry()
 {
     m_engine = std::make_unique<SendEngine>(m_entry, m_mode, &SmtpSession::makeTransport);
     connectEngine();
+    connectPace();
     try {
         m_engine->load();
     } catch (const Error& error) {
@@ -189,6 +241,106 @@ void frmBroadStatus::loadEntry()
     txtSubject->setText(header.subject);
     txtSendTo->setText(header.to);
     showCounts();
+    refreshPace();
+}
+
+void frmBroadStatus::connectPace()
+{
+    SendEngine* engine = m_engine.get();
+    m_paceTimer.setInterval(1000);
+    connect(&m_paceTimer, &QTimer::timeout, this, &frmBroadStatus::refreshPace);
+    connect(engine, &SendEngine::runningChanged, this, [this](bool running) {
+        if (running) {
+            m_pace.start(m_clock());
+            m_paceTimer.start();
+        } else {
+            m_paceTimer.stop();
+        }
+        refreshPace();
+    });
+    connect(engine, &SendEngine::memberSent, this, [this](const QString& address) {
+        m_pace.noteSent(m_clock());
+        appendLog(QStringLiteral("%1  sent  %2").arg(address, m_lastReply));
+        m_lastReply.clear();
+    });
+    connect(engine, &SendEngine::stateChanged, this, &frmBroadStatus::showState);
+    connect(engine, &SendEngine::retryCountdown, this, [this](int seconds) {
+        m_waitingToRetry = seconds > 0;
+        showState();
+    });
+}
+
+void frmBroadStatus::refreshPace()
+{
+    const QDateTime now = m_clock();
+    if (!m_pace.isStarted()) {
+        lblRate->setText(QStringLiteral("Rate: -"));
+        lblElapsed->setText(QStringLiteral("Elapsed: -"));
+        lblTimeLeft->setText(QStringLiteral("Time left: -"));
+        return;
+    }
+    lblRate->setText(QStringLiteral("Rate: %1 per minute").arg(m_pace.perMinute(now)));
+    lblElapsed->setText(
+        QStringLiteral("Elapsed: %1").arg(RunPace::duration(m_pace.elapsedSeconds(now))));
+    const std::optional<qint64> left =
+        m_engine ? m_pace.secondsLeft(now, m_engine->balance()) : std::nullopt;
+    lblTimeLeft->setText(
+        QStringLiteral("Time left: %1").arg(left ? RunPace::duration(*left) : QStringLiteral("-")));
+}
+
+void frmBroadStatus::showState()
+{
+    if (!m_engine)
+        return;
+    QString text;
+    switch (m_engine->state()) {
+    case SendState::Idle:
+        break;
+    case SendState::Connecting:
+        text = QStringLiteral("Connecting");
+        break;
+    case SendState::Sending:
+        text = QStringLiteral("Sending");
+        break;
+    case SendState::Pausing:
+        text = QStringLiteral("Pausing between blocks");
+        break;
+    case SendState::Stopping:
+        text = QStringLiteral("Stopping");
+        break;
+    case SendState::Completed:
+        text = QStringLiteral("Finished");
+        break;
+    case SendState::Stopped:
+    case SendState::Failed:
+        text = QStringLiteral("Stopped");
+        break;
+    }
+    if (m_waitingToRetry && m_engine->isRunning())
+        text = QStringLiteral("Waiting to retry");
+    txtStatus->setText(text);
+}
+
+void frmBroadStatus::openPreflight()
+{
+    auto* window = new frmPreflight(m_entry, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->runChecks();
+}
+
+void frmBroadStatus::openSendTest()
+{
+    auto* window = new frmSendTest(m_entry, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void frmBroadStatus::openDialogue()
+{
+    auto* view = new SmtpDialogueView(this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
 }
 
 void frmBroadStatus::connectEngine()
@@ -251,9 +403,30 @@ void frmBroadStatus::showCounts()
 
 void frmBroadStatus::AddLogLine(const QString& text)
 {
-    lstLog->insertItem(0, m_log.AddLogLine(text));
-    if (m_log.lastRemovedIndex() >= 0)
-        delete lstLog->takeItem(m_log.lastRemovedIndex());
+    const QString line = SmtpLogLines::oneLine(text);
+    if (isDialogue(line)) {
+        if (line.startsWith(QLatin1Char('<')))
+            m_lastReply = line.mid(2).trimmed();
+        return;
+    }
+    appendLog(line);
+}
+
+void frmBroadStatus::appendLog(const QString& line)
+{
+    QScrollBar* bar = lstLog->verticalScrollBar();
+    const bool following = m_followPending || bar->value() == bar->maximum();
+    lstLog->addItem(m_clock().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + line);
+    while (lstLog->count() > LogLines)
+        delete lstLog->takeItem(0);
+    // Lines come in bursts: the view moves to the end once the burst is in, not per line.
+    if (following && !m_followPending) {
+        m_followPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_followPending = false;
+            lstLog->scrollToBottom();
+        });
+    }
 }
 
 void frmBroadStatus::UpdateButtons()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "delivery/RunPace.h"
 #include "delivery/SendEngine.h"
-#include "delivery/SmtpLogLines.h"
 
+#include <QDateTime>
 #include <QDialog>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -16,9 +19,12 @@ class QPushButton;
 namespace corvane {
 
 /// The broadcast status window: shows the entry it was opened on, sends it through the send
-/// engine with Start, Stop and Exit, and shows the members sent, the delivery log and the
-/// progress. It refuses to close while it is sending. SendMode::Continue goes on after the
-/// addresses already recorded; FromFirst begins with the first member.
+/// engine with Start, Stop and Exit, and shows the members sent, the delivery log (one line
+/// per member, newest at the bottom), the pace of the run (copies per minute over the last
+/// minute, elapsed time, time left), its state and the progress. The SMTP dialogue goes to the
+/// session log file, shown on demand. It refuses to close while it is sending.
+/// SendMode::Continue goes on after the addresses already recorded; FromFirst begins with the
+/// first member.
 class frmBroadStatus : public QDialog
 {
     Q_OBJECT
@@ -53,9 +59,24 @@ public:
     QPushButton* cmdStop = nullptr;
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdExit = nullptr;
+    /// Copies per minute over the last minute, time since the run began, time left.
+    QLabel* lblRate = nullptr;
+    QLabel* lblElapsed = nullptr;
+    QLabel* lblTimeLeft = nullptr;
+    QPushButton* cmdPreflight = nullptr; // "Check before sending"
+    QPushButton* cmdSendTest = nullptr;  // "Send a test copy"
+    QPushButton* cmdDialogue = nullptr;  // "Show the SMTP dialogue"
 
-    /// Adds a line to the delivery log (31 lines kept: the 30 newest and the first).
+    /// The delivery log keeps this many lines (the newest).
+    static constexpr int LogLines = 5000;
+    /// Adds a line to the delivery log: the SMTP dialogue ("> ", "< ", "* " lines) goes to the
+    /// session log file only; other lines get the time and go at the bottom, followed when the
+    /// log was scrolled to its end.
     void AddLogLine(const QString& text);
+    /// The clock of the pace figures and log times (the system's by default).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    /// Shows the pace figures as of the clock's now.
+    void refreshPace();
     /// Start, Stop and Exit as their buttons do.
     void Start();
     void Stop();
@@ -71,13 +92,24 @@ private:
     void UpdateButtons();
     void showCounts();
     void connectEngine();
+    void connectPace();
     void closeDown();
+    void appendLog(const QString& line);
+    void showState();
+    void openPreflight();
+    void openSendTest();
+    void openDialogue();
 
     EntryKey m_entry;
     SendMode m_mode;
     std::unique_ptr<SendEngine> m_engine;
-    SmtpLogLines m_log;
     bool m_closedDown = false;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    RunPace m_pace;
+    QTimer m_paceTimer;  // refreshes the pace figures while a run goes
+    QString m_lastReply; // the server's last reply line, for the member it answers
+    bool m_waitingToRetry = false;
+    bool m_followPending = false; // the log moves to its newest line once events are handled
 };
 
 } // namespace corvane

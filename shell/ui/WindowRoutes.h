@@ -34,6 +34,13 @@ struct WindowRoutes
     std::function<void(QWidget* opener, const Entry& entry)> openSendWindow;
     /// Opens the restart window (frmBroadResend) on the entry.
     std::function<void(QWidget* opener, const Entry& entry)> openResendWindow;
+    /// The windows of one broadcast entry, named by group, list and message: "Check before
+    /// sending", "Send a test copy" and the broadcast's report.
+    using EntryRoute = std::function<void(QWidget* opener, const QString& group,
+                                          const QString& list, const QString& message)>;
+    EntryRoute openPreflightWindow;
+    EntryRoute openTestCopyWindow;
+    EntryRoute openReportWindow;
 };
 
 } // namespace corvane

@@ -155,6 +155,11 @@ TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAr
     EXPECT_EQ(gone->messageId, "1765703560000.a1b2c3d4e5f6.2624297d74ac@shop.example");
     EXPECT_TRUE(gone->date.isValid());
     EXPECT_EQ(suppressionOf("complainer@yahoo.example")->reason, SuppressionReason::Complaint);
+    // The returns traced to a broadcast are kept for its report.
+    const QString returnsOfGone = QStringLiteral(
+        "SELECT count(*) FROM BroadcastEvent WHERE BroadGroup='Winter sale' AND Kind='hard' AND "
+        "EmailAdd='gone@example.net'");
+    EXPECT_EQ(gConnection().scalar(returnsOfGone).toLongLong(), 1);
 
     for (const ReturnLine& line : report.lines) {
         if (line.address.compare("gone@example.net", Qt::CaseInsensitive) == 0) {
@@ -178,6 +183,7 @@ TEST_F(ReturnsProcessorTest, SixMessagesGiveTheRightSuppressionsAndOnlyReturnsAr
     EXPECT_EQ(SuppressionList::count(), 4);
     EXPECT_EQ(softBounces("slow@busy.example"), 0);
     EXPECT_TRUE(autoReplyUnread(server->stored()));
+    EXPECT_EQ(gConnection().scalar(returnsOfGone).toLongLong(), 1);
 }
 
 // What the returns taught is obeyed by the next broadcast: the address that bounced for good

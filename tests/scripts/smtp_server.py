@@ -29,6 +29,7 @@ Options:
   --delay-at greeting|ehlo|mail|rcpt|data   delay that reply by --delay seconds
   --delay SECONDS
   --listen ADDRESS                the address to listen on (default 127.0.0.1)
+  --size-limit BYTES              the largest message taken, offered as SIZE in the EHLO reply
   --port N                        the port to listen on (default 0: a free one); a test that
                                   restarts the server mid-run gives the old server's port
 """
@@ -214,6 +215,8 @@ async def serve(args):
         context.load_cert_chain(cert, key)
 
     kwargs = {"hostname": "corvane-test.localhost", "timeout": 60}
+    if args.size_limit:
+        kwargs["data_size_limit"] = args.size_limit
     if args.security == "starttls":
         kwargs["tls_context"] = context
     if args.user:
@@ -255,6 +258,7 @@ def main():
                         choices=("", "greeting", "ehlo", "mail", "rcpt", "data"))
     parser.add_argument("--delay", type=float, default=0.0)
     parser.add_argument("--listen", default="127.0.0.1")
+    parser.add_argument("--size-limit", type=int, default=0)
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     if args.security != "plain" and not args.tls_dir:

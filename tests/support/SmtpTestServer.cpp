@@ -3,7 +3,6 @@
 #include "support/TestHome.h"
 #include "support/TestScript.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -59,6 +58,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--hold-after") << QString::number(o.holdAfter);
     if (!o.listenAddress.isEmpty())
         args << QStringLiteral("--listen") << o.listenAddress;
+    if (o.sizeLimit > 0)
+        args << QStringLiteral("--size-limit") << QString::number(o.sizeLimit);
     if (o.port > 0)
         args << QStringLiteral("--port") << QString::number(o.port);
     if (!o.delayAt.isEmpty())
@@ -98,19 +99,10 @@ SmtpTestServer::SmtpTestServer(const Options& options)
         m_error = QStringLiteral("python3 did not start: ") + m_process->errorString();
         return;
     }
-    const QDeadlineTimer deadline(StartLimitMs);
     QByteArray output;
-    while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
-        if (m_process->canReadLine() || m_process->waitForReadyRead(200)) {
-            output += m_process->readLine();
-            bool ok = false;
-            const int port = output.trimmed().toInt(&ok);
-            if (ok && port > 0) {
-                m_port = port;
-                return;
-            }
-        }
-    }
+    m_port = waitForPort(*m_process, StartLimitMs, output);
+    if (m_port != 0)
+        return;
     QFile log(m_folder + QStringLiteral("/server-log.txt"));
     log.open(QIODevice::ReadOnly);
     m_error = QStringLiteral("the SMTP test server did not start: ") +

@@ -36,6 +36,7 @@ public:
         double delaySeconds = 0;
         QString folder;        // default: a new folder in TestHome::scratchFolder()
         QString listenAddress; // default 127.0.0.1
+        int sizeLimit = 0;     // the SIZE offered (0: aiosmtpd's own)
         int port = 0;          // 0: a free port; else this one (a server restarted where it was)
     };
 

@@ -35,6 +35,9 @@ void TestHome::begin()
     // ~/.pgpass or environment.
     setenv("PGPASSFILE", QFile::encodeName(configFolder() + "/pgpass").constData(), 1);
     unsetenv("PGPASSWORD");
+    // DNS questions go to a loopback port where nothing answers unless the test starts a DNS
+    // server of its own: no test ever asks the machine's resolver.
+    setenv("CORVANE_DNS", "127.0.0.1:9", 1);
 }
 
 void TestHome::end()

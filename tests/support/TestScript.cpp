@@ -1,5 +1,6 @@
 #include "support/TestScript.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <csignal>
@@ -20,6 +21,21 @@ int runTestScript(const QString& script, const QStringList& arguments, QByteArra
     if (out)
         *out = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+int waitForPort(QProcess& process, int limitMs, QByteArray& output)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        if (process.canReadLine() || process.waitForReadyRead(200)) {
+            output += process.readLine();
+            bool ok = false;
+            const int port = output.trimmed().toInt(&ok);
+            if (ok && port > 0)
+                return port;
+        }
+    }
+    return 0;
 }
 
 void stopServer(QProcess& process, int graceMs)

@@ -1,6 +1,8 @@
 // The broadcast status window and the restart dialog, driven as a user drives them.
 #include "support/SendFixture.h"
 
+#include "StatusWindowSupport.h"
+
 #include "broadcast/SendingPolicy.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
@@ -28,13 +30,6 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-
-template <class T> T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 bool waitUntilIdle(frmBroadStatus& window)
 {
@@ -168,6 +163,7 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
 
     ASSERT_TRUE(waitUntilIdle(window));
     EXPECT_EQ(window.engine()->state(), SendState::Stopped);
+    EXPECT_EQ(window.txtStatus->text(), "Stopped");
     EXPECT_EQ(window.txtSentTotal->text(), "1");
     EXPECT_EQ(window.txtBalTotal->text(), "1");
     ASSERT_EQ(window.lstStatus->count(), 1);
@@ -214,17 +210,20 @@ TEST(BroadcastStatusWindow, SaysItWaitsForTheDatabase)
     EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM sendlist").toInt(), 2);
 }
 
-TEST(BroadcastStatusWindow, LogKeepsThirtyOneLines)
+// The log reads in order, the newest line at the bottom, and keeps the newest LogLines lines.
+TEST(BroadcastStatusWindow, LogKeepsTheNewestLinesInOrder)
 {
     SendFixture::makeList("L", {});
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     frmBroadStatus window(key);
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= frmBroadStatus::LogLines + 5; ++i)
         window.AddLogLine(QString("line %1\r\n").arg(i));
     QListWidget* log = child<QListWidget>(&window, "lstLog");
-    ASSERT_EQ(log->count(), 31);
-    EXPECT_EQ(log->item(0)->text(), "line 40");
-    EXPECT_EQ(log->item(30)->text(), "line 1");
+    ASSERT_EQ(log->count(), frmBroadStatus::LogLines);
+    EXPECT_TRUE(log->item(0)->text().endsWith("  line 6"));
+    EXPECT_TRUE(log->item(log->count() - 1)
+                    ->text()
+                    .endsWith(QString("  line %1").arg(frmBroadStatus::LogLines + 5)));
 }
 
 namespace {
@@ -346,9 +345,11 @@ TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([retry, &window] { return retry->isVisibleTo(&window); }, 30000));
     EXPECT_EQ(retry->text(), "Temporary failure: trying again in 1 s");
+    EXPECT_EQ(child<QLineEdit>(&window, "txtStatus")->text(), "Waiting to retry");
     ASSERT_TRUE(waitUntilIdle(window));
 
     EXPECT_EQ(window.engine()->state(), SendState::Completed);
+    EXPECT_EQ(window.txtStatus->text(), "Finished");
     EXPECT_FALSE(retry->isVisibleTo(&window));
     EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "2");
     QListWidget* status = child<QListWidget>(&window, "lstStatus");

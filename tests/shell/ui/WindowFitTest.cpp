@@ -1,5 +1,6 @@
 // Every window opens at a size where all its controls and captions show. The same test runs
 // again at 200 % scale (QT_SCALE_FACTOR=2, see the test list).
+#include "broadcast/EntryService.h"
 #include "shell/ui/WindowRoutes.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
@@ -127,4 +128,26 @@ TEST(WindowFit, EveryWindowShowsAllItsControlsAtItsOpeningSize)
             WindowToolbox::showWindow(new frmImportWiz(csv, "members.csv", "Customers"));
         },
         "import wizard");
+
+    // The windows of one broadcast entry, as the broadcast manager's entry menu opens them.
+    TestData::group("Club");
+    TestData::storedAccount("Office");
+    ASSERT_EQ(EntryService::addList("Club", "Customers"), EntryService::AddOutcome::Added);
+    const BroadcastEntry entry = TestData::entry("Club", "Customers", "m.txt", "Office");
+    QFile message(entry.filename);
+    ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+    message.write("Hello <<FirstName>>");
+    message.close();
+    ASSERT_EQ(EntryService::addMessage(entry), EntryService::AddOutcome::Added);
+    const QList<QPair<QString, WindowRoutes::EntryRoute WindowRoutes::*>> entryWindows = {
+        {"check before sending", &WindowRoutes::openPreflightWindow},
+        {"send a test copy", &WindowRoutes::openTestCopyWindow},
+        {"broadcast report", &WindowRoutes::openReportWindow},
+    };
+    for (const auto& [what, route] : entryWindows)
+        openAndCheck(
+            [route](AppHarness& app) {
+                (app.main().routes().*route)(nullptr, "Club", "Customers", "m.txt");
+            },
+            what);
 }

@@ -1,0 +1,23 @@
+#include "delivery/AccountServer.h"
+
+#include "broadcast/AccountService.h"
+#include "broadcast/SendingOptions.h"
+
+namespace corvane::AccountServer {
+
+SmtpServerSettings settingsFor(const DeliveryAccount& account)
+{
+    const SendingOptions options = SendingOptionsService::read();
+    SmtpServerSettings settings;
+    settings.host = account.smtp;
+    settings.port = options.port;
+    settings.timeoutSeconds = options.timeout;
+    settings.authenticate = account.authentication;
+    if (settings.authenticate) {
+        settings.user = account.userName;
+        settings.password = account.clearPassword();
+    }
+    return settings;
+}
+
+} // namespace corvane::AccountServer

@@ -1,0 +1,92 @@
+// The report of a broadcast: what its runs did (recorded as the engine goes) and, joined by
+// the group and the addresses the entry sent to, what came back; on both database engines.
+#include "delivery/BroadcastReport.h"
+#include "broadcast/SendingPolicy.h"
+#include "core/LocalClock.h"
+#include "datastore/SuppressionList.h"
+#include "delivery/BroadcastEvents.h"
+#include "support/CliRunner.h"
+#include "support/DatabaseEngines.h"
+#include "support/SendFixture.h"
+#include "support/SmtpTestServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+class BroadcastReportOnEngines : public EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(BroadcastReportOnEngines);
+
+TEST_P(BroadcastReportOnEngines, CountsTheRunAndWhatCameBackForItsAddresses)
+{
+    SmtpTestServer::Options options;
+    options.refuseRecipients = {"b@one.example"};
+    options.tempFailOnce = {"c@two.example"};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    SendFixture::makeList("L", {{"a@one.example", "A", "", ""},
+                                {"b@one.example", "B", "", ""},
+                                {"no address", "X", "", ""},
+                                {"c@two.example", "C", "", ""},
+                                {"d@two.example", "D", "", ""}});
+    const EntryKey key = SendFixture::makeEntry(
+        "L", SendFixture::writeMessage("m.txt", "Hi <<FirstName>>"), server.port());
+    SendingPolicy policy;
+    policy.retryPauses = {0};
+    policy.skipRefused = true;
+    SendingPolicyService::save(policy);
+    SuppressionList::add({"d@two.example"}, SuppressionReason::Manual);
+
+    const CliRun send = runCli({"send", "Club", "L", "m.txt"});
+    ASSERT_EQ(send.status, 0) << send.out.toStdString() << send.err.toStdString();
+    ASSERT_TRUE(send.out.endsWith("sent: 2\nskipped: 3\n")) << send.out.toStdString();
+
+    // Returns traced to the group: only those for addresses this entry sent to count, each
+    // address once.
+    const QDateTime now = LocalClock::now();
+    BroadcastEvents::recordReturn("Club", "a@one.example", "soft", now);
+    BroadcastEvents::recordReturn("Club", "A@one.example", "hard", now);
+    BroadcastEvents::recordReturn("Club", "c@two.example", "complaint", now);
+    BroadcastEvents::recordReturn("Club", "c@two.example", "unsubscribed", now);
+    BroadcastEvents::recordReturn("Other", "c@two.example", "hard", now);
+    BroadcastEvents::recordReturn("Club", "b@one.example", "hard", now); // never accepted
+    SuppressionList::add({"c@two.example", SuppressionReason::Unsubscribed, now, "", "Club", ""});
+
+    const ReportFigures figures = BroadcastReport::figures(key);
+    EXPECT_EQ(figures.sent, 2);
+    EXPECT_EQ(figures.skipped, 2); // the invalid and the suppressed member
+    EXPECT_EQ(figures.refused, 1);
+    EXPECT_EQ(figures.retried, 1);
+    EXPECT_EQ(figures.hardBounces, 1);
+    EXPECT_EQ(figures.softBounces, 1);
+    EXPECT_EQ(figures.bounced, 1);
+    EXPECT_EQ(figures.complaints, 1);
+    EXPECT_EQ(figures.unsubscribed, 1);
+    EXPECT_TRUE(figures.first.isValid());
+    EXPECT_LE(figures.first, figures.last);
+
+    long long perMinute = 0;
+    for (const MinuteFigures& minute : BroadcastReport::sentPerMinute(key))
+        perMinute += minute.sent;
+    EXPECT_EQ(perMinute, 2);
+
+    const CliRun report = runCli({"report", "Club", "L", "m.txt", "--by-domain"});
+    EXPECT_EQ(report.status, 0) << report.err.toStdString();
+    EXPECT_EQ(report.out.toStdString(), "sent: 2\nskipped: 2\nrefused: 1\nbounced: 1\n"
+                                        "complaints: 1\nunsubscribed: 1\n"
+                                        "one.example\t1\t1\t0\ntwo.example\t1\t0\t1\n");
+    EXPECT_EQ(runCli({"report", "Club", "L", "gone.txt"}).status, 1);
+}
+
+TEST_P(BroadcastReportOnEngines, ANewEntryReportsNothing)
+{
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), 25);
+    EXPECT_EQ(BroadcastReport::lines(BroadcastReport::figures(key)).join('|'),
+              "sent: 0|skipped: 0|refused: 0|bounced: 0|complaints: 0|unsubscribed: 0");
+    EXPECT_TRUE(BroadcastReport::byDomain(key).isEmpty());
+    EXPECT_TRUE(BroadcastReport::sentPerMinute(key).isEmpty());
+}
