@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
@@ -52,7 +53,8 @@ void SendRecord::recordSent(const QString& address, long long sentTotal, const Q
     Statements& s = statements();
     const QString when = DateText::format(now);
     if (!m_owner.isEmpty()) {
-        recordShared(address, when);
+        if (recordShared(address, when))
+            announce();
         return;
     }
     Connections_DB::gConnection().transaction([&] {
@@ -69,13 +71,19 @@ void SendRecord::recordSent(const QString& address, long long sentTotal, const Q
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
         s.update.bindText(5, m_entry.message).exec();
     });
+    announce();
+}
+
+void SendRecord::announce() const
+{
+    emit ChangeNotifier::instance().entriesChanged(m_entry.group);
 }
 
 // One statement, so one round trip and one transaction of its own: the address's record
 // written anew, its claim ended when it is this sender's, and the entry's TotalSent counted on
 // (last, so that the entry's row, which every sender's records update, is held briefly). A
 // claim another sender holds stays: that sender sends the member and its record counts.
-void SendRecord::recordShared(const QString& address, const QString& when)
+bool SendRecord::recordShared(const QString& address, const QString& when)
 {
     Statements& s = statements();
     if (!s.shared) {
@@ -100,6 +108,7 @@ void SendRecord::recordShared(const QString& address, const QString& when)
     m_sharedTotal = found ? record.text(0).toLongLong() : 0;
     m_claimLost = !found || record.integer(1) == 0;
     record.reset();
+    return found;
 }
 
 bool SendRecord::tryRecordSent(const QString& address, long long sentTotal, const QDateTime& now,

@@ -10,7 +10,8 @@
 namespace corvane {
 
 /// The record of what an entry has sent: one sendlist row per address, and the entry's
-/// TotalSent and Date.
+/// TotalSent and Date. Each record, once committed, is announced as a change of the entry's
+/// group (ChangeNotifier::entriesChanged), so the windows showing the entry follow a run.
 class SendRecord
 {
 public:
@@ -47,7 +48,9 @@ private:
     struct Statements;
     Statements& statements() const;
 
-    void recordShared(const QString& address, const QString& when);
+    /// False when the entry's row is gone (nothing of the entry changed).
+    bool recordShared(const QString& address, const QString& when);
+    void announce() const;
 
     EntryKey m_entry;
     QString m_owner; // the sender's name in a shared run, else empty

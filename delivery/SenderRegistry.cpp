@@ -1,6 +1,7 @@
 #include "delivery/SenderRegistry.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseClock.h"
@@ -181,6 +182,7 @@ void SenderRegistry::recountTotal()
         return;
     }
     db.setLockWait(usual);
+    emit ChangeNotifier::instance().entriesChanged(m_entry.group);
 }
 
 // Takes the session lock of this sender's id; an id whose lock another session holds by

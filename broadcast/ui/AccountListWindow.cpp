@@ -1,44 +1,36 @@
 #include "broadcast/ui/AccountListWindow.h"
 
+#include "broadcast/AccountService.h"
+#include "shell/ui/ListPicker.h"
+
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 namespace corvane {
 
 AccountListWindow::AccountListWindow(QWidget* parent)
     : QDialog(parent)
 {
-    lstName = new QListWidget(this);
-    lstName->setObjectName(QStringLiteral("lstName"));
-    txtDesc = new QPlainTextEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
+    m_picker = new ListPicker(ListPicker::Arrangement::Stacked, this);
+    m_picker->setDescriptionCaption(QStringLiteral("Description"));
+    lstName = m_picker->list;
+    txtDesc = m_picker->description;
 }
 
 void AccountListWindow::GetList()
 {
-    m_accounts = AccountService::accounts();
-    txtDesc->clear();
-    if (!m_accounts.isEmpty())
-        txtDesc->setPlainText(m_accounts.first().description);
-    const QSignalBlocker block(lstName);
-    lstName->clear();
-    for (const AccountSummary& account : m_accounts)
-        lstName->addItem(account.name);
+    m_picker->setItems(ListPicker::itemsOf(AccountService::accounts()));
 }
 
 QString AccountListWindow::selectedName() const
 {
-    const QList<QListWidgetItem*> selected = lstName->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return m_picker->selectedName();
 }
 
 bool AccountListWindow::showClicked()
 {
-    const int row = lstName->currentRow();
-    if (row < 0 || row >= m_accounts.size() || lstName->selectedItems().isEmpty())
+    if (lstName->selectedItems().isEmpty())
         return false;
-    txtDesc->setPlainText(m_accounts[row].description);
-    return true;
+    return m_picker->showDescription(lstName->currentRow());
 }
 
 } // namespace corvane

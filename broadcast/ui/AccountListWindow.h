@@ -1,17 +1,16 @@
 #pragma once
 
-#include "broadcast/AccountService.h"
-
 #include <QDialog>
-#include <QList>
 
 class QListWidget;
 class QPlainTextEdit;
 
 namespace corvane {
 
+class ListPicker;
+
 /// What the two account list windows share: the list of accounts with the description of the
-/// clicked one, filled by GetList.
+/// clicked one (a ListPicker, picker()), filled by GetList.
 class AccountListWindow : public QDialog
 {
     Q_OBJECT
@@ -26,12 +25,15 @@ public:
     QPlainTextEdit* txtDesc = nullptr;
 
 protected:
+    /// The list and the description, for the window's layout.
+    ListPicker* picker() const { return m_picker; }
     /// The name of the selected account ("" when none is selected).
     QString selectedName() const;
     /// Shows the description of the account at the clicked position; false without one.
     bool showClicked();
 
-    QList<AccountSummary> m_accounts;
+private:
+    ListPicker* m_picker = nullptr;
 };
 
 } // namespace corvane

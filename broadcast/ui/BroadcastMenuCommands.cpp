@@ -5,21 +5,42 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "shell/ui/MenuRegistry.h"
 #include "shell/ui/WindowToolbox.h"
+#include "shell/ui/mdiList.h"
+
+#include <QMdiSubWindow>
 
 namespace corvane {
+namespace {
+
+// The manager the main window keeps, or a new one on the main window's routes; a fixed child
+// window with a close box only.
+frmBroadMgr* showManager(mdiList& main)
+{
+    frmBroadMgr* manager = main.owned<frmBroadMgr>();
+    if (!manager)
+        manager = new frmBroadMgr(main.routes());
+    if (QMdiSubWindow* sub = main.showOwned(manager)) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint);
+        sub->show();
+    }
+    return manager;
+}
+
+} // namespace
 
 void registerBroadcastMenus(MenuRegistry& menus)
 {
-    menus.add(QStringLiteral("mnuBroadcast"), [](mdiList&) { frmBroadMgr::showManager(); });
+    menus.add(QStringLiteral("mnuBroadcast"), [](mdiList& main) { showManager(main); });
     menus.add(QStringLiteral("mnuCreateGrp"),
-              [](mdiList&) { frmBroadMgr::showManager()->createGroup(); });
-    menus.add(QStringLiteral("mnuEditGrp"),
-              [](mdiList&) { frmBroadMgr::showManager()->editGroups(); });
+              [](mdiList& main) { showManager(main)->createGroup(); });
+    menus.add(QStringLiteral("mnuEditGrp"), [](mdiList& main) { showManager(main)->editGroups(); });
     menus.add(QStringLiteral("mnuCreateAcc"),
-              [](mdiList&) { frmBroadMgr::showManager()->createAccount(); });
+              [](mdiList& main) { showManager(main)->createAccount(); });
     // Unlike the manager's own item, an open chooser is only brought to the front.
-    menus.add(QStringLiteral("mnuEditAcc"), [](mdiList&) {
-        frmBroadMgr* manager = frmBroadMgr::showManager();
+    menus.add(QStringLiteral("mnuEditAcc"), [](mdiList& main) {
+        frmBroadMgr* manager = showManager(main);
         if (frmBroadDelEdit* open = WindowToolbox::openWindow<frmBroadDelEdit>()) {
             open->raise();
             open->activateWindow();

@@ -12,7 +12,6 @@
 #include "datastore/Connections_DB.h"
 #include "delivery/DkimSigner.h"
 #include "delivery/ImapConnection.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
@@ -60,9 +59,10 @@ QLabel* wrapped(const QString& text, QWidget* parent)
 
 } // namespace
 
-frmBroDelAcc::frmBroDelAcc(Flow flow, QWidget* parent)
+frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* parent)
     : QDialog(parent)
     , m_flow(flow)
+    , m_entry(entry)
     , m_viewMode(flow == Flow::View)
 {
     setObjectName(QStringLiteral("frmBroDelAcc"));
@@ -662,8 +662,7 @@ void frmBroDelAcc::loadOptions()
 
 void frmBroDelAcc::loadAccount()
 {
-    const std::optional<DeliveryAccount> account =
-        AccountService::find(SessionState::instance().gEntryAccount);
+    const std::optional<DeliveryAccount> account = AccountService::find(m_entry.deliveryAccount);
     if (!account)
         return;
     txtName->setText(account->name);
@@ -681,7 +680,6 @@ bool frmBroDelAcc::save()
 {
     if (!policyBox->check())
         return false;
-    const SessionState& state = SessionState::instance();
     if (!checkExtraPages())
         return false;
     AccountService::WizardSave request;
@@ -700,7 +698,7 @@ bool frmBroDelAcc::save()
     request.returnsMailbox = returnsMailbox();
     request.updateExisting = m_viewMode;
     if (m_flow == Flow::ReplaceAccount)
-        request.replaceFor = EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage};
+        request.replaceFor = m_entry.key();
 
     const AccountService::WizardResult result = AccountService::saveWizard(request);
     switch (result.outcome) {
@@ -743,16 +741,20 @@ void frmBroDelAcc::ok()
 
 void frmBroDelAcc::nextToHeader()
 {
-    SessionState::instance().gEntryAccount = txtName->text();
+    BroadcastEntry entry = m_entry;
+    entry.deliveryAccount = txtName->text();
     if (!save())
         return;
     Dialogs::info(this, QStringLiteral("Delivery account successfully created."),
                   AccountService::title());
+    // The header window outlives the windows of the flow (they close): the broadcast manager
+    // the flow started from holds it.
+    QWidget* manager = parentWidget();
+    while (manager && !qobject_cast<frmBroadMgr*>(manager))
+        manager = manager->parentWidget();
     close();
     WindowToolbox::closeOpen<frmBroadSelDelAcc>();
-    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage,
-                                             SessionState::instance().gBroadGroup,
-                                             frmBroadMgr::instance()));
+    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage, entry, manager));
 }
 
 void frmBroDelAcc::cancel()
@@ -766,13 +768,11 @@ void frmBroDelAcc::cancel()
 
 void frmBroDelAcc::done(int result)
 {
-    SessionState& state = SessionState::instance();
     // Opened from the account selection, the wizard leaves it showing the new account.
     if (m_flow == Flow::AddMessage || m_flow == Flow::ReplaceAccount) {
         if (frmBroadSelDelAcc* selection = WindowToolbox::openWindow<frmBroadSelDelAcc>())
             selection->GetList();
     }
-    state.clearMode();
     QDialog::done(result);
 }
 

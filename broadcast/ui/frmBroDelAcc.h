@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broadcast/AccountDeliverability.h"
+#include "broadcast/EntryService.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "broadcast/SendingOptions.h"
 
@@ -33,12 +34,14 @@ public:
     enum class Flow {
         CreateFromMenu, ///< "Create broadcast delivery account" of a menu
         CreateForGroup, ///< "Next >>" of the create-group window
-        View,           ///< shows the account named by gEntryAccount and updates it
+        View,           ///< shows the entry's account (deliveryAccount) and updates it
         AddMessage,     ///< page 4 offers "Next >>" on to the message header instead of "OK"
         ReplaceAccount, ///< the new account replaces the deleted one of the entry in hand
     };
 
-    explicit frmBroDelAcc(Flow flow, QWidget* parent = nullptr);
+    /// entry is the entry in hand: its account in the view flow, the message being added in
+    /// the add-message flow, the entry whose account is replaced in the replace flow.
+    explicit frmBroDelAcc(Flow flow, const BroadcastEntry& entry = {}, QWidget* parent = nullptr);
 
     /// The page shown: 1 to 4, 5 the deliverability page, 6 the returns mailbox page.
     int page() const;
@@ -137,6 +140,7 @@ private:
     void cancel();
 
     Flow m_flow;
+    BroadcastEntry m_entry;
     bool m_viewMode = false;
 };
 

@@ -6,6 +6,7 @@
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
@@ -32,14 +33,12 @@ frmBroadAddLst::frmBroadAddLst(const QString& group, QWidget* parent)
     layout->addWidget(banner(QStringLiteral("After adding a list, click on it and use your mouse "
                                             "right button to add a message for broadcasting."),
                              this));
-    layout->addWidget(label(QStringLiteral("Select a list for broadcasting"), this));
-    lstName = new QListWidget(this);
-    lstName->setObjectName(QStringLiteral("lstName"));
-    layout->addWidget(lstName);
-    layout->addWidget(label(QStringLiteral("Description"), this));
-    txtDesc = new QPlainTextEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    layout->addWidget(txtDesc);
+    m_picker = new ListPicker(ListPicker::Arrangement::Stacked, this);
+    m_picker->setListCaption(QStringLiteral("Select a list for broadcasting"));
+    m_picker->setDescriptionCaption(QStringLiteral("Description"));
+    lstName = m_picker->list;
+    txtDesc = m_picker->description;
+    layout->addWidget(m_picker);
     auto* buttons = new QHBoxLayout;
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
@@ -51,11 +50,8 @@ frmBroadAddLst::frmBroadAddLst(const QString& group, QWidget* parent)
     setFixedSize(420, 380);
 
     connect(lstName, &QListWidget::itemSelectionChanged, this, [this] {
-        const int row = lstName->currentRow();
-        if (row < 0 || row >= m_descriptions.size())
-            return;
-        txtDesc->setPlainText(m_descriptions[row]);
-        cmdOK->setEnabled(true);
+        if (m_picker->showDescription(lstName->currentRow()))
+            cmdOK->setEnabled(true);
     });
     connect(cmdOK, &QPushButton::clicked, this,
             guarded(
@@ -63,12 +59,7 @@ frmBroadAddLst::frmBroadAddLst(const QString& group, QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
 
     try {
-        for (const ListSummary& list : ListCatalog::lists()) {
-            lstName->addItem(list.name);
-            m_descriptions << list.description;
-        }
-        if (!m_descriptions.isEmpty())
-            txtDesc->setPlainText(m_descriptions.first());
+        m_picker->setItems(ListPicker::itemsOf(ListCatalog::lists()));
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText(), Title);
     }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
+#include <QString>
 
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace corvane {
+
+class ListPicker;
 
 /// Adds a list of the catalogue to a broadcast group (the manager's) as a list row.
 class frmBroadAddLst : public QDialog
@@ -25,7 +27,7 @@ private:
     void ok();
 
     QString m_group;
-    QStringList m_descriptions;
+    ListPicker* m_picker = nullptr;
 };
 
 } // namespace corvane

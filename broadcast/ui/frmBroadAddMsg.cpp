@@ -3,7 +3,6 @@
 #include "broadcast/EntryService.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -22,9 +21,10 @@ namespace {
 const QString ParentFolder = QStringLiteral("..");
 }
 
-frmBroadAddMsg::frmBroadAddMsg(const QString& group, QWidget* parent)
+frmBroadAddMsg::frmBroadAddMsg(const QString& group, const QString& list, QWidget* parent)
     : QDialog(parent)
     , m_group(group)
+    , m_list(list)
 {
     using namespace WindowToolbox;
     setObjectName(QStringLiteral("frmBroadAddMsg"));
@@ -124,11 +124,9 @@ bool frmBroadAddMsg::setFolder(const QString& path)
 
 void frmBroadAddMsg::next()
 {
-    SessionState& state = SessionState::instance();
-    const QString& group = m_group;
     const QList<QListWidgetItem*> selected = File1->selectedItems();
     const QString file = selected.isEmpty() ? QString() : selected.first()->text();
-    if (EntryService::messageExists(group, state.gEntryList, file)) {
+    if (EntryService::messageExists(m_group, m_list, file)) {
         Dialogs::warning(this,
                          QStringLiteral("Message already exists, please choose another message."));
         return;
@@ -137,9 +135,13 @@ void frmBroadAddMsg::next()
         Dialogs::warning(this, QStringLiteral("Please select a message before proceeding."));
         return;
     }
-    state.gEntryMessage = file;
-    state.gEntryMessagePath = QDir::toNativeSeparators(m_folder + QLatin1Char('/') + file);
-    WindowToolbox::openModal(new frmBroadSelDelAcc(frmBroadSelDelAcc::Flow::AddMessage, this));
+    BroadcastEntry entry;
+    entry.group = m_group;
+    entry.list = m_list;
+    entry.message = file;
+    entry.filename = QDir::toNativeSeparators(m_folder + QLatin1Char('/') + file);
+    WindowToolbox::openModal(
+        new frmBroadSelDelAcc(frmBroadSelDelAcc::Flow::AddMessage, entry, this));
 }
 
 } // namespace corvane

@@ -14,8 +14,8 @@ class frmBroadAddMsg : public QDialog
 {
     Q_OBJECT
 public:
-    /// Adds to an entry of group (the group the manager shows).
-    explicit frmBroadAddMsg(const QString& group, QWidget* parent = nullptr);
+    /// Adds to the list row of list in group (the group the manager shows).
+    frmBroadAddMsg(const QString& group, const QString& list, QWidget* parent = nullptr);
 
     /// Shows a folder in the folder and file lists; false (nothing changes) when it cannot be
     /// read.
@@ -33,6 +33,7 @@ private:
     void next();
 
     QString m_group;
+    QString m_list;
     QString m_folder;
 };
 

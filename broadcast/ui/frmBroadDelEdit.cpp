@@ -5,8 +5,8 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
@@ -30,9 +30,7 @@ frmBroadDelEdit::frmBroadDelEdit(QWidget* parent)
                               "To delete an account, click delete. To edit, click "
                               "NEXT."),
                this));
-    layout->addWidget(lstName);
-    layout->addWidget(label(QStringLiteral("Description"), this));
-    layout->addWidget(txtDesc);
+    layout->addWidget(picker());
     auto* buttons = new QHBoxLayout;
     cmdDel = button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
@@ -77,10 +75,10 @@ void frmBroadDelEdit::next()
                       QStringLiteral("Delivery Account"));
         return;
     }
-    SessionState& state = SessionState::instance();
-    state.gEntryAccount = name;
+    BroadcastEntry shown;
+    shown.deliveryAccount = name;
     cmdNext->setEnabled(false);
-    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, shown, this));
 }
 
 void frmBroadDelEdit::remove()

@@ -5,7 +5,6 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
@@ -118,7 +117,7 @@ void frmBroadGrp::next()
     const bool created = CreateGroup();
     if (!created)
         return;
-    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateForGroup, this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateForGroup, {}, this));
 }
 
 } // namespace corvane

@@ -15,9 +15,7 @@
 #include "core/Error.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
-#include "shell/ui/WindowRoutes.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 
@@ -25,11 +23,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -44,8 +40,6 @@ const QColor HeadingColour(0x05, 0x39, 0x8f);
 const QColor MarkColour(0xff, 0x80, 0x00);
 constexpr int TwipsPerPixel = 15;
 constexpr int ColumnCount = 11;
-
-QPointer<frmBroadMgr> g_manager;
 
 // Grid columns 1..11 hold the table's columns in order.
 const QStringList TableColumns = {"BroadGroup", "List",       "Message",    "DeliveryAcc",
@@ -70,10 +64,10 @@ QString frmBroadMgr::addGroupEntry()
     return QStringLiteral("---ADD BROADCAST GROUP---");
 }
 
-frmBroadMgr::frmBroadMgr(QWidget* parent)
+frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     : QWidget(parent)
+    , m_routes(std::move(routes))
 {
-    g_manager = this;
     setObjectName(QStringLiteral("frmBroadMgr"));
     setWindowTitle(Title);
 
@@ -125,31 +119,6 @@ frmBroadMgr::frmBroadMgr(QWidget* parent)
 }
 
 frmBroadMgr::~frmBroadMgr() = default;
-
-frmBroadMgr* frmBroadMgr::instance()
-{
-    return g_manager.data();
-}
-
-frmBroadMgr* frmBroadMgr::showManager()
-{
-    frmBroadMgr* manager = instance();
-    if (!manager)
-        manager = new frmBroadMgr;
-    if (mdiList* main = mdiList::instance()) {
-        if (QMdiSubWindow* sub = main->showChild(manager)) {
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                Qt::MSWindowsFixedSizeDialogHint);
-            sub->show();
-        }
-    } else {
-        manager->setAttribute(Qt::WA_DeleteOnClose);
-        manager->show();
-        manager->raise();
-    }
-    return manager;
-}
 
 void frmBroadMgr::buildMenuBar()
 {
@@ -260,7 +229,7 @@ void frmBroadMgr::addMessage()
 {
     if (currentGroup().isEmpty())
         return; // the heading row of a group that is not there yet
-    WindowToolbox::openModal(new frmBroadAddMsg(currentGroup(), this));
+    WindowToolbox::openModal(new frmBroadAddMsg(currentGroup(), m_entry.list, this));
 }
 
 void frmBroadMgr::runMainCommand(const QString& actionName)
@@ -334,7 +303,6 @@ void frmBroadMgr::LoadEntries()
         return;
     }
     lblTotal->setText(QStringLiteral("List Records"));
-    SessionState::instance().gBroadGroup = group;
     const QList<BroadcastEntry> entries = EntryService::load(group);
 
     itGrid1->clearContents();
@@ -448,7 +416,6 @@ void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
 {
     if (row < 0)
         return;
-    SessionState& state = SessionState::instance();
     if (column == 3) {
         if (itGrid1->rowCount() == 0) {
             Dialogs::info(this,
@@ -457,14 +424,16 @@ void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
                           Title);
             return;
         }
-        state.gEntryMessage = cellText(row, 3);
-        state.gEntryMessagePath = cellText(row, 11);
-        state.gEntryAccount = cellText(row, 4);
-        state.gEntryTotalSent = cellText(row, 6);
-        state.gEntryList = cellText(row, 2);
-        state.gEntryListCount = EntryService::memberCount(state.gEntryList);
+        m_entry = BroadcastEntry();
+        m_entry.group = currentGroup();
+        m_entry.message = cellText(row, 3);
+        m_entry.filename = cellText(row, 11);
+        m_entry.deliveryAccount = cellText(row, 4);
+        m_entry.totalSent = cellText(row, 6);
+        m_entry.list = cellText(row, 2);
+        m_entryListCount = EntryService::memberCount(m_entry.list);
         const EntryService::MessageMenuState menu = EntryService::messageMenu(
-            row, cellText(row, 3), state.gEntryTotalSent, QString::number(state.gEntryListCount));
+            row, m_entry.message, m_entry.totalSent, QString::number(m_entryListCount));
         mnuViewMsg->setEnabled(menu.view);
         mnuRemoveMsg->setEnabled(menu.remove);
         mnuViewBroadDelAcc->setEnabled(menu.viewAccount);
@@ -482,7 +451,6 @@ void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
             return;
         }
         m_selectedList = cellText(row, 2);
-        state.gCurrentList = m_selectedList;
         mnuOpenList->setEnabled(row != 0);
         mnuDelLst->setEnabled(row != 0);
         mnuAddList->setEnabled(true);
@@ -547,7 +515,7 @@ void frmBroadMgr::editGroups()
 
 void frmBroadMgr::createAccount()
 {
-    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateFromMenu, this));
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateFromMenu, {}, this));
 }
 
 void frmBroadMgr::editAccounts()
@@ -565,13 +533,13 @@ void frmBroadMgr::openList()
                          Title);
         return;
     }
-    if (const auto& open = WindowRoutes::instance().openListEditor)
-        open(SessionState::instance().gCurrentList);
+    if (m_routes.openListEditor)
+        m_routes.openListEditor(m_selectedList);
 }
 
 void frmBroadMgr::removeList()
 {
-    const QString list = SessionState::instance().gCurrentList;
+    const QString list = m_selectedList;
     EntryService::removeList(currentGroup(), list);
     Dialogs::info(this,
                   QStringLiteral("The list %1 has been deleted successfully.")
@@ -581,15 +549,16 @@ void frmBroadMgr::removeList()
 
 void frmBroadMgr::viewMessage()
 {
-    if (!CheckEntryReady())
+    if (!CheckEntryReady(m_entry))
         return;
-    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::View, currentGroup(), this));
+    BroadcastEntry entry = m_entry;
+    entry.group = currentGroup();
+    WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::View, entry, this));
 }
 
 void frmBroadMgr::removeMessage()
 {
-    const SessionState& state = SessionState::instance();
-    if (state.gEntryMessagePath.isEmpty()) {
+    if (m_entry.filename.isEmpty()) {
         Dialogs::warning(this,
                          QStringLiteral("Please click on the message that you'd like to be "
                                         "deleted."),
@@ -603,73 +572,74 @@ void frmBroadMgr::removeMessage()
         QStringLiteral("Message."), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
     if (answer != Dialogs::Answer::Ok)
         return;
-    EntryService::removeMessage({currentGroup(), state.gEntryList, state.gEntryMessage});
+    EntryService::removeMessage({currentGroup(), m_entry.list, m_entry.message});
+}
+
+WindowRoutes::Entry frmBroadMgr::routedEntry() const
+{
+    return {m_entry.group, m_entry.list, m_entry.message, m_entry.totalSent, m_entryListCount};
 }
 
 void frmBroadMgr::restartMessage()
 {
-    if (!CheckEntryReady() || !CheckEntryAccount())
+    if (!CheckEntryReady(m_entry) || !CheckEntryAccount(m_entry))
         return;
-    if (const auto& open = WindowRoutes::instance().openResendWindow)
-        open(this);
+    if (m_routes.openResendWindow)
+        m_routes.openResendWindow(this, routedEntry());
 }
 
 void frmBroadMgr::sendMessage()
 {
-    if (!CheckEntryReady() || !CheckEntryAccount())
+    if (!CheckEntryReady(m_entry) || !CheckEntryAccount(m_entry))
         return;
     // Sending from the first member again repeats every copy: only when the user says so.
-    const SessionState& state = SessionState::instance();
     const QString question =
-        EntryService::sendAgainQuestion({currentGroup(), state.gEntryList, state.gEntryMessage});
+        EntryService::sendAgainQuestion({currentGroup(), m_entry.list, m_entry.message});
     if (!question.isEmpty() &&
         !Dialogs::ask(this, question, QStringLiteral("Send this message"), false))
         return;
-    SessionState::instance().gMode = QStringLiteral("sendmsg");
-    if (const auto& open = WindowRoutes::instance().openSendWindow)
-        open(this);
+    if (m_routes.openSendWindow)
+        m_routes.openSendWindow(this, routedEntry());
 }
 
 void frmBroadMgr::openEntryWindow(const WindowRoutes::EntryRoute& route)
 {
-    const SessionState& state = SessionState::instance();
     if (route)
-        route(this, currentGroup(), state.gEntryList, state.gEntryMessage);
+        route(this, currentGroup(), m_entry.list, m_entry.message);
 }
 
 void frmBroadMgr::checkBeforeSending()
 {
-    if (CheckEntryReady() && CheckEntryAccount())
-        openEntryWindow(WindowRoutes::instance().openPreflightWindow);
+    if (CheckEntryReady(m_entry) && CheckEntryAccount(m_entry))
+        openEntryWindow(m_routes.openPreflightWindow);
 }
 
 void frmBroadMgr::sendTestCopy()
 {
-    if (CheckEntryReady() && CheckEntryAccount())
-        openEntryWindow(WindowRoutes::instance().openTestCopyWindow);
+    if (CheckEntryReady(m_entry) && CheckEntryAccount(m_entry))
+        openEntryWindow(m_routes.openTestCopyWindow);
 }
 
 void frmBroadMgr::showReport()
 {
-    openEntryWindow(WindowRoutes::instance().openReportWindow);
+    openEntryWindow(m_routes.openReportWindow);
 }
 
 void frmBroadMgr::viewAccount()
 {
-    SessionState& state = SessionState::instance();
-    if (state.gEntryAccount.isEmpty() || !CheckEntryAccount())
+    if (m_entry.deliveryAccount.isEmpty() || !CheckEntryAccount(m_entry))
         return;
-    if (const std::optional<DeliveryAccount> account = AccountService::find(state.gEntryAccount))
-        state.gEntryAccount = account->name;
-    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, this));
+    BroadcastEntry entry = m_entry;
+    if (const std::optional<DeliveryAccount> account = AccountService::find(entry.deliveryAccount))
+        entry.deliveryAccount = account->name;
+    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::View, entry, this));
 }
 
-bool frmBroadMgr::CheckEntryReady()
+bool frmBroadMgr::CheckEntryReady(const BroadcastEntry& entry)
 {
     // The entry that adds a group is no group.
     const QString group = currentGroup() == addGroupEntry() ? QString() : currentGroup();
-    const EntryService::Readiness readiness =
-        EntryService::checkReady(SessionState::instance().gEntryMessagePath, group);
+    const EntryService::Readiness readiness = EntryService::checkReady(entry.filename, group);
     switch (readiness) {
     case EntryService::Readiness::Ready:
         return true;
@@ -691,15 +661,16 @@ bool frmBroadMgr::CheckEntryReady()
     return false;
 }
 
-bool frmBroadMgr::CheckEntryAccount()
+bool frmBroadMgr::CheckEntryAccount(const BroadcastEntry& entry)
 {
-    if (EntryService::checkAccount(SessionState::instance().gEntryAccount))
+    if (EntryService::checkAccount(entry.deliveryAccount))
         return true;
     Dialogs::warning(this,
                      QStringLiteral("The delivery account for this message was deleted, click "
                                     "'OK'\r\nto choose a new delivery account."),
                      QStringLiteral("Delivery Account"));
-    WindowToolbox::openModal(new frmBroadSelDelAcc(frmBroadSelDelAcc::Flow::ReplaceAccount, this));
+    WindowToolbox::openModal(
+        new frmBroadSelDelAcc(frmBroadSelDelAcc::Flow::ReplaceAccount, entry, this));
     return false;
 }
 

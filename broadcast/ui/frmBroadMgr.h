@@ -1,5 +1,6 @@
 #pragma once
 
+#include "broadcast/EntryService.h"
 #include "shell/ui/WindowRoutes.h"
 
 #include <QSet>
@@ -18,7 +19,8 @@ namespace corvane {
 class frmBroadGrp;
 
 /// The broadcast manager: the group combo, the grid of the group's entries and the menus from
-/// which groups, accounts and entries are managed and messages are sent. One instance.
+/// which groups, accounts and entries are managed and messages are sent. The main window keeps
+/// one; the windows it opens get the entry in hand (the row last right-clicked) from it.
 class frmBroadMgr : public QWidget
 {
     Q_OBJECT
@@ -26,13 +28,9 @@ public:
     /// The command entry at the end of the group combo.
     static QString addGroupEntry();
 
-    explicit frmBroadMgr(QWidget* parent = nullptr);
+    /// routes lead to the list editor and the delivery windows (the main window's routes).
+    explicit frmBroadMgr(WindowRoutes routes = {}, QWidget* parent = nullptr);
     ~frmBroadMgr() override;
-
-    /// The open broadcast manager, or nullptr.
-    static frmBroadMgr* instance();
-    /// The open manager, or a new one shown in the main window (when there is one).
-    static frmBroadMgr* showManager();
 
     /// Fills the group combo again (keeping the group it showed) and reloads the grid.
     void LoadGroups();
@@ -46,9 +44,16 @@ public:
     bool showGroup(const QString& group);
     void setTotalText(const QString& text);
 
-    /// Checks before viewing, sending or restarting a message (see the manager's commands).
-    bool CheckEntryReady();
-    bool CheckEntryAccount();
+    /// Checks before viewing, sending or restarting the message of entry (see the manager's
+    /// commands).
+    bool CheckEntryReady(const BroadcastEntry& entry);
+    bool CheckEntryAccount(const BroadcastEntry& entry);
+
+    /// The message row last right-clicked in the "Messages" column (its cells, the group the
+    /// combo showed), on which the message menu's commands act.
+    const BroadcastEntry& entryInHand() const { return m_entry; }
+    /// The list of the row last right-clicked in the "Email Lists" column.
+    const QString& selectedList() const { return m_selectedList; }
 
     /// Runs the grid's right-click for a row and column of the grid's own numbering (row 0 the
     /// heading row, column 0 the row-indicator column); the matching context menu pops up.
@@ -116,9 +121,13 @@ private:
     void showReport();
     void openEntryWindow(const WindowRoutes::EntryRoute& route);
     void runMainCommand(const QString& actionName);
+    WindowRoutes::Entry routedEntry() const;
 
+    WindowRoutes m_routes;
     QWidget* m_band = nullptr;
     QString m_selectedList;
+    BroadcastEntry m_entry;
+    long long m_entryListCount = 0; // the members of the entry's list
     QSet<const QAction*> m_handledItems;
     QSet<const QAction*> m_mainItems;
 };

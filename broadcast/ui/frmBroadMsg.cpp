@@ -8,7 +8,6 @@
 #include "datastore/Statement.h"
 #include "lists/MemberColumns.h"
 #include "messages/ui/RichTextControl.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
@@ -25,9 +24,9 @@
 
 namespace corvane {
 
-frmBroadMsg::frmBroadMsg(Mode mode, const QString& group, QWidget* parent)
+frmBroadMsg::frmBroadMsg(Mode mode, const BroadcastEntry& entry, QWidget* parent)
     : QDialog(parent)
-    , m_group(group)
+    , m_entry(entry)
     , m_viewMode(mode == Mode::View)
 {
     setObjectName(QStringLiteral("frmBroadMsg"));
@@ -67,7 +66,6 @@ frmBroadMsg::frmBroadMsg(Mode mode, const QString& group, QWidget* parent)
                 this, [this] { ok(); }, QStringLiteral("Message")));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
 
-    const SessionState& state = SessionState::instance();
     try {
         loadEntry();
     } catch (const Error& error) {
@@ -75,8 +73,8 @@ frmBroadMsg::frmBroadMsg(Mode mode, const QString& group, QWidget* parent)
     }
     for (int flag : {52, 38, 37})
         txMSG->OptionFlag(flag, true);
-    txtFileName->setText(state.gEntryMessagePath);
-    LoadMessageFile(state.gEntryMessagePath);
+    txtFileName->setText(m_entry.filename);
+    LoadMessageFile(m_entry.filename);
 }
 
 QWidget* frmBroadMsg::buildHeader()
@@ -148,9 +146,8 @@ void frmBroadMsg::loadEntry()
     if (!m_viewMode)
         return;
     lblNote->setText(QStringLiteral("Click 'OK' to save"));
-    const SessionState& state = SessionState::instance();
     BroadcastEntry entry;
-    if (!EntryService::find({m_group, state.gEntryList, state.gEntryMessage}, entry))
+    if (!EntryService::find(m_entry.key(), entry))
         return;
     txtFrom->setText(entry.originator);
     txtTO->setText(entry.to);
@@ -222,19 +219,17 @@ void frmBroadMsg::ok()
                          QStringLiteral("Incomplete Fields"));
         return;
     }
-    const SessionState& state = SessionState::instance();
-    const QString group = m_group;
     if (m_viewMode) {
-        EntryService::updateHeader({group, state.gEntryList, state.gEntryMessage},
+        EntryService::updateHeader(m_entry.key(),
                                    {txtFrom->text(), txtTO->text(), txtSubject->text(),
                                     attachmentText(), txtFileName->text()});
         Dialogs::info(this, QStringLiteral("Message updated."), QStringLiteral("Message."));
     } else {
         BroadcastEntry entry;
-        entry.group = group;
-        entry.list = state.gEntryList;
-        entry.message = state.gEntryMessage;
-        entry.deliveryAccount = state.gEntryAccount;
+        entry.group = m_entry.group;
+        entry.list = m_entry.list;
+        entry.message = m_entry.message;
+        entry.deliveryAccount = m_entry.deliveryAccount;
         entry.originator = txtFrom->text();
         entry.to = txtTO->text();
         entry.subject = txtSubject->text();
@@ -248,7 +243,7 @@ void frmBroadMsg::ok()
         }
         Dialogs::info(this,
                       QStringLiteral("Message has been successfully added into the %1 list.")
-                          .arg(state.gEntryList),
+                          .arg(m_entry.list),
                       QStringLiteral("Message"));
     }
     close();
@@ -256,8 +251,6 @@ void frmBroadMsg::ok()
 
 void frmBroadMsg::done(int result)
 {
-    SessionState& state = SessionState::instance();
-    state.gEntryMessagePath.clear();
     QDialog::done(result);
     // The header window ends the whole add-message flow.
     WindowToolbox::closeOpen<frmBroDelAcc>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "broadcast/EntryService.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -13,8 +15,9 @@ namespace corvane {
 class RichTextControl;
 
 /// The message header window: shows the message file read-only and takes its header (sender
-/// name, To, Subject, up to three attachments). Adding, it stores a new message row; viewing,
-/// it updates the row of the entry in hand.
+/// name, To, Subject, up to three attachments). Adding, it stores a new message row for the
+/// entry (group, list, message file, its path and the chosen account); viewing, it updates the
+/// row of the entry.
 class frmBroadMsg : public QDialog
 {
     Q_OBJECT
@@ -25,8 +28,8 @@ public:
         View,       ///< "View this message" of the broadcast manager
     };
 
-    /// group is the broadcast group whose entry the message belongs to.
-    frmBroadMsg(Mode mode, const QString& group, QWidget* parent = nullptr);
+    /// entry is the message row being added or viewed; its filename is the message file's path.
+    frmBroadMsg(Mode mode, const BroadcastEntry& entry, QWidget* parent = nullptr);
 
     bool viewMode() const { return m_viewMode; }
     /// Shows the message file in the viewer, chosen by the ending of its name.
@@ -57,7 +60,7 @@ private:
     QString attachmentText() const;
     void ok();
 
-    QString m_group;
+    BroadcastEntry m_entry;
     bool m_viewMode = false;
     int m_attached = 0; // files added since the window opened
 };

@@ -5,8 +5,8 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
@@ -18,8 +18,9 @@
 
 namespace corvane {
 
-frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, QWidget* parent)
+frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* parent)
     : AccountListWindow(parent)
+    , m_entry(entry)
     , m_replace(flow == Flow::ReplaceAccount)
 {
     using namespace WindowToolbox;
@@ -30,11 +31,8 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, QWidget* parent)
                                             "click NEXT to continue and create one at the same "
                                             "time or click BACK to use the selected account."),
                              this));
-    layout->addWidget(
-        label(QStringLiteral("Select broadcast delivery account for this message"), this));
-    layout->addWidget(lstName);
-    layout->addWidget(label(QStringLiteral("Description"), this));
-    layout->addWidget(txtDesc);
+    picker()->setListCaption(QStringLiteral("Select broadcast delivery account for this message"));
+    layout->addWidget(picker());
     auto* buttons = new QHBoxLayout;
     cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("Back"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
@@ -48,7 +46,7 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, QWidget* parent)
 
     connect(lstName, &QListWidget::itemSelectionChanged, this, [this] {
         if (showClicked())
-            SessionState::instance().gEntryAccount = selectedName();
+            m_entry.deliveryAccount = selectedName();
     });
     connect(cmdBack, &QPushButton::clicked, this,
             WindowToolbox::guarded(
@@ -68,7 +66,6 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, QWidget* parent)
 void frmBroadSelDelAcc::back()
 {
     const QString name = selectedName();
-    SessionState& state = SessionState::instance();
     if (name.isEmpty()) {
         Dialogs::warning(this,
                          QStringLiteral("Please select a broadcast delivery account\r\nbefore you "
@@ -77,23 +74,22 @@ void frmBroadSelDelAcc::back()
         return;
     }
     if (!m_replace) {
-        state.gEntryAccount = name;
+        m_entry.deliveryAccount = name;
         cmdBack->setEnabled(false);
         cmdNext->setEnabled(false);
         lstName->setEnabled(false);
-        WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage,
-                                                 SessionState::instance().gBroadGroup, this));
+        WindowToolbox::openModal(new frmBroadMsg(frmBroadMsg::Mode::AddMessage, m_entry, this));
         return;
     }
-    const QString group = state.gBroadGroup;
-    EntryService::replaceAccount({group, state.gEntryList, state.gEntryMessage}, name);
+    EntryService::replaceAccount(m_entry.key(), name);
     close();
 }
 
 void frmBroadSelDelAcc::next()
 {
-    WindowToolbox::openModal(new frmBroDelAcc(
-        m_replace ? frmBroDelAcc::Flow::ReplaceAccount : frmBroDelAcc::Flow::AddMessage, this));
+    WindowToolbox::openModal(new frmBroDelAcc(m_replace ? frmBroDelAcc::Flow::ReplaceAccount
+                                                        : frmBroDelAcc::Flow::AddMessage,
+                                              m_entry, this));
 }
 
 void frmBroadSelDelAcc::done(int result)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "broadcast/EntryService.h"
 #include "broadcast/ui/AccountListWindow.h"
 
 class QPushButton;
@@ -8,7 +9,8 @@ namespace corvane {
 
 /// Picks the delivery account of a message being added (add-message flow) or a new account
 /// for an entry whose account was deleted (replace flow); "Next" creates a new account in the
-/// wizard, in the same flow.
+/// wizard, in the same flow. The entry is the message being added, or the entry whose account
+/// is replaced.
 class frmBroadSelDelAcc : public AccountListWindow
 {
     Q_OBJECT
@@ -18,7 +20,7 @@ public:
         ReplaceAccount, ///< choosing a new account for the entry in hand
     };
 
-    explicit frmBroadSelDelAcc(Flow flow, QWidget* parent = nullptr);
+    frmBroadSelDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* parent = nullptr);
 
     bool replaceFlow() const { return m_replace; }
 
@@ -33,6 +35,7 @@ private:
     void back();
     void next();
 
+    BroadcastEntry m_entry;
     bool m_replace = false;
 };
 

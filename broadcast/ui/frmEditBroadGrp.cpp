@@ -1,9 +1,11 @@
 #include "broadcast/ui/frmEditBroadGrp.h"
 
+#include "broadcast/GroupService.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
@@ -27,14 +29,12 @@ frmEditBroadGrp::frmEditBroadGrp(QWidget* parent)
                    QString(41, QLatin1Char(' ')) +
                    QStringLiteral("To edit description, click OK when finish and exit."),
                this));
-    layout->addWidget(label(QStringLiteral("Select a broadcast group to edit or delete"), this));
-    lstName = new QListWidget(this);
-    lstName->setObjectName(QStringLiteral("lstName"));
-    layout->addWidget(lstName);
-    layout->addWidget(label(QStringLiteral("Description"), this));
-    txtDesc = new QPlainTextEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    layout->addWidget(txtDesc);
+    m_picker = new ListPicker(ListPicker::Arrangement::Stacked, this);
+    m_picker->setListCaption(QStringLiteral("Select a broadcast group to edit or delete"));
+    m_picker->setDescriptionCaption(QStringLiteral("Description"));
+    lstName = m_picker->list;
+    txtDesc = m_picker->description;
+    layout->addWidget(m_picker);
     auto* buttons = new QHBoxLayout;
     cmdDel = button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
@@ -65,13 +65,9 @@ frmEditBroadGrp::frmEditBroadGrp(QWidget* parent)
 
 void frmEditBroadGrp::RefreshGroups()
 {
-    m_groups = GroupService::groups();
     m_current = -1;
-    txtDesc->clear();
-    const QSignalBlocker block(lstName);
-    lstName->clear();
-    for (const BroadcastGroup& group : m_groups)
-        lstName->addItem(group.name);
+    // The description box is the group's to edit: empty until a group is chosen.
+    m_picker->setItems(ListPicker::itemsOf(GroupService::groups()), false);
 }
 
 void frmEditBroadGrp::clickName()
@@ -80,16 +76,15 @@ void frmEditBroadGrp::clickName()
     const bool selected = row >= 0 && !lstName->selectedItems().isEmpty();
     cmdOK->setEnabled(selected);
     cmdDel->setEnabled(selected);
-    if (!selected || row >= m_groups.size())
+    if (!selected || !m_picker->showDescription(row))
         return;
     m_current = row;
-    txtDesc->setPlainText(m_groups[row].description);
 }
 
 void frmEditBroadGrp::ok()
 {
-    if (m_current >= 0 && m_current < m_groups.size()) {
-        GroupService::describe(m_groups[m_current].name, txtDesc->toPlainText());
+    if (m_current >= 0 && m_current < m_picker->items().size()) {
+        GroupService::describe(m_picker->items()[m_current].name, txtDesc->toPlainText());
         Dialogs::info(this, QStringLiteral("Broadcast group is updated"),
                       QStringLiteral("Broadcast group"));
     }
@@ -110,7 +105,7 @@ void frmEditBroadGrp::remove()
         QStringLiteral("Warning !"), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
     if (answer != Dialogs::Answer::Ok)
         return;
-    GroupService::remove(m_groups[m_current].name);
+    GroupService::remove(m_picker->items()[m_current].name);
     RefreshGroups();
 }
 

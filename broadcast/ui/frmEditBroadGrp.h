@@ -1,15 +1,14 @@
 #pragma once
 
-#include "broadcast/GroupService.h"
-
 #include <QDialog>
-#include <QList>
 
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace corvane {
+
+class ListPicker;
 
 /// Edits a broadcast group's description or deletes a group with its entries.
 class frmEditBroadGrp : public QDialog
@@ -32,7 +31,7 @@ private:
     void ok();
     void remove();
 
-    QList<BroadcastGroup> m_groups;
+    ListPicker* m_picker = nullptr;
     int m_current = -1; // the row a click made current
 };
 

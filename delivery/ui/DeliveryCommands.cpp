@@ -31,12 +31,14 @@ Window* openForEntry(QWidget* opener, const QString& group, const QString& list,
 
 void registerDeliveryRoutes(WindowRoutes& routes)
 {
-    routes.openSendWindow = [](QWidget* opener) {
-        frmBroadStatus status(opener);
+    routes.openSendWindow = [](QWidget* opener, const WindowRoutes::Entry& entry) {
+        frmBroadStatus status({entry.group, entry.list, entry.message}, SendMode::FromFirst,
+                              opener);
         status.exec();
     };
-    routes.openResendWindow = [](QWidget* opener) {
-        auto* dialog = new frmBroadResend(opener);
+    routes.openResendWindow = [](QWidget* opener, const WindowRoutes::Entry& entry) {
+        auto* dialog = new frmBroadResend({entry.group, entry.list, entry.message}, entry.totalSent,
+                                          entry.listCount, opener);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);
         dialog->show();

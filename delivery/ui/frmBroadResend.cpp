@@ -2,7 +2,6 @@
 
 #include "datastore/Connections_DB.h"
 #include "delivery/ui/frmBroadStatus.h"
-#include "shell/SessionState.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,13 +14,11 @@
 namespace corvane {
 namespace {
 
-void openStatusModal(QWidget* parent, SendMode mode)
+void openStatusModal(QWidget* parent, const EntryKey& entry, SendMode mode)
 {
-    frmBroadStatus status(parent, mode);
+    frmBroadStatus status(entry, mode, parent);
     status.exec();
 }
-
-void (*g_opener)(QWidget*, SendMode) = openStatusModal;
 
 QLineEdit* lockedBox(const QString& name, QWidget* parent)
 {
@@ -33,8 +30,11 @@ QLineEdit* lockedBox(const QString& name, QWidget* parent)
 
 } // namespace
 
-frmBroadResend::frmBroadResend(QWidget* parent)
+frmBroadResend::frmBroadResend(const EntryKey& entry, const QString& totalSent, long long listCount,
+                               QWidget* parent)
     : QDialog(parent)
+    , m_entry(entry)
+    , m_openStatus(openStatusModal)
 {
     setObjectName(QStringLiteral("frmBroadResend"));
     setWindowTitle(QStringLiteral(" Restart or resend this message"));
@@ -77,11 +77,8 @@ frmBroadResend::frmBroadResend(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     Connections_DB::OpenDatabase();
-    SessionState& state = SessionState::instance();
-    if (state.gEntryTotalSent.isEmpty())
-        state.gEntryTotalSent = QStringLiteral("0");
-    txtSent->setText(state.gEntryTotalSent);
-    txtTotal->setText(QString::number(state.gEntryListCount));
+    txtSent->setText(totalSent.isEmpty() ? QStringLiteral("0") : totalSent);
+    txtTotal->setText(QString::number(listCount));
     txtBalance->setText(
         QString::number(txtTotal->text().toLongLong() - txtSent->text().toLongLong()));
 
@@ -89,28 +86,16 @@ frmBroadResend::frmBroadResend(QWidget* parent)
     connect(cmdSend, &QPushButton::clicked, this, &frmBroadResend::Send);
 }
 
-frmBroadResend::~frmBroadResend()
-{
-    SessionState& state = SessionState::instance();
-    state.gEntryTotalSent = QStringLiteral("0");
-    state.gEntryListCount = 0;
-}
+frmBroadResend::~frmBroadResend() = default;
 
 void frmBroadResend::Send()
 {
-    SessionState& state = SessionState::instance();
-    state.gMode.clear();
-    state.gOrigin.clear();
-    if (optSendBal->isChecked())
-        state.gOrigin = QStringLiteral("resend");
-    else
-        state.gMode = QStringLiteral("sendmsg");
-    g_opener(this, optSendBal->isChecked() ? SendMode::Continue : SendMode::FromFirst);
+    m_openStatus(this, m_entry, optSendBal->isChecked() ? SendMode::Continue : SendMode::FromFirst);
 }
 
-void frmBroadResend::setStatusWindowOpener(void (*opener)(QWidget* parent, SendMode mode))
+void frmBroadResend::setStatusWindowOpener(StatusWindowOpener opener)
 {
-    g_opener = opener ? opener : openStatusModal;
+    m_openStatus = opener ? std::move(opener) : StatusWindowOpener(openStatusModal);
 }
 
 } // namespace corvane

@@ -4,20 +4,27 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace corvane {
 
-/// The restart dialog: shows how far the entry in hand got (gEntryTotalSent of
-/// gEntryListCount) and opens the broadcast status window either to continue with the
+/// The restart dialog: shows how far an entry got (totalSent of listCount members; no text
+/// reads as 0) and opens the broadcast status window on it either to continue with the
 /// members not yet sent or to send to the whole list again.
 class frmBroadResend : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroadResend(QWidget* parent = nullptr);
+    /// How the status window is shown, modally, on the entry in the mode chosen.
+    using StatusWindowOpener =
+        std::function<void(QWidget* parent, const EntryKey& entry, SendMode mode)>;
+
+    frmBroadResend(const EntryKey& entry, const QString& totalSent, long long listCount,
+                   QWidget* parent = nullptr);
     ~frmBroadResend() override;
 
     QLineEdit* txtTotal = nullptr;
@@ -28,12 +35,16 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdSend = nullptr;
 
-    /// Sets the mode words for the chosen option and shows the status window modally, sending
-    /// the balance or the whole list again.
+    /// Shows the status window modally on the entry, sending the balance or the whole list
+    /// again as the option chosen says.
     void Send();
 
-    /// How the status window is shown (tests replace it to avoid a nested modal loop).
-    static void setStatusWindowOpener(void (*opener)(QWidget* parent, SendMode mode));
+    /// Replaces how this dialog shows the status window (tests avoid a nested modal loop).
+    void setStatusWindowOpener(StatusWindowOpener opener);
+
+private:
+    EntryKey m_entry;
+    StatusWindowOpener m_openStatus;
 };
 
 } // namespace corvane

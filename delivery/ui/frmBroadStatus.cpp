@@ -5,14 +5,12 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
-#include "datastore/ChangeNotifier.h"
 #include "delivery/SmtpLogLines.h"
 #include "delivery/SmtpSession.h"
 #include "delivery/ui/SmtpDialogueView.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "delivery/ui/frmPreflight.h"
 #include "delivery/ui/frmSendTest.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -75,8 +73,9 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 
 } // namespace
 
-frmBroadStatus::frmBroadStatus(QWidget* parent, SendMode mode)
+frmBroadStatus::frmBroadStatus(const EntryKey& entry, SendMode mode, QWidget* parent)
     : QDialog(parent)
+    , m_entry(entry)
     , m_mode(mode)
 {
     setObjectName(QStringLiteral("frmBroadStatus"));
@@ -84,7 +83,7 @@ frmBroadStatus::frmBroadStatus(QWidget* parent, SendMode mode)
     // A fixed dialog without a close box: the window is left only through Exit.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildWindow();
-    FormLoad();
+    loadEntry();
 }
 
 frmBroadStatus::~frmBroadStatus()
@@ -219,12 +218,9 @@ void frmBroadStatus::buildWindow()
     connect(cmdExit, &QPushButton::clicked, this, &frmBroadStatus::Exit);
 }
 
-void frmBroadStatus::FormLoad()
+void frmBroadStatus::loadEntry()
 {
-    SessionState& state = SessionState::instance();
-    const SendMode mode = m_mode;
-    m_entry = EntryKey{state.gBroadGroup, state.gEntryList, state.gEntryMessage};
-    m_engine = std::make_unique<SendEngine>(m_entry, mode, &SmtpSession::makeTransport);
+    m_engine = std::make_unique<SendEngine>(m_entry, m_mode, &SmtpSession::makeTransport);
     connectEngine();
     connectPace();
     try {
@@ -244,8 +240,6 @@ void frmBroadStatus::FormLoad()
     txtFrom->setText(header.from);
     txtSubject->setText(header.subject);
     txtSendTo->setText(header.to);
-    if (mode == SendMode::Continue)
-        state.gEntryTotalSent = m_engine->sentTotal();
     showCounts();
     refreshPace();
 }
@@ -352,13 +346,6 @@ void frmBroadStatus::openDialogue()
 void frmBroadStatus::connectEngine()
 {
     SendEngine* engine = m_engine.get();
-    connect(engine, &SendEngine::runningChanged, this, [](bool running) {
-        SessionState& state = SessionState::instance();
-        if (running) {
-            state.gMode = QStringLiteral("broadcast");
-            state.gCurrentList = state.gEntryList;
-        }
-    });
     connect(engine, &SendEngine::stateChanged, this, &frmBroadStatus::UpdateButtons);
     connect(engine, &SendEngine::statusCleared, lstStatus, &QListWidget::clear);
     connect(engine, &SendEngine::memberStarted, this, [this](const QString& address) {
@@ -479,8 +466,6 @@ void frmBroadStatus::Exit()
     WindowToolbox::closeOpen<frmBroDelAcc>();
     WindowToolbox::closeOpen<frmBroadSelDelAcc>();
     WindowToolbox::closeOpen<frmBroadAddMsg>();
-    // The run changed the entries' counts; the windows showing entries reload them.
-    emit ChangeNotifier::instance().entriesChanged(QString());
     close();
 }
 
@@ -489,11 +474,6 @@ void frmBroadStatus::closeDown()
     if (m_closedDown)
         return;
     m_closedDown = true;
-    SessionState& state = SessionState::instance();
-    state.gMode.clear();
-    state.gOrigin.clear();
-    // The run changed the entries' counts; the windows showing entries reload them.
-    emit ChangeNotifier::instance().entriesChanged(QString());
     if (m_engine)
         m_engine->closeSession();
 }

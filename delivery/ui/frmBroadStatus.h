@@ -18,18 +18,19 @@ class QPushButton;
 
 namespace corvane {
 
-/// The broadcast status window: shows the entry in hand (the session words gBroadGroup,
-/// gEntryList, gEntryMessage), sends it through the send engine with Start, Stop and Exit, and
-/// shows the members sent, the delivery log (one line per member, newest at the bottom), the
-/// pace of the run (copies per minute over the last minute, elapsed time, time left), its
-/// state and the progress. The SMTP dialogue goes to the session log file, shown on demand. It
-/// refuses to close while it is sending. SendMode::Continue goes on after the addresses already
-/// recorded; FromFirst begins with the first member.
+/// The broadcast status window: shows the entry it was opened on, sends it through the send
+/// engine with Start, Stop and Exit, and shows the members sent, the delivery log (one line
+/// per member, newest at the bottom), the pace of the run (copies per minute over the last
+/// minute, elapsed time, time left), its state and the progress. The SMTP dialogue goes to the
+/// session log file, shown on demand. It refuses to close while it is sending.
+/// SendMode::Continue goes on after the addresses already recorded; FromFirst begins with the
+/// first member.
 class frmBroadStatus : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBroadStatus(QWidget* parent = nullptr, SendMode mode = SendMode::FromFirst);
+    explicit frmBroadStatus(const EntryKey& entry, SendMode mode = SendMode::FromFirst,
+                            QWidget* parent = nullptr);
     ~frmBroadStatus() override;
 
     SendEngine* engine() const { return m_engine.get(); }
@@ -87,7 +88,7 @@ protected:
 
 private:
     void buildWindow();
-    void FormLoad();
+    void loadEntry();
     void UpdateButtons();
     void showCounts();
     void connectEngine();
@@ -99,8 +100,8 @@ private:
     void openSendTest();
     void openDialogue();
 
-    SendMode m_mode;
     EntryKey m_entry;
+    SendMode m_mode;
     std::unique_ptr<SendEngine> m_engine;
     bool m_closedDown = false;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };

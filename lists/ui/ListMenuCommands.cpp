@@ -1,5 +1,6 @@
 // The main window's List Manager commands, the "Sort" pop-up's items, and the route to the
-// list editor that the broadcast manager takes.
+// list editor that the broadcast manager takes. The main window keeps the list windows, one of
+// each kind.
 #include "lists/ui/ListMenuCommands.h"
 
 #include "datastore/Connections_DB.h"
@@ -14,24 +15,59 @@
 #include "shell/ui/WindowRoutes.h"
 #include "shell/ui/mdiList.h"
 
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 namespace corvane {
+namespace {
+
+// A new chooser each time: an open one (perhaps in the other mode) is closed first.
+void showChooser(mdiList& main, frmOpen::Mode mode)
+{
+    if (frmOpen* open = main.owned<frmOpen>())
+        open->close();
+    auto* chooser = new frmOpen(mode);
+    QObject::connect(chooser, &frmOpen::listChosen, &main,
+                     [&main](const QString& list) { showListEditor(main, list); });
+    main.showOwned(chooser);
+}
+
+void showCreate(mdiList& main)
+{
+    frmCreate* create = main.owned<frmCreate>();
+    if (!create) {
+        create = new frmCreate;
+        QObject::connect(create, &frmCreate::listCreated, &main,
+                         [&main](const QString& list) { showListEditor(main, list); });
+    }
+    main.showOwned(create);
+    create->txtListName->setFocus();
+}
+
+// The Sort items act on the open list editor; without one they do nothing.
+void sortEditor(mdiList& main, void (frmITGList::*sort)())
+{
+    if (frmITGList* editor = main.owned<frmITGList>())
+        (editor->*sort)();
+}
+
+} // namespace
 
 void registerListMenus(MenuRegistry& menus)
 {
-    menus.add(QStringLiteral("mnuOpen"), [](mdiList&) { frmOpen::open(false); });
-    menus.add(QStringLiteral("mnuCreate"), [](mdiList&) { frmCreate::open(); });
-    menus.add(QStringLiteral("mnuDelete"), [](mdiList&) { frmOpen::open(true); });
-    menus.add(QStringLiteral("mnuSearch"), [](mdiList&) { frmGloSrc::open(); });
-    menus.add(QStringLiteral("mnuMerge"), [](mdiList&) { frmMerge::open(); });
-    menus.add(QStringLiteral("mnuSuppress"), [](mdiList&) { frmSuppress::open(); });
-    menus.add(QStringLiteral("mnuName"), [](mdiList&) {
-        if (frmITGList* editor = frmITGList::instance())
-            editor->mnuSortName_Click();
-    });
-    menus.add(QStringLiteral("mnuDomain"), [](mdiList&) {
-        if (frmITGList* editor = frmITGList::instance())
-            editor->mnuSortDomain_Click();
-    });
+    menus.add(QStringLiteral("mnuOpen"),
+              [](mdiList& main) { showChooser(main, frmOpen::Mode::Open); });
+    menus.add(QStringLiteral("mnuCreate"), showCreate);
+    menus.add(QStringLiteral("mnuDelete"),
+              [](mdiList& main) { showChooser(main, frmOpen::Mode::Delete); });
+    menus.add(QStringLiteral("mnuSearch"), [](mdiList& main) { main.showSingle<frmGloSrc>(); });
+    menus.add(QStringLiteral("mnuMerge"), [](mdiList& main) { main.showSingle<frmMerge>(); });
+    menus.add(QStringLiteral("mnuSuppress"), [](mdiList& main) { main.showSingle<frmSuppress>(); });
+    menus.add(QStringLiteral("mnuName"),
+              [](mdiList& main) { sortEditor(main, &frmITGList::sortByName); });
+    menus.add(QStringLiteral("mnuDomain"),
+              [](mdiList& main) { sortEditor(main, &frmITGList::sortByDomain); });
 }
 
 QString listCountsText(long long lists, long long members)
@@ -54,9 +90,31 @@ void registerListStatus(mdiList& main)
     });
 }
 
-void registerListRoutes(WindowRoutes& routes)
+void registerListRoutes(mdiList& main)
 {
-    routes.openListEditor = [](const QString& list) { frmITGList::showList(list); };
+    main.routes().openListEditor = [&main](const QString& list) { showListEditor(main, list); };
+}
+
+frmITGList* showListEditor(mdiList& main, const QString& list)
+{
+    frmITGList* editor = main.owned<frmITGList>();
+    const bool isNew = !editor;
+    if (isNew)
+        editor = new frmITGList;
+    // Named before the editor comes to the front: being activated reads the list again.
+    editor->setList(list);
+    QMdiSubWindow* sub = main.showOwned(editor);
+    if (isNew && sub) {
+        // Coming back to the editor from another window shows the list as it is now.
+        QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, editor,
+                         [editor, sub](QMdiSubWindow* active) {
+                             if (active == sub && active->isVisible())
+                                 editor->Refresh();
+                         });
+    }
+    editor->Refresh();
+    editor->activateWindow();
+    return editor;
 }
 
 } // namespace corvane

@@ -3,25 +3,19 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
-#include "lists/ui/frmITGList.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QBoxLayout>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace corvane {
 namespace {
 
 using WindowToolbox::px;
-
-QPointer<frmCreate> g_open;
 
 } // namespace
 
@@ -61,25 +55,14 @@ frmCreate::frmCreate(QWidget* parent)
     listMgr_UI::attachFocusHighlight(this);
 
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdOK, &QPushButton::clicked, this, &frmCreate::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmCreate::onOkClicked);
 }
 
-frmCreate* frmCreate::open(Mode mode)
-{
-    if (!g_open)
-        g_open = new frmCreate;
-    g_open->m_mode = mode;
-    WindowToolbox::showWindow(g_open);
-    g_open->txtListName->setFocus();
-    return g_open;
-}
-
-void frmCreate::cmdOK_Click()
+void frmCreate::onOkClicked()
 {
     const QString name = txtListName->text().trimmed();
     if (name.isEmpty())
         return;
-    const bool importMode = m_mode == Mode::Import;
     try {
         if (ListCatalog::exists(name)) {
             Dialogs::info(this,
@@ -95,17 +78,8 @@ void frmCreate::cmdOK_Click()
         WindowToolbox::showError(this, error);
         return;
     }
-    SessionState::instance().gCurrentList = name;
-    if (!importMode)
-        frmITGList::showList(name);
-    emit listCreated(name, importMode);
+    emit listCreated(name);
     close();
-}
-
-void frmCreate::closeEvent(QCloseEvent* event)
-{
-    m_mode = Mode::Ordinary;
-    event->accept();
 }
 
 } // namespace corvane

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -22,8 +21,6 @@ namespace corvane {
 namespace {
 
 using WindowToolbox::px;
-
-QPointer<frmGloSrc> g_open;
 
 } // namespace
 
@@ -99,10 +96,10 @@ frmGloSrc::frmGloSrc(QWidget* parent)
         item->setCheckState(Qt::Unchecked);
     }
 
-    connect(cmdAll, &QPushButton::clicked, this, &frmGloSrc::cmdAll_Click);
-    connect(cmdSearch, &QPushButton::clicked, this, &frmGloSrc::cmdSearch_Click);
-    connect(cmdDelAll, &QPushButton::clicked, this, &frmGloSrc::cmdDelAll_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &frmGloSrc::cmdClear_Click);
+    connect(cmdAll, &QPushButton::clicked, this, &frmGloSrc::onCheckAllClicked);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmGloSrc::onSearchClicked);
+    connect(cmdDelAll, &QPushButton::clicked, this, &frmGloSrc::onDeleteAllClicked);
+    connect(cmdClear, &QPushButton::clicked, this, &frmGloSrc::onClearClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -131,17 +128,9 @@ QGridLayout* frmGloSrc::buildSlots()
              std::initializer_list<QWidget*>{Label3[i], txtEmail[i], txtResult[i], cmdDel[i]})
             w->setProperty("index", i);
         txtEmail[i]->installEventFilter(this);
-        connect(cmdDel[i], &QPushButton::clicked, this, [this, i] { cmdDel_Click(i); });
+        connect(cmdDel[i], &QPushButton::clicked, this, [this, i] { onDeleteClicked(i); });
     }
     return grid;
-}
-
-frmGloSrc* frmGloSrc::open()
-{
-    if (!g_open)
-        g_open = new frmGloSrc;
-    WindowToolbox::showWindow(g_open);
-    return g_open;
 }
 
 bool frmGloSrc::eventFilter(QObject* watched, QEvent* event)
@@ -150,11 +139,11 @@ bool frmGloSrc::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         m_ui.textEffect2(txtEmail[index]);
     if (event->type() == QEvent::FocusOut)
-        txtEmail_LostFocus(index);
+        checkAddressLeft(index);
     return QWidget::eventFilter(watched, event);
 }
 
-void frmGloSrc::txtEmail_LostFocus(int index)
+void frmGloSrc::checkAddressLeft(int index)
 {
     if (m_checking)
         return;
@@ -169,7 +158,7 @@ void frmGloSrc::txtEmail_LostFocus(int index)
     m_checking = false;
 }
 
-void frmGloSrc::cmdAll_Click()
+void frmGloSrc::onCheckAllClicked()
 {
     const bool check = cmdAll->text() == QLatin1String("Check All");
     for (int i = 0; i < lstList->count(); ++i)
@@ -184,7 +173,7 @@ void frmGloSrc::showResult(int index, const QString& text, const QColor& color)
     listMgr_UI::setBackground(txtResult[index], color);
 }
 
-void frmGloSrc::cmdSearch_Click()
+void frmGloSrc::onSearchClicked()
 {
     lstInfo->clear();
     QStringList lists;
@@ -211,7 +200,7 @@ void frmGloSrc::cmdSearch_Click()
     }
 }
 
-void frmGloSrc::cmdDel_Click(int index)
+void frmGloSrc::onDeleteClicked(int index)
 {
     try {
         GlobalSearch::deleteAddress(txtEmail[index]->text());
@@ -223,7 +212,7 @@ void frmGloSrc::cmdDel_Click(int index)
     lstInfo->clear();
 }
 
-void frmGloSrc::cmdDelAll_Click()
+void frmGloSrc::onDeleteAllClicked()
 {
     QStringList addresses;
     for (QLineEdit* box : txtEmail)
@@ -241,7 +230,7 @@ void frmGloSrc::cmdDelAll_Click()
     lstInfo->clear();
 }
 
-void frmGloSrc::cmdClear_Click()
+void frmGloSrc::onClearClicked()
 {
     for (int i = 0; i < Slots; ++i) {
         txtEmail[i]->clear();

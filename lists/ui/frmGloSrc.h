@@ -26,9 +26,6 @@ public:
 
     explicit frmGloSrc(QWidget* parent = nullptr);
 
-    /// Opens the window (one at a time).
-    static frmGloSrc* open();
-
     /// Background colours of the result states.
     static QColor clearColor() { return QColor(243, 243, 243); }
     static QColor foundColor() { return QColor(240, 255, 248); }
@@ -51,12 +48,12 @@ protected:
 
 private:
     QGridLayout* buildSlots();
-    void cmdAll_Click();
-    void cmdSearch_Click();
-    void cmdDel_Click(int index);
-    void cmdDelAll_Click();
-    void cmdClear_Click();
-    void txtEmail_LostFocus(int index);
+    void onCheckAllClicked();
+    void onSearchClicked();
+    void onDeleteClicked(int index);
+    void onDeleteAllClicked();
+    void onClearClicked();
+    void checkAddressLeft(int index);
     void showResult(int index, const QString& text, const QColor& color);
 
     listMgr_UI m_ui;

@@ -7,7 +7,6 @@
 #include "lists/MemberService.h"
 #include "lists/MemberTableModel.h"
 #include "lists/ValidationService.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
@@ -19,11 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -68,7 +64,6 @@ namespace {
 
 using WindowToolbox::px;
 
-QPointer<frmITGList> g_editor;
 const QString Title = QStringLiteral("List Manager");
 
 bool isEnter(const QKeyEvent* key)
@@ -169,12 +164,12 @@ frmITGList::frmITGList(QWidget* parent)
     tmr = new QTimer(this);
     tmr->setObjectName(QStringLiteral("tmr"));
     tmr->setInterval(400);
-    connect(tmr, &QTimer::timeout, this, &frmITGList::tmr_Timer);
+    connect(tmr, &QTimer::timeout, this, &frmITGList::searchAsTyped);
     connect(txtSearch, &QLineEdit::textChanged, this, [this] {
         tmr->stop();
         tmr->start();
     });
-    connect(cmdClose, &QPushButton::clicked, this, &frmITGList::cmdClose_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmITGList::onCloseSearchClicked);
     tmr->start();
 }
 
@@ -213,11 +208,11 @@ QWidget* frmITGList::buildToolBar()
         row->addWidget(*b.button);
     }
     row->addStretch();
-    connect(cmdSearch, &QPushButton::clicked, this, &frmITGList::cmdSearch_Click);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmITGList::onSearchClicked);
     connect(cmdRefesh, &QPushButton::clicked, this, &frmITGList::Refresh);
-    connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::cmdAddField_Click);
-    connect(cmdDel, &QPushButton::clicked, this, &frmITGList::cmdDel_Click);
-    connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::cmdValidate_Click);
+    connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::onAddNewClicked);
+    connect(cmdDel, &QPushButton::clicked, this, &frmITGList::onDeleteRecordClicked);
+    connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::onValidateClicked);
     return bar;
 }
 
@@ -277,40 +272,15 @@ void frmITGList::loadMembers(const QString& search, int order)
         itGrid1->setCurrentIndex(m_model->index(row, MemberColumns::EmailAdd));
 }
 
-frmITGList* frmITGList::instance()
+void frmITGList::setList(const QString& list)
 {
-    return g_editor.data();
-}
-
-frmITGList* frmITGList::showList(const QString& list)
-{
-    SessionState::instance().gCurrentList = list;
-    const bool isNew = !g_editor;
-    if (isNew)
-        g_editor = new frmITGList;
-    frmITGList* editor = g_editor;
-    if (mdiList* main = mdiList::instance()) {
-        QMdiSubWindow* sub = main->showChild(editor);
-        if (isNew && sub) {
-            // Coming back to the editor from another window shows the list as it is now.
-            QObject::connect(main->mdiArea(), &QMdiArea::subWindowActivated, editor,
-                             [editor, sub](QMdiSubWindow* active) {
-                                 if (active == sub && active->isVisible())
-                                     editor->Refresh();
-                             });
-        }
-    } else {
-        WindowToolbox::showWindow(editor);
-    }
-    editor->Refresh();
-    editor->activateWindow();
-    return editor;
+    m_nextList = list;
 }
 
 void frmITGList::Refresh()
 {
-    const bool sameList = m_list == SessionState::instance().gCurrentList;
-    m_list = SessionState::instance().gCurrentList;
+    const bool sameList = m_list == m_nextList;
+    m_list = m_nextList;
     try {
         if (!listStillThere())
             return;
@@ -360,7 +330,7 @@ void frmITGList::moveTo(int row)
     itGrid1->setCurrentIndex(m_model->index(row, MemberColumns::EmailAdd));
 }
 
-void frmITGList::cmdAddField_Click()
+void frmITGList::onAddNewClicked()
 {
     try {
         const int row = m_model->addMember();
@@ -375,7 +345,7 @@ void frmITGList::cmdAddField_Click()
     }
 }
 
-void frmITGList::cmdDel_Click()
+void frmITGList::onDeleteRecordClicked()
 {
     const int row = itGrid1->currentIndex().row();
     if (m_model->rowCount() == 0 || row < 0)
@@ -437,7 +407,7 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
-            cmdDel_Click();
+            onDeleteRecordClicked();
             return true;
         }
         return false;
@@ -445,7 +415,7 @@ bool frmITGList::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmITGList::cmdSearch_Click()
+void frmITGList::onSearchClicked()
 {
     if (!m_searchShown) {
         m_searchShown = true;
@@ -455,7 +425,7 @@ void frmITGList::cmdSearch_Click()
     txtSearch->setFocus();
 }
 
-void frmITGList::cmdClose_Click()
+void frmITGList::onCloseSearchClicked()
 {
     if (m_searchShown) {
         m_searchShown = false;
@@ -464,7 +434,7 @@ void frmITGList::cmdClose_Click()
     Refresh();
 }
 
-void frmITGList::tmr_Timer()
+void frmITGList::searchAsTyped()
 {
     tmr->stop();
     try {
@@ -486,17 +456,17 @@ void frmITGList::sortBy(int order)
     cmdAddField->setEnabled(true);
 }
 
-void frmITGList::mnuSortName_Click()
+void frmITGList::sortByName()
 {
     sortBy(int(MemberService::Order::Name));
 }
 
-void frmITGList::mnuSortDomain_Click()
+void frmITGList::sortByDomain()
 {
     sortBy(int(MemberService::Order::Domain));
 }
 
-void frmITGList::cmdValidate_Click()
+void frmITGList::onValidateClicked()
 {
     try {
         std::unique_ptr<frmProg> prog;
@@ -533,7 +503,6 @@ void frmITGList::closeEvent(QCloseEvent* event)
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }
-    SessionState::instance().gCurrentList.clear();
     event->accept();
 }
 

@@ -16,12 +16,11 @@ namespace corvane {
 class MemberTableModel;
 class RowMarkerHeader;
 
-/// The list editor: the members of the list named by gCurrentList in a grid bound to the
-/// database, with Add New, the Enter-key rule, the Delete key and "Delete Record", the record
-/// counter, the orange marker of the current row, the search bar, sorting from the main
-/// window's "Sort" menu and "Validate". There is one editor window; opening another list
-/// makes it show that list. Rows are read as the grid shows them, so any list size opens at
-/// once.
+/// The list editor: the members of one list in a grid bound to the database, with Add New,
+/// the Enter-key rule, the Delete key and "Delete Record", the record counter, the orange
+/// marker of the current row, the search bar, sorting from the main window's "Sort" menu and
+/// "Validate". The main window keeps one editor window; opening another list makes it show
+/// that list. Rows are read as the grid shows them, so any list size opens at once.
 class frmITGList : public QWidget
 {
     Q_OBJECT
@@ -30,18 +29,15 @@ public:
     explicit frmITGList(QWidget* parent = nullptr);
     ~frmITGList() override;
 
-    /// The open editor window, or nullptr.
-    static frmITGList* instance();
-    /// Shows the editor on list (gCurrentList becomes list), creating the window when none is
-    /// open, reloads it and brings it to the front.
-    static frmITGList* showList(const QString& list);
-
-    /// Purges address-less members of every list and reads the list again.
+    /// The list the editor shows from its next Refresh on.
+    void setList(const QString& list);
+    /// Purges address-less members of every list and reads the list (the one setList named)
+    /// again.
     void Refresh();
     /// Refresh, then the members sorted by address.
-    void mnuSortName_Click();
+    void sortByName();
     /// Refresh, then the members sorted by the part of the address from its "@".
-    void mnuSortDomain_Click();
+    void sortByDomain();
 
     /// The marker colours of the row-header column.
     static QColor markerColor() { return QColor(5, 57, 143); }
@@ -72,12 +68,12 @@ protected:
 private:
     QWidget* buildToolBar();
     void buildGrid();
-    void cmdAddField_Click();
-    void cmdDel_Click();
-    void cmdSearch_Click();
-    void cmdClose_Click();
-    void cmdValidate_Click();
-    void tmr_Timer();
+    void onAddNewClicked();
+    void onDeleteRecordClicked();
+    void onSearchClicked();
+    void onCloseSearchClicked();
+    void onValidateClicked();
+    void searchAsTyped();
     void enterKey();
     void showInvalid(const QString& address, int row);
     void moveTo(int row);
@@ -90,7 +86,8 @@ private:
     /// False, after saying so and closing the editor, when the list shown no longer exists.
     bool listStillThere();
 
-    QString m_list;
+    QString m_list;     // the list shown
+    QString m_nextList; // the list the next Refresh shows
     MemberTableModel* m_model = nullptr;
     RowMarkerHeader* m_rowHeader = nullptr;
     bool m_searchShown = false;

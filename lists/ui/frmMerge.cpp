@@ -14,15 +14,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace corvane {
 namespace {
 
 using WindowToolbox::px;
-
-QPointer<frmMerge> g_open;
 
 // A caption and its read-only count, as one row of a grid.
 QLineEdit* numberBox(const QString& name, QWidget* parent, const QString& caption,
@@ -102,18 +99,10 @@ frmMerge::frmMerge(QWidget* parent)
     lstName1->addItems(names);
     lstName2->addItems(names);
 
-    connect(lstName1, &QListWidget::itemClicked, this, &frmMerge::lstName1_Click);
-    connect(lstName2, &QListWidget::itemClicked, this, &frmMerge::lstName2_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmMerge::cmdOK_Click);
+    connect(lstName1, &QListWidget::itemClicked, this, &frmMerge::onFirstListClicked);
+    connect(lstName2, &QListWidget::itemClicked, this, &frmMerge::onSecondListClicked);
+    connect(cmdOK, &QPushButton::clicked, this, &frmMerge::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
-}
-
-frmMerge* frmMerge::open()
-{
-    if (!g_open)
-        g_open = new frmMerge;
-    WindowToolbox::showWindow(g_open);
-    return g_open;
 }
 
 bool frmMerge::matching()
@@ -127,7 +116,7 @@ bool frmMerge::matching()
     return true;
 }
 
-void frmMerge::lstName1_Click()
+void frmMerge::onFirstListClicked()
 {
     lstName2->setEnabled(true);
     m_first = lstName1->currentItem() ? lstName1->currentItem()->text() : QString();
@@ -145,7 +134,7 @@ void frmMerge::lstName1_Click()
     }
 }
 
-void frmMerge::lstName2_Click()
+void frmMerge::onSecondListClicked()
 {
     m_second = lstName2->currentItem() ? lstName2->currentItem()->text() : QString();
     cmdOK->setEnabled(true);
@@ -170,7 +159,7 @@ void frmMerge::countBoth()
     txtDuplicate->setText(QString::number(counts.distinct));
 }
 
-void frmMerge::cmdOK_Click()
+void frmMerge::onOkClicked()
 {
     const QString name = txtName->text().trimmed();
     if (name.isEmpty() || txtDesc->toPlainText().trimmed().isEmpty()) {

@@ -20,9 +20,6 @@ class frmMerge : public QWidget
 public:
     explicit frmMerge(QWidget* parent = nullptr);
 
-    /// Opens the window (one at a time).
-    static frmMerge* open();
-
     QListWidget* lstName1 = nullptr;
     QListWidget* lstName2 = nullptr;
     QLineEdit* txtTotal1 = nullptr;
@@ -35,9 +32,9 @@ public:
     QPushButton* cmdOK = nullptr;
 
 private:
-    void lstName1_Click();
-    void lstName2_Click();
-    void cmdOK_Click();
+    void onFirstListClicked();
+    void onSecondListClicked();
+    void onOkClicked();
     bool matching();
     void countBoth();
 

@@ -3,16 +3,14 @@
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
-#include "lists/ui/frmITGList.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace corvane {
@@ -20,12 +18,11 @@ namespace {
 
 using WindowToolbox::px;
 
-QPointer<frmOpen> g_open;
 const QString Title = QStringLiteral("List Manager");
 
 } // namespace
 
-frmOpen::frmOpen(QWidget* parent)
+frmOpen::frmOpen(Mode mode, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmOpen"));
@@ -36,13 +33,12 @@ frmOpen::frmOpen(QWidget* parent)
                                     QStringLiteral("lblTitle"));
     lblTitle->setMinimumHeight(px(400));
     lblTitle->setStyleSheet(QStringLiteral("background:#05398F;color:white;font-weight:bold;"));
-    lstName = new QListWidget(this);
-    lstName->setObjectName(QStringLiteral("lstName"));
+    m_picker = new ListPicker(ListPicker::Arrangement::SideBySide, this);
+    lstName = m_picker->list;
     lstName->setMinimumSize(px(2900), px(4200));
     lblTotal =
         WindowToolbox::label(QStringLiteral("Total Emails: 0"), this, QStringLiteral("lblTotal"));
-    txtDesc = new QPlainTextEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
+    txtDesc = m_picker->description;
     txtDesc->setReadOnly(true);
     txtDesc->setMinimumWidth(px(3000));
     cmdDel = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
@@ -57,15 +53,12 @@ frmOpen::frmOpen(QWidget* parent)
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdDel);
     buttons->addWidget(cmdOpen);
-    auto* details = new QVBoxLayout;
-    details->addWidget(WindowToolbox::label(QStringLiteral("Description"), this));
-    details->addWidget(txtDesc, 1);
-    details->addWidget(lblTotal);
-    details->addLayout(buttons);
+    m_picker->setDescriptionCaption(QStringLiteral("Description"));
+    m_picker->descriptionPart()->addWidget(lblTotal);
+    m_picker->descriptionPart()->addLayout(buttons);
     auto* columns = new QHBoxLayout;
     columns->setContentsMargins(px(120), 0, px(120), px(120));
-    columns->addWidget(lstName, 1);
-    columns->addLayout(details, 1);
+    columns->addWidget(m_picker, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lblTitle);
@@ -73,25 +66,16 @@ frmOpen::frmOpen(QWidget* parent)
     // A dialog of fixed content: the size its layout needs, at the user's font and scale.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(lstName, &QListWidget::itemClicked, this, &frmOpen::lstName_Click);
-    connect(lstName, &QListWidget::itemDoubleClicked, this, &frmOpen::lstName_DblClick);
-    connect(cmdOpen, &QPushButton::clicked, this, &frmOpen::cmdOpen_Click);
-    connect(cmdDel, &QPushButton::clicked, this, &frmOpen::cmdDel_Click);
+    connect(lstName, &QListWidget::itemClicked, this, &frmOpen::onListClicked);
+    connect(lstName, &QListWidget::itemDoubleClicked, this, &frmOpen::onListDoubleClicked);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmOpen::onOkClicked);
+    connect(cmdDel, &QPushButton::clicked, this, &frmOpen::onDeleteClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 
     loadNames();
     setWindowTitle(QStringLiteral("Email Lists - %1 available").arg(lstName->count()));
-}
-
-frmOpen* frmOpen::open(bool deleteMode)
-{
-    if (g_open)
-        g_open->close();
-    g_open = new frmOpen;
-    if (deleteMode)
-        g_open->setDeleteMode();
-    WindowToolbox::showWindow(g_open);
-    return g_open;
+    if (mode == Mode::Delete)
+        setDeleteMode();
 }
 
 void frmOpen::setDeleteMode()
@@ -105,15 +89,11 @@ void frmOpen::setDeleteMode()
 
 void frmOpen::loadNames()
 {
-    const QList<ListSummary> lists = ListCatalog::lists();
-    if (!lists.isEmpty())
-        txtDesc->setPlainText(lists.first().description);
-    for (const ListSummary& list : lists)
-        lstName->addItem(list.name);
+    m_picker->setItems(ListPicker::itemsOf(ListCatalog::lists()));
     m_selected.clear();
 }
 
-void frmOpen::lstName_Click(QListWidgetItem* item)
+void frmOpen::onListClicked(QListWidgetItem* item)
 {
     if (!item)
         return;
@@ -130,29 +110,27 @@ void frmOpen::lstName_Click(QListWidgetItem* item)
 
 void frmOpen::openEditor()
 {
-    SessionState::instance().gCurrentList = m_selected;
     if (m_selected.isEmpty()) {
         Dialogs::warning(this, QStringLiteral("Please select a list before you continue."), Title);
         return;
     }
-    frmITGList::showList(m_selected);
+    emit listChosen(m_selected);
     close();
 }
 
-void frmOpen::cmdOpen_Click()
+void frmOpen::onOkClicked()
 {
-    SessionState::instance().gMode = QStringLiteral("open");
     openEditor();
 }
 
-void frmOpen::lstName_DblClick(QListWidgetItem* item)
+void frmOpen::onListDoubleClicked(QListWidgetItem* item)
 {
     if (item)
         m_selected = item->text();
     openEditor();
 }
 
-void frmOpen::cmdDel_Click()
+void frmOpen::onDeleteClicked()
 {
     const Dialogs::Answer answer = Dialogs::instance().message(
         this, QStringLiteral("All data in the list will be permanently deleted."),
@@ -166,12 +144,12 @@ void frmOpen::cmdDel_Click()
         WindowToolbox::showError(this, error);
         return;
     }
-    txtDesc->clear();
-    lstName->clear();
+    QList<ListPicker::Item> remaining;
+    for (const QString& name : ListCatalog::names())
+        remaining.append({name, QString()});
+    m_picker->setItems(remaining, false);
     lblTotal->setText(QStringLiteral("Total Emails: 0"));
     cmdDel->setEnabled(false);
-    for (const QString& name : ListCatalog::names())
-        lstName->addItem(name);
     m_selected.clear();
 }
 

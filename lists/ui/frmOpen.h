@@ -10,22 +10,25 @@ class QPushButton;
 
 namespace corvane {
 
+class ListPicker;
+
 /// The open/delete window: lists every list with its description and member count; in open
-/// mode OK (or a double click) shows the list editor on the chosen list, in delete mode
-/// Delete removes the chosen list with everything that belongs to it.
+/// mode OK (or a double click) hands the chosen list to the opener (listChosen), which shows
+/// the list editor on it, and closes; in delete mode Delete removes the chosen list with
+/// everything that belongs to it.
 class frmOpen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit frmOpen(QWidget* parent = nullptr);
+    /// What the window is for.
+    enum class Mode {
+        Open,   ///< OK chooses a list to open
+        Delete, ///< title "Delete a list", the Delete button where OK stands
+    };
 
-    /// Opens the window in open mode, or in delete mode.
-    static frmOpen* open(bool deleteMode = false);
+    explicit frmOpen(Mode mode = Mode::Open, QWidget* parent = nullptr);
 
-    /// Puts the window in delete mode (before it is shown): title "Delete a list", the Delete
-    /// button where OK stands.
-    void setDeleteMode();
     bool deleteMode() const { return m_deleteMode; }
 
     QLabel* lblTitle = nullptr;
@@ -36,14 +39,20 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdOpen = nullptr;
 
+signals:
+    /// OK or a double click chose a list to open.
+    void listChosen(const QString& list);
+
 private:
+    void setDeleteMode();
     void loadNames();
-    void lstName_Click(QListWidgetItem* item);
-    void cmdOpen_Click();
-    void lstName_DblClick(QListWidgetItem* item);
-    void cmdDel_Click();
+    void onListClicked(QListWidgetItem* item);
+    void onOkClicked();
+    void onListDoubleClicked(QListWidgetItem* item);
+    void onDeleteClicked();
     void openEditor();
 
+    ListPicker* m_picker = nullptr;
     QString m_selected; // the hidden txtID of the chosen list
     bool m_deleteMode = false;
 };

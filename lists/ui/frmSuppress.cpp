@@ -12,7 +12,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -20,8 +19,6 @@
 
 namespace corvane {
 namespace {
-
-QPointer<frmSuppress> g_open;
 
 const QString Title = QStringLiteral("Suppressed Addresses");
 
@@ -96,7 +93,7 @@ QWidget* frmSuppress::buildAddRow()
     layout->addWidget(cmdAdd);
     connect(cmdAdd, &QPushButton::clicked, this,
             WindowToolbox::guarded(
-                this, [this] { cmdAdd_Click(); }, Title));
+                this, [this] { onAddClicked(); }, Title));
     connect(txtAddress, &QLineEdit::returnPressed, cmdAdd, &QPushButton::click);
     return row;
 }
@@ -120,23 +117,15 @@ QWidget* frmSuppress::buildButtonRow()
     layout->addWidget(cmdClose);
     connect(cmdRemove, &QPushButton::clicked, this,
             WindowToolbox::guarded(
-                this, [this] { cmdRemove_Click(); }, Title));
+                this, [this] { onRemoveClicked(); }, Title));
     connect(cmdImport, &QPushButton::clicked, this,
             WindowToolbox::guarded(
-                this, [this] { cmdImport_Click(); }, Title));
+                this, [this] { onImportClicked(); }, Title));
     connect(cmdExport, &QPushButton::clicked, this,
             WindowToolbox::guarded(
-                this, [this] { cmdExport_Click(); }, Title));
+                this, [this] { onExportClicked(); }, Title));
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     return row;
-}
-
-frmSuppress* frmSuppress::open()
-{
-    if (!g_open)
-        g_open = new frmSuppress;
-    WindowToolbox::showWindow(g_open);
-    return g_open;
 }
 
 void frmSuppress::reload()
@@ -152,7 +141,7 @@ void frmSuppress::reload()
     cmdRemove->setEnabled(!entries.isEmpty());
 }
 
-void frmSuppress::cmdAdd_Click()
+void frmSuppress::onAddClicked()
 {
     const QString address = txtAddress->text().trimmed();
     if (address.isEmpty()) {
@@ -173,7 +162,7 @@ QStringList frmSuppress::selectedAddresses() const
     return addresses;
 }
 
-void frmSuppress::cmdRemove_Click()
+void frmSuppress::onRemoveClicked()
 {
     const QStringList addresses = selectedAddresses();
     if (addresses.isEmpty()) {
@@ -188,7 +177,7 @@ void frmSuppress::cmdRemove_Click()
         SuppressionList::remove(addresses);
 }
 
-void frmSuppress::cmdImport_Click()
+void frmSuppress::onImportClicked()
 {
     const QString path =
         Dialogs::instance().openFile(this, QStringLiteral("Import suppressed addresses"), QString(),
@@ -199,7 +188,7 @@ void frmSuppress::cmdImport_Click()
     Dialogs::info(this, QStringLiteral("%1 new addresses were suppressed.").arg(added), Title);
 }
 
-void frmSuppress::cmdExport_Click()
+void frmSuppress::onExportClicked()
 {
     const QString path =
         Dialogs::instance().saveFile(this, QStringLiteral("Export suppressed addresses"), QString(),

@@ -22,9 +22,6 @@ class frmSuppress : public QWidget
 public:
     explicit frmSuppress(QWidget* parent = nullptr);
 
-    /// Opens the window (one at a time).
-    static frmSuppress* open();
-
     QTableView* grdSuppress = nullptr;
     QLineEdit* txtAddress = nullptr;
     QComboBox* cboReason = nullptr;
@@ -39,10 +36,10 @@ private:
     QWidget* buildAddRow();
     QWidget* buildButtonRow();
     void reload();
-    void cmdAdd_Click();
-    void cmdRemove_Click();
-    void cmdImport_Click();
-    void cmdExport_Click();
+    void onAddClicked();
+    void onRemoveClicked();
+    void onImportClicked();
+    void onExportClicked();
     QStringList selectedAddresses() const;
 
     QStandardItemModel* m_model = nullptr;

@@ -15,13 +15,19 @@ namespace corvane {
 
 void registerMessageMenus(MenuRegistry& menus)
 {
-    menus.add(QStringLiteral("mnuText"), [](mdiList&) { frmTextMsg::open(); });
-    menus.add(QStringLiteral("mnuHTML"), [](mdiList&) { frmHtmlMsg::open(); });
-    menus.add(QStringLiteral("mnuOpen2"), [](mdiList&) { frmOpDelMsg::open(); });
+    // The main window keeps one editor of each kind.
+    menus.add(QStringLiteral("mnuText"), [](mdiList& main) { main.showSingle<frmTextMsg>(); });
+    menus.add(QStringLiteral("mnuHTML"), [](mdiList& main) { main.showSingle<frmHtmlMsg>(); });
+    // A new delete window each time: an open one is closed first.
+    menus.add(QStringLiteral("mnuOpen2"), [](mdiList& main) {
+        if (frmOpDelMsg* open = main.owned<frmOpDelMsg>())
+            open->close();
+        main.showOwned(new frmOpDelMsg);
+    });
 
     // The Edit menu's open handler: captions and enabled states from the HTML editor.
     menus.add(QStringLiteral("mnuEdit"), [](mdiList& main) {
-        const frmHtmlMsg* editor = frmHtmlMsg::instance();
+        const frmHtmlMsg* editor = main.owned<frmHtmlMsg>();
         EditCommands::refresh(
             {main.action(QStringLiteral("mnuUndo")), main.action(QStringLiteral("mnuRedo")),
              main.action(QStringLiteral("mnuCut")), main.action(QStringLiteral("mnuCopy")),
@@ -36,8 +42,8 @@ void registerMessageMenus(MenuRegistry& menus)
         {"mnuFind", "find"}, {"mnuReplace", "replace"}, {"mnuSelect", "select"}};
     for (const auto& [item, key] : items) {
         const QString command = QString::fromLatin1(key);
-        menus.add(QString::fromLatin1(item), [command](mdiList&) {
-            if (frmHtmlMsg* editor = frmHtmlMsg::instance())
+        menus.add(QString::fromLatin1(item), [command](mdiList& main) {
+            if (frmHtmlMsg* editor = main.owned<frmHtmlMsg>())
                 EditCommands::run(*editor->txMSG, command);
         });
     }

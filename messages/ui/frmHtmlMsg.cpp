@@ -1,57 +1,43 @@
 #include "messages/ui/frmHtmlMsg.h"
 
 #include "core/Error.h"
-#include "datastore/Connections_DB.h"
-#include "lists/ListCatalog.h"
 #include "messages/MessageFields.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/EditCommands.h"
 #include "messages/ui/FormatBar.h"
 #include "messages/ui/HtmlToolbar.h"
 #include "messages/ui/ImageAndColour.h"
-#include "messages/ui/MessageEditing.h"
 #include "messages/ui/MessageMenuPanel.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/RichTextTables.h"
-#include "messages/ui/SpellCheckDialog.h"
 #include "messages/ui/SpellHighlighter.h"
-#include "messages/ui/TextRuler.h"
-#include "messages/ui/TextStatusBar.h"
 #include "messages/ui/frmData.h"
 #include "messages/ui/frmInsertHyper.h"
 #include "messages/ui/frmInsertTable.h"
 #include "messages/ui/frmTableProperties.h"
 #include "quillet/Text.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 
 #include <QAction>
-#include <QCloseEvent>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
 
 namespace corvane {
 namespace {
-
-QPointer<frmHtmlMsg> g_window;
 
 const QString Caption = QStringLiteral("HTML");
 const QString ViewSource = QStringLiteral("View HTML Source");
@@ -80,36 +66,21 @@ private:
 } // namespace
 
 frmHtmlMsg::frmHtmlMsg(QWidget* parent)
-    : QWidget(parent)
+    : MessageEditorWindow(QStringLiteral("frmHtmlMsg"), Caption, parent)
 {
-    setObjectName(QStringLiteral("frmHtmlMsg"));
-    setWindowTitle(Caption);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     Toolbar1 = new HtmlToolbar(this);
-    layout->addWidget(Toolbar1);
+    column()->addWidget(Toolbar1);
     butbar = new FormatBar(this);
-    layout->addWidget(butbar);
+    column()->addWidget(butbar);
     picMenu = buildMenuPanel();
-    layout->addWidget(picMenu);
-    TXRuler1 = new TextRuler(this);
-    TXRuler1->setObjectName(QStringLiteral("TXRuler1"));
-    layout->addWidget(TXRuler1);
-    txMSG = new RichTextControl(this);
-    txMSG->setObjectName(QStringLiteral("txMSG"));
-    layout->addWidget(txMSG, 1);
-    statbar = new TextStatusBar(this);
-    statbar->setObjectName(QStringLiteral("statbar"));
-    layout->addWidget(statbar);
-    // The companions follow the editor.
+    column()->addWidget(picMenu);
+    addDocument();
+    // The format bar follows the editor too.
     butbar->attach(txMSG);
-    TXRuler1->attach(txMSG);
-    statbar->attach(txMSG);
     for (const int option : {52, 38, 37})
         txMSG->OptionFlag(option, true);
     connectControls();
-    fillCombos();
+    connectShared();
     Toolbar1->button(QStringLiteral("grid"))->setChecked(txMSG->ShowGridLines());
     refreshPropertyButton();
 }
@@ -132,24 +103,15 @@ QFrame* frmHtmlMsg::buildMenuPanel()
                                              {&cmdPreviewList, "cmdPreviewList", "Preview"},
                                              {&cmdSpell, "cmdSpell", "Spell Check"},
                                              {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
-    cmdSaveTemp->setVisible(false);
     return panel;
 }
 
 void frmHtmlMsg::connectControls()
 {
-    connect(itcPreview, &QComboBox::currentTextChanged, this,
-            [](const QString& list) { SessionState::instance().gCurrentList = list; });
-    connect(cmdNew, &QPushButton::clicked, this, &frmHtmlMsg::cmdNew_Click);
-    connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::LoadHtmlFile);
-    connect(cmdSave, &QPushButton::clicked, this, &frmHtmlMsg::SaveHtmlMessage);
-    connect(cmdSaveTemp, &QPushButton::clicked, this,
-            [this] { MessageEditing::saveTemplate(this, *txMSG); });
-    connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::cmdInsert_Click);
-    connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreview_Click);
-    connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::cmdPreviewList_Click);
-    connect(cmdSpell, &QPushButton::clicked, this,
-            [this] { SpellCheckDialog::checkEditor(*txMSG, this); });
+    connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::loadMessage);
+    connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::onInsertFieldClicked);
+    connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::onViewSourceClicked);
+    connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::onPreviewClicked);
     connect(Toolbar1, &HtmlToolbar::buttonPressed, this, &frmHtmlMsg::buttonCommand);
     connect(Toolbar1, &HtmlToolbar::entryChosen, this, &frmHtmlMsg::entryCommand);
     connect(Toolbar1, &HtmlToolbar::dropDownOpened, this, &frmHtmlMsg::dropDownOpened);
@@ -177,54 +139,12 @@ void frmHtmlMsg::connectControls()
     key(QKeySequence(QStringLiteral("Ctrl+H")), QStringLiteral("replace"));
 }
 
-void frmHtmlMsg::fillCombos()
-{
-    try {
-        Connections_DB::OpenDatabase();
-        const QSignalBlocker blockFields(itcField);
-        itcField->addItems(MessageFields::names());
-        itcField->setCurrentIndex(-1);
-        const QSignalBlocker blockLists(itcPreview);
-        itcPreview->addItems(ListCatalog::names());
-        itcPreview->setCurrentIndex(-1);
-    } catch (const Error& error) {
-        Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
-    }
-}
-
-frmHtmlMsg* frmHtmlMsg::open()
-{
-    if (!g_window)
-        g_window = new frmHtmlMsg;
-    WindowToolbox::showWindow(g_window);
-    return g_window;
-}
-
-frmHtmlMsg* frmHtmlMsg::instance()
-{
-    return g_window;
-}
-
-void frmHtmlMsg::closeEvent(QCloseEvent* event)
-{
-    if (!confirmDiscard()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-bool frmHtmlMsg::confirmDiscard()
-{
-    return MessageEditing::confirmDiscard(this, *txMSG, [this] { return SaveHtmlMessage(); });
-}
-
 void frmHtmlMsg::buttonCommand(const QString& key)
 {
     static const std::map<QString, std::function<void(frmHtmlMsg&)>> commands{
-        {QStringLiteral("new"), [](frmHtmlMsg& w) { w.cmdNew_Click(); }},
-        {QStringLiteral("open"), [](frmHtmlMsg& w) { w.LoadHtmlFile(); }},
-        {QStringLiteral("save"), [](frmHtmlMsg& w) { w.SaveHtmlMessage(); }},
+        {QStringLiteral("new"), [](frmHtmlMsg& w) { w.newMessage(); }},
+        {QStringLiteral("open"), [](frmHtmlMsg& w) { w.loadMessage(); }},
+        {QStringLiteral("save"), [](frmHtmlMsg& w) { w.saveMessage(); }},
         {QStringLiteral("link"), [](frmHtmlMsg& w) { w.insertHyperlink(); }},
         {QStringLiteral("grid"),
          [](frmHtmlMsg& w) {
@@ -374,24 +294,15 @@ QByteArray frmHtmlMsg::messageHtml() const
     return rendered.SaveToData(RichTextControl::Html);
 }
 
-void frmHtmlMsg::cmdNew_Click()
+void frmHtmlMsg::onInsertFieldClicked()
 {
-    if (confirmDiscard())
-        txMSG->Clear();
-}
-
-void frmHtmlMsg::cmdInsert_Click()
-{
-    if (itcField->currentText().isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("No field selected!"),
-                         QStringLiteral("Message Manager"));
+    if (!fieldChosen())
         return;
-    }
     txMSG->setSelectionText(MessageFields::token(itcField->currentText()));
     txMSG->setFocus();
 }
 
-void frmHtmlMsg::cmdPreview_Click()
+void frmHtmlMsg::onViewSourceClicked()
 {
     const KeepModified keep(*txMSG);
     if (!showsSource()) {
@@ -413,7 +324,7 @@ void frmHtmlMsg::cmdPreview_Click()
     }
 }
 
-void frmHtmlMsg::LoadHtmlFile()
+void frmHtmlMsg::loadMessage()
 {
     if (!confirmDiscard())
         return;
@@ -432,7 +343,7 @@ void frmHtmlMsg::LoadHtmlFile()
     setWindowTitle(QStringLiteral("TEXT - ") + path);
 }
 
-bool frmHtmlMsg::SaveHtmlMessage()
+bool frmHtmlMsg::saveMessage()
 {
     // A name typed without an extension is saved as an .html file, which the broadcast's
     // message picker lists.
@@ -452,13 +363,10 @@ bool frmHtmlMsg::SaveHtmlMessage()
     }
 }
 
-void frmHtmlMsg::cmdPreviewList_Click()
+void frmHtmlMsg::onPreviewClicked()
 {
-    if (itcPreview->currentText().isEmpty()) {
-        Dialogs::info(this, QStringLiteral("Please select a list before previewing."));
+    if (!previewListChosen(QString()))
         return;
-    }
-    SessionState::instance().gMode = QStringLiteral("html");
     if (!showsSource()) {
         frmData::showPreview(this, frmData::Html, itcPreview->currentText(), *txMSG);
         return;

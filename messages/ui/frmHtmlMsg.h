@@ -1,39 +1,27 @@
 #pragma once
 
-#include <QWidget>
+#include "messages/ui/MessageEditorWindow.h"
 
-class QComboBox;
-class QFrame;
-class QLabel;
 class QMenu;
-class QPushButton;
 
 namespace corvane {
 
 class FormatBar;
 class HtmlToolbar;
-class RichTextControl;
-class TextRuler;
-class TextStatusBar;
 
 /// The HTML message editor: one HTML message in txMSG with tables, links, pictures and
 /// colours; merge field tokens; the rendered document or its HTML source; ".html" messages
-/// loaded and saved; templates; the merged preview and the spell check. There is one such
-/// window; opening it again shows the same window with its document. Its edit commands are
+/// loaded and saved; templates; the merged preview and the spell check. The main window keeps
+/// one such window; opening it again shows the same window with its document. Its edit commands are
 /// also those of the main window's Edit menu. Changes not yet saved are asked about before
 /// New, Open, Load HTML or closing would drop them.
-class frmHtmlMsg : public QWidget
+class frmHtmlMsg : public MessageEditorWindow
 {
     Q_OBJECT
 
 public:
     explicit frmHtmlMsg(QWidget* parent = nullptr);
     ~frmHtmlMsg() override;
-
-    /// Shows the editor (creating it when none is open) and brings it to the front.
-    static frmHtmlMsg* open();
-    /// The open editor, or nullptr.
-    static frmHtmlMsg* instance();
 
     /// The command of a toolbar button's face, by its key; a key without one does nothing.
     void buttonCommand(const QString& key);
@@ -54,39 +42,20 @@ public:
 
     HtmlToolbar* Toolbar1 = nullptr;
     FormatBar* butbar = nullptr;
-    QFrame* picMenu = nullptr;
-    QLabel* lblField = nullptr;
-    QLabel* lblPreview = nullptr;
-    QComboBox* itcField = nullptr;
-    QComboBox* itcPreview = nullptr;
-    QPushButton* cmdNew = nullptr;
-    QPushButton* cmdInsert = nullptr;
     QPushButton* cmdPreview = nullptr;
-    QPushButton* cmdLoad = nullptr;
-    QPushButton* cmdSave = nullptr;
-    QPushButton* cmdPreviewList = nullptr;
-    QPushButton* cmdSpell = nullptr;
-    QPushButton* cmdSaveTemp = nullptr;
-    TextRuler* TXRuler1 = nullptr;
-    RichTextControl* txMSG = nullptr;
-    TextStatusBar* statbar = nullptr;
 
     QSize sizeHint() const override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool saveMessage() override;
 
 private:
     QFrame* buildMenuPanel();
     void connectControls();
-    void fillCombos();
-    bool confirmDiscard();
-    void cmdNew_Click();
-    void cmdInsert_Click();
-    void cmdPreview_Click();
-    void LoadHtmlFile();
-    bool SaveHtmlMessage();
-    void cmdPreviewList_Click();
+    void onInsertFieldClicked();
+    void onViewSourceClicked();
+    void loadMessage();
+    void onPreviewClicked();
     void insertHyperlink();
     void tableProperties();
     void dropDownOpened(const QString& key);

@@ -51,13 +51,13 @@ frmInsertHyper::frmInsertHyper(RichTextControl* tx, QWidget* parent)
             txtURL->setText(tx->SelectionText());
         }
     }
-    connect(cmdOK, &QPushButton::clicked, this, &frmInsertHyper::cmdOK_Click);
-    connect(txtlink, &QLineEdit::returnPressed, this, &frmInsertHyper::cmdOK_Click);
-    connect(txtURL, &QLineEdit::returnPressed, this, &frmInsertHyper::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmInsertHyper::onOkClicked);
+    connect(txtlink, &QLineEdit::returnPressed, this, &frmInsertHyper::onOkClicked);
+    connect(txtURL, &QLineEdit::returnPressed, this, &frmInsertHyper::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frmInsertHyper::cmdOK_Click()
+void frmInsertHyper::onOkClicked()
 {
     if (txtlink->text().isEmpty()) {
         Dialogs::warning(this,

@@ -29,7 +29,7 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 private:
-    void cmdOK_Click();
+    void onOkClicked();
 
     int m_editing = 0; // the link being edited (its place in the document), or 0
 };

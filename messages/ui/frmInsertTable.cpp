@@ -49,7 +49,7 @@ frmInsertTable::frmInsertTable(RichTextControl* tx, QWidget* parent)
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(cmdOK, &QPushButton::clicked, this, &frmInsertTable::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmInsertTable::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -63,7 +63,7 @@ int frmInsertTable::leadingNumber(const QString& text)
     return int(std::nearbyint(match.captured(0).trimmed().toDouble()));
 }
 
-void frmInsertTable::cmdOK_Click()
+void frmInsertTable::onOkClicked()
 {
     // A size the control refuses leaves the document as it was.
     if (tx)

@@ -28,7 +28,7 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 private:
-    void cmdOK_Click();
+    void onOkClicked();
 };
 
 } // namespace corvane

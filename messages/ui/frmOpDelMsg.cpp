@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -24,8 +23,6 @@ namespace corvane {
 namespace {
 
 using WindowToolbox::px;
-
-QPointer<frmOpDelMsg> g_window;
 
 // Where the user keeps files: home, documents, then every mounted volume that holds real
 // files (the system's pseudo file systems left out).
@@ -107,21 +104,12 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
                 if (current.isValid())
                     setFolder(m_folders->filePath(current));
             });
-    connect(File1, &QListWidget::itemDoubleClicked, this, &frmOpDelMsg::File1_DblClick);
-    connect(cmdOpen, &QPushButton::clicked, this, &frmOpDelMsg::cmdOpen_Click);
-    connect(cmdDelAll, &QPushButton::clicked, this, &frmOpDelMsg::cmdDelAll_Click);
+    connect(File1, &QListWidget::itemDoubleClicked, this, &frmOpDelMsg::onFileDoubleClicked);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmOpDelMsg::onOpenClicked);
+    connect(cmdDelAll, &QPushButton::clicked, this, &frmOpDelMsg::onDeleteClicked);
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
 
     fillPlaces();
-}
-
-frmOpDelMsg* frmOpDelMsg::open()
-{
-    if (g_window)
-        g_window->close();
-    g_window = new frmOpDelMsg;
-    WindowToolbox::showWindow(g_window);
-    return g_window;
 }
 
 void frmOpDelMsg::fillPlaces()
@@ -157,19 +145,19 @@ void frmOpDelMsg::refreshFiles()
     File1->addItems(MessageFolder::messageFiles(m_folder));
 }
 
-void frmOpDelMsg::File1_DblClick(QListWidgetItem* item)
+void frmOpDelMsg::onFileDoubleClicked(QListWidgetItem* item)
 {
     if (item)
         DesktopLinks::openFile(m_folder + QLatin1Char('/') + item->text());
 }
 
-void frmOpDelMsg::cmdOpen_Click()
+void frmOpDelMsg::onOpenClicked()
 {
     for (const QListWidgetItem* item : File1->selectedItems())
         DesktopLinks::openFile(m_folder + QLatin1Char('/') + item->text());
 }
 
-void frmOpDelMsg::cmdDelAll_Click()
+void frmOpDelMsg::onDeleteClicked()
 {
     const QList<QListWidgetItem*> selected = File1->selectedItems();
     if (selected.isEmpty())

@@ -23,9 +23,6 @@ class frmOpDelMsg : public QWidget
 public:
     explicit frmOpDelMsg(QWidget* parent = nullptr);
 
-    /// Shows the window (a new one; an open one is closed first), centred in the main window.
-    static frmOpDelMsg* open();
-
     /// The folder whose files the list shows.
     QString folder() const { return m_folder; }
     /// Shows the folder tree under place (one of the places, or any folder) and its files.
@@ -45,9 +42,9 @@ public:
 
 private:
     void fillPlaces();
-    void File1_DblClick(QListWidgetItem* item);
-    void cmdOpen_Click();
-    void cmdDelAll_Click();
+    void onFileDoubleClicked(QListWidgetItem* item);
+    void onOpenClicked();
+    void onDeleteClicked();
 
     QFileSystemModel* m_folders = nullptr;
     QString m_folder;

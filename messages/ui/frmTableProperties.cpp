@@ -99,7 +99,7 @@ frmTableProperties::frmTableProperties(QTextTable* table, QWidget* parent)
         m_background = QColor();
         showBackground();
     });
-    connect(cmdOK, &QPushButton::clicked, this, &frmTableProperties::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmTableProperties::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -110,7 +110,7 @@ void frmTableProperties::showBackground()
                                      : QString());
 }
 
-void frmTableProperties::cmdOK_Click()
+void frmTableProperties::onOkClicked()
 {
     if (m_table) {
         QTextTableFormat format = m_table->format();

@@ -35,7 +35,7 @@ public:
 
 private:
     void showBackground();
-    void cmdOK_Click();
+    void onOkClicked();
 
     QTextTable* m_table;
     QColor m_background;

@@ -1,38 +1,24 @@
 #include "messages/ui/frmTextMsg.h"
 
 #include "core/Error.h"
-#include "datastore/Connections_DB.h"
-#include "lists/ListCatalog.h"
 #include "messages/MessageFields.h"
 #include "messages/modTextFormats.h"
-#include "messages/ui/MessageEditing.h"
 #include "messages/ui/MessageMenuPanel.h"
 #include "messages/ui/RichTextControl.h"
-#include "messages/ui/SpellCheckDialog.h"
 #include "messages/ui/SpellHighlighter.h"
-#include "messages/ui/TextRuler.h"
-#include "messages/ui/TextStatusBar.h"
 #include "messages/ui/frmData.h"
-#include "shell/SessionState.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
-#include <QCloseEvent>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane {
 namespace {
-
-QPointer<frmTextMsg> g_window;
 
 const QString Caption = QStringLiteral("TEXT");
 
@@ -49,39 +35,18 @@ public:
 } // namespace
 
 frmTextMsg::frmTextMsg(QWidget* parent)
-    : QWidget(parent)
+    : MessageEditorWindow(QStringLiteral("frmTextMsg"), Caption, parent)
 {
-    setObjectName(QStringLiteral("frmTextMsg"));
-    setWindowTitle(Caption);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     picMenu = buildMenuPanel();
-    layout->addWidget(picMenu);
-    TXRuler1 = new TextRuler(this);
-    TXRuler1->setObjectName(QStringLiteral("TXRuler1"));
-    layout->addWidget(TXRuler1);
-    txMSG = new RichTextControl(this);
-    txMSG->setObjectName(QStringLiteral("txMSG"));
-    layout->addWidget(txMSG, 1);
-    statbar = new TextStatusBar(this);
-    statbar->setObjectName(QStringLiteral("statbar"));
-    layout->addWidget(statbar);
-    TXRuler1->attach(txMSG);
-    statbar->attach(txMSG);
+    column()->addWidget(picMenu);
+    addDocument();
     SpellHighlighter::attach(*txMSG);
 
-    connect(itcPreview, &QComboBox::currentTextChanged, this,
-            [](const QString& list) { SessionState::instance().gCurrentList = list; });
-    connect(cmdNew, &QPushButton::clicked, this, &frmTextMsg::cmdNew_Click);
-    connect(cmdLoad, &QPushButton::clicked, this, &frmTextMsg::cmdLoad_Click);
-    connect(cmdInsert, &QPushButton::clicked, this, &frmTextMsg::cmdInsert_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frmTextMsg::saveMessage);
-    connect(cmdSaveTemp, &QPushButton::clicked, this, &frmTextMsg::cmdSaveTemp_Click);
-    connect(cmdInsertTxt, &QPushButton::clicked, this, &frmTextMsg::cmdInsertTxt_Click);
-    connect(cmdSpell, &QPushButton::clicked, this, &frmTextMsg::cmdSpell_Click);
-    connect(cmdPreviewList, &QPushButton::clicked, this, &frmTextMsg::cmdPreviewList_Click);
-    fillCombos();
+    connect(cmdLoad, &QPushButton::clicked, this, &frmTextMsg::loadMessage);
+    connect(cmdInsert, &QPushButton::clicked, this, &frmTextMsg::onInsertFieldClicked);
+    connect(cmdInsertTxt, &QPushButton::clicked, this, &frmTextMsg::onInsertTextClicked);
+    connect(cmdPreviewList, &QPushButton::clicked, this, &frmTextMsg::onPreviewClicked);
+    connectShared();
 }
 
 frmTextMsg::~frmTextMsg() = default;
@@ -93,65 +58,20 @@ QSize frmTextMsg::sizeHint() const
 
 QFrame* frmTextMsg::buildMenuPanel()
 {
-    QFrame* panel = MessageMenuPanel::build(this, {&lblField, &lblPreview, &itcField, &itcPreview},
-                                            {{&cmdNew, "cmdNew", "New"},
-                                             {&cmdInsert, "cmdInsert", "Insert Field"},
-                                             {&cmdInsertTxt, "cmdInsertTxt", "Insert Text"}},
-                                            {{&cmdLoad, "cmdLoad", "Load Text File"},
-                                             {&cmdSave, "cmdSave", "Save Message"},
-                                             {&cmdSpell, "cmdSpell", "Spell Check"},
-                                             {&cmdPreviewList, "cmdPreviewList", "Preview"},
-                                             {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
-    cmdSaveTemp->setVisible(false);
-    return panel;
+    return MessageMenuPanel::build(this, {&lblField, &lblPreview, &itcField, &itcPreview},
+                                   {{&cmdNew, "cmdNew", "New"},
+                                    {&cmdInsert, "cmdInsert", "Insert Field"},
+                                    {&cmdInsertTxt, "cmdInsertTxt", "Insert Text"}},
+                                   {{&cmdLoad, "cmdLoad", "Load Text File"},
+                                    {&cmdSave, "cmdSave", "Save Message"},
+                                    {&cmdSpell, "cmdSpell", "Spell Check"},
+                                    {&cmdPreviewList, "cmdPreviewList", "Preview"},
+                                    {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
 }
 
-void frmTextMsg::fillCombos()
+void frmTextMsg::loadMessage()
 {
-    try {
-        Connections_DB::OpenDatabase();
-        const QSignalBlocker blockFields(itcField);
-        itcField->addItems(MessageFields::names());
-        itcField->setCurrentIndex(-1);
-        const QSignalBlocker blockLists(itcPreview);
-        itcPreview->addItems(ListCatalog::names());
-        itcPreview->setCurrentIndex(-1);
-    } catch (const Error& error) {
-        Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
-    }
-}
-
-frmTextMsg* frmTextMsg::open()
-{
-    if (!g_window)
-        g_window = new frmTextMsg;
-    WindowToolbox::showWindow(g_window);
-    return g_window;
-}
-
-frmTextMsg* frmTextMsg::instance()
-{
-    return g_window;
-}
-
-void frmTextMsg::closeEvent(QCloseEvent* event)
-{
-    if (!MessageEditing::confirmDiscard(this, *txMSG, [this] { return saveMessage(); })) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void frmTextMsg::cmdNew_Click()
-{
-    if (MessageEditing::confirmDiscard(this, *txMSG, [this] { return saveMessage(); }))
-        txMSG->Clear();
-}
-
-void frmTextMsg::cmdLoad_Click()
-{
-    if (!MessageEditing::confirmDiscard(this, *txMSG, [this] { return saveMessage(); }))
+    if (!confirmDiscard())
         return;
     const QString path = Dialogs::instance().openFile(this, QStringLiteral("Open"), QString(),
                                                       QStringLiteral("Text Files (*.txt)"));
@@ -162,13 +82,10 @@ void frmTextMsg::cmdLoad_Click()
         setWindowTitle(Caption + QStringLiteral(" - ") + path);
 }
 
-void frmTextMsg::cmdInsert_Click()
+void frmTextMsg::onInsertFieldClicked()
 {
-    if (itcField->currentText().isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("No field selected!"),
-                         QStringLiteral("Message Manager"));
+    if (!fieldChosen())
         return;
-    }
     // The colours mark the token on screen only; a saved text file holds the bare characters.
     txMSG->setForeColor(QColor(0, 0, 255));
     txMSG->setTextBackColor(QColor(191, 191, 191));
@@ -191,12 +108,7 @@ bool frmTextMsg::saveMessage()
     return txMSG->Save(path, RichTextControl::PlainText, 0);
 }
 
-void frmTextMsg::cmdSaveTemp_Click()
-{
-    MessageEditing::saveTemplate(this, *txMSG);
-}
-
-void frmTextMsg::cmdInsertTxt_Click()
+void frmTextMsg::onInsertTextClicked()
 {
     const QString path =
         Dialogs::instance().openFile(this, QStringLiteral("Insert Text"), m_insertName,
@@ -213,19 +125,10 @@ void frmTextMsg::cmdInsertTxt_Click()
     }
 }
 
-void frmTextMsg::cmdSpell_Click()
+void frmTextMsg::onPreviewClicked()
 {
-    SpellCheckDialog::checkEditor(*txMSG, this);
-}
-
-void frmTextMsg::cmdPreviewList_Click()
-{
-    if (itcPreview->currentText().isEmpty()) {
-        Dialogs::info(this, QStringLiteral("Please select a list before previewing."),
-                      QStringLiteral("HTML Manager"));
+    if (!previewListChosen(QStringLiteral("HTML Manager")))
         return;
-    }
-    SessionState::instance().gMode = QStringLiteral("text");
     frmData::showPreview(this, frmData::Text, itcPreview->currentText(), *txMSG);
 }
 

@@ -1,24 +1,15 @@
 #pragma once
 
-#include <QWidget>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QPushButton;
+#include "messages/ui/MessageEditorWindow.h"
 
 namespace corvane {
 
-class RichTextControl;
-class TextRuler;
-class TextStatusBar;
-
 /// The text message editor: one plain-text message in txMSG, merge field tokens, text and
 /// RTF files inserted at the caret, ".txt" messages loaded and saved, templates, the merged
-/// preview and the spell check. There is one such window; opening it again shows the same
-/// window with its document. Changes not yet saved are asked about before New, Load Text
-/// File or closing would drop them.
-class frmTextMsg : public QWidget
+/// preview and the spell check. The main window keeps one such window; opening it again
+/// shows the same window with its document. Changes not yet saved are asked about before New, Load
+/// Text File or closing would drop them.
+class frmTextMsg : public MessageEditorWindow
 {
     Q_OBJECT
 
@@ -26,44 +17,19 @@ public:
     explicit frmTextMsg(QWidget* parent = nullptr);
     ~frmTextMsg() override;
 
-    /// Shows the editor (creating it when none is open) and brings it to the front.
-    static frmTextMsg* open();
-    /// The open editor, or nullptr.
-    static frmTextMsg* instance();
-
-    QFrame* picMenu = nullptr;
-    QLabel* lblField = nullptr;
-    QLabel* lblPreview = nullptr;
-    QComboBox* itcField = nullptr;
-    QComboBox* itcPreview = nullptr;
-    QPushButton* cmdNew = nullptr;
-    QPushButton* cmdInsert = nullptr;
     QPushButton* cmdInsertTxt = nullptr;
-    QPushButton* cmdLoad = nullptr;
-    QPushButton* cmdSave = nullptr;
-    QPushButton* cmdSpell = nullptr;
-    QPushButton* cmdPreviewList = nullptr;
-    QPushButton* cmdSaveTemp = nullptr;
-    TextRuler* TXRuler1 = nullptr;
-    RichTextControl* txMSG = nullptr;
-    TextStatusBar* statbar = nullptr;
 
     QSize sizeHint() const override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool saveMessage() override;
 
 private:
     QFrame* buildMenuPanel();
-    void fillCombos();
-    void cmdNew_Click();
-    void cmdLoad_Click();
-    void cmdInsert_Click();
-    bool saveMessage();
-    void cmdSaveTemp_Click();
-    void cmdInsertTxt_Click();
-    void cmdSpell_Click();
-    void cmdPreviewList_Click();
+    void loadMessage();
+    void onInsertFieldClicked();
+    void onInsertTextClicked();
+    void onPreviewClicked();
 
     QString m_insertName; // the file name Insert Text offers next
 };

@@ -21,23 +21,15 @@ void openHelp(mdiList&)
         DesktopLinks::openFile(page);
 }
 
-// There is one window of each kind: a second command brings the first to the front.
-template <class Window> void showSingle(mdiList& main, const QString& name)
-{
-    QWidget* window = main.childWindow(name);
-    main.showChild(window ? window : new Window);
-}
-
 } // namespace
 
 void registerHelpMenus(MenuRegistry& menus)
 {
     menus.add(QStringLiteral("mnuProgHlp"), openHelp);
     menus.add(QStringLiteral("mnuAbout"), openHelp);
-    menus.add(QStringLiteral("mnuLicense"),
-              [](mdiList& main) { showSingle<frmLicense>(main, QStringLiteral("frmLicense")); });
-    menus.add(QStringLiteral("mnuOnSupport"),
-              [](mdiList& main) { showSingle<frmHelp>(main, QStringLiteral("frmHelp")); });
+    // There is one window of each kind: a second command brings the first to the front.
+    menus.add(QStringLiteral("mnuLicense"), [](mdiList& main) { main.showSingle<frmLicense>(); });
+    menus.add(QStringLiteral("mnuOnSupport"), [](mdiList& main) { main.showSingle<frmHelp>(); });
 }
 
 } // namespace corvane

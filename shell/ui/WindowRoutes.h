@@ -10,18 +10,30 @@ namespace corvane {
 
 /// Ways from one subsystem's windows into the windows of a subsystem that builds on it, so
 /// that a window never includes the windows above it: the broadcast manager opens the list
-/// editor and the delivery windows through here. The subsystem owning the target window
-/// fills its route in a plain function (registerListRoutes, registerDeliveryRoutes) that the
-/// program's main and the window-test harness call. An empty route does nothing.
+/// editor and the delivery windows through here. The main window holds the routes
+/// (mdiList::routes); the subsystem owning the target window fills its route in a plain
+/// function (registerListRoutes, registerDeliveryRoutes), and the window that takes a route
+/// gets the routes from its opener. An empty route does nothing.
 struct WindowRoutes
 {
+    /// The broadcast entry a route opens a window on: its key (group, list, message file) and
+    /// how far it got (the TotalSent text and the number of members of its list).
+    struct Entry
+    {
+        QString group;
+        QString list;
+        QString message;
+        QString totalSent;
+        long long listCount = 0;
+    };
+
     /// Shows the list editor on a list (reloading it when it is open already).
     std::function<void(const QString& list)> openListEditor;
-    /// Opens the broadcast status window (frmBroadStatus) for the entry in hand; the session
-    /// words name the entry and the send mode.
-    std::function<void(QWidget* opener)> openSendWindow;
-    /// Opens the restart window (frmBroadResend) for the entry in hand.
-    std::function<void(QWidget* opener)> openResendWindow;
+    /// Opens the broadcast status window (frmBroadStatus) on the entry, to send it from its
+    /// first member.
+    std::function<void(QWidget* opener, const Entry& entry)> openSendWindow;
+    /// Opens the restart window (frmBroadResend) on the entry.
+    std::function<void(QWidget* opener, const Entry& entry)> openResendWindow;
     /// The windows of one broadcast entry, named by group, list and message: "Check before
     /// sending", "Send a test copy" and the broadcast's report.
     using EntryRoute = std::function<void(QWidget* opener, const QString& group,
@@ -29,9 +41,6 @@ struct WindowRoutes
     EntryRoute openPreflightWindow;
     EntryRoute openTestCopyWindow;
     EntryRoute openReportWindow;
-
-    /// The routes of the running program.
-    static WindowRoutes& instance();
 };
 
 } // namespace corvane

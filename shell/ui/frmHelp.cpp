@@ -63,7 +63,7 @@ frmHelp::frmHelp(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(picInfo);
     setFixedSize(440, sizeHint().height());
-    Form_Load();
+    showProgramInfo();
 }
 
 void frmHelp::buildPanel()
@@ -124,7 +124,7 @@ void frmHelp::buildPanel()
     layout->addStretch();
 }
 
-void frmHelp::Form_Load()
+void frmHelp::showProgramInfo()
 {
     setWindowTitle(QStringLiteral(" Corvane version "));
     try {

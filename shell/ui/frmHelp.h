@@ -31,7 +31,7 @@ public:
 
 private:
     void buildPanel();
-    void Form_Load();
+    void showProgramInfo();
 };
 
 } // namespace corvane

@@ -68,7 +68,7 @@ frmProg::frmProg(QWidget* owner)
     cmdStop = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
     cmdStop->setAutoDefault(false);
-    connect(cmdStop, &QPushButton::clicked, this, &frmProg::cmdStop_Click);
+    connect(cmdStop, &QPushButton::clicked, this, &frmProg::onStopClicked);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -119,7 +119,7 @@ void frmProg::UpdateProgress(long long value, const QString& description)
     QCoreApplication::processEvents();
 }
 
-void frmProg::cmdStop_Click()
+void frmProg::onStopClicked()
 {
     if (!Dialogs::ask(this, QStringLiteral("Are you sure to stop the process?")))
         return;

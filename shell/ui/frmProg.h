@@ -49,7 +49,7 @@ public:
     QPushButton* cmdStop = nullptr;
 
 private:
-    void cmdStop_Click();
+    void onStopClicked();
     void disableMainWindow();
     void restoreMainWindow();
 

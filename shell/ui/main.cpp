@@ -1,37 +1,10 @@
 // The desktop program: one running copy per user, the main window and its start-up.
-#include "broadcast/ui/BroadcastMenuCommands.h"
-#include "delivery/ui/DeliveryCommands.h"
-#include "lists/ui/ListMenuCommands.h"
-#include "messages/ui/MessageMenuCommands.h"
 #include "shell/SingleInstance.h"
-#include "shell/ui/HelpCommands.h"
+#include "shell/ui/ApplicationWiring.h"
 #include "shell/ui/ScreenshotTour.h"
-#include "shell/ui/WindowRoutes.h"
 #include "shell/ui/mdiList.h"
-#include "transfer/ui/TransferMenuCommands.h"
 
 #include <QApplication>
-
-namespace {
-
-// Every subsystem's menu commands and window routes, wired here and nowhere else, so a menu
-// item's code is found by following its registration.
-void wireWindows(corvane::mdiList& window)
-{
-    corvane::MenuRegistry& menus = window.menus();
-    corvane::registerHelpMenus(menus);
-    corvane::registerListMenus(menus);
-    corvane::registerTransferMenus(menus);
-    corvane::registerMessageMenus(menus);
-    corvane::registerBroadcastMenus(menus);
-    corvane::registerListStatus(window);
-
-    corvane::WindowRoutes& routes = corvane::WindowRoutes::instance();
-    corvane::registerListRoutes(routes);
-    corvane::registerDeliveryRoutes(routes);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,7 +19,7 @@ int main(int argc, char** argv)
         return 0;
 
     corvane::mdiList window;
-    wireWindows(window);
+    corvane::wireApplication(window);
     QObject::connect(&single, &corvane::SingleInstance::raiseRequested, &window,
                      &corvane::mdiList::bringToFront);
     window.showAsLeft();

@@ -291,6 +291,18 @@ QMdiArea* mdiList::mdiArea() const
     return m_mdiArea;
 }
 
+QMdiSubWindow* mdiList::showOwned(QWidget* window)
+{
+    m_owned[window->metaObject()] = window;
+    return showChild(window);
+}
+
+QWidget* mdiList::ownedWindow(const QMetaObject& kind) const
+{
+    const auto it = m_owned.find(&kind);
+    return it == m_owned.end() ? nullptr : it->second.data();
+}
+
 QMdiSubWindow* mdiList::showChild(QWidget* w)
 {
     QMdiSubWindow* sub = subWindowOf(w);
@@ -381,6 +393,11 @@ void mdiList::prepareEditMenu()
 MenuRegistry& mdiList::menus()
 {
     return m_menus;
+}
+
+WindowRoutes& mdiList::routes()
+{
+    return m_routes;
 }
 
 bool mdiList::hasCommand(const QString& actionName) const

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "shell/ui/MenuRegistry.h"
+#include "shell/ui/WindowRoutes.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <map>
 
 class QAction;
 class QLabel;
@@ -51,6 +54,26 @@ public:
     /// The child window (the widget given to showChild) with that objectName, or nullptr.
     QWidget* childWindow(const QString& objectName) const;
 
+    /// The window of class Window that this main window keeps one of (opened by showOwned:
+    /// the editors, the list windows, the broadcast manager...), or nullptr while none is open.
+    template <class Window> Window* owned() const
+    {
+        return static_cast<Window*>(ownedWindow(Window::staticMetaObject));
+    }
+    /// Shows window as a child (showChild) and keeps it as the one of its class (owned), until
+    /// it closes. Returns its sub-window.
+    QMdiSubWindow* showOwned(QWidget* window);
+    /// Brings the window of class Window this main window keeps to the front, or shows a new
+    /// one when none is open: one window of the kind at a time. Returns it.
+    template <class Window> Window* showSingle()
+    {
+        Window* window = owned<Window>();
+        if (!window)
+            window = new Window;
+        showOwned(window);
+        return window;
+    }
+
     /// Centres child in the main window's client area, lifted 1500 twips above the true
     /// centre, and keeps it wholly inside that area: a child that does not fit goes to the
     /// top-left corner, shrunk to the area when it can be resized (see
@@ -67,6 +90,9 @@ public:
 
     /// The menu commands; the subsystems' register functions fill them (see main).
     MenuRegistry& menus();
+    /// The routes between the subsystems' windows; the subsystems' register functions fill
+    /// them, and the windows that take a route get them from their opener.
+    WindowRoutes& routes();
     /// True when a command is registered for that menu item's objectName.
     bool hasCommand(const QString& actionName) const;
 
@@ -102,8 +128,12 @@ private:
     void buildStatusBar();
     QMenu* addMenu(QMenu* parentMenu, const QString& name, const QString& caption);
     void centreActiveChild();
+    QWidget* ownedWindow(const QMetaObject& kind) const;
 
     MenuRegistry m_menus;
+    WindowRoutes m_routes;
+    // The windows kept one of a kind, by their class.
+    std::map<const QMetaObject*, QPointer<QWidget>> m_owned;
     QMdiArea* m_mdiArea = nullptr;
     QMenu* m_sortMenu = nullptr;
     QMenu* m_editMenu = nullptr;

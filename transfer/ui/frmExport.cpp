@@ -4,6 +4,7 @@
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ExportService.h"
@@ -44,8 +45,10 @@ void frmExport::buildControls()
     QFont bold = banner->font();
     bold.setBold(true);
     banner->setFont(bold);
-    lstName = named(new QListWidget(this), "lstName");
-    txtDesc = named(new QPlainTextEdit(this), "txtDesc");
+    m_picker = new ListPicker(ListPicker::Arrangement::Stacked, this);
+    m_picker->setStretch(2, 1);
+    lstName = m_picker->list;
+    txtDesc = m_picker->description;
     txtDesc->setReadOnly(true);
     optText = named(new QRadioButton(QStringLiteral("Save as text file"), this), "optText");
     optCSV = named(new QRadioButton(QStringLiteral("Save as CSV"), this), "optCSV");
@@ -67,11 +70,8 @@ void frmExport::buildControls()
     right->addWidget(cmdLoad, 0, Qt::AlignLeft);
     right->addWidget(lblFN);
     right->addStretch();
-    auto* left = new QVBoxLayout;
-    left->addWidget(lstName, 2);
-    left->addWidget(txtDesc, 1);
     auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
+    columns->addWidget(m_picker, 1);
     columns->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -83,28 +83,22 @@ void frmExport::buildControls()
     layout->addLayout(buttons);
     resize(540, 340);
 
-    connect(lstName, &QListWidget::currentRowChanged, this, &frmExport::lstName_Click);
-    connect(optText, &QRadioButton::clicked, this, &frmExport::format_Click);
-    connect(optCSV, &QRadioButton::clicked, this, &frmExport::format_Click);
-    connect(cmdLoad, &QPushButton::clicked, this, &frmExport::cmdLoad_Click);
-    connect(cmdOpen, &QPushButton::clicked, this, &frmExport::cmdOpen_Click);
+    connect(lstName, &QListWidget::currentRowChanged, this, &frmExport::onListChosen);
+    connect(optText, &QRadioButton::clicked, this, &frmExport::onFormatClicked);
+    connect(optCSV, &QRadioButton::clicked, this, &frmExport::onFormatClicked);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmExport::onChooseFileClicked);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmExport::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
 void frmExport::loadLists()
 {
-    const QList<ListSummary> lists = ListCatalog::lists();
-    const QSignalBlocker quiet(lstName);
-    txtDesc->setPlainText(lists.isEmpty() ? QString() : lists.first().description);
-    for (const ListSummary& list : lists)
-        lstName->addItem(list.name);
-    lstName->setCurrentRow(-1);
+    m_picker->setItems(ListPicker::itemsOf(ListCatalog::lists()));
 }
 
 QString frmExport::selectedList() const
 {
-    const QListWidgetItem* item = lstName->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return m_picker->selectedName();
 }
 
 void frmExport::applyOkRule()
@@ -112,7 +106,7 @@ void frmExport::applyOkRule()
     cmdOpen->setEnabled(!selectedList().isEmpty() && !lblFN->text().isEmpty());
 }
 
-void frmExport::lstName_Click()
+void frmExport::onListChosen()
 {
     applyOkRule();
     const QString list = selectedList();
@@ -120,14 +114,14 @@ void frmExport::lstName_Click()
         txtDesc->setPlainText(ListCatalog::description(list));
 }
 
-void frmExport::format_Click()
+void frmExport::onFormatClicked()
 {
     // A file chosen for one format is not kept for the other.
     lblFN->clear();
     applyOkRule();
 }
 
-void frmExport::cmdLoad_Click()
+void frmExport::onChooseFileClicked()
 {
     const QString filter = optText->isChecked() ? QStringLiteral("Text File (*.txt)")
                                                 : QStringLiteral("CSV File (*.csv)");
@@ -139,7 +133,7 @@ void frmExport::cmdLoad_Click()
     applyOkRule();
 }
 
-void frmExport::cmdOpen_Click()
+void frmExport::onOkClicked()
 {
     const QString list = selectedList();
     const ExportFormat format = optText->isChecked() ? ExportFormat::Text : ExportFormat::Csv;
@@ -151,7 +145,7 @@ void frmExport::cmdOpen_Click()
         }
         if (result.emptyList)
             Dialogs::info(this, QStringLiteral("This list does not contain any emails."));
-        lstName_Click();
+        onListChosen();
         Dialogs::info(this, QStringLiteral("Export Completed."));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);

@@ -10,6 +10,8 @@ class QRadioButton;
 
 namespace corvane {
 
+class ListPicker;
+
 /// "Export a list": writes the members of the chosen list to a text or CSV file.
 class frmExport : public QWidget
 {
@@ -32,11 +34,13 @@ private:
     void loadLists();
     /// OK is enabled exactly when a list is selected and a file is chosen.
     void applyOkRule();
-    void lstName_Click();
-    void format_Click();
-    void cmdLoad_Click();
-    void cmdOpen_Click();
+    void onListChosen();
+    void onFormatClicked();
+    void onChooseFileClicked();
+    void onOkClicked();
     QString selectedList() const;
+
+    ListPicker* m_picker = nullptr;
 };
 
 } // namespace corvane

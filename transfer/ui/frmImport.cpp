@@ -5,6 +5,7 @@
 #include "lists/ListCatalog.h"
 #include "lists/ui/frmCreate.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ImportService.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,10 +67,12 @@ void frmImport::buildControls()
     QFont bold = banner->font();
     bold.setBold(true);
     banner->setFont(bold);
-    lstList = named(new QListWidget(this), "lstList");
+    m_picker = new ListPicker(ListPicker::Arrangement::Stacked, this, QStringLiteral("lstList"));
+    m_picker->setStretch(2, 1);
+    lstList = m_picker->list;
     lblTotalEmail = named(new QLabel(QStringLiteral("Emails: 0"), this), "lblTotalEmail");
     cmdNew = named(new QPushButton(QStringLiteral("New List"), this), "cmdNew");
-    txtDesc = named(new QPlainTextEdit(this), "txtDesc");
+    txtDesc = m_picker->description;
     txtDesc->setReadOnly(true);
 
     auto* step1 = new QLabel(QStringLiteral("1"), this);
@@ -90,12 +94,11 @@ void frmImport::buildControls()
 
     auto* left = new QVBoxLayout;
     left->addWidget(banner);
-    left->addWidget(lstList, 2);
+    left->addWidget(m_picker, 1);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(lblTotalEmail, 1);
     countRow->addWidget(cmdNew);
-    left->addLayout(countRow);
-    left->addWidget(txtDesc, 1);
+    m_picker->descriptionPart()->insertLayout(0, countRow);
 
     auto* right = new QGridLayout;
     right->addWidget(step1, 0, 0);
@@ -119,28 +122,21 @@ void frmImport::buildControls()
     layout->addLayout(buttons);
     resize(560, 360);
 
-    connect(lstList, &QListWidget::currentRowChanged, this, &frmImport::lstList_Click);
-    connect(cmdNew, &QPushButton::clicked, this, &frmImport::cmdNew_Click);
-    connect(cmdLoad, &QPushButton::clicked, this, &frmImport::cmdLoad_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmImport::cmdOK_Click);
+    connect(lstList, &QListWidget::currentRowChanged, this, &frmImport::onListChosen);
+    connect(cmdNew, &QPushButton::clicked, this, &frmImport::onNewListClicked);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmImport::onChooseFileClicked);
+    connect(cmdOK, &QPushButton::clicked, this, &frmImport::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
 void frmImport::LoadLists()
 {
-    const QList<ListSummary> lists = ListCatalog::lists();
-    const QSignalBlocker quiet(lstList);
-    lstList->clear();
-    txtDesc->setPlainText(lists.isEmpty() ? QString() : lists.first().description);
-    for (const ListSummary& list : lists)
-        lstList->addItem(list.name);
-    lstList->setCurrentRow(-1);
+    m_picker->setItems(ListPicker::itemsOf(ListCatalog::lists()));
 }
 
 QString frmImport::selectedList() const
 {
-    const QListWidgetItem* item = lstList->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return m_picker->selectedName();
 }
 
 QString frmImport::fileTitle() const
@@ -148,7 +144,7 @@ QString frmImport::fileTitle() const
     return QFileInfo(lblFN->text()).fileName();
 }
 
-void frmImport::lstList_Click()
+void frmImport::onListChosen()
 {
     const QString list = selectedList();
     if (list.isEmpty())
@@ -157,17 +153,19 @@ void frmImport::lstList_Click()
     lblTotalEmail->setText(QStringLiteral("Emails: %1").arg(ListCatalog::memberCount(list)));
 }
 
-void frmImport::cmdNew_Click()
+void frmImport::onNewListClicked()
 {
-    // In import mode the create window comes back here instead of opening the list editor.
-    frmCreate* create = frmCreate::open(frmCreate::Mode::Import);
-    connect(create, &frmCreate::listCreated, this, &frmImport::listCreated, Qt::UniqueConnection);
+    // The create window comes back here instead of opening the list editor; one at a time.
+    if (!m_create) {
+        m_create = new frmCreate;
+        connect(m_create, &frmCreate::listCreated, this, &frmImport::listCreated);
+    }
+    WindowToolbox::showWindow(m_create);
+    m_create->txtListName->setFocus();
 }
 
-void frmImport::listCreated(const QString& name, bool importMode)
+void frmImport::listCreated(const QString& name)
 {
-    if (!importMode)
-        return;
     LoadLists();
     // The list just made is the one to import into.
     const QList<QListWidgetItem*> found = lstList->findItems(name, Qt::MatchExactly);
@@ -177,7 +175,7 @@ void frmImport::listCreated(const QString& name, bool importMode)
     }
 }
 
-void frmImport::cmdLoad_Click()
+void frmImport::onChooseFileClicked()
 {
     if (selectedList().isEmpty()) {
         Dialogs::warning(
@@ -197,7 +195,7 @@ void frmImport::cmdLoad_Click()
     cmdOK->setEnabled(true);
 }
 
-void frmImport::cmdOK_Click()
+void frmImport::onOkClicked()
 {
     if (selectedList().isEmpty()) {
         Dialogs::warning(

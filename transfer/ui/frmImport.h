@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -9,8 +10,11 @@ class QPushButton;
 
 namespace corvane {
 
-/// "Import Data": picks the target list (or creates one), the format and the file, then runs
-/// the text import or opens the CSV import wizard.
+class ListPicker;
+class frmCreate;
+
+/// "Import Data": picks the target list (or creates one in a create window of its own), the
+/// format and the file, then runs the text import or opens the CSV import wizard.
 class frmImport : public QWidget
 {
     Q_OBJECT
@@ -40,13 +44,16 @@ public:
 
 private:
     void buildControls();
-    void lstList_Click();
-    void cmdNew_Click();
-    void listCreated(const QString& name, bool importMode);
-    void cmdLoad_Click();
-    void cmdOK_Click();
+    void onListChosen();
+    void onNewListClicked();
+    void listCreated(const QString& name);
+    void onChooseFileClicked();
+    void onOkClicked();
     void importText();
     QString selectedList() const;
+
+    ListPicker* m_picker = nullptr;
+    QPointer<frmCreate> m_create; // the create window New List opened
 };
 
 } // namespace corvane

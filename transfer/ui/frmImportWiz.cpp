@@ -91,7 +91,7 @@ void frmImportWiz::buildControls()
     for (int i = 0; i < combos.size(); ++i) {
         choices->addWidget(new QLabel(combos[i].first, this), 0, i);
         choices->addWidget(combos[i].second, 1, i);
-        connect(combos[i].second, &QComboBox::activated, this, &frmImportWiz::combo_Click);
+        connect(combos[i].second, &QComboBox::activated, this, &frmImportWiz::onColumnChosen);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chkRemoveHead);
@@ -104,8 +104,8 @@ void frmImportWiz::buildControls()
     layout->addWidget(itGrid1, 1);
     layout->addLayout(buttons);
 
-    connect(chkRemoveHead, &QCheckBox::clicked, this, &frmImportWiz::chkRemoveHead_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmImportWiz::cmdOK_Click);
+    connect(chkRemoveHead, &QCheckBox::clicked, this, &frmImportWiz::onRemoveHeadingClicked);
+    connect(cmdOK, &QPushButton::clicked, this, &frmImportWiz::onOkClicked);
     connect(cmdClose, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
 
@@ -140,7 +140,7 @@ void frmImportWiz::appendRow(int row, const QString& line)
         itGrid1->setItem(row, column, new QTableWidgetItem(parts[column]));
 }
 
-void frmImportWiz::combo_Click()
+void frmImportWiz::onColumnChosen()
 {
     for (int column = 0; column < 3; ++column)
         itGrid1->horizontalHeaderItem(column)->setText(MemberHeaders[column]);
@@ -153,7 +153,7 @@ void frmImportWiz::combo_Click()
     }
 }
 
-void frmImportWiz::chkRemoveHead_Click()
+void frmImportWiz::onRemoveHeadingClicked()
 {
     if (chkRemoveHead->isChecked()) {
         if (itGrid1->rowCount() > 0)
@@ -171,7 +171,7 @@ void frmImportWiz::chkRemoveHead_Click()
     }
 }
 
-void frmImportWiz::cmdOK_Click()
+void frmImportWiz::onOkClicked()
 {
     CsvColumnMap columns;
     columns.email = chosenColumn(itcEmail, 1);

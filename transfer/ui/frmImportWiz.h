@@ -38,9 +38,9 @@ private:
     void buildControls();
     void loadPreview();
     void appendRow(int row, const QString& line);
-    void combo_Click();
-    void chkRemoveHead_Click();
-    void cmdOK_Click();
+    void onColumnChosen();
+    void onRemoveHeadingClicked();
+    void onOkClicked();
 
     QString m_path;
     QString m_fileTitle;

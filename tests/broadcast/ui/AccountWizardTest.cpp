@@ -4,7 +4,6 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
 #include "core/PasswordVault.h"
-#include "shell/SessionState.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -176,8 +175,6 @@ TEST_F(AccountWizard, CreateFromMainSavesAccountAndOptionsAndLeavesNoModeWord)
     EXPECT_EQ(options.port, 587);
     EXPECT_EQ(options.delay, 250);
     EXPECT_TRUE(options.ticks.delayOp);
-    EXPECT_TRUE(SessionState::instance().gOrigin.isEmpty());
-    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
 
     // A second creation under the same name in other letters is refused.
     frmBroDelAcc* again = openWizard();
@@ -230,7 +227,6 @@ TEST_F(AccountWizard, ViewModeShowsTheAccountAndUpdatesIt)
     for (const QString& text : shownTexts())
         EXPECT_FALSE(text.contains("hidden"));
     click(w->cmdCancel4);
-    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
 
     chooser->lstName->setCurrentRow(0);
     click(chooser->cmdDel);

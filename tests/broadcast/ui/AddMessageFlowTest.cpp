@@ -6,7 +6,6 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "messages/ui/RichTextControl.h"
-#include "shell/SessionState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -97,10 +96,7 @@ TEST_F(AddMessageFlow, ChosenAccountThenHeaderAddsTheMessageAndEndsTheFlow)
     frmBroadSelDelAcc* selection = pickMessage("news.html");
     ASSERT_TRUE(selection);
     EXPECT_FALSE(selection->replaceFlow());
-    const SessionState& state = SessionState::instance();
-    EXPECT_EQ(state.gEntryMessage, "news.html");
-    EXPECT_EQ(state.gEntryMessagePath,
-              QDir::toNativeSeparators(TestHome::scratchFolder() + "/news.html"));
+    const QString path = QDir::toNativeSeparators(TestHome::scratchFolder() + "/news.html");
     click(selection->cmdBack);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
               "Please select a broadcast delivery account\r\nbefore you continue.");
@@ -109,7 +105,7 @@ TEST_F(AddMessageFlow, ChosenAccountThenHeaderAddsTheMessageAndEndsTheFlow)
     frmBroadMsg* header = openWindow<frmBroadMsg>();
     ASSERT_TRUE(header);
     EXPECT_FALSE(header->viewMode());
-    EXPECT_EQ(header->txtFileName->text(), state.gEntryMessagePath);
+    EXPECT_EQ(header->txtFileName->text(), path);
     EXPECT_FALSE(header->txtFileName->isEnabled());
     EXPECT_TRUE(header->txMSG->isReadOnly());
     EXPECT_EQ(header->txMSG->Text(), "Hello <<FirstName>>");
@@ -139,11 +135,11 @@ TEST_F(AddMessageFlow, ChosenAccountThenHeaderAddsTheMessageAndEndsTheFlow)
     EXPECT_EQ(entry.originator, "");
     EXPECT_EQ(entry.deliveryAccount, "acc");
     EXPECT_EQ(entry.attachment, "/tmp/file1.pdf\r\n/tmp/file2.pdf\r\n/tmp/file3.pdf\r\n");
+    EXPECT_EQ(entry.filename, path);
     EXPECT_FALSE(openWindow<frmBroadMsg>());
     EXPECT_FALSE(openWindow<frmBroadSelDelAcc>());
     EXPECT_FALSE(openWindow<frmBroadAddMsg>());
     EXPECT_EQ(manager->itGrid1->rowCount(), 2);
-    EXPECT_TRUE(state.gEntryMessagePath.isEmpty());
 
     // The same file name again is refused by the picker.
     manager->rightClickCell(1, 3, QPoint());
@@ -219,7 +215,6 @@ TEST_F(AddMessageFlow, ViewModeUpdatesTheHeaderAndUnsupportedEndingsAreRefused)
     ASSERT_TRUE(EntryService::find({"G", "Zeta", "UPPER.HTM"}, read));
     EXPECT_EQ(read.subject, "Changed");
     EXPECT_EQ(read.attachments().size(), 4);
-    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
 }
 
 TEST_F(AddMessageFlow, ListPickerAddsOnceAndRemindsOfEmptyLists)

@@ -6,7 +6,6 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "lists/ListCatalog.h"
-#include "shell/SessionState.h"
 #include "shell/ui/WindowRoutes.h"
 #include "support/DatabaseEngines.h"
 
@@ -48,12 +47,20 @@ protected:
             "UPDATE mainBroadGroup SET TotalSent='5' WHERE Message='part.txt'");
         BroadcastFixtures::db().exec(
             "UPDATE mainBroadGroup SET TotalSent='12' WHERE Message='full.txt'");
-        manager = new frmBroadMgr;
+        // The routes count what the manager hands to the delivery windows.
+        WindowRoutes routes;
+        routes.openSendWindow = [this](QWidget*, const WindowRoutes::Entry& entry) {
+            sent << entry.group + "/" + entry.list + "/" + entry.message;
+        };
+        routes.openResendWindow = [this](QWidget*, const WindowRoutes::Entry& entry) {
+            resent << entry.message + ":" + entry.totalSent + "/" +
+                          QString::number(entry.listCount);
+        };
+        manager = new frmBroadMgr(routes);
         manager->show();
     }
     void TearDown() override
     {
-        WindowRoutes::instance() = WindowRoutes();
         closeAllWindows();
         delete manager.data();
     }
@@ -69,6 +76,8 @@ protected:
     }
 
     QPointer<frmBroadMgr> manager;
+    QStringList sent;   // the entries handed to the send window
+    QStringList resent; // those handed to the restart window
 };
 
 } // namespace
@@ -82,7 +91,7 @@ TEST_F(ManagerWindow, GridShowsTheGroupInOrderWithItsHeadings)
         items << manager->itCombo1->itemText(i);
     EXPECT_EQ(items, (QStringList{"G", "Other", "---ADD BROADCAST GROUP---"}));
     EXPECT_EQ(manager->lblTotal->text(), "List Records");
-    EXPECT_EQ(SessionState::instance().gBroadGroup, "G");
+    EXPECT_EQ(manager->currentGroup(), "G");
 
     QTableWidget* grid = manager->itGrid1;
     ASSERT_EQ(grid->rowCount(), 5);
@@ -132,9 +141,11 @@ TEST_F(ManagerWindow, MessageMenuEnablingFollowsWhatWasSent)
         EXPECT_TRUE(manager->mnuAddMsg->isEnabled());
         manager->mnuMsg->hide();
     }
-    const SessionState& state = SessionState::instance();
-    EXPECT_EQ(state.gEntryList, "Zeta");
-    EXPECT_EQ(state.gEntryListCount, 12);
+    EXPECT_EQ(manager->entryInHand().list, "Zeta");
+    manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint(10, 10));
+    manager->mnuMsg->hide();
+    manager->mnuRestart->trigger();
+    EXPECT_EQ(resent, QStringList{"part.txt:5/12"}); // the list's 12 members
 }
 
 TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
@@ -144,10 +155,13 @@ TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
     const QRect cell = grid->visualRect(grid->model()->index(row - 1, 2));
     QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
     EXPECT_TRUE(manager->mnuMsg->isVisible());
-    const SessionState& state = SessionState::instance();
-    EXPECT_EQ(state.gEntryMessage, "part.txt");
-    EXPECT_EQ(state.gEntryTotalSent, "5");
-    EXPECT_EQ(state.gEntryAccount, "acc");
+    const BroadcastEntry& entry = manager->entryInHand();
+    EXPECT_EQ(entry.group, "G");
+    EXPECT_EQ(entry.list, "Zeta");
+    EXPECT_EQ(entry.message, "part.txt");
+    EXPECT_EQ(entry.totalSent, "5");
+    EXPECT_EQ(entry.deliveryAccount, "acc");
+    EXPECT_TRUE(entry.filename.endsWith("/part.txt"));
     EXPECT_TRUE(manager->mnuRestart->isEnabled());
     EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().color(), QColor(0xff, 0x80, 0x00));
     manager->mnuMsg->hide();
@@ -155,7 +169,7 @@ TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
     const QRect listCell = grid->visualRect(grid->model()->index(0, 1));
     QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, listCell.center());
     EXPECT_TRUE(manager->mnuList->isVisible());
-    EXPECT_EQ(state.gCurrentList, "Alpha");
+    EXPECT_EQ(manager->selectedList(), "Alpha");
     EXPECT_TRUE(manager->mnuOpenList->isEnabled());
     EXPECT_TRUE(manager->mnuDelLst->isEnabled());
     // The marker of the earlier row is cleared when another row is pressed.
@@ -223,18 +237,13 @@ TEST_F(ManagerWindow, RemoveListAndMessage)
 
 TEST_F(ManagerWindow, SendChecksTheFileAndTheAccountBeforeTheHook)
 {
-    int sends = 0;
-    WindowRoutes::instance().openSendWindow = [&sends](QWidget*) { ++sends; };
-
     manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
     manager->mnuSend->trigger();
-    EXPECT_EQ(sends, 1);
-    EXPECT_EQ(SessionState::instance().gMode, "sendmsg");
-    SessionState::instance().gMode.clear();
+    EXPECT_EQ(sent, QStringList{"G/Zeta/never.txt"});
 
     QFile::remove(TestHome::scratchFolder() + "/never.txt");
     manager->mnuSend->trigger();
-    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(sent.size(), 1);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
               "Broadcast manager could not find the message, please make sure that the message "
               "exists.");
@@ -255,11 +264,10 @@ TEST_F(ManagerWindow, SendChecksTheFileAndTheAccountBeforeTheHook)
     EXPECT_EQ(manager->cellText(rowOf("Zeta", "part.txt"), 4), "spare");
     EXPECT_EQ(manager->cellText(rowOf("Zeta", "full.txt"), 4), "acc");
 
-    int resends = 0;
-    WindowRoutes::instance().openResendWindow = [&resends](QWidget*) { ++resends; };
+    EXPECT_TRUE(resent.isEmpty());
     manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint());
     manager->mnuRestart->trigger();
-    EXPECT_EQ(resends, 1);
+    EXPECT_EQ(resent, QStringList{"part.txt:5/12"});
 }
 
 TEST_F(ManagerWindow, EditGroupWindowDescribesAndDeletes)
@@ -303,13 +311,14 @@ TEST(ManagerWindowWithoutGroups, CheckEntryReadySaysNoGroupIsAvailable)
 {
     frmBroadMgr manager;
     manager.show();
-    SessionState::instance().gEntryMessagePath = BroadcastFixtures::messageFile("news.txt");
+    BroadcastEntry entry;
+    entry.filename = BroadcastFixtures::messageFile("news.txt");
     // The combo holds only the entry that adds a group.
     ASSERT_EQ(manager.itCombo1->count(), 1);
     for (const int shown : {0, -1}) {
         manager.itCombo1->setCurrentIndex(shown);
         ScriptedDialogs::get().clear();
-        EXPECT_FALSE(manager.CheckEntryReady());
+        EXPECT_FALSE(manager.CheckEntryReady(entry));
         EXPECT_EQ(ScriptedDialogs::get().lastText(), "No Broadcast group available!");
     }
     closeAllWindows();
@@ -353,8 +362,6 @@ TEST_F(ManagerWindow, SendingAnEntrySentToEveryoneAsksFirst)
 {
     BroadcastFixtures::db().exec(
         "UPDATE mainBroadGroup SET [Date]='05/01/2024 10:15:00' WHERE Message='full.txt'");
-    int sends = 0;
-    WindowRoutes::instance().openSendWindow = [&sends](QWidget*) { ++sends; };
     ScriptedDialogs& dialogs = ScriptedDialogs::get();
     const QString question = "This message was already sent on 05/01/2024 10:15:00 and received "
                              "by 12 members of the list Zeta.\r\nSend it again to every member "
@@ -364,7 +371,6 @@ TEST_F(ManagerWindow, SendingAnEntrySentToEveryoneAsksFirst)
                                                        {Dialogs::Answer::Yes, 1}};
     for (const auto& [answer, opened] : answers) {
         dialogs.clear();
-        SessionState::instance().gMode.clear();
         manager->rightClickCell(rowOf("Zeta", "full.txt"), 3, QPoint());
         manager->mnuMsg->hide();
         ASSERT_TRUE(manager->mnuSend->isEnabled());
@@ -374,8 +380,7 @@ TEST_F(ManagerWindow, SendingAnEntrySentToEveryoneAsksFirst)
         EXPECT_EQ(dialogs.shown()[0].text, question);
         EXPECT_EQ(dialogs.shown()[0].title, "Send this message");
         EXPECT_EQ(dialogs.shown()[0].buttons, Dialogs::Buttons::YesNo);
-        EXPECT_EQ(sends, opened);
-        EXPECT_EQ(SessionState::instance().gMode, opened ? "sendmsg" : "");
+        EXPECT_EQ(sent.size(), opened);
     }
 
     dialogs.clear();
@@ -383,5 +388,5 @@ TEST_F(ManagerWindow, SendingAnEntrySentToEveryoneAsksFirst)
     manager->mnuMsg->hide();
     manager->mnuSend->trigger();
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_EQ(sends, 2);
+    EXPECT_EQ(sent, QStringList({"G/Zeta/full.txt", "G/Zeta/never.txt"}));
 }

@@ -52,7 +52,7 @@ TEST(MenuHandlers, EveryBroadcastManagerItemHasAHandler)
 {
     AppHarness app;
     ASSERT_TRUE(app.trigger("mnuBroadcast"));
-    frmBroadMgr* manager = frmBroadMgr::instance();
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
     ASSERT_NE(manager, nullptr);
     expectEveryItemHandled(
         *manager, [&](const QAction* item) { return manager->hasHandler(item); }, 27);

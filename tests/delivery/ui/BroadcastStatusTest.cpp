@@ -10,7 +10,6 @@
 #include "datastore/SuppressionList.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "delivery/ui/frmBroadStatus.h"
-#include "shell/SessionState.h"
 #include "support/SmtpTestServer.h"
 #include "support/ui/ScriptedDialogs.h"
 
@@ -46,10 +45,8 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
     SendFixture::makeList("Friends", SendFixture::numbered(3));
     const EntryKey key = SendFixture::makeEntry(
         "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
-    chooseEntry(key);
-    SessionState::instance().gMode = "sendmsg";
 
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     EXPECT_EQ(window.windowTitle(), " Broadcast Status");
     EXPECT_EQ(child<QLineEdit>(&window, "txtBroadGroup")->text(), "Club");
@@ -74,11 +71,41 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
     EXPECT_EQ(child<QLineEdit>(&window, "txtBalTotal")->text(), "0");
     EXPECT_TRUE(child<QPushButton>(&window, "cmdExit")->isEnabled());
     EXPECT_EQ(server.messages().size(), 3);
-    EXPECT_EQ(SessionState::instance().gCurrentList, "Friends");
 
     QTest::mouseClick(child<QPushButton>(&window, "cmdExit"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
+}
+
+// The broadcast manager under the status window counts the entry's members sent as each one is
+// recorded, not only once the status window closes.
+TEST(BroadcastStatusWindow, TheManagersTotalSentFollowsTheRun)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    frmBroadMgr manager;
+    manager.show();
+    ASSERT_TRUE(manager.showGroup(key.group));
+    manager.LoadEntries();
+    const auto totalSent = [&manager, &key] {
+        for (int row = 1; row <= manager.itGrid1->rowCount(); ++row) {
+            if (manager.cellText(row, 3) == key.message)
+                return manager.cellText(row, 6);
+        }
+        return QStringLiteral("(no row)");
+    };
+
+    frmBroadStatus window(key);
+    QStringList shownAtEachSend;
+    QObject::connect(window.engine(), &SendEngine::memberSent,
+                     [&](const QString&) { shownAtEachSend << totalSent(); });
+    window.Start();
+    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_EQ(shownAtEachSend.size(), 3);
+    EXPECT_EQ(shownAtEachSend.mid(1), QStringList({"1", "2"}));
+    EXPECT_EQ(totalSent(), "3"); // the status window still open
 }
 
 TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
@@ -90,8 +117,7 @@ TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
     SendFixture::makeList("L", SendFixture::numbered(4));
     const EntryKey key =
         SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    chooseEntry(key);
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     window.Start();
     ASSERT_TRUE(window.engine()->isRunning());
@@ -118,9 +144,7 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
     SendFixture::makeList("L", SendFixture::numbered(2));
     const EntryKey key =
         SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    chooseEntry(key);
-    SessionState::instance().gMode = "sendmsg";
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     auto* send = child<QPushButton>(&window, "cmdSend");
     auto* stop = child<QPushButton>(&window, "cmdStop");
@@ -168,10 +192,9 @@ TEST(BroadcastStatusWindow, SaysItWaitsForTheDatabase)
     SendFixture::makeList("L", SendFixture::numbered(2));
     const EntryKey key =
         SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    chooseEntry(key);
     Database other(Connections_DB::gConnection().filePath());
     other.exec("BEGIN IMMEDIATE");
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     QStringList logAtRelease;
     QObject::connect(window.engine(), &SendEngine::waitingForDatabase, [&] {
         for (int i = 0; i < window.lstLog->count(); ++i)
@@ -192,8 +215,7 @@ TEST(BroadcastStatusWindow, LogKeepsTheNewestLinesInOrder)
 {
     SendFixture::makeList("L", {});
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
-    chooseEntry(key);
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     for (int i = 1; i <= frmBroadStatus::LogLines + 5; ++i)
         window.AddLogLine(QString("line %1\r\n").arg(i));
     QListWidget* log = child<QListWidget>(&window, "lstLog");
@@ -206,43 +228,36 @@ TEST(BroadcastStatusWindow, LogKeepsTheNewestLinesInOrder)
 
 namespace {
 
-QString g_openedWith;
-void recordOpen(QWidget*, SendMode mode)
-{
-    const SessionState& state = SessionState::instance();
-    g_openedWith = state.gMode + "|" + state.gOrigin + "|" +
-                   (mode == SendMode::Continue ? "continue" : "from first");
-}
+const EntryKey Entry{"Club", "Friends", "news.txt"};
 
 } // namespace
 
 TEST(RestartDialog, ShowsTheCountsAndOpensTheChosenMode)
 {
-    SessionState& state = SessionState::instance();
-    state.gEntryTotalSent = "4";
-    state.gEntryListCount = 10;
-    frmBroadResend::setStatusWindowOpener(recordOpen);
+    QString openedWith;
     {
-        frmBroadResend dialog;
+        frmBroadResend dialog(Entry, "4", 10);
+        dialog.setStatusWindowOpener(
+            [&openedWith](QWidget* parent, const EntryKey& entry, SendMode mode) {
+                EXPECT_NE(parent, nullptr);
+                openedWith = entry.group + "/" + entry.list + "/" + entry.message + "|" +
+                             (mode == SendMode::Continue ? "continue" : "from first");
+            });
         EXPECT_EQ(dialog.windowTitle(), " Restart or resend this message");
         EXPECT_EQ(child<QLineEdit>(&dialog, "txtTotal")->text(), "10");
         EXPECT_EQ(child<QLineEdit>(&dialog, "txtSent")->text(), "4");
         EXPECT_EQ(child<QLineEdit>(&dialog, "txtBalance")->text(), "6");
         EXPECT_TRUE(child<QRadioButton>(&dialog, "optSendBal")->isChecked());
         QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
-        EXPECT_EQ(g_openedWith, "|resend|continue");
+        EXPECT_EQ(openedWith, "Club/Friends/news.txt|continue");
         child<QRadioButton>(&dialog, "optSendAll")->setChecked(true);
         QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
-        EXPECT_EQ(g_openedWith, "sendmsg||from first");
+        EXPECT_EQ(openedWith, "Club/Friends/news.txt|from first");
     }
-    EXPECT_EQ(state.gEntryTotalSent, "0");
-    EXPECT_EQ(state.gEntryListCount, 0);
 
-    state.gEntryTotalSent.clear();
-    state.gEntryListCount = 3;
-    frmBroadResend neverSent;
+    frmBroadResend neverSent(Entry, QString(), 3);
     EXPECT_EQ(child<QLineEdit>(&neverSent, "txtSent")->text(), "0");
-    frmBroadResend::setStatusWindowOpener(nullptr);
+    EXPECT_EQ(child<QLineEdit>(&neverSent, "txtBalance")->text(), "3");
 }
 
 TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
@@ -251,11 +266,9 @@ TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
     SendFixture::makeList("L", SendFixture::numbered(4));
     const EntryKey key =
         SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    chooseEntry(key);
     // Two members were sent before an interruption.
     {
-        SessionState::instance().gMode = "sendmsg";
-        frmBroadStatus first;
+        frmBroadStatus first(key);
         int sent = 0;
         QObject::connect(first.engine(), &SendEngine::memberSent, [&](const QString&) {
             if (++sent == 2)
@@ -264,18 +277,15 @@ TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
         first.Start();
         ASSERT_TRUE(waitUntilIdle(first));
     }
-    chooseEntry(key, "2");
-    SessionState::instance().gEntryListCount = 4;
-    frmBroadResend dialog;
-    frmBroadResend::setStatusWindowOpener([](QWidget* parent, SendMode mode) {
-        frmBroadStatus status(parent, mode);
+    frmBroadResend dialog(key, "2", 4);
+    dialog.setStatusWindowOpener([](QWidget* parent, const EntryKey& entry, SendMode mode) {
+        frmBroadStatus status(entry, mode, parent);
         EXPECT_EQ(status.txtSentTotal->text(), "2");
         EXPECT_EQ(status.txtBalTotal->text(), "2");
         status.Start();
         EXPECT_TRUE(QTest::qWaitFor([&status] { return !status.engine()->isRunning(); }, 30000));
     });
     dialog.Send();
-    frmBroadResend::setStatusWindowOpener(nullptr);
     QStringList to;
     for (const auto& message : server.messages())
         to << message.rcptTos;
@@ -288,10 +298,8 @@ TEST(RestartDialog, ExitOfTheStatusWindowClosesTheDialogSafely)
     SendFixture::makeList("L", SendFixture::numbered(2));
     const EntryKey key =
         SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    chooseEntry(key, "0");
-    SessionState::instance().gEntryListCount = 2;
     // As the broadcast manager opens it.
-    QPointer<frmBroadResend> dialog = new frmBroadResend;
+    QPointer<frmBroadResend> dialog = new frmBroadResend(key, "0", 2);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     bool exited = false;
@@ -329,10 +337,8 @@ TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
     const EntryKey key = SendFixture::makeEntry(
         "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
     SendingPolicyService::save({2, {1}, false});
-    chooseEntry(key);
-    SessionState::instance().gMode = "sendmsg";
 
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     QLabel* retry = child<QLabel>(&window, "lblRetry");
     EXPECT_FALSE(retry->isVisibleTo(&window));
@@ -369,10 +375,8 @@ TEST(BroadcastStatusWindow, SentCountsOnlyTheCopiesTheServerAccepted)
     SuppressionList::add(QStringList{"m2@x.org"}, SuppressionReason::Unsubscribed);
     const EntryKey key = SendFixture::makeEntry(
         "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
-    chooseEntry(key);
-    SessionState::instance().gMode = "sendmsg";
     {
-        frmBroadStatus window;
+        frmBroadStatus window(key);
         window.show();
         QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
         ASSERT_TRUE(waitUntilIdle(window));

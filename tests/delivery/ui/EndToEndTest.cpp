@@ -16,6 +16,7 @@
 #include "lists/ui/frmCreate.h"
 #include "lists/ui/frmITGList.h"
 #include "shell/ui/WindowToolbox.h"
+#include "shell/ui/mdiList.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
@@ -160,7 +161,7 @@ TEST(EndToEnd, TypicalBroadcastThroughTheWindows)
     ASSERT_TRUE(create);
     create->txtListName->setText("Friends");
     click(create->cmdOK);
-    frmITGList* editor = frmITGList::instance();
+    frmITGList* editor = app.main().owned<frmITGList>();
     ASSERT_TRUE(editor);
     typeMembers(
         editor,
@@ -177,7 +178,7 @@ TEST(EndToEnd, TypicalBroadcastThroughTheWindows)
 
     // 3. The list and the message in the broadcast manager.
     ASSERT_TRUE(app.trigger("mnuBroadcast"));
-    frmBroadMgr* manager = frmBroadMgr::instance();
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
     ASSERT_TRUE(manager);
     ASSERT_TRUE(manager->showGroup("Club"));
     manager->LoadEntries();

@@ -11,6 +11,7 @@
 #include "messages/ui/frmInsertHyper.h"
 #include "messages/ui/frmInsertTable.h"
 #include "shell/ui/WindowToolbox.h"
+#include "shell/ui/mdiList.h"
 #include "support/CliRunner.h"
 #include "support/ScratchFiles.h"
 #include "support/SendFixture.h"
@@ -94,7 +95,7 @@ TEST(HtmlMessageEndToEnd, PictureLinkTableAndFieldReachEachReader)
     {
         AppHarness app;
         ASSERT_TRUE(app.trigger("mnuHTML"));
-        frmHtmlMsg* window = frmHtmlMsg::instance();
+        frmHtmlMsg* window = app.main().owned<frmHtmlMsg>();
         ASSERT_NE(window, nullptr);
         writeMessage(*window, logoPath, messagePath);
         ASSERT_FALSE(window->txMSG->isModified());

@@ -13,7 +13,7 @@
 #include "delivery/ui/frmBroadStatus.h"
 #include "delivery/ui/frmPreflight.h"
 #include "delivery/ui/frmSendTest.h"
-#include "shell/SessionState.h"
+#include "shell/ui/mdiList.h"
 #include "support/CliRunner.h"
 #include "support/DnsTestServer.h"
 #include "support/SmtpTestServer.h"
@@ -68,8 +68,7 @@ TEST(StatusWindowPace, RateElapsedAndTimeLeftFollowTheClock)
 {
     SendFixture::makeList("L", SendFixture::numbered(5));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
-    chooseEntry(key);
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     QDateTime now = QDateTime::fromString("2026-03-01T10:00:00", Qt::ISODate);
     window.setClock([&now] { return now; });
     window.refreshPace();
@@ -110,8 +109,7 @@ TEST(StatusWindowLog, FollowsTheNewestLineAndKeepsABoundedLog)
 {
     SendFixture::makeList("L", {});
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
-    chooseEntry(key);
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     for (int i = 1; i <= 200; ++i)
         window.AddLogLine(QString("line %1\r\n").arg(i));
@@ -126,8 +124,7 @@ TEST(StatusWindowCounters, ShowEveryDigit)
 {
     SendFixture::makeList("L", {});
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
-    chooseEntry(key);
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     QCoreApplication::processEvents();
     for (QLineEdit* counter :
@@ -151,8 +148,7 @@ TEST(StatusWindowRun, FinishedWithAMemberLogAndTheDialogueApart)
     SendFixture::makeList("L", SendFixture::numbered(2));
     const EntryKey key =
         SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), server.port());
-    chooseEntry(key);
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     QTest::mouseClick(window.cmdSend, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.engine()->isRunning(); }, 30000));
@@ -179,8 +175,7 @@ TEST(PreflightWindow, ShowsOneRowPerCheckFromTheStatusWindow)
     SendFixture::makeList("L", SendFixture::numbered(1));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"),
                                                 SmtpTestServer::closedPort());
-    chooseEntry(key);
-    frmBroadStatus window;
+    frmBroadStatus window(key);
     window.show();
     QTest::mouseClick(child<QPushButton>(&window, "cmdPreflight"), Qt::LeftButton);
     auto* preflight = window.findChild<frmPreflight*>();
@@ -233,7 +228,7 @@ TEST(ReportWindow, OpensFromTheManagerWithFiguresAndCharts)
 
     AppHarness app;
     ASSERT_TRUE(app.trigger("mnuBroadcast"));
-    frmBroadMgr* manager = frmBroadMgr::instance();
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
     ASSERT_TRUE(manager && manager->showGroup("Club"));
     manager->LoadEntries();
     int row = 1;

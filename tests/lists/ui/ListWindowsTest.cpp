@@ -9,8 +9,10 @@
 #include "lists/ui/frmITGList.h"
 #include "lists/ui/frmMerge.h"
 #include "lists/ui/frmOpen.h"
-#include "shell/SessionState.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
+#include "shell/ui/mdiList.h"
+#include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
 
 #include "support/TestData.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::AppHarness;
 using corvane::test::ScriptedDialogs;
 namespace TestData = corvane::test::TestData;
 using Answer = corvane::Dialogs::Answer;
@@ -49,9 +52,34 @@ QListWidgetItem* itemNamed(QListWidget* list, const QString& text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// A window shown on its own, as a window is without the main window.
+template <class Window> Window* shown(Window* window)
+{
+    WindowToolbox::showWindow(window);
+    return window;
+}
+
+// The list editor on its own, shown on list: the open one, else a new one.
+frmITGList* showList(const QString& list)
+{
+    frmITGList* editor = WindowToolbox::openWindow<frmITGList>();
+    if (!editor)
+        editor = shown(new frmITGList);
+    editor->setList(list);
+    editor->Refresh();
+    return editor;
+}
+
+// The menu item's window, as the main window keeps it.
+template <class Window> Window* openFromMenu(AppHarness& app, const char* item)
+{
+    EXPECT_TRUE(app.trigger(QString::fromLatin1(item))) << item;
+    return app.main().owned<Window>();
+}
+
 void closeEditor()
 {
-    if (frmITGList* editor = frmITGList::instance())
+    if (frmITGList* editor = WindowToolbox::openWindow<frmITGList>())
         editor->close();
     QCoreApplication::processEvents();
 }
@@ -61,7 +89,9 @@ void closeEditor()
 TEST(frmCreateWindow, CreatesAListAndOpensTheEditor)
 {
     listWith("Friends", {});
-    frmCreate* window = frmCreate::open();
+    AppHarness app;
+    frmCreate* window = openFromMenu<frmCreate>(app, "mnuCreate");
+    ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Create a list");
     QTest::mouseClick(window->cmdOK, Qt::LeftButton); // empty name: nothing
     EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
@@ -77,30 +107,39 @@ TEST(frmCreateWindow, CreatesAListAndOpensTheEditor)
     QTest::keyClicks(window->txtDesc, "my list");
     QTest::mouseClick(window->cmdOK, Qt::LeftButton);
     EXPECT_EQ(ListCatalog::description("O'Neil's"), "my list");
-    ASSERT_NE(frmITGList::instance(), nullptr);
-    EXPECT_EQ(frmITGList::instance()->windowTitle(), "O'Neil's List");
-    closeEditor();
+    ASSERT_NE(app.main().owned<frmITGList>(), nullptr);
+    EXPECT_EQ(app.main().owned<frmITGList>()->windowTitle(), "O'Neil's List");
+    // The menu keeps one create window: a second command brings it to the front.
+    AppHarness::settle();
+    frmCreate* again = openFromMenu<frmCreate>(app, "mnuCreate");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(openFromMenu<frmCreate>(app, "mnuCreate"), again);
 }
 
+// Opened by another window than the main window's menu (the import window), the create window
+// only reports the new list to its opener: no list editor opens.
 TEST(frmCreateWindow, ImportModeDoesNotOpenTheEditorAndClearsTheMode)
 {
-    frmCreate* window = frmCreate::open(frmCreate::Mode::Import);
+    AppHarness app;
+    frmCreate* window = shown(new frmCreate);
     QString reported;
-    QObject::connect(window, &frmCreate::listCreated, [&](const QString& name, bool importMode) {
-        if (importMode)
-            reported = name;
-    });
+    QObject::connect(window, &frmCreate::listCreated,
+                     [&](const QString& name) { reported = name; });
     QTest::keyClicks(window->txtListName, "New");
     QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    AppHarness::settle();
     EXPECT_EQ(reported, "New");
-    EXPECT_EQ(frmITGList::instance(), nullptr);
-    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
-    EXPECT_EQ(frmCreate::open()->mode(), frmCreate::Mode::Ordinary);
+    EXPECT_EQ(app.main().owned<frmITGList>(), nullptr);
+    EXPECT_EQ(app.main().childWindow("frmITGList"), nullptr);
+    EXPECT_EQ(app.main().owned<frmCreate>(), nullptr);
+    EXPECT_TRUE(ListCatalog::exists("New"));
 }
 
 TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
 {
-    frmOpen* empty = frmOpen::open();
+    AppHarness app;
+    frmOpen* empty = openFromMenu<frmOpen>(app, "mnuOpen");
+    ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->windowTitle(), "Email Lists - 0 available");
     QTest::mouseClick(empty->cmdOpen, Qt::LeftButton);
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please select a list before you continue.");
@@ -108,7 +147,8 @@ TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
 
     listWith("One", {"a@x.com", "b@x.com"});
     listWith("Two's", {"c@x.com"});
-    frmOpen* window = frmOpen::open();
+    frmOpen* window = openFromMenu<frmOpen>(app, "mnuOpen");
+    ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Email Lists - 2 available");
     EXPECT_FALSE(window->cmdDel->isVisible());
     QListWidgetItem* two = itemNamed(window->lstName, "Two's");
@@ -117,11 +157,13 @@ TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
     EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
     EXPECT_EQ(window->txtDesc->toPlainText(), "about Two's");
     QTest::mouseClick(window->cmdOpen, Qt::LeftButton);
-    ASSERT_NE(frmITGList::instance(), nullptr);
-    EXPECT_EQ(frmITGList::instance()->lblListName->text(), " Two's ");
-    closeEditor();
+    ASSERT_NE(app.main().owned<frmITGList>(), nullptr);
+    EXPECT_EQ(app.main().owned<frmITGList>()->lblListName->text(), " Two's ");
+    app.main().owned<frmITGList>()->close();
+    AppHarness::settle();
 
-    frmOpen* remover = frmOpen::open(true);
+    frmOpen* remover = openFromMenu<frmOpen>(app, "mnuDelete");
+    ASSERT_NE(remover, nullptr);
     EXPECT_EQ(remover->windowTitle(), "Delete a list");
     EXPECT_EQ(remover->lblTitle->text(), "SELECT A LIST TO DELETE");
     EXPECT_TRUE(remover->cmdDel->isVisible());
@@ -142,7 +184,7 @@ TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
 TEST(frmITGListWindow, CounterAddNewEnterRuleDeleteAndPurge)
 {
     listWith("L", {"a@x.com", "b@x.com"});
-    frmITGList* editor = frmITGList::showList("L");
+    frmITGList* editor = showList("L");
     EXPECT_EQ(editor->txtMax->text(), "2");
     EXPECT_EQ(editor->txtCurrent->text(), "1");
     EXPECT_TRUE(editor->cmdDel->isEnabled());
@@ -194,19 +236,19 @@ TEST(frmITGListWindow, CounterAddNewEnterRuleDeleteAndPurge)
 
     editor->close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(SessionState::instance().gCurrentList.isEmpty());
+    EXPECT_EQ(WindowToolbox::openWindow<frmITGList>(), nullptr);
 }
 
 TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
 {
     listWith("Empty", {});
-    frmITGList* editor = frmITGList::showList("Empty");
+    frmITGList* editor = showList("Empty");
     EXPECT_EQ(editor->txtCurrent->text(), "0");
     EXPECT_EQ(editor->txtMax->text(), "0");
     EXPECT_FALSE(editor->cmdDel->isEnabled());
 
     listWith("L", {"zed@a.com", "o'neil@c.com", "amy@b.com", "bad", "amy@b.com"});
-    editor = frmITGList::showList("L");
+    editor = showList("L");
     EXPECT_EQ(editor->windowTitle(), "L List");
 
     QTest::mouseClick(editor->cmdSearch, Qt::LeftButton);
@@ -219,10 +261,10 @@ TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
     EXPECT_TRUE(editor->picSearch->isHidden());
     EXPECT_EQ(editor->model()->rowCount(), 5);
 
-    editor->mnuSortDomain_Click();
+    editor->sortByDomain();
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "zed@a.com");
     EXPECT_EQ(editor->model()->text(3, MemberColumns::EmailAdd), "o'neil@c.com");
-    editor->mnuSortName_Click();
+    editor->sortByName();
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "amy@b.com");
 
     ScriptedDialogs::get().answer(Answer::No);
@@ -245,7 +287,7 @@ TEST(frmGloSrcWindow, SearchShowsStatesAndDeletes)
     listWith("Friends", {"ann@x.com"});
     listWith("Work", {"ann@x.com", "bob@x.com"});
     listWith("Hidden", {"carl@x.com"});
-    frmGloSrc* window = frmGloSrc::open();
+    frmGloSrc* window = shown(new frmGloSrc);
     EXPECT_EQ(window->windowTitle(), "Global Search List");
     QTest::mouseClick(window->cmdAll, Qt::LeftButton);
     EXPECT_EQ(window->cmdAll->text(), "Uncheck All");
@@ -280,7 +322,7 @@ TEST(frmGloSrcWindow, SearchShowsStatesAndDeletes)
 
 TEST(frmGloSrcWindow, LeavingAnInvalidAddressWarns)
 {
-    frmGloSrc* window = frmGloSrc::open();
+    frmGloSrc* window = shown(new frmGloSrc);
     QFocusEvent leave(QEvent::FocusOut);
     window->txtEmail[0]->setText("  ");
     QApplication::sendEvent(window->txtEmail[0], &leave);
@@ -295,7 +337,7 @@ TEST(frmMergeWindow, CountsAndMerges)
 {
     listWith("First", {"a@x.com", "b@x.com", "c@x.com"});
     listWith("Second", {"b@x.com", "c@x.com", "d@x.com", "e@x.com"});
-    frmMerge* window = frmMerge::open();
+    frmMerge* window = shown(new frmMerge);
     EXPECT_FALSE(window->lstName2->isEnabled());
     EXPECT_FALSE(window->cmdOK->isEnabled());
     QListWidgetItem* first = itemNamed(window->lstName1, "First");
@@ -346,7 +388,7 @@ QString currentAddress(frmITGList* editor)
 TEST(frmITGListWindow, EveryReloadLeavesACurrentRowForDeleteAndEnter)
 {
     listWith("L", {"a@x.com", "b@x.com", "c@x.com"});
-    frmITGList* editor = frmITGList::showList("L");
+    frmITGList* editor = showList("L");
     // The search timer armed at opening reloads the grid.
     ASSERT_TRUE(waitForSearch(editor));
     EXPECT_EQ(currentAddress(editor), "a@x.com");
@@ -380,7 +422,7 @@ TEST(frmITGListWindow, EveryReloadLeavesACurrentRowForDeleteAndEnter)
 TEST(frmITGListWindow, AnEditorOnADeletedListRefusesNewMembers)
 {
     listWith("Gone", {"a@x.com"});
-    frmITGList* editor = frmITGList::showList("Gone");
+    frmITGList* editor = showList("Gone");
     ListCatalog::remove("Gone");
     QTest::mouseClick(editor->cmdAddField, Qt::LeftButton);
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "The list 'Gone' does not exist.");
@@ -394,7 +436,7 @@ TEST(frmITGListWindow, AnEditorOnADeletedListRefusesNewMembers)
 TEST(frmITGListWindow, EnterInACellEditorCommitsOnce)
 {
     listWith("L", {"a@x.com"});
-    frmITGList* editor = frmITGList::showList("L");
+    frmITGList* editor = showList("L");
     editor->show();
     int commits = 0;
     QObject::connect(editor->model(), &QAbstractItemModel::dataChanged, [&] { ++commits; });

@@ -1,6 +1,7 @@
 // The suppression list window driven through its controls, offscreen.
 #include "datastore/SuppressionList.h"
 #include "lists/ui/frmSuppress.h"
+#include "shell/ui/WindowToolbox.h"
 #include "support/ScratchFiles.h"
 #include "support/ui/ScriptedDialogs.h"
 
@@ -40,7 +41,8 @@ void selectRow(frmSuppress& window, int row)
 
 TEST(frmSuppressWindow, AddsWithAReasonAndRemovesAfterAsking)
 {
-    frmSuppress* window = frmSuppress::open();
+    auto* window = new frmSuppress;
+    WindowToolbox::showWindow(window);
     window->txtAddress->setText(QStringLiteral("ann@example.com"));
     window->cboReason->setCurrentText(QStringLiteral("Complaint"));
     window->cmdAdd->click();
@@ -78,7 +80,8 @@ TEST(frmSuppressWindow, ExportsAndImportsThroughTheFileDialogs)
 {
     SuppressionList::add({QStringLiteral("ann@example.com"), QStringLiteral("bob@example.com")},
                          SuppressionReason::Unsubscribed);
-    frmSuppress* window = frmSuppress::open();
+    auto* window = new frmSuppress;
+    WindowToolbox::showWindow(window);
     const QString path = corvane::test::scratchPath("suppressed.txt");
     ScriptedDialogs::get().choosePath(path);
     window->cmdExport->click();

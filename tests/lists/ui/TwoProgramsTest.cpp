@@ -5,6 +5,7 @@
 #include "lists/MemberColumns.h"
 #include "lists/MemberTableModel.h"
 #include "lists/ui/frmITGList.h"
+#include "shell/ui/WindowToolbox.h"
 #include "support/DatabaseEngines.h"
 #include "support/TestData.h"
 
@@ -22,7 +23,7 @@ class TwoPrograms : public EngineTest
 protected:
     void TearDown() override
     {
-        if (frmITGList* editor = frmITGList::instance())
+        if (frmITGList* editor = WindowToolbox::openWindow<frmITGList>())
             editor->close();
         QCoreApplication::processEvents();
     }
@@ -32,7 +33,10 @@ CORVANE_ON_BOTH_ENGINES(TwoPrograms);
 TEST_P(TwoPrograms, TheListEditorShowsTheOtherProgramsChangesAfterRefresh)
 {
     TestData::list("L", {{"a@x.com", "A"}, {"b@x.com", "B"}});
-    frmITGList* editor = frmITGList::showList("L");
+    auto* editor = new frmITGList;
+    WindowToolbox::showWindow(editor);
+    editor->setList("L");
+    editor->Refresh();
     ASSERT_EQ(editor->txtMax->text(), "2");
 
     // The other program: its own connection to the same database.

@@ -11,7 +11,7 @@
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/TextStatusBar.h"
 #include "messages/ui/frmHtmlMsg.h"
-#include "shell/SessionState.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 #include "support/ScratchFiles.h"
 #include "support/ui/AppHarness.h"
@@ -57,7 +57,8 @@ protected:
     {
         Connections_DB::OpenDatabase();
         ListCatalog::create(QStringLiteral("Friends"), QString());
-        window = frmHtmlMsg::open();
+        window = new frmHtmlMsg;
+        WindowToolbox::showWindow(window);
         editor = window->txMSG;
         editor->setFocus();
         QApplication::clipboard()->clear();
@@ -125,7 +126,7 @@ TEST_F(HtmlEditorTest, ShowsItsControlsAndTheCombos)
     EXPECT_EQ(fields, MemberColumns::names());
     ASSERT_EQ(window->itcPreview->count(), 1);
     window->itcPreview->setCurrentIndex(0);
-    EXPECT_EQ(SessionState::instance().gCurrentList, "Friends");
+    EXPECT_EQ(window->itcPreview->currentText(), "Friends");
     EXPECT_TRUE(editor->optionFlag(52) && editor->optionFlag(38) && editor->optionFlag(37));
     EXPECT_EQ(window->statbar->text(), "Line 1   Column 1   100%");
 }
@@ -411,7 +412,7 @@ TEST(HtmlEditorMenus, MainWindowEditMenuActsOnTheHtmlEditorAndIsItsPopUp)
     EXPECT_TRUE(app.trigger("mnuSelect"));
 
     ASSERT_TRUE(app.trigger("mnuHTML"));
-    frmHtmlMsg* window = frmHtmlMsg::instance();
+    frmHtmlMsg* window = app.main().owned<frmHtmlMsg>();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(app.main().childWindow("frmHtmlMsg"), window);
     RichTextControl* editor = window->txMSG;
@@ -457,24 +458,24 @@ TEST(HtmlEditorMenus, MainWindowEditMenuActsOnTheHtmlEditorAndIsItsPopUp)
     editor->Clear();
     window->close();
     AppHarness::settle();
-    EXPECT_EQ(frmHtmlMsg::instance(), nullptr);
+    EXPECT_EQ(app.main().owned<frmHtmlMsg>(), nullptr);
 }
 
 TEST(HtmlEditorMenus, BothMenusOpenTheOneEditor)
 {
     AppHarness app;
     ASSERT_TRUE(app.trigger("mnuHTML"));
-    frmHtmlMsg* first = frmHtmlMsg::instance();
+    frmHtmlMsg* first = app.main().owned<frmHtmlMsg>();
     ASSERT_NE(first, nullptr);
     first->txMSG->setText("draft");
     ASSERT_TRUE(app.trigger("mnuBroadcast"));
-    frmBroadMgr* manager = frmBroadMgr::instance();
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
     ASSERT_NE(manager, nullptr);
     auto* item = manager->findChild<QAction*>("mnuHTML");
     ASSERT_NE(item, nullptr);
     item->trigger();
     AppHarness::settle();
-    EXPECT_EQ(frmHtmlMsg::instance(), first);
+    EXPECT_EQ(app.main().owned<frmHtmlMsg>(), first);
     EXPECT_EQ(first->txMSG->Text(), "draft");
     EXPECT_EQ(app.main().childWindow("frmHtmlMsg"), first);
     first->txMSG->Clear();
@@ -498,7 +499,6 @@ TEST_F(HtmlEditorTest, PreviewShowsTheRenderedMessageForTheChosenList)
     window->cmdPreviewList->click();
     EXPECT_EQ(previewCaption, " Preview");
     EXPECT_EQ(shown, "Hello <<FirstName>>");
-    EXPECT_EQ(SessionState::instance().gMode, "html");
     EXPECT_TRUE(window->showsSource());
 }
 

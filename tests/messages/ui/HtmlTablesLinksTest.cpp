@@ -62,7 +62,8 @@ protected:
     void SetUp() override
     {
         Connections_DB::OpenDatabase();
-        window = frmHtmlMsg::open();
+        window = new frmHtmlMsg;
+        WindowToolbox::showWindow(window);
         editor = window->txMSG;
         editor->setFocus();
     }

@@ -1,6 +1,7 @@
 // The open-or-delete message window driven through its controls, offscreen.
 #include "messages/ui/frmOpDelMsg.h"
 #include "shell/ui/DesktopLinks.h"
+#include "shell/ui/WindowToolbox.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
@@ -37,7 +38,8 @@ protected:
             opened << url;
             return true;
         });
-        window = frmOpDelMsg::open();
+        window = new frmOpDelMsg;
+        WindowToolbox::showWindow(window);
         window->setPlace(folder);
     }
     void TearDown() override

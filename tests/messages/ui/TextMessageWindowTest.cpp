@@ -6,7 +6,7 @@
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/frmOpDelMsg.h"
 #include "messages/ui/frmTextMsg.h"
-#include "shell/SessionState.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 #include "support/ScratchFiles.h"
 #include "support/TestHome.h"
@@ -52,7 +52,8 @@ protected:
         Connections_DB::OpenDatabase();
         ListCatalog::create(QStringLiteral("Friends"), QString());
         ListCatalog::create(QStringLiteral("Club"), QString());
-        window = frmTextMsg::open();
+        window = new frmTextMsg;
+        WindowToolbox::showWindow(window);
         editor = window->txMSG;
         editor->setFocus();
     }
@@ -117,14 +118,20 @@ TEST_F(TextEditorTest, ShowsItsControlsAndTheCombos)
     EXPECT_EQ(window->itcPreview->itemText(1), "Club");
 
     window->itcPreview->setCurrentIndex(1);
-    EXPECT_EQ(SessionState::instance().gCurrentList, "Club");
+    EXPECT_EQ(window->itcPreview->currentText(), "Club");
 }
 
 TEST_F(TextEditorTest, OpeningAgainShowsTheSameWindowWithItsDocument)
 {
-    QTest::keyClicks(editor, "draft");
-    EXPECT_EQ(frmTextMsg::open(), window.data());
-    EXPECT_EQ(window->txMSG->Text(), "draft");
+    AppHarness app;
+    ASSERT_TRUE(app.trigger(QStringLiteral("mnuText")));
+    QPointer<frmTextMsg> opened = app.main().owned<frmTextMsg>();
+    ASSERT_NE(opened, nullptr);
+    QTest::keyClicks(opened->txMSG, "draft");
+    ASSERT_TRUE(app.trigger(QStringLiteral("mnuText")));
+    EXPECT_EQ(app.main().owned<frmTextMsg>(), opened.data());
+    EXPECT_EQ(opened->txMSG->Text(), "draft");
+    opened->txMSG->Clear(); // nothing left to ask about
 }
 
 TEST_F(TextEditorTest, InsertFieldWithNothingChosenWarnsAndChangesNothing)
@@ -276,7 +283,6 @@ TEST_F(TextEditorTest, PreviewWithoutAListSaysSo)
     EXPECT_EQ(dialogs().lastText(), "Please select a list before previewing.");
     EXPECT_EQ(dialogs().lastTitle(), "HTML Manager");
     EXPECT_EQ(dialogs().shown().last().icon, Dialogs::Icon::Information);
-    EXPECT_NE(SessionState::instance().gMode, "text");
 
     dialogs().clear();
     window->itcPreview->setCurrentIndex(0);
@@ -291,8 +297,6 @@ TEST_F(TextEditorTest, PreviewWithoutAListSaysSo)
     window->cmdPreviewList->click();
     EXPECT_EQ(previewCaption, " Preview");
     EXPECT_TRUE(dialogs().shown().isEmpty());
-    EXPECT_EQ(SessionState::instance().gMode, "text");
-    EXPECT_EQ(SessionState::instance().gCurrentList, "Friends");
 }
 
 TEST_F(TextEditorTest, AnUnchangedDocumentClosesWithoutAQuestion)
@@ -323,8 +327,10 @@ TEST_F(TextEditorTest, ClosingWithChangesAsksToSave)
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(round);
-        if (!window)
-            window = frmTextMsg::open();
+        if (!window) {
+            window = new frmTextMsg;
+            WindowToolbox::showWindow(window);
+        }
         window->txMSG->setFocus();
         QTest::keyClicks(window->txMSG, "work");
         const QString path = scratchPath(QStringLiteral("close%1.txt").arg(round++));
@@ -370,7 +376,7 @@ TEST(MessageMenus, OpenTheEditorAndTheDeleteWindowFromBothMenus)
 {
     AppHarness app;
     ASSERT_TRUE(app.trigger(QStringLiteral("mnuText")));
-    frmTextMsg* editor = frmTextMsg::instance();
+    frmTextMsg* editor = app.main().owned<frmTextMsg>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(app.main().childWindow(QStringLiteral("frmTextMsg")), editor);
     ASSERT_TRUE(app.trigger(QStringLiteral("mnuOpen2")));
@@ -382,7 +388,7 @@ TEST(MessageMenus, OpenTheEditorAndTheDeleteWindowFromBothMenus)
     ASSERT_EQ(app.main().childWindow(QStringLiteral("frmTextMsg")), nullptr);
 
     ASSERT_TRUE(app.trigger(QStringLiteral("mnuBroadcast")));
-    frmBroadMgr* manager = frmBroadMgr::instance();
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
     ASSERT_NE(manager, nullptr);
     for (const char* item : {"mnuText", "mnuOpen2"}) {
         auto* action = manager->findChild<QAction*>(QString::fromLatin1(item));

@@ -70,7 +70,7 @@ TEST(ChildWindowPlacement, EveryWindowFromAMenuOpensInsideTheMainWindow)
         app.main().showNormal();
         app.main().resize(size);
         AppHarness::settle();
-        WindowRoutes::instance().openListEditor("Customers");
+        app.main().routes().openListEditor("Customers");
         AppHarness::settle();
         ASSERT_EQ(app.main().mdiArea()->subWindowList().size(), 1);
         expectInside(app.main(), "list editor");

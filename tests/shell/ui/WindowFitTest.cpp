@@ -115,7 +115,7 @@ TEST(WindowFit, EveryWindowShowsAllItsControlsAtItsOpeningSize)
     for (const QString& command : commands)
         openAndCheck([&](AppHarness& app) { app.trigger(command); }, command);
 
-    openAndCheck([](AppHarness&) { WindowRoutes::instance().openListEditor("Customers"); },
+    openAndCheck([](AppHarness& app) { app.main().routes().openListEditor("Customers"); },
                  "list editor");
 
     const QString csv = TestHome::scratchFolder() + "/members.csv";
@@ -146,8 +146,8 @@ TEST(WindowFit, EveryWindowShowsAllItsControlsAtItsOpeningSize)
     };
     for (const auto& [what, route] : entryWindows)
         openAndCheck(
-            [route](AppHarness&) {
-                (WindowRoutes::instance().*route)(nullptr, "Club", "Customers", "m.txt");
+            [route](AppHarness& app) {
+                (app.main().routes().*route)(nullptr, "Club", "Customers", "m.txt");
             },
             what);
 }

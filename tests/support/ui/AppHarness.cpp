@@ -1,7 +1,6 @@
 #include "support/ui/AppHarness.h"
 
-#include "support/ui/AppWiring.h"
-
+#include "shell/ui/ApplicationWiring.h"
 #include "shell/ui/DesktopLinks.h"
 #include "shell/ui/mdiList.h"
 
@@ -26,9 +25,7 @@ AppHarness::AppHarness(Start start)
         return true;
     });
     m_main = std::make_unique<mdiList>();
-    wireMenus(m_main->menus());
-    wireMainWindow(*m_main);
-    wireRoutes();
+    wireApplication(*m_main);
     m_main->showMaximized();
     if (start == Start::Load)
         m_main->Load();

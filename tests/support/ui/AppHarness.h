@@ -19,7 +19,7 @@ class mdiList;
 namespace corvane::test {
 
 /// Runs the desktop program's main window inside a window test, wired as the program wires it
-/// (menu commands and window routes): on the test's fresh
+/// (wireApplication: menu commands, window routes, status counts): on the test's fresh
 /// application folder, offscreen, maximised, with scripted message boxes and with links
 /// handed to the desktop recorded instead of opened. Offers menu commands by objectName and
 /// finding, clicking and typing into controls by objectName, in every open window.

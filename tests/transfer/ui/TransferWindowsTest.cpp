@@ -5,7 +5,6 @@
 #include "lists/ListCatalog.h"
 #include "lists/MemberService.h"
 #include "lists/ui/frmCreate.h"
-#include "shell/SessionState.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 #include "support/TestHome.h"
@@ -189,14 +188,18 @@ TEST(frmImportWindow, NewListCreatesAListInImportModeAndListsIt)
     QTest::mouseClick(window.cmdNew, Qt::LeftButton);
     frmCreate* create = WindowToolbox::openWindow<frmCreate>();
     ASSERT_NE(create, nullptr);
-    EXPECT_EQ(create->mode(), frmCreate::Mode::Import);
+    // One create window per import window: New List again brings it back.
+    QTest::mouseClick(window.cmdNew, Qt::LeftButton);
+    EXPECT_EQ(WindowToolbox::openWindow<frmCreate>(), create);
     create->txtListName->setText("newcomers");
     QTest::mouseClick(create->cmdOK, Qt::LeftButton);
     QApplication::processEvents();
 
     ASSERT_EQ(window.lstList->count(), 2);
     EXPECT_EQ(window.lstList->item(1)->text(), "newcomers");
-    EXPECT_TRUE(SessionState::instance().gMode.isEmpty());
+    // The import window's create window opens no list editor.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_NE(top->objectName(), "frmITGList");
 }
 
 TEST(frmImportWindow, NewListAfterChoosingAFileSelectsTheNewListForOK)
@@ -211,8 +214,9 @@ TEST(frmImportWindow, NewListAfterChoosingAFileSelectsTheNewListForOK)
     ASSERT_TRUE(window.cmdOK->isEnabled());
 
     QTest::mouseClick(window.cmdNew, Qt::LeftButton);
-    // The window New List opened, in its import mode.
-    frmCreate* create = frmCreate::open(frmCreate::Mode::Import);
+    // The window New List opened.
+    frmCreate* create = WindowToolbox::openWindow<frmCreate>();
+    ASSERT_NE(create, nullptr);
     create->txtListName->setText("newcomers");
     QTest::mouseClick(create->cmdOK, Qt::LeftButton);
     QApplication::processEvents();

@@ -1,35 +1,29 @@
-#include "support/ui/AppWiring.h"
+// Every subsystem's menu commands and window routes, wired here and nowhere else, so a menu
+// item's code is found by following its registration.
+#include "shell/ui/ApplicationWiring.h"
 
 #include "broadcast/ui/BroadcastMenuCommands.h"
 #include "delivery/ui/DeliveryCommands.h"
 #include "lists/ui/ListMenuCommands.h"
 #include "messages/ui/MessageMenuCommands.h"
 #include "shell/ui/HelpCommands.h"
-#include "shell/ui/WindowRoutes.h"
+#include "shell/ui/mdiList.h"
 #include "transfer/ui/TransferMenuCommands.h"
 
-namespace corvane::test {
+namespace corvane {
 
-void wireMenus(MenuRegistry& menus)
+void wireApplication(mdiList& main)
 {
+    MenuRegistry& menus = main.menus();
     registerHelpMenus(menus);
     registerListMenus(menus);
     registerTransferMenus(menus);
     registerMessageMenus(menus);
     registerBroadcastMenus(menus);
-}
-
-void wireMainWindow(mdiList& main)
-{
     registerListStatus(main);
+
+    registerListRoutes(main);
+    registerDeliveryRoutes(main.routes());
 }
 
-void wireRoutes()
-{
-    WindowRoutes& routes = WindowRoutes::instance();
-    routes = WindowRoutes();
-    registerListRoutes(routes);
-    registerDeliveryRoutes(routes);
-}
-
-} // namespace corvane::test
+} // namespace corvane

@@ -1,0 +1,113 @@
+#include "messages/ui/MessageEditorWindow.h"
+
+#include "core/Error.h"
+#include "datastore/Connections_DB.h"
+#include "lists/ListCatalog.h"
+#include "messages/MessageFields.h"
+#include "messages/ui/MessageEditing.h"
+#include "messages/ui/RichTextControl.h"
+#include "messages/ui/SpellCheckDialog.h"
+#include "messages/ui/TextRuler.h"
+#include "messages/ui/TextStatusBar.h"
+#include "shell/ui/Dialogs.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace corvane {
+
+MessageEditorWindow::MessageEditorWindow(const QString& name, const QString& caption,
+                                         QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+}
+
+MessageEditorWindow::~MessageEditorWindow() = default;
+
+void MessageEditorWindow::addDocument()
+{
+    QBoxLayout* layout = m_column;
+    TXRuler1 = new TextRuler(this);
+    TXRuler1->setObjectName(QStringLiteral("TXRuler1"));
+    layout->addWidget(TXRuler1);
+    txMSG = new RichTextControl(this);
+    txMSG->setObjectName(QStringLiteral("txMSG"));
+    layout->addWidget(txMSG, 1);
+    statbar = new TextStatusBar(this);
+    statbar->setObjectName(QStringLiteral("statbar"));
+    layout->addWidget(statbar);
+    TXRuler1->attach(txMSG);
+    statbar->attach(txMSG);
+}
+
+void MessageEditorWindow::connectShared()
+{
+    cmdSaveTemp->setVisible(false);
+    connect(cmdNew, &QPushButton::clicked, this, &MessageEditorWindow::newMessage);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { saveMessage(); });
+    connect(cmdSaveTemp, &QPushButton::clicked, this,
+            [this] { MessageEditing::saveTemplate(this, *txMSG); });
+    connect(cmdSpell, &QPushButton::clicked, this,
+            [this] { SpellCheckDialog::checkEditor(*txMSG, this); });
+    fillCombos();
+}
+
+void MessageEditorWindow::fillCombos()
+{
+    try {
+        Connections_DB::OpenDatabase();
+        const QSignalBlocker blockFields(itcField);
+        itcField->addItems(MessageFields::names());
+        itcField->setCurrentIndex(-1);
+        const QSignalBlocker blockLists(itcPreview);
+        itcPreview->addItems(ListCatalog::names());
+        itcPreview->setCurrentIndex(-1);
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
+    }
+}
+
+bool MessageEditorWindow::confirmDiscard()
+{
+    return MessageEditing::confirmDiscard(this, *txMSG, [this] { return saveMessage(); });
+}
+
+void MessageEditorWindow::closeEvent(QCloseEvent* event)
+{
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void MessageEditorWindow::newMessage()
+{
+    if (confirmDiscard())
+        txMSG->Clear();
+}
+
+bool MessageEditorWindow::fieldChosen()
+{
+    if (!itcField->currentText().isEmpty())
+        return true;
+    Dialogs::warning(this, QStringLiteral("No field selected!"), QStringLiteral("Message Manager"));
+    return false;
+}
+
+bool MessageEditorWindow::previewListChosen(const QString& title)
+{
+    if (!itcPreview->currentText().isEmpty())
+        return true;
+    Dialogs::info(this, QStringLiteral("Please select a list before previewing."), title);
+    return false;
+}
+
+} // namespace corvane
