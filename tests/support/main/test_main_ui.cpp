@@ -4,9 +4,24 @@
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The cases of a program share its process: a window a case left open (one it made without the
+// main window, say) must not live on into the next case, nor be reported as a leak at the end.
+void deleteLeftWindows()
+{
+    QList<QPointer<QWidget>> left;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        left << top;
+    for (const QPointer<QWidget>& window : left) {
+        if (window && !window->parentWidget())
+            delete window.data();
+    }
+}
 
 class FreshHomeListener : public testing::EmptyTestEventListener
 {
@@ -17,6 +32,7 @@ class FreshHomeListener : public testing::EmptyTestEventListener
     }
     void OnTestEnd(const testing::TestInfo&) override
     {
+        deleteLeftWindows();
         corvane::test::ScriptedDialogs::uninstall();
         corvane::test::TestHome::end();
     }
