@@ -147,7 +147,7 @@ CopyComposer::Copy CopyComposer::copyFor(const MemberFields& member)
 
 MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bodyPath, bool isText)
 {
-    if (m_tokens)
+    if (m_tokens && m_recordsTokens)
         m_tokens->record(member.emailAdd(), m_entry.group);
     MimeMessage message = m_shared ? *m_shared : sharedParts();
     message.setSubject(MessageMerge::mergeHeader(m_entry.subject, member));

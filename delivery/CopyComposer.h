@@ -64,6 +64,10 @@ public:
     /// good from the moment it leaves (throws corvane::Error when the database refuses).
     MimeMessage compose(const MemberFields& member, const QString& bodyPath, bool isText);
 
+    /// Copies made only to be looked at or measured, never sent, leave no record of their
+    /// tokens: the database stays as it was.
+    void setRecordsTokens(bool records) { m_recordsTokens = records; }
+
 private:
     MimeMessage sharedParts() const;
     bool isHtml() const;
@@ -79,6 +83,7 @@ private:
     QList<MessagePictures::Picture> m_pictures;
     std::unique_ptr<MimeMessage> m_shared; // the parts every copy of the run has in common
     std::unique_ptr<CopyTokens> m_tokens;  // when copies carry tokens
+    bool m_recordsTokens = true;
 };
 
 } // namespace corvane

@@ -1,10 +1,8 @@
 #include "delivery/Preflight.h"
 
 #include "broadcast/AccountService.h"
-#include "broadcast/BroadcastSql.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
-#include "datastore/Database.h"
 #include "delivery/AccountServer.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/DkimSigner.h"
@@ -79,36 +77,19 @@ PreflightFinding sizeCheck(const Sending& sending, const QString& text,
                     .arg(sending.entry.list)};
     MessageChecks::CopySize size;
     size.member = member->emailAdd();
-    // The copy is made as a run makes it, which records its tokens; the preflight changes
-    // nothing, so that is undone.
-    struct Undo
-    {
-    };
+    // The copy is made as a run makes it, but only measured: the preflight changes nothing.
     try {
-        Database& db = BroadcastSql::db();
-        const auto measure = [&] {
-            CopyComposer composer(sending.entry, sending.account);
-            composer.checkBeforeRun(text);
-            CopyComposer::Copy copy = composer.copyFor(*member);
-            const bool isHtml = copy.message.bodyFormat() == MimeMessage::BodyFormat::Html;
-            if (isHtml)
-                size.htmlBytes = copy.body.toUtf8().size();
-            copy.message.setBodyText(copy.body, copy.message.bodyFormat());
-            QByteArray bytes;
-            copy.message.render(bytes);
-            size.totalBytes = bytes.size();
-        };
-        if (db.inTransaction()) {
-            measure();
-        } else {
-            try {
-                db.transaction([&] {
-                    measure();
-                    throw Undo();
-                });
-            } catch (const Undo&) {
-            }
-        }
+        CopyComposer composer(sending.entry, sending.account);
+        composer.setRecordsTokens(false);
+        composer.checkBeforeRun(text);
+        CopyComposer::Copy copy = composer.copyFor(*member);
+        const bool isHtml = copy.message.bodyFormat() == MimeMessage::BodyFormat::Html;
+        if (isHtml)
+            size.htmlBytes = copy.body.toUtf8().size();
+        copy.message.setBodyText(copy.body, copy.message.bodyFormat());
+        QByteArray bytes;
+        copy.message.render(bytes);
+        size.totalBytes = bytes.size();
     } catch (const Error& error) {
         return {PreflightLevel::Warn, check,
                 QStringLiteral("No copy could be made to measure: %1").arg(error.description())};
