@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <mutex>
 
@@ -32,6 +33,13 @@ SmtpSession::SmtpSession(QObject* parent)
                      Qt::QueuedConnection);
     QObject::connect(m_worker.get(), &SmtpWorker::finished, this, &SmtpSession::onFinished,
                      Qt::QueuedConnection);
+    // The worker signs and encrypts, so OpenSSL keeps state for its thread (random generators,
+    // errors). OpenSSL frees it from a thread-exit handler that may still run after wait() has
+    // returned, when the program may already be ending; freed here, on the thread itself, it is
+    // gone before wait() returns.
+    QObject::connect(
+        &m_thread, &QThread::finished, &m_thread, [] { OPENSSL_thread_stop(); },
+        Qt::DirectConnection);
     m_thread.start();
 }
 
