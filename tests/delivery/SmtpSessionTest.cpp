@@ -1,6 +1,7 @@
 // The mail session against the real aiosmtpd server of the fixture: result codes and their
 // log lines, STARTTLS, implicit TLS and logins, the hidden login, one connection for several
 // messages, and the messages as they arrive.
+#include "ComponentSession.h"
 #include "MimeParts.h"
 
 #include "delivery/SmtpLogLines.h"
@@ -29,7 +30,7 @@ const QString Password = QStringLiteral("S3cret-pass!");
 // A session with its ConnectLog lines and Progress events collected.
 struct Recorder
 {
-    SmtpSession session;
+    ComponentSession session;
     QStringList logLines;
     qint64 lastComplete = -1;
     qint64 lastTotal = -1;
@@ -75,7 +76,6 @@ struct Recorder
         session.SetSenderName(QStringLiteral("Corvane News"));
         session.SetSubject(QString::fromUtf8("Grüße für ") + to);
         session.AddToRecipient(QStringLiteral("Ann Lee"), to);
-        session.SetBodyFormat(0);
         session.LoadTextBody(bodyPath);
         session.SetLineLength(76);
     }
