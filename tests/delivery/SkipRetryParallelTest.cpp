@@ -88,7 +88,9 @@ TEST(SendSkips, SuppressedAndInvalidMembersAreSkippedCountedAndLogged)
 }
 
 // A temporary failure (451 once, or a connection dropped in the middle of the data) is tried
-// again after the policy's pause and the run goes on; with no retries left the run stops.
+// again after the policy's pause and the run goes on; with no retries left the run stops. The
+// pauses are 0 s: that a pause is kept, and how long, the engine's scripted tests show on a
+// clock of their own (ScriptedServer), without waiting for it here.
 TEST(SendRetries, TemporaryFailuresAreTriedAgain)
 {
     struct Case
@@ -103,9 +105,9 @@ TEST(SendRetries, TemporaryFailuresAreTriedAgain)
     const Case cases[] = {
         {"451 once",
          false,
-         {1},
+         {0},
          0,
-         "Temporary failure for m1@x.org (the server answered 451); trying again in 1 s (retry 1 "
+         "Temporary failure for m1@x.org (the server answered 451); trying again in 0 s (retry 1 "
          "of 1).",
          {"m0@x.org", "m1@x.org", "m2@x.org"}},
         {"dropped in data",
