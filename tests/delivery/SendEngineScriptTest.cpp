@@ -1,6 +1,7 @@
-// The send engine's decisions on the server's answers, as a table: each case scripts how the
-// (in-process) server answers each member and says what must come of the run. Time is a clock
-// the test moves, so retry pauses of minutes take none.
+// The send engine's decisions on the server's answers, as tables: each case scripts how the
+// (in-process) server answers each member and says what must come of the run, or of a Stop
+// pressed at a given moment. Time is a clock the test moves, so retry pauses of minutes take
+// none.
 #include "support/SendFixture.h"
 
 #include "EngineRun.h"
@@ -34,7 +35,8 @@ struct Case
     QStringList recorded;   // addresses in the entry's record
     QStringList logged;     // lines the log holds
     QString sentTotal;
-    qint64 tookMs; // the run's time on the clock
+    qint64 tookMs;       // the run's time on the clock
+    int connections = 1; // lanes of the run
 };
 
 const QStringList All = {"m0@x.org", "m1@x.org", "m2@x.org"};
@@ -120,6 +122,31 @@ const Case Cases[] = {
      {"27 Socket Timeout Error."},
      "0",
      0},
+    {"two connections: one waits to retry while the other goes on",
+     {{"m0@x.org", {Reply::tryLater(), Reply::accepted()}}},
+     {},
+     {60},
+     false,
+     SendState::Completed,
+     {"m0@x.org", "m1@x.org", "m2@x.org", "m0@x.org"},
+     All,
+     {"Temporary failure for m0@x.org (the server answered 451); trying again in 60 s (retry 1 "
+      "of 1)."},
+     "3",
+     60000,
+     2},
+    {"two connections: a refusal ends the run once the other copy is recorded",
+     {{"m1@x.org", {Reply::refused()}}},
+     {},
+     {60},
+     false,
+     SendState::Failed,
+     {"m0@x.org", "m1@x.org", "m2@x.org"},
+     {"m0@x.org", "m2@x.org"},
+     {"8 An error was reported in response to a recipient address."},
+     "0",
+     0,
+     2},
     {"server unreachable at the first connect",
      {},
      {9},
@@ -145,6 +172,14 @@ QStringList recordedAddresses()
     return all;
 }
 
+// A case's name as GoogleTest takes it.
+std::string testName(const char* name)
+{
+    return QString::fromLatin1(name)
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"))
+        .toStdString();
+}
+
 class ScriptedServer : public ::testing::TestWithParam<Case>
 {
 };
@@ -154,7 +189,7 @@ TEST_P(ScriptedServer, RunEndsAsTheAnswersSay)
     const Case& c = GetParam();
     SendFixture::makeList("L", SendFixture::numbered(3));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
-    SendingPolicyService::save({1, c.pauses, c.skipRefused});
+    SendingPolicyService::save({c.connections, c.pauses, c.skipRefused});
     ManualClock clock;
     auto server = std::make_shared<FakeTransport::Script>();
     server->clock = &clock;
@@ -186,10 +221,86 @@ TEST_P(ScriptedServer, RunEndsAsTheAnswersSay)
 
 INSTANTIATE_TEST_SUITE_P(Answers, ScriptedServer, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                          QStringLiteral("_"));
-                             return name.toStdString();
+                             return testName(info.param.name);
+                         });
+
+// Stop pressed at a moment of the run: how the run ends, and where the next Start begins.
+struct StopCase
+{
+    const char* name;
+    QHash<QString, QList<Reply>> replies;
+    int connections;
+    const char* stopWhen; // "retry": a retry pause begins; "m0 sent": m0's copy was accepted
+    SendState end;
+    qint64 stoppedAtMs;
+    QStringList recorded;
+    QStringList nextRun; // recipients handed over by the following Start
+};
+
+const StopCase StopCases[] = {
+    {"while a member waits to retry, at once",
+     {{"m1@x.org", {Reply::tryLater()}}},
+     1,
+     "retry",
+     SendState::Stopped,
+     0,
+     {"m0@x.org"},
+     {"m1@x.org", "m2@x.org"}},
+    {"a member refused while stopping fails the run",
+     {{"m1@x.org", {Reply::refused()}}},
+     2,
+     "m0 sent",
+     SendState::Failed,
+     0,
+     {"m0@x.org"},
+     {"m1@x.org", "m2@x.org"}},
+};
+
+class StopAt : public ::testing::TestWithParam<StopCase>
+{
+};
+
+TEST_P(StopAt, RunEndsAndTheNextStartGoesOn)
+{
+    const StopCase& c = GetParam();
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    SendingPolicyService::save({c.connections, {60}, false});
+    ManualClock clock;
+    auto server = std::make_shared<FakeTransport::Script>();
+    server->clock = &clock;
+    server->replies = c.replies;
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server), clock);
+    if (QByteArray(c.stopWhen) == "retry") {
+        QObject::connect(&engine, &SendEngine::retryCountdown, &engine, [&engine](int seconds) {
+            if (seconds > 0)
+                engine.stop();
+        });
+    } else {
+        QObject::connect(&engine, &SendEngine::memberSent, &engine, [&engine](const QString& a) {
+            if (a == "m0@x.org")
+                engine.stop();
+        });
+    }
+    engine.load();
+    engine.start();
+    ASSERT_TRUE(clock.runUntil([&] { return !engine.isRunning(); }));
+    EXPECT_EQ(engine.state(), c.end);
+    EXPECT_EQ(clock.nowMs(), c.stoppedAtMs);
+    EXPECT_EQ(recordedAddresses(), c.recorded);
+
+    QObject::disconnect(&engine, nullptr, &engine, nullptr);
+    server->sent.clear();
+    engine.start();
+    ASSERT_TRUE(clock.runUntil([&] { return !engine.isRunning(); }));
+    EXPECT_EQ(engine.state(), SendState::Completed);
+    EXPECT_EQ(recipients(*server), c.nextRun);
+    EXPECT_EQ(recordedAddresses(), All);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopAt, ::testing::ValuesIn(StopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             return testName(info.param.name);
                          });
 
 } // namespace
