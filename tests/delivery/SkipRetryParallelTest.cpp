@@ -9,6 +9,7 @@
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "support/CliRunner.h"
+#include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
@@ -16,7 +17,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -223,8 +223,7 @@ TEST(SendConnections, KilledRunWithFourConnectionsRepeatsAtMostOnePerConnection)
     QProcess sender;
     sender.start(CORVANE_CLI_PATH, {"--home", TestHome::appFolder(), "send", "Club", "L", "m.txt"});
     ASSERT_TRUE(sender.waitForStarted(10000));
-    for (int i = 0; i < 1200 && held.messages().size() < answered + 4; ++i)
-        QThread::msleep(50);
+    ASSERT_TRUE(waitForEvents([&] { return held.messages().size() >= answered + 4; }));
     ASSERT_EQ(held.messages().size(), answered + 4);
     sender.kill(); // SIGKILL: no chance to tidy up
     sender.waitForFinished(10000);
