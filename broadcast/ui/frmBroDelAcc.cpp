@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -626,11 +627,7 @@ void frmBroDelAcc::nextFromPage(int number)
         check = AccountWizardRules::checkAddresses(txtFrom->text(), txtReply->text());
         nextFocus = txtSMTP;
     } else {
-        check = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
-                                                txtPass->text(), txtSMTP->text());
-        if (check.ok)
-            check =
-                AccountWizardRules::checkConnection(txtSMTP->text(), txtPort->text(), security());
+        check = checkServerPage();
         nextFocus = txtSMTPPort;
     }
     if (!check.ok) {
@@ -690,14 +687,20 @@ DeliveryAccount frmBroDelAcc::account() const
     return shown;
 }
 
+PageCheck frmBroDelAcc::checkServerPage() const
+{
+    const PageCheck login = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
+                                                            txtPass->text(), txtSMTP->text());
+    if (!login.ok)
+        return login;
+    return AccountWizardRules::checkConnection(txtSMTP->text(), txtPort->text(), security());
+}
+
 // Tries the server with what page 3 holds (the global port and time-out as stored) and shows
 // which step worked and which failed.
 void frmBroDelAcc::testConnection()
 {
-    PageCheck check = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
-                                                      txtPass->text(), txtSMTP->text());
-    if (check.ok)
-        check = AccountWizardRules::checkConnection(txtSMTP->text(), txtPort->text(), security());
+    const PageCheck check = checkServerPage();
     if (!check.ok) {
         Dialogs::warning(this, check.message, check.title);
         if (auto* box = findChild<QWidget*>(check.focus))
@@ -708,11 +711,18 @@ void frmBroDelAcc::testConnection()
     // The test runs the event loop while it waits on the server: no second test, no page
     // change meanwhile.
     pages->setEnabled(false);
-    const ConnectionTest::Report report = ConnectionTest::run(account());
+    ConnectionTest::Report report;
+    {
+        const auto enableAgain = qScopeGuard([&alive] {
+            if (alive) {
+                alive->pages->setEnabled(true);
+                alive->cmdTestConnection->setFocus();
+            }
+        });
+        report = ConnectionTest::run(account());
+    }
     if (!alive)
         return;
-    pages->setEnabled(true);
-    cmdTestConnection->setFocus();
     if (report.passed())
         Dialogs::info(this, ConnectionTest::summary(report), AccountService::title());
     else

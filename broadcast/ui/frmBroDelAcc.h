@@ -2,6 +2,7 @@
 
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
+#include "broadcast/AccountWizardRules.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "broadcast/SendingOptions.h"
@@ -140,6 +141,8 @@ private:
     void showSecurity(ConnectionSecurity security);
     /// The port box edited by the user: the security follows the port.
     void portEdited();
+    /// The checks of page 3: login, server, port and security.
+    PageCheck checkServerPage() const;
     /// The account as pages 1 to 3 hold it.
     DeliveryAccount account() const;
     void testConnection();
