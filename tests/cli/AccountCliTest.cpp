@@ -204,6 +204,8 @@ TEST_F(AccountCli, AccountTestSaysWhichStepWorkedAndWhichFailed)
         {"starttls", startTls.port(), "starttls", "secret-a", {"ok", "ok", "ok"}, ""},
         {"tls", implicitTls.port(), "tls", "secret-a", {"ok", "ok", "ok"}, ""},
         {"none", plain.port(), "none", "secret-a", {"ok", "skip", "ok"}, ""},
+        // None means none, also where STARTTLS is offered (the login stays on loopback).
+        {"none offered", startTls.port(), "none", "secret-a", {"ok", "skip", "ok"}, ""},
         {"refused",
          SmtpTestServer::closedPort(),
          "starttls",
