@@ -22,7 +22,8 @@ struct SmtpReport;
 /// The mail session: SMTP/ESMTP over libcurl. One connection is kept open from a connect to
 /// closeConnection and reused for every message sent in between.
 ///
-/// Security: implicit TLS on port 465; STARTTLS whenever the server offers it; certificates
+/// Security: as the settings' security says (SmtpSecurity::tlsFor); without a choice,
+/// implicit TLS on port 465 and STARTTLS whenever the server offers it; certificates
 /// always verified (system store, or the bundle named by $CURL_CA_BUNDLE); a login is sent
 /// over an unencrypted connection only to a loopback host, otherwise the connect fails with
 /// code 25 and a log line saying why. Neither the log file nor a ConnectLog line ever holds
