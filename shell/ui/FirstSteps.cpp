@@ -38,6 +38,8 @@ FirstSteps::FirstSteps(QMdiArea* area, std::function<void(const QString& command
     setObjectName(QStringLiteral("fraFirstSteps"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
+    // Wide enough that each step's description takes a line or two at the user's font.
+    setMinimumWidth(60 * fontMetrics().averageCharWidth());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 18, 24, 18);
     auto* title = new QLabel(QStringLiteral("Welcome to Corvane"), this);
@@ -53,9 +55,10 @@ FirstSteps::FirstSteps(QMdiArea* area, std::function<void(const QString& command
     addStep(QStringLiteral("cmdStepCreate"), QStringLiteral("1. Create a list"),
             QStringLiteral("A new list to type or paste e-mail addresses into."),
             QStringLiteral("mnuCreate"));
-    addStep(QStringLiteral("cmdStepImport"), QStringLiteral("   or import a list"),
-            QStringLiteral("Addresses and names from a text or CSV file."),
-            QStringLiteral("mnuImport"));
+    addStep(
+        QStringLiteral("cmdStepImport"), QStringLiteral("   or import a list from a file"),
+        QStringLiteral("Addresses and names from a text or CSV file, such as a spreadsheet saves."),
+        QStringLiteral("mnuImport"));
     addStep(QStringLiteral("cmdStepMessage"), QStringLiteral("2. Write a message"),
             QStringLiteral("An HTML message, with fields that put in each member's name."),
             QStringLiteral("mnuHTML"));
