@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
@@ -115,7 +117,10 @@ void FirstSteps::refreshLater()
 void FirstSteps::centre()
 {
     const QSize area = m_area->viewport()->size();
-    const QSize size = sizeHint().boundedTo(area);
+    // The descriptions wrap: the height follows from the width.
+    const int width = std::min(std::max(sizeHint().width(), minimumWidth()), area.width());
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    const QSize size(width, std::min(height, area.height()));
     resize(size);
     move(std::max(0, (area.width() - size.width()) / 2),
          std::max(0, (area.height() - size.height()) / 3));
