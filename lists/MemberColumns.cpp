@@ -59,4 +59,9 @@ QString startsWithPattern(const QString& prefix)
     return pattern + QLatin1Char('%');
 }
 
+QString containsPattern(const QString& part)
+{
+    return QLatin1Char('%') + startsWithPattern(part);
+}
+
 } // namespace corvane::ListText

@@ -34,5 +34,7 @@ bool sameText(const QString& a, const QString& b);
 /// A LIKE pattern matching every text that begins with prefix, where "%", "_" and "\" typed by
 /// the user are plain characters; use it with ESCAPE '\'.
 QString startsWithPattern(const QString& prefix);
+/// A LIKE pattern matching every text that holds part anywhere, with the same escapes.
+QString containsPattern(const QString& part);
 
 } // namespace corvane::ListText

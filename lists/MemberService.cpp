@@ -117,18 +117,20 @@ long long MemberService::purgeEmptyAddresses()
 std::vector<long long> MemberService::memberIds(const QString& list, const QString& search,
                                                 Order order)
 {
-    const QString prefix = ListText::trimSpaces(search);
+    const QString part = ListText::trimSpaces(search);
     QString sql = QStringLiteral("SELECT rowid FROM Emails WHERE List_ID=?1");
-    if (!prefix.isEmpty())
-        sql += QStringLiteral(" AND EmailAdd LIKE ?2 ESCAPE '\\'");
+    if (!part.isEmpty()) {
+        sql += QStringLiteral(" AND (EmailAdd LIKE ?2 ESCAPE '\\' OR FirstName LIKE ?2 ESCAPE "
+                              "'\\' OR LastName LIKE ?2 ESCAPE '\\')");
+    }
     if (order == Order::Name)
         sql += QStringLiteral(" ORDER BY EmailAdd, rowid");
     else if (order == Order::Domain)
         sql += QStringLiteral(" ORDER BY Mid(EmailAdd, max(InStr(EmailAdd,'@'),1)), rowid");
     Statement rows = db().prepare(sql);
     rows.bindText(1, ListText::trimSpaces(list));
-    if (!prefix.isEmpty())
-        rows.bindText(2, ListText::startsWithPattern(prefix));
+    if (!part.isEmpty())
+        rows.bindText(2, ListText::containsPattern(part));
     std::vector<long long> ids;
     while (rows.step())
         ids.push_back(rows.integer(0));

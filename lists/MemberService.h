@@ -46,8 +46,8 @@ public:
     static long long purgeEmptyAddresses();
 
     /// The ids of the list's members in the given order. When search is not empty after
-    /// trimming, only members whose address begins with it (letter case ignored; "%", "_" and
-    /// quotes are plain characters).
+    /// trimming, only members whose address, first name or last name holds it anywhere (letter
+    /// case ignored; "%", "_" and quotes are plain characters).
     static std::vector<long long> memberIds(const QString& list, const QString& search = {},
                                             Order order = Order::Table);
     /// Up to limit ids of the list's members after the id afterId, in the order added, read

@@ -28,7 +28,7 @@ public:
 
     explicit MemberTableModel(QObject* parent = nullptr);
 
-    /// Shows the members of list, optionally only those whose address begins with search, in
+    /// Shows the members of list, optionally only those whose address or name holds search, in
     /// the given order. Resets the model.
     void load(const QString& list, const QString& search = {},
               MemberService::Order order = MemberService::Order::Table);

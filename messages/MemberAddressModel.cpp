@@ -47,6 +47,32 @@ void MemberAddressModel::load(const QString& list)
     endResetModel();
 }
 
+int MemberAddressModel::rowOfFirstMatch(const QString& text) const
+{
+    if (text.isEmpty() || m_list.isEmpty())
+        return -1;
+    // Addresses that begin with the text come before those that only hold it.
+    Statement find = prepare(QStringLiteral(
+        "SELECT rowid, EmailAdd FROM Emails WHERE List_ID=?1 AND EmailAdd IS NOT NULL AND "
+        "InStr(lower(EmailAdd), lower(?2)) > 0 ORDER BY InStr(lower(EmailAdd), lower(?2)) <> 1, "
+        "EmailAdd, rowid LIMIT 1"));
+    find.bindText(1, m_list);
+    find.bindText(2, text);
+    if (!find.step())
+        return -1;
+    const long long id = find.integer(0);
+    const QString address = find.text(1);
+    // Its row: the members without an address, then those before it in (address, id) order.
+    Statement before = prepare(
+        QStringLiteral("SELECT count(*) FROM Emails WHERE List_ID=?1 AND EmailAdd IS NOT NULL AND "
+                       "(EmailAdd < ?2 OR (EmailAdd = ?2 AND rowid < ?3))"));
+    before.bindText(1, m_list);
+    before.bindText(2, address);
+    before.bindInt(3, id);
+    const long long row = m_withoutAddress + (before.step() ? before.integer(0) : 0);
+    return row < m_rows ? int(row) : -1;
+}
+
 long long MemberAddressModel::memberId(int row) const
 {
     const Entry* found = entry(row);

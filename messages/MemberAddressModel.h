@@ -36,6 +36,10 @@ public:
     /// Data10), untrimmed, "" for NULL; empty when the row or the member no longer exists.
     QStringList storedValues(int row) const;
 
+    /// The row of the first member whose address begins with text, else of the first whose
+    /// address holds it anywhere (letter case ignored), or -1 when none does or text is empty.
+    int rowOfFirstMatch(const QString& text) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

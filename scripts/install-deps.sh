@@ -18,6 +18,7 @@ PACKAGES=(
     python3-dkim python3-nacl
     libunbound-dev python3-dnslib
     qt6-charts-dev libqt6opengl6-dev
+    qt6-svg-dev breeze-icon-theme
     xvfb xauth
     ca-certificates ccache clang-format
     dpkg-dev

@@ -2,11 +2,13 @@
 # Pictures of Corvane's main windows for the README: starts the real program under Xvfb on a
 # demo database made with corvane-cli, opens each window through its menu and saves what it
 # shows into docs/screenshots/ (one PNG per window). Running it again refreshes them.
-# Usage: scripts/screenshots.sh [BUILD_DIR]
+# The first picture, first-start.png, is the main window of a new user, before any list exists.
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (QT_SCALE_FACTOR=2 takes them at 200 %;
+# SCREENSHOTS_OUT names another folder for them)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-out="$root/docs/screenshots"
+out="${SCREENSHOTS_OUT:-$root/docs/screenshots}"
 
 if [ ! -x "$build/corvane" ] || [ ! -x "$build/corvane-cli" ]; then
     "$root/scripts/build.sh" "$build" Release -DCORVANE_BUILD_TESTS=OFF
@@ -19,8 +21,14 @@ mkdir -p "$CORVANE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cli() { "$build/corvane-cli" "$@" >/dev/null; }
 
-# The demo: two lists, a group with a list and a message, a delivery account.
+# A new user's first start: no list yet, the first steps in the main area.
 cli init
+mkdir -p "$out"
+CORVANE_SCREENSHOTS="$demo/first" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1400x900x24" "$build/corvane"
+cp "$demo/first/main-window-empty.png" "$out/first-start.png"
+
+# The demo: two lists, a group with a list and a message, a delivery account.
 cli list-create "Customers" --description "People who bought from the shop this year"
 cli list-create "Newsletter" --description "Readers of the monthly newsletter"
 cat >"$demo/customers.csv" <<'CSV'

@@ -212,6 +212,15 @@ QString frmBroadMsg::attachmentText() const
     return text;
 }
 
+QString frmBroadMsg::subject() const
+{
+    // A field inserted last leaves its blank behind; a subject line never ends in one.
+    QString text = txtSubject->text();
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
 void frmBroadMsg::ok()
 {
     if (!EntryService::headerComplete(txtFrom->text(), txtTO->text())) {
@@ -220,9 +229,8 @@ void frmBroadMsg::ok()
         return;
     }
     if (m_viewMode) {
-        EntryService::updateHeader(m_entry.key(),
-                                   {txtFrom->text(), txtTO->text(), txtSubject->text(),
-                                    attachmentText(), txtFileName->text()});
+        EntryService::updateHeader(m_entry.key(), {txtFrom->text(), txtTO->text(), subject(),
+                                                   attachmentText(), txtFileName->text()});
         Dialogs::info(this, QStringLiteral("Message updated."), QStringLiteral("Message."));
     } else {
         BroadcastEntry entry;
@@ -232,7 +240,7 @@ void frmBroadMsg::ok()
         entry.deliveryAccount = m_entry.deliveryAccount;
         entry.originator = txtFrom->text();
         entry.to = txtTO->text();
-        entry.subject = txtSubject->text();
+        entry.subject = subject();
         entry.attachment = attachmentText();
         entry.filename = txtFileName->text();
         const EntryService::AddOutcome outcome = EntryService::addMessage(entry);

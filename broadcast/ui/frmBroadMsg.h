@@ -58,6 +58,8 @@ private:
     void attach();
     void insertField(QLineEdit* box);
     QString attachmentText() const;
+    // The subject as stored: without the blank a field inserted last leaves at its end.
+    QString subject() const;
     void ok();
 
     BroadcastEntry m_entry;

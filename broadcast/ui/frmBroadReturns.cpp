@@ -55,6 +55,16 @@ frmBroadReturns::frmBroadReturns(QWidget* parent)
     cmdProcess->setEnabled(cboAccount->count() > 0);
     top->addWidget(cmdProcess);
     layout->addLayout(top);
+    // An empty account list and a disabled button say nothing by themselves.
+    lblNoAccount = new QLabel(
+        QStringLiteral("No delivery account has a returns mailbox yet. Add one on the page "
+                       "\"Returns mailbox\" of a delivery account (Broadcast Manager, Edit "
+                       "broadcast delivery account); its returns can then be processed here."),
+        this);
+    lblNoAccount->setObjectName(QStringLiteral("lblNoAccount"));
+    lblNoAccount->setWordWrap(true);
+    lblNoAccount->setVisible(cboAccount->count() == 0);
+    layout->addWidget(lblNoAccount);
 
     auto* counts = new QGridLayout;
     lblHard = countLabel(QStringLiteral("lblHard"), this);

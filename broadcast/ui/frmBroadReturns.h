@@ -33,6 +33,8 @@ public:
     QLabel* lblUnsubscribed = nullptr;
     QLabel* lblUnmatched = nullptr;
     QLabel* lblOther = nullptr;
+    /// Says why nothing can be processed while no account has a returns mailbox.
+    QLabel* lblNoAccount = nullptr;
     QTableWidget* grdReturns = nullptr;
 
 private:

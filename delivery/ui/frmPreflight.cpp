@@ -109,12 +109,16 @@ void frmPreflight::showFindings(const QList<PreflightFinding>& findings)
     if (findings.isEmpty())
         lblSummary->setText(QStringLiteral("The checks could not be made."));
     else if (failed > 0)
-        lblSummary->setText(QStringLiteral("%1 check(s) failed: receiving providers will hold "
-                                           "this against the broadcast. Mend them first.")
-                                .arg(failed));
+        lblSummary->setText(
+            (failed == 1 ? QStringLiteral("1 check failed: receiving providers will hold it "
+                                          "against the broadcast. Mend it first.")
+                         : QStringLiteral("%1 checks failed: receiving providers will hold "
+                                          "them against the broadcast. Mend them first.")
+                               .arg(failed)));
     else if (warned > 0)
         lblSummary->setText(
-            QStringLiteral("No check failed; %1 warning(s) to look at.").arg(warned));
+            warned == 1 ? QStringLiteral("No check failed; 1 warning to look at.")
+                        : QStringLiteral("No check failed; %1 warnings to look at.").arg(warned));
     else
         lblSummary->setText(QStringLiteral("Every check passed."));
 }

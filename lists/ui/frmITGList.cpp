@@ -439,6 +439,9 @@ void frmITGList::searchAsTyped()
     tmr->stop();
     try {
         loadMembers(txtSearch->text(), int(MemberService::Order::Table));
+        // While searching, the counter counts the members found.
+        txtMax->setText(QString::number(m_model->rowCount()));
+        setCounter();
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }

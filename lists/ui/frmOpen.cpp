@@ -38,6 +38,12 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     lstName->setMinimumSize(px(2900), px(4200));
     lblTotal =
         WindowToolbox::label(QStringLiteral("Total Emails: 0"), this, QStringLiteral("lblTotal"));
+    // The count belongs to the list picked: before one is, the description shown is the first
+    // list's, and a count of 0 beside it would read as that list's. The place stays reserved.
+    QSizePolicy keepPlace = lblTotal->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    lblTotal->setSizePolicy(keepPlace);
+    lblTotal->hide();
     txtDesc = m_picker->description;
     txtDesc->setReadOnly(true);
     txtDesc->setMinimumWidth(px(3000));
@@ -102,6 +108,7 @@ void frmOpen::onListClicked(QListWidgetItem* item)
         txtDesc->setPlainText(ListCatalog::description(m_selected));
         lblTotal->setText(
             QStringLiteral("Total Emails: %1").arg(ListCatalog::memberCount(m_selected)));
+        lblTotal->show();
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }
@@ -149,6 +156,7 @@ void frmOpen::onDeleteClicked()
         remaining.append({name, QString()});
     m_picker->setItems(remaining, false);
     lblTotal->setText(QStringLiteral("Total Emails: 0"));
+    lblTotal->hide();
     cmdDel->setEnabled(false);
     m_selected.clear();
 }

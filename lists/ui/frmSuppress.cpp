@@ -1,5 +1,6 @@
 #include "lists/ui/frmSuppress.h"
 
+#include "core/Error.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/SuppressionList.h"
@@ -149,8 +150,18 @@ void frmSuppress::onAddClicked()
         return;
     }
     const auto reason = SuppressionReason(cboReason->currentData().toInt());
-    if (SuppressionList::add({address}, reason) == 0)
-        Dialogs::info(this, QStringLiteral("%1 is already suppressed.").arg(address), Title);
+    try {
+        if (SuppressionList::add({address}, reason) == 0)
+            Dialogs::info(this, QStringLiteral("%1 is already suppressed.").arg(address), Title);
+    } catch (const Error& error) {
+        if (error.number() != ErrorCode::InvalidArgument)
+            throw;
+        // What was typed stays, selected, to be corrected.
+        Dialogs::warning(this, QStringLiteral("This is not an e-mail address."), Title);
+        txtAddress->selectAll();
+        txtAddress->setFocus();
+        return;
+    }
     txtAddress->clear();
 }
 
@@ -185,7 +196,10 @@ void frmSuppress::onImportClicked()
     if (path.isEmpty())
         return;
     const int added = SuppressionList::importFile(path);
-    Dialogs::info(this, QStringLiteral("%1 new addresses were suppressed.").arg(added), Title);
+    Dialogs::info(this,
+                  added == 1 ? QStringLiteral("1 new address was suppressed.")
+                             : QStringLiteral("%1 new addresses were suppressed.").arg(added),
+                  Title);
 }
 
 void frmSuppress::onExportClicked()
@@ -196,7 +210,10 @@ void frmSuppress::onExportClicked()
     if (path.isEmpty())
         return;
     const long long written = SuppressionList::exportFile(path);
-    Dialogs::info(this, QStringLiteral("%1 addresses were written to %2.").arg(written).arg(path),
+    Dialogs::info(this,
+                  written == 1
+                      ? QStringLiteral("1 address was written to %1.").arg(path)
+                      : QStringLiteral("%1 addresses were written to %2.").arg(written).arg(path),
                   Title);
 }
 

@@ -2,6 +2,7 @@
 
 #include "messages/ui/ImageAndColour.h"
 #include "messages/ui/RichTextControl.h"
+#include "shell/ui/Icons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -9,30 +10,11 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
 
 namespace corvane {
-namespace {
-
-QIcon iconOr(const QString& themeName, const QString& letters)
-{
-    QPixmap picture(20, 20);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, letters);
-    painter.end();
-    return QIcon::fromTheme(themeName, QIcon(picture));
-}
-
-} // namespace
-
 FormatBar::FormatBar(QWidget* parent)
     : QToolBar(parent)
 {
@@ -49,41 +31,40 @@ FormatBar::FormatBar(QWidget* parent)
         cboSize->addItem(QString::number(size));
     addWidget(cboSize);
     addSeparator();
-    actBold = toggle(QStringLiteral("actBold"), QStringLiteral("B"),
-                     QStringLiteral("format-text-bold"), QStringLiteral("Bold"));
-    actItalic = toggle(QStringLiteral("actItalic"), QStringLiteral("I"),
-                       QStringLiteral("format-text-italic"), QStringLiteral("Italic"));
-    actUnderline = toggle(QStringLiteral("actUnderline"), QStringLiteral("U"),
-                          QStringLiteral("format-text-underline"), QStringLiteral("Underline"));
-    actStrike = toggle(QStringLiteral("actStrike"), QStringLiteral("S"),
-                       QStringLiteral("format-text-strikethrough"), QStringLiteral("Strike"));
+    actBold = toggle(QStringLiteral("actBold"), QStringLiteral("format-text-bold"),
+                     QStringLiteral("Bold"));
+    actItalic = toggle(QStringLiteral("actItalic"), QStringLiteral("format-text-italic"),
+                       QStringLiteral("Italic"));
+    actUnderline = toggle(QStringLiteral("actUnderline"), QStringLiteral("format-text-underline"),
+                          QStringLiteral("Underline"));
+    actStrike = toggle(QStringLiteral("actStrike"), QStringLiteral("format-text-strikethrough"),
+                       QStringLiteral("Strike"));
     addSeparator();
     m_alignment = new QActionGroup(this);
-    actAlignLeft = toggle(QStringLiteral("actAlignLeft"), QStringLiteral("L"),
-                          QStringLiteral("format-justify-left"), QStringLiteral("Align Left"));
-    actAlignCenter = toggle(QStringLiteral("actAlignCenter"), QStringLiteral("C"),
+    actAlignLeft = toggle(QStringLiteral("actAlignLeft"), QStringLiteral("format-justify-left"),
+                          QStringLiteral("Align Left"));
+    actAlignCenter = toggle(QStringLiteral("actAlignCenter"),
                             QStringLiteral("format-justify-center"), QStringLiteral("Center"));
-    actAlignRight = toggle(QStringLiteral("actAlignRight"), QStringLiteral("R"),
-                           QStringLiteral("format-justify-right"), QStringLiteral("Align Right"));
-    actAlignJustify = toggle(QStringLiteral("actAlignJustify"), QStringLiteral("J"),
+    actAlignRight = toggle(QStringLiteral("actAlignRight"), QStringLiteral("format-justify-right"),
+                           QStringLiteral("Align Right"));
+    actAlignJustify = toggle(QStringLiteral("actAlignJustify"),
                              QStringLiteral("format-justify-fill"), QStringLiteral("Justify"));
     for (QAction* action : {actAlignLeft, actAlignCenter, actAlignRight, actAlignJustify})
         m_alignment->addAction(action);
     addSeparator();
-    actBullets = toggle(QStringLiteral("actBullets"), QStringLiteral("•"),
-                        QStringLiteral("format-list-unordered"), QStringLiteral("Bullets"));
-    actNumbers = toggle(QStringLiteral("actNumbers"), QStringLiteral("1."),
-                        QStringLiteral("format-list-ordered"), QStringLiteral("Numbering"));
+    actBullets = toggle(QStringLiteral("actBullets"), QStringLiteral("format-list-unordered"),
+                        QStringLiteral("Bullets"));
+    actNumbers = toggle(QStringLiteral("actNumbers"), QStringLiteral("format-list-ordered"),
+                        QStringLiteral("Numbering"));
     addSeparator();
-    actTextColour = addAction(iconOr(QStringLiteral("format-text-color"), QStringLiteral("A")),
-                              QStringLiteral("Text Colour"));
+    actTextColour =
+        addAction(Icons::named(QStringLiteral("format-text-color")), QStringLiteral("Text Colour"));
     actTextColour->setObjectName(QStringLiteral("actTextColour"));
 }
 
-QAction* FormatBar::toggle(const QString& name, const QString& caption, const QString& icon,
-                           const QString& tooltip)
+QAction* FormatBar::toggle(const QString& name, const QString& icon, const QString& tooltip)
 {
-    QAction* action = addAction(iconOr(icon, caption), tooltip);
+    QAction* action = addAction(Icons::named(icon), tooltip);
     action->setObjectName(name);
     action->setToolTip(tooltip);
     action->setCheckable(true);

@@ -39,8 +39,7 @@ public:
     QAction* actTextColour = nullptr;
 
 private:
-    QAction* toggle(const QString& name, const QString& caption, const QString& icon,
-                    const QString& tooltip);
+    QAction* toggle(const QString& name, const QString& icon, const QString& tooltip);
     void showFormat(const QTextCharFormat& format);
     void showParagraph();
     void setList(bool numbered, bool on);

@@ -1,41 +1,13 @@
 #include "messages/ui/HtmlToolbar.h"
 
+#include "shell/ui/Icons.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 
 namespace corvane {
-namespace {
-
-// A picture for an item the icon theme does not know: the caption's first letters on a
-// rounded tile, so the toolbar never shows a blank button.
-QIcon builtInIcon(const QString& caption)
-{
-    QPixmap picture(24, 24);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0x05, 0x39, 0x8F));
-    painter.setBrush(QColor(0xE8, 0xF0, 0xFF));
-    painter.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, caption.left(2));
-    return QIcon(picture);
-}
-
-QIcon iconFor(const HtmlToolbar::Item& item)
-{
-    const QString caption = QString::fromUtf8(item.caption);
-    return QIcon::fromTheme(QString::fromLatin1(item.iconName), builtInIcon(caption));
-}
-
-} // namespace
 
 const std::vector<HtmlToolbar::Item>& HtmlToolbar::items()
 {
@@ -49,39 +21,43 @@ const std::vector<HtmlToolbar::Item>& HtmlToolbar::items()
          "edit",
          "",
          K::DropDown,
-         "accessories-text-editor",
-         {{"Undo", "undo"},
-          {"Redo", "redo"},
-          {"Cut", "cut"},
-          {"Copy", "copy"},
-          {"Paste", "paste"},
-          {"Delete", "delete"},
-          {"Find", "find"},
-          {"Replace", "replace"},
-          {"Select All", "select"}}},
+         "document-edit",
+         {{"Undo", "undo", "edit-undo"},
+          {"Redo", "redo", "edit-redo"},
+          {"Cut", "cut", "edit-cut"},
+          {"Copy", "copy", "edit-copy"},
+          {"Paste", "paste", "edit-paste"},
+          {"Delete", "delete", "edit-delete"},
+          {"Find", "find", "edit-find"},
+          {"Replace", "replace", "edit-find-replace"},
+          {"Select All", "select", "edit-select-all"}}},
         {"", "", "", K::Separator, "", {}},
         {"Insert",
          "table",
          "Insert Table",
          K::DropDown,
          "insert-table",
-         {{"Table", "table"},
-          {"Column to the Left", "colleft"},
-          {"Column to the Right", "colright"},
-          {"Row Above", "rowabove"},
-          {"Row Below", "rowbelow"}}},
+         {{"Table", "table", "insert-table"},
+          {"Column to the Left", "colleft", "edit-table-insert-column-left"},
+          {"Column to the Right", "colright", "edit-table-insert-column-right"},
+          {"Row Above", "rowabove", "edit-table-insert-row-above"},
+          {"Row Below", "rowbelow", "edit-table-insert-row-below"}}},
         {"Delete",
          "delete",
          "Delete Table",
          K::DropDown,
          "edit-table-delete-row",
-         {{"Delete Table", "delTable"}, {"Delete Column", "delCol"}, {"Delete Row", "delRow"}}},
+         {{"Delete Table", "delTable", "edit-delete"},
+          {"Delete Column", "delCol", "edit-table-delete-column"},
+          {"Delete Row", "delRow", "edit-table-delete-row"}}},
         {"Select",
          "select",
          "Select Table",
          K::DropDown,
-         "edit-select-all",
-         {{"Select Table", "selTable"}, {"Select Row", "selRow"}, {"Select Cell", "selCell"}}},
+         "edit-select",
+         {{"Select Table", "selTable", "edit-select-all"},
+          {"Select Row", "selRow", "edit-select"},
+          {"Select Cell", "selCell", "edit-select"}}},
         {"Grid Lines", "grid", "Turn grid on or off.", K::Check, "view-grid", {}},
         {"Property", "property", "Table Property", K::Button, "document-properties", {}},
         {"", "", "", K::Separator, "", {}},
@@ -90,7 +66,8 @@ const std::vector<HtmlToolbar::Item>& HtmlToolbar::items()
          "Insert Picture",
          K::DropDown,
          "insert-image",
-         {{"At current position", "atCurPos"}, {"At fixed object", "atfixedObj"}}},
+         {{"At current position", "atCurPos", "insert-image"},
+          {"At fixed object", "atfixedObj", "insert-image"}}},
         {"Link", "link", "Insert Hyperlink", K::Button, "insert-link", {}},
         {"", "", "", K::Separator, "", {}},
         {"Format",
@@ -98,7 +75,8 @@ const std::vector<HtmlToolbar::Item>& HtmlToolbar::items()
          "Text Formats",
          K::DropDown,
          "format-text-color",
-         {{"Text Colour", "txtcolour"}, {"Background Colour", "bgcolour"}}},
+         {{"Text Colour", "txtcolour", "format-text-color"},
+          {"Background Colour", "bgcolour", "format-fill-color"}}},
     };
     return list;
 }
@@ -115,7 +93,8 @@ HtmlToolbar::HtmlToolbar(QWidget* parent)
             continue;
         }
         const QString key = QString::fromLatin1(item.key);
-        QAction* action = addAction(iconFor(item), QString::fromUtf8(item.caption));
+        QAction* action = addAction(Icons::named(QString::fromLatin1(item.iconName)),
+                                    QString::fromUtf8(item.caption));
         action->setToolTip(QString::fromUtf8(item.tooltip));
         action->setProperty("key", key);
         action->setCheckable(item.kind == Kind::Check);
@@ -127,7 +106,8 @@ HtmlToolbar::HtmlToolbar(QWidget* parent)
         menu->setObjectName(QStringLiteral("mnuToolbar_") + key);
         for (const Entry& entry : item.entries) {
             const QString entryKey = QString::fromLatin1(entry.key);
-            QAction* choice = menu->addAction(QString::fromUtf8(entry.caption));
+            QAction* choice = menu->addAction(Icons::named(QString::fromLatin1(entry.iconName)),
+                                              QString::fromUtf8(entry.caption));
             choice->setProperty("key", entryKey);
             m_entries.insert(entryKey, choice);
             connect(choice, &QAction::triggered, this,
@@ -136,8 +116,9 @@ HtmlToolbar::HtmlToolbar(QWidget* parent)
         connect(menu, &QMenu::aboutToShow, this, [this, key] { emit dropDownOpened(key); });
         m_menus.insert(key, menu);
         action->setMenu(menu);
+        // The whole button opens the menu: its face has no command of its own.
         if (QToolButton* tool = toolButton(key))
-            tool->setPopupMode(QToolButton::MenuButtonPopup);
+            tool->setPopupMode(QToolButton::InstantPopup);
     }
 }
 

@@ -12,8 +12,9 @@ namespace corvane {
 
 /// The HTML editor's toolbar: sixteen items (buttons, drop-down buttons, a check button and
 /// separators) from one table of captions, keys, tooltips and entries. It only reports what
-/// the user did, by key: the window decides what each key does. Pictures come from the
-/// desktop's icon theme; where the theme has none, a built-in picture stands in.
+/// the user did, by key: the window decides what each key does. Every button and entry has a
+/// picture (Icons::named: the desktop's icon theme, else the program's built-in copy). The face
+/// of a drop-down button that has no command of its own opens its menu.
 class HtmlToolbar : public QToolBar
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     {
         const char* caption;
         const char* key;
+        const char* iconName; // the freedesktop icon name
     };
     struct Item
     {
@@ -31,7 +33,7 @@ public:
         const char* key;
         const char* tooltip;
         Kind kind;
-        const char* iconName; // the icon theme's name
+        const char* iconName; // the freedesktop icon name
         std::vector<Entry> entries;
     };
 

@@ -1,5 +1,6 @@
 #include "messages/ui/MessageMenuPanel.h"
 
+#include "shell/ui/Icons.h"
 #include "shell/ui/WindowToolbox.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@ QHBoxLayout* buttonRow(std::initializer_list<Button> buttons, QWidget* parent)
         *button.control = WindowToolbox::button(QString::fromLatin1(button.name),
                                                 QString::fromLatin1(button.caption), parent);
         (*button.control)->setFocusPolicy(Qt::NoFocus);
+        (*button.control)->setIcon(Icons::forAction(QString::fromLatin1(button.name)));
         row->addWidget(*button.control);
     }
     row->addStretch();

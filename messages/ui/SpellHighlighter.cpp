@@ -10,6 +10,62 @@
 #include <QTextEdit>
 
 namespace corvane {
+namespace {
+
+// Where a line of HTML source starts or ends: in the text, inside a tag, inside the opening tag
+// of a style element, or inside the style element's rules.
+enum MarkupState { InText = 0, InTag = 1, InStyleTag = 2, InStyle = 3 };
+
+// The line with its markup blanked out (same length, so positions stay), and the state at its
+// end for the next line.
+QString textOnly(QString line, MarkupState& state)
+{
+    const QString styleEnd = QStringLiteral("</style");
+    for (qsizetype i = 0; i < line.size();) {
+        const QChar c = line[i];
+        switch (state) {
+        case InStyle: {
+            const qsizetype end = line.indexOf(styleEnd, i, Qt::CaseInsensitive);
+            const qsizetype stop = end < 0 ? line.size() : end;
+            line.replace(i, stop - i, QString(stop - i, QLatin1Char(' ')));
+            i = stop;
+            if (end >= 0)
+                state = InText;
+            continue;
+        }
+        case InTag:
+        case InStyleTag:
+            if (c == QLatin1Char('>'))
+                state = state == InStyleTag ? InStyle : InText;
+            line[i++] = QLatin1Char(' ');
+            continue;
+        case InText:
+            if (c == QLatin1Char('<')) {
+                state = QStringView(line).mid(i, 6).compare(QLatin1String("<style"),
+                                                            Qt::CaseInsensitive) == 0
+                            ? InStyleTag
+                            : InTag;
+                line[i++] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('&')) {
+                // A character reference (&amp; &#233;) up to its semicolon.
+                qsizetype end = i + 1;
+                while (end < line.size() &&
+                       (line[end].isLetterOrNumber() || line[end] == QLatin1Char('#')))
+                    ++end;
+                if (end < line.size() && line[end] == QLatin1Char(';'))
+                    ++end;
+                line.replace(i, end - i, QString(end - i, QLatin1Char(' ')));
+                i = end;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+    }
+    return line;
+}
+
+} // namespace
 
 void SpellHighlighter::attach(QTextEdit& editor)
 {
@@ -49,8 +105,22 @@ void SpellHighlighter::highlightBlock(const QString& text)
     QTextCharFormat unknown;
     unknown.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     unknown.setUnderlineColor(Qt::red);
-    for (const SpellChecker::Word& word : m_checker->unknownWords(text))
+    QString checked = text;
+    if (m_readingMarkup) {
+        auto state = MarkupState(std::max(0, previousBlockState()));
+        checked = textOnly(text, state);
+        setCurrentBlockState(state);
+    }
+    for (const SpellChecker::Word& word : m_checker->unknownWords(checked))
         setFormat(int(word.start), int(word.length), unknown);
+}
+
+void SpellHighlighter::setReadingMarkup(bool on)
+{
+    if (m_readingMarkup == on)
+        return;
+    m_readingMarkup = on;
+    rehighlight();
 }
 
 bool SpellHighlighter::eventFilter(QObject* watched, QEvent* event)

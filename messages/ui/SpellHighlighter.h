@@ -38,6 +38,11 @@ public:
     /// headed by suggestions for an unknown word under pos. The caller owns it.
     QMenu* contextMenu(const QPoint& pos);
 
+    /// Reads the document as HTML source (on) or as text (off, the default): as source, only
+    /// the text a reader of the page sees is checked, never the markup (tags, character
+    /// references, style sheets). Marks the document afresh.
+    void setReadingMarkup(bool on);
+
     /// Replaces the characters [start, start + length) of document with replacement, in the
     /// format of the first of them, so the word's formatting survives the correction.
     static void replaceWord(QTextDocument* document, int start, int length,
@@ -57,6 +62,7 @@ private:
     QPointer<QWidget> m_viewport;
     std::shared_ptr<SpellChecker> m_checker;
     MenuFactory m_baseMenu;
+    bool m_readingMarkup = false;
 };
 
 } // namespace corvane

@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -64,6 +66,13 @@ void frmData::buildControls()
                     showMember(current.row());
             });
 
+    // A long list is not scrolled through: typing part of an address picks its member.
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setPlaceholderText(QStringLiteral("Find an address"));
+    txtFind->setClearButtonEnabled(true);
+    connect(txtFind, &QLineEdit::textChanged, this, &frmData::findMember);
+
     itcZoom = new QComboBox(this);
     itcZoom->setObjectName(QStringLiteral("itcZoom"));
     itcZoom->addItems({QStringLiteral("100"), QStringLiteral("90"), QStringLiteral("80"),
@@ -83,7 +92,10 @@ void frmData::buildControls()
     layout->addWidget(banner, 0, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Emails"), this), 1, 0);
     layout->addWidget(new QLabel(QStringLiteral("Preview"), this), 1, 1);
-    layout->addWidget(lstName, 2, 0);
+    auto* addresses = new QVBoxLayout;
+    addresses->addWidget(txtFind);
+    addresses->addWidget(lstName);
+    layout->addLayout(addresses, 2, 0);
     layout->addWidget(txMSG, 2, 1, 3, 1);
     layout->addWidget(new QLabel(QStringLiteral(" Adjust Zoom"), this), 3, 0);
     layout->addWidget(itcZoom, 4, 0);
@@ -100,6 +112,26 @@ void frmData::showMember(int row)
         const QStringList stored = m_addresses->storedValues(row);
         const MemberFields member = PreviewMerge::values(stored, m_mode);
         showMessage(PreviewMerge::merge(m_message, member, m_mode));
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText());
+    }
+}
+
+void frmData::findMember(const QString& text)
+{
+    try {
+        const int row = m_addresses->rowOfFirstMatch(text.trimmed());
+        QPalette palette = txtFind->palette();
+        // A search that finds nothing shows in the box; the preview stays as it was.
+        palette.setColor(QPalette::Text, row < 0 && !text.trimmed().isEmpty()
+                                             ? QColor(0xC0, 0x1C, 0x28)
+                                             : lstName->palette().color(QPalette::Text));
+        txtFind->setPalette(palette);
+        if (row < 0)
+            return;
+        const QModelIndex index = m_addresses->index(row);
+        lstName->setCurrentIndex(index);
+        lstName->scrollTo(index, QAbstractItemView::PositionAtCenter);
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText());
     }

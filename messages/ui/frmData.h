@@ -7,6 +7,7 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QListView;
 class QPushButton;
 class QTextEdit;
@@ -36,6 +37,7 @@ public:
     /// Html mode. Shows it unmerged until a member is picked.
     frmData(QWidget* parent, Mode mode, const QString& listName, const QString& message);
 
+    QLineEdit* txtFind = nullptr; // picks the first member whose address holds what is typed
     QListView* lstName = nullptr;
     QComboBox* itcZoom = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -44,6 +46,7 @@ public:
 private:
     void buildControls();
     void showMember(int row);
+    void findMember(const QString& text);
     void showMessage(const QString& content);
     void applyZoom();
 

@@ -322,6 +322,9 @@ void frmHtmlMsg::onViewSourceClicked()
         txMSG->Clear();
         txMSG->LoadFromData(source.toUtf8(), RichTextControl::Html);
     }
+    // Tags and style rules are not words: the source view checks only the page's text.
+    if (SpellHighlighter* spelling = SpellHighlighter::of(*txMSG))
+        spelling->setReadingMarkup(showsSource());
 }
 
 void frmHtmlMsg::loadMessage()

@@ -16,11 +16,15 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTextCursor>
 
 namespace corvane {
 namespace {
 
 const QString Caption = QStringLiteral("TEXT");
+// How an inserted field is marked on screen: blue on grey.
+const QColor FieldInk(0, 0, 255);
+const QColor FieldPaper(191, 191, 191);
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor
@@ -46,6 +50,7 @@ frmTextMsg::frmTextMsg(QWidget* parent)
     connect(cmdInsert, &QPushButton::clicked, this, &frmTextMsg::onInsertFieldClicked);
     connect(cmdInsertTxt, &QPushButton::clicked, this, &frmTextMsg::onInsertTextClicked);
     connect(cmdPreviewList, &QPushButton::clicked, this, &frmTextMsg::onPreviewClicked);
+    connect(txMSG, &QTextEdit::cursorPositionChanged, this, &frmTextMsg::typePlainAfterField);
     connectShared();
 }
 
@@ -87,12 +92,29 @@ void frmTextMsg::onInsertFieldClicked()
     if (!fieldChosen())
         return;
     // The colours mark the token on screen only; a saved text file holds the bare characters.
-    txMSG->setForeColor(QColor(0, 0, 255));
-    txMSG->setTextBackColor(QColor(191, 191, 191));
+    txMSG->setForeColor(FieldInk);
+    txMSG->setTextBackColor(FieldPaper);
     txMSG->setSelectionText(MessageFields::token(itcField->currentText()));
     txMSG->setForeColor(Qt::black);
     txMSG->setTextBackColor(Qt::white);
     txMSG->setFocus();
+}
+
+void frmTextMsg::typePlainAfterField()
+{
+    // A caret put right after a field (by a click or an arrow key) would type in the field's
+    // marking, which belongs to the field alone.
+    const QTextCursor cursor = txMSG->textCursor();
+    if (cursor.hasSelection())
+        return;
+    const QTextCharFormat before = cursor.charFormat();
+    if (!before.hasProperty(QTextFormat::BackgroundBrush) ||
+        before.background().color() != FieldPaper)
+        return;
+    QTextCharFormat plain = before;
+    plain.setForeground(QColor(Qt::black));
+    plain.setBackground(QColor(Qt::white));
+    txMSG->setCurrentCharFormat(plain);
 }
 
 bool frmTextMsg::saveMessage()

@@ -30,6 +30,7 @@ private:
     void onInsertFieldClicked();
     void onInsertTextClicked();
     void onPreviewClicked();
+    void typePlainAfterField();
 
     QString m_insertName; // the file name Insert Text offers next
 };

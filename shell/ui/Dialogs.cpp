@@ -1,11 +1,14 @@
 #include "shell/ui/Dialogs.h"
 
+#include "shell/ui/DesktopSettings.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 
 namespace corvane {
 namespace {
@@ -83,21 +86,21 @@ public:
         }
     }
 
-    QString openFile(QWidget* parent, const QString& title, const QString& folder,
-                     const QString& filter) override
+    QString askOpenFile(QWidget* parent, const QString& title, const QString& folder,
+                        const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, title, folder, filter);
     }
 
-    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
-                     const QString& filter) override
+    QString askSaveFile(QWidget* parent, const QString& title, const QString& folder,
+                        const QString& filter) override
     {
         QString chosen;
         const QString path = QFileDialog::getSaveFileName(parent, title, folder, filter, &chosen);
         return withFilterExtension(path, chosen.isEmpty() ? filter : chosen);
     }
 
-    QString pickFolder(QWidget* parent, const QString& title, const QString& folder) override
+    QString askFolder(QWidget* parent, const QString& title, const QString& folder) override
     {
         return QFileDialog::getExistingDirectory(parent, title, folder);
     }
@@ -116,6 +119,51 @@ std::unique_ptr<Dialogs>& current()
 }
 
 } // namespace
+
+namespace {
+
+const QString LastFolderKey = QStringLiteral("dialogs/lastFolder");
+
+// Keeps the folder of what was chosen (a folder itself when a folder was asked for).
+QString remembered(const QString& chosen, bool isFolder)
+{
+    if (!chosen.isEmpty()) {
+        const QString folder = isFolder ? chosen : QFileInfo(chosen).absolutePath();
+        DesktopSettings::open()->setValue(LastFolderKey, folder);
+    }
+    return chosen;
+}
+
+QString startFolder(const QString& folder)
+{
+    return folder.isEmpty() ? Dialogs::lastFolder() : folder;
+}
+
+} // namespace
+
+QString Dialogs::lastFolder()
+{
+    const QString folder = DesktopSettings::open()->value(LastFolderKey).toString();
+    // A folder since deleted or renamed is no place to start.
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString Dialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter)
+{
+    return remembered(askOpenFile(parent, title, startFolder(folder), filter), false);
+}
+
+QString Dialogs::saveFile(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter)
+{
+    return remembered(askSaveFile(parent, title, startFolder(folder), filter), false);
+}
+
+QString Dialogs::pickFolder(QWidget* parent, const QString& title, const QString& folder)
+{
+    return remembered(askFolder(parent, title, startFolder(folder)), true);
+}
 
 Dialogs& Dialogs::instance()
 {

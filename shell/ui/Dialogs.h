@@ -23,18 +23,33 @@ public:
     /// Shows a modal message box; an empty title shows the program's name, "Corvane".
     virtual Answer message(QWidget* parent, const QString& text, const QString& title, Icon icon,
                            Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::Ok) = 0;
-    /// A file to open; "" when cancelled. filter in Qt's form ("Text files (*.txt)").
-    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
-                             const QString& filter) = 0;
-    /// A file to save to; "" when cancelled. The program's own dialog adds the chosen filter's
-    /// extension to a name typed without one (see withFilterExtension).
-    virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder,
-                             const QString& filter) = 0;
-    /// A folder; "" when cancelled.
-    virtual QString pickFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
+    /// A file to open; "" when cancelled. filter in Qt's form ("Text files (*.txt)"). With
+    /// no folder given, the dialog opens in the folder of the file or folder last chosen in
+    /// any file dialog (kept in the desktop settings between runs).
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter);
+    /// A file to save to; "" when cancelled; opens where openFile does. The program's own
+    /// dialog adds the chosen filter's extension to a name typed without one (see
+    /// withFilterExtension).
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter);
+    /// A folder; "" when cancelled; opens where openFile does.
+    QString pickFolder(QWidget* parent, const QString& title, const QString& folder);
+    /// The folder file dialogs open in when the caller names none: the last one chosen, or ""
+    /// (the working folder) before any.
+    static QString lastFolder();
     /// A colour as #rrggbb; "" when cancelled.
     virtual QString pickColor(QWidget* parent, const QString& initial) = 0;
 
+protected:
+    // The dialogs themselves, opening in folder.
+    virtual QString askOpenFile(QWidget* parent, const QString& title, const QString& folder,
+                                const QString& filter) = 0;
+    virtual QString askSaveFile(QWidget* parent, const QString& title, const QString& folder,
+                                const QString& filter) = 0;
+    virtual QString askFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
+
+public:
     /// The dialogs in use (real ones unless a test installed its own).
     static Dialogs& instance();
     /// Replaces the dialogs in use (tests); nullptr restores the real ones.

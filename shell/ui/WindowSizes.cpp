@@ -1,10 +1,11 @@
 #include "shell/ui/WindowSizes.h"
 
+#include "shell/ui/DesktopSettings.h"
+
 #include <QEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include <memory>
@@ -15,9 +16,7 @@ namespace {
 // Read afresh each time: the folder follows $XDG_CONFIG_HOME, which tests change per test.
 std::unique_ptr<QSettings> settings()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_unique<QSettings>(folder + QStringLiteral("/corvane/desktop.conf"),
-                                       QSettings::IniFormat);
+    return DesktopSettings::open();
 }
 
 QString sizeKey(const QString& windowName)

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
@@ -54,7 +56,11 @@ frmProg::frmProg(QWidget* owner)
 
     lblDesc = new QLabel(this);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
-    lblDesc->setMinimumHeight(lblDesc->fontMetrics().height());
+    // Descriptions run to two lines ("Saving imported data into database, this will take a
+    // while..."): they wrap instead of being cut at the dialog's edge.
+    lblDesc->setWordWrap(true);
+    lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblDesc->setMinimumHeight(2 * lblDesc->fontMetrics().lineSpacing());
 
     progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("progress"));
@@ -81,7 +87,9 @@ frmProg::frmProg(QWidget* owner)
     layout->addWidget(progress);
     layout->addWidget(lblStatus);
     layout->addLayout(buttons);
-    setFixedSize(360, sizeHint().height());
+    // Wide enough for the longest words at the user's font; the height follows from it.
+    setFixedWidth(std::max(360, 46 * fontMetrics().averageCharWidth()));
+    setFixedHeight(std::max(sizeHint().height(), heightForWidth(width())));
 
     disableMainWindow();
 }

@@ -8,7 +8,8 @@
 #include "shell/ProgramInfo.h"
 #include "shell/ui/DatabasePasswordDialog.h"
 #include "shell/ui/Dialogs.h"
-#include "shell/ui/ToolbarIcons.h"
+#include "shell/ui/FirstSteps.h"
+#include "shell/ui/Icons.h"
 #include "shell/ui/WindowSizes.h"
 #include "shell/ui/WindowToolbox.h"
 
@@ -157,6 +158,8 @@ mdiList::mdiList(QWidget* parent)
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    m_firstSteps =
+        new FirstSteps(m_mdiArea, [this](const QString& command) { runCommand(command); });
     g_instance = this;
 }
 
@@ -185,6 +188,7 @@ void mdiList::buildMenus()
             }
             QAction* action = menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QString::fromLatin1(item.name));
+            action->setIcon(Icons::forAction(action->objectName()));
             if (*item.shortcut != '\0')
                 action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
             connect(action, &QAction::triggered, this,
@@ -203,23 +207,19 @@ void mdiList::buildToolBar()
     bar->setObjectName(QStringLiteral("tbMain"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    using ToolbarIcons::Kind;
-    // The toolbar holds the menu items themselves, so a button does what its item does.
+    // The toolbar holds the menu items themselves (with their icons), so a button does what its
+    // item does.
     const struct
     {
         const char* item;
-        Kind picture;
         const char* shortText;
     } commands[] = {
-        {"mnuOpen", Kind::OpenList, "Open a list"},
-        {"mnuImport", Kind::Import, "Import"},
-        {"mnuHTML", Kind::HtmlMessage, "HTML message"},
-        {"mnuBroadcast", Kind::BroadcastManager, "Broadcast Manager"},
-        {"mnuSearch", Kind::GlobalSearch, "Global Search"},
+        {"mnuOpen", "Open a list"},     {"mnuImport", "Import"},
+        {"mnuHTML", "HTML message"},    {"mnuBroadcast", "Broadcast Manager"},
+        {"mnuSearch", "Global Search"},
     };
     for (const auto& command : commands) {
         QAction* item = action(QString::fromLatin1(command.item));
-        item->setIcon(ToolbarIcons::icon(command.picture));
         item->setIconText(QString::fromLatin1(command.shortText));
         item->setToolTip(QString(item->text()).remove(QLatin1Char('&')));
         bar->addAction(item);
@@ -275,6 +275,7 @@ void mdiList::Load()
                        DatabaseLocation::captionSuffix(DatabaseLocation::current()));
         centreActiveChild();
         refreshStatus();
+        m_firstSteps->refresh();
     } catch (const Error& error) {
         Dialogs::warning(this, error.description());
         return;

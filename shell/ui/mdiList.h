@@ -18,10 +18,13 @@ class QMenu;
 
 namespace corvane {
 
+class FirstSteps;
+
 /// The program's frame: a main window holding the other windows as MDI children, with a
 /// toolbar of the commands used most (the menu items themselves), a status bar showing the
 /// application folder and the number of lists and members, the full menu bar and the two hidden
-/// pop-up menus ("mnuSort", "mnuEdit") that other windows show as context menus. Every menu item
+/// pop-up menus ("mnuSort", "mnuEdit") that other windows show as context menus. Until the
+/// first list exists, the empty main area shows the first steps (FirstSteps). Every menu item
 /// runs the command registered in menus() under its objectName; an item without a registered
 /// command does nothing. The Edit menu's shortcuts act only where a window adds its actions to its
 /// own widgets (they belong to the HTML editor, not to every text box of the program).
@@ -139,6 +142,7 @@ private:
     QMenu* m_editMenu = nullptr;
     QLabel* m_folderLabel = nullptr;
     QLabel* m_countLabel = nullptr;
+    FirstSteps* m_firstSteps = nullptr;
     std::function<QString()> m_statusCounts;
 };
 

@@ -119,10 +119,12 @@ TEST_P(MemberServiceOnEngines, SearchTreatsQuotesAndWildcardsAsPlainText)
     };
     const Case cases[] = {
         {"o'", {"o'neil@x.com"}},
-        {"'", {}},
+        {"'", {"o'neil@x.com"}},
         {"a_", {"a_b@x.com"}},
         {"100%", {"100%@x.com"}},
-        {"%", {}},
+        {"%", {"100%@x.com"}},
+        {"neil", {"o'neil@x.com", "oneil@x.com"}},
+        {"@Y.", {"ann@y.com"}},
         {"back\\", {"back\\slash@x.com"}},
         {"ann", {"ANN@x.com", "ann@y.com"}},
         {"  bob ", {"bob@x.com"}},
@@ -133,6 +135,32 @@ TEST_P(MemberServiceOnEngines, SearchTreatsQuotesAndWildcardsAsPlainText)
             << c.search;
     }
     EXPECT_EQ(MemberService::memberIds(QStringLiteral("L"), QStringLiteral("   ")).size(), 10u);
+}
+
+TEST_P(MemberServiceOnEngines, SearchFindsByAnyPartOfTheAddressOrTheNames)
+{
+    TestData::listOf(QStringLiteral("L"), {"zed@x.com", "ann@x.com", "bob@x.com"});
+    const std::vector<long long> ids = MemberService::memberIds(QStringLiteral("L"));
+    MemberService::setField(ids[1], MemberColumns::FirstName, QStringLiteral("Annabel"));
+    MemberService::setField(ids[1], MemberColumns::LastName, QStringLiteral("Lee"));
+    MemberService::setField(ids[2], MemberColumns::FirstName, QStringLiteral("Robert"));
+    MemberService::setField(ids[2], MemberColumns::LastName, QStringLiteral("Stone-Leeds"));
+    struct Case
+    {
+        const char* search;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"BEL", {"ann@x.com"}},              // inside the first name
+        {"lee", {"ann@x.com", "bob@x.com"}}, // a last name and part of another
+        {"obe", {"bob@x.com"}},
+        {"x.c", {"zed@x.com", "ann@x.com", "bob@x.com"}}, // inside every address
+        {"nobody", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(addressesIn(MemberService::memberIds(QStringLiteral("L"), c.search)), c.expected)
+            << c.search;
+    }
 }
 
 TEST_P(MemberServiceOnEngines, OrdersByTableByNameAndByDomain)

@@ -1,6 +1,7 @@
 // The preview's merge of one member into the editor's document, and its address list.
 #include "messages/PreviewMerge.h"
 #include "messages/MemberAddressModel.h"
+#include "support/DatabaseEngines.h"
 #include "support/TestData.h"
 #include "support/TestHome.h"
 
@@ -139,5 +140,38 @@ TEST(MemberAddressModel, PagesReadInAnyOrderAgreeWithTheWholeList)
                  row < std::min(members, (page + 1) * MemberAddressModel::PageSize); ++row)
                 ASSERT_EQ(rowText(model, row), expected[row]) << "row " << row;
         }
+    }
+}
+
+class MemberAddressOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(MemberAddressOnEngines);
+
+TEST_P(MemberAddressOnEngines, FindsTheFirstAddressBeginningWithOrHoldingTheText)
+{
+    TestData::list("Friends", {{"carol@x.org", "Carol"},
+                               {"Bob@x.org", "Bob One"},
+                               {"", "Nobody"},
+                               {"alice@y.org", "Alice"},
+                               {"bob@x.org", "Bob Two"},
+                               {"rob@x.org", "Rob"}});
+    MemberAddressModel model;
+    model.load("Friends");
+    struct Case
+    {
+        const char* text;
+        QString firstName; // of the member picked; "" for none
+    };
+    const Case cases[] = {
+        {"bob", "Bob One"}, // begins with it; equal addresses in the order added
+        {"OB@", "Bob One"}, // holds it: the first such address in the list's order
+        {"ro", "Rob"},      // a beginning is preferred to an earlier address holding it
+        {"@y.", "Alice"},   // letter case and place do not matter
+        {"nobody", QString()}, {"", QString()},
+    };
+    for (const Case& c : cases) {
+        const int row = model.rowOfFirstMatch(QString::fromUtf8(c.text));
+        EXPECT_EQ(row < 0 ? QString() : model.storedValues(row).value(1), c.firstName) << c.text;
     }
 }

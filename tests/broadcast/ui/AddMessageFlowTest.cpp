@@ -117,6 +117,11 @@ TEST_F(AddMessageFlow, ChosenAccountThenHeaderAddsTheMessageAndEndsTheFlow)
     QTest::mousePress(header->cmdInsert, Qt::LeftButton);
     QTest::mouseRelease(header->cmdInsert, Qt::LeftButton);
     EXPECT_EQ(header->txtTO->text(), "<<EmailAdd>> ");
+    // A subject ending in a field is stored without the field's trailing blank.
+    header->txtSubject->setText("News for ");
+    header->txtSubject->end(false);
+    click(header->cmdInsert2);
+    EXPECT_EQ(header->txtSubject->text(), "News for <<EmailAdd>> ");
 
     // Three attachments, the fourth refused.
     for (int i = 1; i <= 4; ++i)
@@ -132,6 +137,7 @@ TEST_F(AddMessageFlow, ChosenAccountThenHeaderAddsTheMessageAndEndsTheFlow)
     BroadcastEntry entry;
     ASSERT_TRUE(EntryService::find({"G", "Zeta", "news.html"}, entry));
     EXPECT_EQ(entry.to, "<<EmailAdd>> ");
+    EXPECT_EQ(entry.subject, "News for <<EmailAdd>>");
     EXPECT_EQ(entry.originator, "");
     EXPECT_EQ(entry.deliveryAccount, "acc");
     EXPECT_EQ(entry.attachment, "/tmp/file1.pdf\r\n/tmp/file2.pdf\r\n/tmp/file3.pdf\r\n");

@@ -147,6 +147,7 @@ TEST_F(ReturnsWindows, TheReturnsWindowShowsCountsAndAddressesWithTheirLists)
     WindowToolbox::openModal(window);
     ASSERT_EQ(window->cboAccount->count(), 1);
     EXPECT_EQ(window->cboAccount->currentText(), "Shop");
+    EXPECT_FALSE(window->lblNoAccount->isVisible());
     click(window->cmdProcess);
 
     EXPECT_EQ(window->lblHard->text(), "2");
@@ -173,6 +174,11 @@ TEST_F(ReturnsWindows, TheManagersOptionsMenuOpensTheReturnsWindow)
     item->trigger();
     frmBroadReturns* window = openWindow<frmBroadReturns>();
     ASSERT_NE(window, nullptr);
-    // No account has a returns mailbox yet: nothing to process.
+    // No account has a returns mailbox yet: nothing to process, and the window says why.
     EXPECT_FALSE(window->cmdProcess->isEnabled());
+    EXPECT_EQ(window->cboAccount->count(), 0);
+    QLabel* why = window->findChild<QLabel*>("lblNoAccount");
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_TRUE(why->text().contains("returns mailbox"));
 }

@@ -186,7 +186,7 @@ TEST(PreflightWindow, ShowsOneRowPerCheckFromTheStatusWindow)
     EXPECT_EQ(table->item(0, 1)->text(), "spf");
     EXPECT_EQ(table->item(2, 0)->text(), "warn"); // no DMARC policy
     EXPECT_EQ(table->item(6, 0)->text(), "fail"); // no unsubscribe address
-    EXPECT_TRUE(child<QLabel>(preflight, "lblSummary")->text().startsWith("1 check(s) failed"));
+    EXPECT_TRUE(child<QLabel>(preflight, "lblSummary")->text().startsWith("1 check failed"));
 }
 
 TEST(SendTestWindow, SendsOneCopyToTheTypedAddress)

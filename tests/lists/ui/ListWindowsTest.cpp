@@ -151,10 +151,14 @@ TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Email Lists - 2 available");
     EXPECT_FALSE(window->cmdDel->isVisible());
+    // The first list's description shows before any pick, but no count of 0 beside it.
+    EXPECT_EQ(window->txtDesc->toPlainText(), "about One");
+    EXPECT_FALSE(window->lblTotal->isVisible());
     QListWidgetItem* two = itemNamed(window->lstName, "Two's");
     window->lstName->setCurrentItem(two);
     emit window->lstName->itemClicked(two);
     EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
+    EXPECT_TRUE(window->lblTotal->isVisible());
     EXPECT_EQ(window->txtDesc->toPlainText(), "about Two's");
     QTest::mouseClick(window->cmdOpen, Qt::LeftButton);
     ASSERT_NE(app.main().owned<frmITGList>(), nullptr);
@@ -256,10 +260,18 @@ TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
     QTest::keyClicks(editor->txtSearch, "o'");
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->model()->rowCount() == 1; }, 5000));
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "o'neil@c.com");
-    EXPECT_EQ(editor->txtMax->text(), "5"); // the search leaves the counter
+    EXPECT_EQ(editor->txtMax->text(), "1"); // the counter counts what the search found
+    EXPECT_EQ(editor->txtCurrent->text(), "1");
+    // Any part of the address is found, not only its beginning.
+    editor->txtSearch->clear();
+    QTest::keyClicks(editor->txtSearch, "@B.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->model()->rowCount() == 2; }, 5000));
+    EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "amy@b.com");
+    EXPECT_EQ(editor->txtMax->text(), "2");
     QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
     EXPECT_TRUE(editor->picSearch->isHidden());
     EXPECT_EQ(editor->model()->rowCount(), 5);
+    EXPECT_EQ(editor->txtMax->text(), "5");
 
     editor->sortByDomain();
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "zed@a.com");
@@ -399,10 +411,10 @@ TEST(frmITGListWindow, EveryReloadLeavesACurrentRowForDeleteAndEnter)
     // A search keeps the current member when it is still shown, else takes the first row.
     editor->itGrid1->setCurrentIndex(editor->model()->index(1, MemberColumns::EmailAdd));
     QTest::mouseClick(editor->cmdSearch, Qt::LeftButton);
-    QTest::keyClicks(editor->txtSearch, "c");
+    QTest::keyClicks(editor->txtSearch, "c@");
     ASSERT_TRUE(waitForSearch(editor));
     EXPECT_EQ(currentAddress(editor), "c@x.com");
-    editor->txtSearch->setText("b");
+    editor->txtSearch->setText("b@");
     ASSERT_TRUE(waitForSearch(editor));
     EXPECT_EQ(currentAddress(editor), "b@x.com");
     EXPECT_EQ(editor->txtCurrent->text(), "1");

@@ -56,7 +56,9 @@ TEST(frmSuppressWindow, AddsWithAReasonAndRemovesAfterAsking)
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "ANN@example.com is already suppressed.");
     window->txtAddress->setText(QStringLiteral("not an address"));
     window->cmdAdd->click();
-    EXPECT_TRUE(ScriptedDialogs::get().lastText().contains("is not an e-mail address"));
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "This is not an e-mail address.");
+    EXPECT_EQ(ScriptedDialogs::get().shown().last().icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(window->txtAddress->text(), "not an address"); // kept to be corrected
     EXPECT_EQ(SuppressionList::count(), 1);
 
     // Changes made elsewhere show at once.
@@ -91,7 +93,7 @@ TEST(frmSuppressWindow, ExportsAndImportsThroughTheFileDialogs)
     SuppressionList::remove({QStringLiteral("ann@example.com")});
     ScriptedDialogs::get().choosePath(path);
     window->cmdImport->click();
-    EXPECT_EQ(ScriptedDialogs::get().lastText(), "1 new addresses were suppressed.");
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "1 new address was suppressed.");
     EXPECT_EQ(window->grdSuppress->model()->rowCount(), 2);
 
     // A cancelled dialog does nothing.

@@ -9,6 +9,7 @@
 #include "messages/ui/FormatBar.h"
 #include "messages/ui/HtmlToolbar.h"
 #include "messages/ui/RichTextControl.h"
+#include "messages/ui/SpellHighlighter.h"
 #include "messages/ui/TextStatusBar.h"
 #include "messages/ui/frmHtmlMsg.h"
 #include "shell/ui/WindowToolbox.h"
@@ -30,9 +31,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -193,10 +197,13 @@ TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
         EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << e.key;
         QStringList entries;
         if (QMenu* menu = window->Toolbar1->dropDown(e.key)) {
-            for (QAction* choice : menu->actions())
+            for (QAction* choice : menu->actions()) {
                 entries << choice->text() + "=" + choice->property("key").toString();
-            EXPECT_EQ(window->Toolbar1->toolButton(e.key)->popupMode(),
-                      QToolButton::MenuButtonPopup);
+                EXPECT_FALSE(choice->icon().pixmap(QSize(16, 16), 2.0).isNull())
+                    << choice->property("key").toString().toStdString();
+            }
+            // The whole button opens the menu: the face has no command of its own.
+            EXPECT_EQ(window->Toolbar1->toolButton(e.key)->popupMode(), QToolButton::InstantPopup);
         }
         EXPECT_EQ(entries, e.entries) << e.key;
     }
@@ -206,13 +213,22 @@ TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
     EXPECT_FALSE(window->Toolbar1->button("property")->isEnabled()); // no table at the caret
 }
 
-TEST_F(HtmlEditorTest, FacesOfDropDownButtonsDoNothingButtonsRunTheirCommands)
+TEST_F(HtmlEditorTest, FacesOfDropDownButtonsOpenTheirMenusButtonsRunTheirCommands)
 {
     editor->setText("keep");
     editor->SelectAllText();
     for (const char* key : {"edit", "table", "delete", "select", "picture", "format"}) {
-        window->Toolbar1->button(key)->trigger();
+        // A click on the big face ("Insert", "Edit"...) opens the button's menu.
+        QMenu* opened = nullptr;
+        QTimer::singleShot(0, window, [&opened] {
+            opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (opened)
+                opened->close();
+        });
+        QToolButton* face = window->Toolbar1->toolButton(key);
+        QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(face->width() / 3, face->height() / 3));
         AppHarness::settle();
+        EXPECT_EQ(opened, window->Toolbar1->dropDown(key)) << key;
         EXPECT_EQ(editor->Text(), "keep") << key;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << key;
         EXPECT_TRUE(dialogs().shown().isEmpty()) << key;
@@ -645,4 +661,59 @@ TEST_F(HtmlEditorTest, SaveAddsTheHtmlExtensionWhenNoneIsTyped)
         EXPECT_TRUE(readBytes(scratchPath(saved)).contains("Hi")) << typed;
     }
     EXPECT_FALSE(QFile::exists(scratchPath("hello")));
+}
+
+TEST_F(HtmlEditorTest, EveryActionOfTheEditorHasAnIconSharpAtTwiceTheScale)
+{
+    QList<QAction*> actions;
+    for (QAction* action : window->Toolbar1->actions()) {
+        if (action->isSeparator())
+            continue;
+        actions << action;
+        if (QMenu* menu = action->menu())
+            actions << menu->actions();
+    }
+    for (QAction* action : window->butbar->actions()) {
+        if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action))
+            actions << action;
+    }
+    ASSERT_GE(actions.size(), 16 - 4 + 24 + 11);
+    for (QAction* action : actions) {
+        const std::string name =
+            (action->objectName().isEmpty() ? action->property("key").toString()
+                                            : action->objectName())
+                .toStdString();
+        EXPECT_FALSE(action->icon().isNull()) << name;
+        const QPixmap twice = action->icon().pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(twice.size(), QSize(32, 32)) << name;
+    }
+    // The panel's buttons too.
+    for (QPushButton* button : window->picMenu->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+}
+
+TEST_F(HtmlEditorTest, TheSourceViewUnderlinesMisspelledTextButNeverTheMarkup)
+{
+    if (!SpellHighlighter::of(*editor))
+        GTEST_SKIP() << "no dictionary installed";
+    QTest::keyClicks(editor, "Hello wrld");
+    window->cmdPreview->click();
+    ASSERT_EQ(window->cmdPreview->text(), "View HTML");
+    ASSERT_TRUE(editor->Text().contains("<style"));
+    AppHarness::settle();
+    QStringList marked;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                marked << block.text().mid(range.start, range.length);
+        }
+    }
+    EXPECT_EQ(marked, QStringList({"wrld"}));
+
+    window->cmdPreview->click(); // back to the page: its words are checked as before
+    ASSERT_EQ(window->cmdPreview->text(), "View HTML Source");
+    AppHarness::settle();
+    const QList<QTextLayout::FormatRange> marks = editor->document()->begin().layout()->formats();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].start, 6);
 }

@@ -447,3 +447,30 @@ TEST_F(TextEditorTest, SaveAddsTheTextExtensionWhenNoneIsTyped)
     EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("dotted.name/plain"))));
     EXPECT_TRUE(dialogs().shown().isEmpty());
 }
+
+TEST_F(TextEditorTest, TextTypedRightAfterAFieldIsPlainWhereverTheCaretCameFrom)
+{
+    chooseField(QStringLiteral("FirstName"));
+    window->cmdInsert->click();
+    ASSERT_EQ(editor->Text(), "<<FirstName>> ");
+    // The caret leaves and comes back to the end of the field, by key and by End.
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_Right);
+    QTest::keyClicks(editor, "a");
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "b");
+    // Right after the closing brackets of the field, too.
+    editor->setSelectionStart(13);
+    editor->setSelectionLength(0);
+    QTest::keyClicks(editor, "c");
+    ASSERT_EQ(editor->Text(), "<<FirstName>>c ab");
+    for (const int at : {13, 15, 16}) {
+        select(at, 1);
+        EXPECT_EQ(editor->ForeColor(), 0x000000) << at;
+        EXPECT_EQ(editor->TextBackColor(), 0xFFFFFF) << at;
+    }
+    select(2, 9);
+    EXPECT_EQ(editor->ForeColor(), 0x0000FF); // the field keeps its marking
+    EXPECT_EQ(editor->TextBackColor(), 0xBFBFBF);
+}

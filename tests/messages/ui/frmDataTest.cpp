@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -169,4 +171,33 @@ TEST(frmData, ShowPreviewOpensModallyOnAnEmptyList)
     frmData::showPreview(nullptr, frmData::Text, "Empty", editor);
     EXPECT_TRUE(seen);
     EXPECT_EQ(editor.toPlainText(), "Hi <<FirstName>>");
+}
+
+TEST(frmData, TypingPartOfAnAddressPicksItsMemberFarDownALongList)
+{
+    Connections_DB::OpenDatabase();
+    // Enough members that the one sought lies many pages of the address list down.
+    QStringList addresses;
+    for (int i = 0; i < 3000; ++i)
+        addresses << QStringLiteral("m%1@x.org").arg(i, 4, 10, QLatin1Char('0'));
+    addresses << QStringLiteral("zoe.Quinn@y.org");
+    TestData::listOf("Many", addresses);
+    frmData window(nullptr, frmData::Text, "Many", "To <<EmailAdd>>");
+    window.show();
+    auto* find = window.findChild<QLineEdit*>("txtFind");
+    ASSERT_NE(find, nullptr);
+    QListView* list = window.findChild<QListView*>("lstName");
+    const auto current = [list] { return list->currentIndex().data().toString(); };
+
+    QTest::keyClicks(find, "m2718");
+    EXPECT_EQ(current(), "m2718@x.org");
+    EXPECT_EQ(shown(window), "To m2718@x.org");
+    find->clear();
+    QTest::keyClicks(find, "QUINN"); // any part of the address, letter case ignored
+    EXPECT_EQ(current(), "zoe.Quinn@y.org");
+    find->clear();
+    QTest::keyClicks(find, "2999@"); // the beginning is preferred, else any part
+    EXPECT_EQ(current(), "m2999@x.org");
+    QTest::keyClicks(find, "nobody");
+    EXPECT_EQ(current(), "m2999@x.org"); // nothing found: the pick stays
 }

@@ -1,7 +1,7 @@
 #include "lists/ListCatalog.h"
 #include "lists/MemberService.h"
 #include "shell/ChildPlacement.h"
-#include "shell/ui/ToolbarIcons.h"
+#include "shell/ui/Icons.h"
 #include "shell/ui/mdiList.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
@@ -293,10 +293,8 @@ TEST(MainWindow, ToolbarButtonsAreTheMenuItemsWithIcons)
 
 TEST(MainWindow, BuiltInIconsAreDrawnSharpAtEveryScale)
 {
-    using ToolbarIcons::Kind;
-    for (const Kind kind : {Kind::OpenList, Kind::Import, Kind::HtmlMessage, Kind::BroadcastManager,
-                            Kind::GlobalSearch}) {
-        const QIcon icon = ToolbarIcons::builtIn(kind);
+    for (const char* item : {"mnuOpen", "mnuImport", "mnuHTML", "mnuBroadcast", "mnuSearch"}) {
+        const QIcon icon = Icons::builtIn(Icons::nameFor(QString::fromLatin1(item)));
         const QPixmap twice = icon.pixmap(QSize(24, 24), 2.0);
         EXPECT_EQ(twice.size(), QSize(48, 48)); // drawn at 48 pixels, not blown up from 24
         EXPECT_EQ(twice.devicePixelRatio(), 2.0);
@@ -306,7 +304,7 @@ TEST(MainWindow, BuiltInIconsAreDrawnSharpAtEveryScale)
             for (int x = 0; x < image.width(); ++x)
                 inked += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
         }
-        EXPECT_GT(inked, 48 * 48 / 10) << int(kind);
+        EXPECT_GT(inked, 48 * 48 / 10) << item;
     }
 }
 

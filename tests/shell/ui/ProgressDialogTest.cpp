@@ -158,3 +158,23 @@ TEST(ProgressDialog, MainWindowIsEnabledAgainWhenTheOperationFails)
     EXPECT_THROW(failingOperation(), std::runtime_error);
     EXPECT_TRUE(app.main().isEnabled());
 }
+
+TEST(ProgressDialog, TheLongestDescriptionIsShownWhole)
+{
+    AppHarness app;
+    frmProg prog;
+    prog.Init(10);
+    const QString longest =
+        QStringLiteral("Saving imported data into database, this will take a while...");
+    prog.UpdateProgress(10, longest);
+    AppHarness::settle();
+    QLabel* description = prog.lblDesc;
+    ASSERT_TRUE(description->isVisible());
+    // The whole text, wrapped at the label's width, fits in the label and the label in the
+    // dialog.
+    const QRect needed = description->fontMetrics().boundingRect(
+        QRect(0, 0, description->contentsRect().width(), 10000), Qt::TextWordWrap, longest);
+    EXPECT_LE(needed.width(), description->contentsRect().width());
+    EXPECT_LE(needed.height(), description->contentsRect().height());
+    EXPECT_TRUE(prog.rect().contains(description->geometry()));
+}

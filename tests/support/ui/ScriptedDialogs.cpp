@@ -40,8 +40,9 @@ Dialogs::Answer ScriptedDialogs::message(QWidget*, const QString& text, const QS
     return answer;
 }
 
-QString ScriptedDialogs::nextPath()
+QString ScriptedDialogs::nextPath(const QString& folder)
 {
+    m_folders << folder;
     if (m_paths.empty())
         return QString();
     const QString path = m_paths.front();
@@ -49,19 +50,21 @@ QString ScriptedDialogs::nextPath()
     return path;
 }
 
-QString ScriptedDialogs::openFile(QWidget*, const QString&, const QString&, const QString&)
+QString ScriptedDialogs::askOpenFile(QWidget*, const QString&, const QString& folder,
+                                     const QString&)
 {
-    return nextPath();
+    return nextPath(folder);
 }
 
-QString ScriptedDialogs::saveFile(QWidget*, const QString&, const QString&, const QString&)
+QString ScriptedDialogs::askSaveFile(QWidget*, const QString&, const QString& folder,
+                                     const QString&)
 {
-    return nextPath();
+    return nextPath(folder);
 }
 
-QString ScriptedDialogs::pickFolder(QWidget*, const QString&, const QString&)
+QString ScriptedDialogs::askFolder(QWidget*, const QString&, const QString& folder)
 {
-    return nextPath();
+    return nextPath(folder);
 }
 
 QString ScriptedDialogs::pickColor(QWidget*, const QString&)

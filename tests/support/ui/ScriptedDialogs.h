@@ -44,18 +44,24 @@ public:
 
     Answer message(QWidget* parent, const QString& text, const QString& title, Icon icon,
                    Buttons buttons, Answer defaultAnswer) override;
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override;
-    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override;
-    QString pickFolder(QWidget*, const QString&, const QString&) override;
     QString pickColor(QWidget*, const QString&) override;
 
+    /// The folders the file and folder dialogs were opened in, in order.
+    const QStringList& foldersOffered() const { return m_folders; }
+
+protected:
+    QString askOpenFile(QWidget*, const QString&, const QString& folder, const QString&) override;
+    QString askSaveFile(QWidget*, const QString&, const QString& folder, const QString&) override;
+    QString askFolder(QWidget*, const QString&, const QString& folder) override;
+
 private:
-    QString nextPath();
+    QString nextPath(const QString& folder);
 
     std::deque<Answer> m_answers;
     std::deque<QString> m_paths;
     std::deque<QString> m_colors;
     QList<Shown> m_shown;
+    QStringList m_folders;
 };
 
 } // namespace corvane::test

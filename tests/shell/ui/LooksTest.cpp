@@ -1,0 +1,174 @@
+// How the desktop program looks to a new user: icons on every command, the first steps in the
+// empty main area, file dialogs that open where the user last was.
+#include "datastore/Connections_DB.h"
+#include "lists/ListCatalog.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/Icons.h"
+#include "shell/ui/mdiList.h"
+#include "support/ScratchFiles.h"
+#include "support/ui/AppHarness.h"
+#include "support/ui/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::AppHarness;
+using corvane::test::scratchPath;
+using corvane::test::ScriptedDialogs;
+
+namespace {
+
+// The share of a picture's pixels that carry ink.
+double inked(const QPixmap& picture)
+{
+    const QImage image = picture.toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    return double(count) / (image.width() * image.height());
+}
+
+// Every item of every menu of the main window, the hidden pop-ups included.
+QList<QAction*> menuItems(const mdiList& main)
+{
+    QList<QAction*> items;
+    for (QMenu* menu : main.findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && !action->menu())
+                items << action;
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(Looks, EveryMainMenuItemHasAnIconThatIsSharpAtTwiceTheScale)
+{
+    AppHarness app;
+    const QList<QAction*> items = menuItems(app.main());
+    ASSERT_GE(items.size(), 30);
+    for (QAction* item : items) {
+        const std::string name = item->objectName().toStdString();
+        EXPECT_FALSE(item->icon().isNull()) << name;
+        const QPixmap twice = item->icon().pixmap(QSize(24, 24), 2.0);
+        EXPECT_EQ(twice.size(), QSize(48, 48)) << name; // drawn at 48 pixels, not blown up
+        EXPECT_GT(inked(twice), 0.05) << name;
+        // A desktop without an icon theme shows the built-in copy of the same name.
+        EXPECT_FALSE(Icons::builtIn(Icons::nameFor(item->objectName())).isNull()) << name;
+    }
+}
+
+TEST(Looks, EveryBuiltInIconIsDrawnFromItsSvgAtAnyScale)
+{
+    const QStringList names = Icons::builtInNames();
+    ASSERT_GE(names.size(), 60);
+    for (const QString& name : names) {
+        const QIcon icon = Icons::builtIn(name);
+        for (const qreal scale : {1.0, 2.0}) {
+            const QPixmap picture = icon.pixmap(QSize(22, 22), scale);
+            EXPECT_EQ(picture.size(), QSize(22, 22) * scale) << name.toStdString();
+            EXPECT_GT(inked(picture), 0.03) << name.toStdString() << " at " << scale;
+        }
+    }
+    EXPECT_TRUE(Icons::builtIn(QStringLiteral("no-such-icon")).isNull());
+    EXPECT_TRUE(Icons::named(QString()).isNull());
+    EXPECT_TRUE(Icons::forAction(QStringLiteral("mnuNoSuchItem")).isNull());
+    EXPECT_FALSE(Icons::forAction(QStringLiteral("mnuQuit")).isNull());
+}
+
+TEST(Looks, FirstStepsShowUntilTheFirstListExistsAndOpenTheirWindows)
+{
+    AppHarness app;
+    auto* steps = app.find<QFrame>(QStringLiteral("fraFirstSteps"));
+    ASSERT_NE(steps, nullptr);
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+    const struct
+    {
+        const char* step;
+        const char* command;
+    } links[] = {{"cmdStepCreate", "mnuCreate"},
+                 {"cmdStepImport", "mnuImport"},
+                 {"cmdStepMessage", "mnuHTML"},
+                 {"cmdStepAccount", "mnuCreateAcc"},
+                 {"cmdStepSend", "mnuBroadcast"}};
+    for (const auto& link : links) {
+        auto* step = app.find<QCommandLinkButton>(QString::fromLatin1(link.step));
+        ASSERT_NE(step, nullptr) << link.step;
+        EXPECT_FALSE(step->icon().isNull()) << link.step;
+        EXPECT_TRUE(app.main().hasCommand(QString::fromLatin1(link.command))) << link.command;
+        EXPECT_TRUE(steps->geometry().intersects(app.main().mdiArea()->viewport()->rect()));
+    }
+
+    // A step opens its window, from the keyboard too; the steps step aside meanwhile.
+    auto* message = app.find<QCommandLinkButton>(QStringLiteral("cmdStepMessage"));
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_Space);
+    AppHarness::settle();
+    QWidget* editor = app.main().childWindow(QStringLiteral("frmHtmlMsg"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(steps->isVisible());
+    app.main().mdiArea()->closeAllSubWindows();
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+
+    app.find<QCommandLinkButton>(QStringLiteral("cmdStepCreate"))->click();
+    AppHarness::settle();
+    EXPECT_NE(app.main().childWindow(QStringLiteral("frmCreate")), nullptr);
+    app.main().mdiArea()->closeAllSubWindows();
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+
+    // Once a list exists the user is on the way: the steps go for good.
+    ListCatalog::create(QStringLiteral("Customers"), QString());
+    AppHarness::settle();
+    EXPECT_FALSE(steps->isVisible());
+}
+
+TEST(Looks, NoFirstStepsWhenAListExists)
+{
+    Connections_DB::OpenDatabase();
+    ListCatalog::create(QStringLiteral("Customers"), QString());
+    AppHarness app;
+    AppHarness::settle();
+    auto* steps = app.find<QFrame>(QStringLiteral("fraFirstSteps"));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_FALSE(steps->isVisible());
+}
+
+TEST(Looks, FileDialogsOpenInTheFolderLastChosen)
+{
+    AppHarness app;
+    Dialogs& dialogs = Dialogs::instance();
+    ScriptedDialogs& scripted = ScriptedDialogs::get();
+    const QString first = QFileInfo(scratchPath(QStringLiteral("lists/a.csv"))).absolutePath();
+    const QString second = QFileInfo(scratchPath(QStringLiteral("out/b.txt"))).absolutePath();
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+
+    scripted.choosePath(first + QStringLiteral("/a.csv"));
+    dialogs.openFile(nullptr, QStringLiteral("Open"), QString(), QString());
+    scripted.choosePath(second + QStringLiteral("/b.txt"));
+    dialogs.saveFile(nullptr, QStringLiteral("Save As"), QString(), QString());
+    dialogs.openFile(nullptr, QStringLiteral("Open"), QString(), QString()); // cancelled
+    dialogs.pickFolder(nullptr, QStringLiteral("Folder"), QString());
+    dialogs.openFile(nullptr, QStringLiteral("Open"), QStringLiteral("/given"), QString());
+    EXPECT_EQ(scripted.foldersOffered(),
+              QStringList({QString(), first, second, second, QStringLiteral("/given")}));
+    // Kept between runs, and forgotten once the folder is gone.
+    EXPECT_EQ(Dialogs::lastFolder(), second);
+    QDir(second).removeRecursively();
+    EXPECT_EQ(Dialogs::lastFolder(), QString());
+}
