@@ -20,7 +20,7 @@ PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev
     xvfb xauth
     ca-certificates ccache clang-format
-    dpkg-dev man-db appstream bash-completion
+    dpkg-dev debhelper lintian man-db appstream bash-completion
 )
 
 # Benchmarks also need Postfix's smtp-sink and smtp-source (installed as "No configuration").
