@@ -75,7 +75,7 @@ done
 depends="$(dpkg-deb -f "$scratch/corvane_${version}_${arch}.deb" Depends)"
 echo "depends: $depends"
 for needed in libquillet1 libqt6widgets6 libsqlite3 libcurl libsodium libhunspell hunspell-en-us \
-    qt6-qpa-plugins; do
+    qt6-qpa-plugins libqt6svg6; do
     grep -q "$needed" <<<"$depends" || fail "missing dependency $needed"
 done
 
