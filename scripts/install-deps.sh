@@ -21,7 +21,7 @@ PACKAGES=(
     qt6-svg-dev breeze-icon-theme
     xvfb xauth
     ca-certificates ccache clang-format
-    dpkg-dev
+    dpkg-dev debhelper lintian man-db appstream bash-completion
 )
 
 # Benchmarks also need Postfix's smtp-sink and smtp-source (installed as "No configuration").
