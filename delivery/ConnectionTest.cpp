@@ -153,7 +153,7 @@ Report run(const SmtpServerSettings& settings, const std::function<void(const QS
         });
     const int code = session.connectTo(settings);
     QObject::disconnect(watching);
-    session.CloseConnection();
+    session.closeConnection();
 
     Step connect{QStringLiteral("connect"), Status::Skipped, QString()};
     Step tls{QStringLiteral("tls"), Status::Skipped, QString()};
