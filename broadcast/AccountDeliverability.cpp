@@ -2,6 +2,7 @@
 
 #include "broadcast/BroadcastSql.h"
 #include "broadcast/CopyTokens.h"
+#include "broadcast/MailAddress.h"
 #include "datastore/Statement.h"
 
 #include <QRegularExpression>
@@ -57,11 +58,8 @@ constexpr int LongestLocalPart = 64 - 1 - CopyTokens::Length;
 QString returnPathProblem(const QString& setting)
 {
     // A plain address (dot-atom local part, a domain name): no merge fields, brackets or names.
-    static const QRegularExpression plain(
-        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
-                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
     const QString address = setting.trimmed();
-    if (!plain.match(address).hasMatch())
+    if (!MailAddress::isPlain(address))
         return QStringLiteral("The return path '%1' is not an e-mail address.").arg(setting);
     if (address.section(QLatin1Char('@'), 0, -2).size() > LongestLocalPart)
         return QStringLiteral("The return path '%1' is too long before the @ to carry a token "

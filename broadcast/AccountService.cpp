@@ -1,6 +1,7 @@
 #include "broadcast/AccountService.h"
 
 #include "broadcast/AccountDeliverability.h"
+#include "broadcast/AccountWizardRules.h"
 #include "broadcast/BroadcastSql.h"
 #include "core/PasswordVault.h"
 #include "datastore/ChangeNotifier.h"
@@ -28,15 +29,29 @@ QString protectedForm(const QString& stored)
     return PasswordVault::isProtected(stored) ? stored : PasswordVault::protect(stored);
 }
 
+// No port and automatic security are kept as NULL, as accounts made before they existed.
 QVariantList fieldsOf(const DeliveryAccount& a)
 {
+    const QString security = AccountSecurity::word(a.security);
     return {a.description,
-            a.from,
-            a.reply,
+            a.from.trimmed(),
+            a.reply.trimmed(),
             a.smtp,
             a.authentication,
             a.userName,
-            protectedForm(a.storedPassword)};
+            protectedForm(a.storedPassword),
+            a.port > 0 ? QVariant(a.port) : QVariant(),
+            security.isEmpty() ? QVariant() : QVariant(security)};
+}
+
+// The checks of what an account holds, after those of its name.
+SaveOutcome contentOutcome(const DeliveryAccount& account)
+{
+    if (!addressProblem(account).isEmpty())
+        return SaveOutcome::InvalidAddress;
+    if (!securityProblem(account).isEmpty())
+        return SaveOutcome::InvalidSecurity;
+    return SaveOutcome::Saved;
 }
 
 SaveOutcome insert(const DeliveryAccount& account)
@@ -45,19 +60,25 @@ SaveOutcome insert(const DeliveryAccount& account)
         return SaveOutcome::EmptyName;
     if (exists(account.name))
         return SaveOutcome::DuplicateName;
+    if (const SaveOutcome refused = contentOutcome(account); refused != SaveOutcome::Saved)
+        return refused;
     BroadcastSql::run(QStringLiteral("INSERT INTO DeliverAccount (BroadAccount, Description, "
-                                     "[From], Reply, SMTP, AuthenOp, UserName, Password) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                     "[From], Reply, SMTP, AuthenOp, UserName, Password, "
+                                     "ServerPort, ServerSecurity) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       QVariantList{account.name} + fieldsOf(account));
     return SaveOutcome::Saved;
 }
 
 SaveOutcome rewrite(const DeliveryAccount& account)
 {
+    if (const SaveOutcome refused = contentOutcome(account); refused != SaveOutcome::Saved)
+        return refused;
     const long long changed = BroadcastSql::run(
         QStringLiteral("UPDATE DeliverAccount SET Description=?, [From]=?, Reply=?, SMTP=?, "
-                       "AuthenOp=?, UserName=?, Password=? WHERE rowid=(SELECT min(rowid) FROM "
-                       "DeliverAccount WHERE BroadAccount=?)"),
+                       "AuthenOp=?, UserName=?, Password=?, ServerPort=?, ServerSecurity=? "
+                       "WHERE rowid=(SELECT min(rowid) FROM DeliverAccount WHERE "
+                       "BroadAccount=?)"),
         fieldsOf(account) + QVariantList{account.name});
     return changed > 0 ? SaveOutcome::Saved : SaveOutcome::NoSuchAccount;
 }
@@ -104,6 +125,18 @@ QString duplicateMessage()
                           "enter a new name.");
 }
 
+QString addressProblem(const DeliveryAccount& account)
+{
+    const PageCheck check = AccountWizardRules::checkAddresses(account.from, account.reply);
+    return check.ok ? QString() : check.message;
+}
+
+QString securityProblem(const DeliveryAccount& account)
+{
+    const QString port = account.port == 0 ? QString() : QString::number(account.port);
+    return AccountSecurity::problem(account.smtp, port, account.security);
+}
+
 QList<AccountSummary> accounts()
 {
     QList<AccountSummary> result;
@@ -125,8 +158,8 @@ std::optional<DeliveryAccount> find(const QString& name)
 {
     Statement row = BroadcastSql::prepare(
         QStringLiteral("SELECT BroadAccount, Description, [From], Reply, SMTP, AuthenOp, "
-                       "UserName, Password FROM DeliverAccount WHERE BroadAccount=? ORDER BY "
-                       "rowid LIMIT 1"),
+                       "UserName, Password, ServerPort, ServerSecurity FROM DeliverAccount "
+                       "WHERE BroadAccount=? ORDER BY rowid LIMIT 1"),
         {name});
     if (!row.step())
         return std::nullopt;
@@ -141,6 +174,10 @@ std::optional<DeliveryAccount> find(const QString& name)
         authen.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || row.integer(5) != 0;
     account.userName = row.text(6);
     account.storedPassword = row.text(7);
+    account.port = row.isNull(8) ? 0 : int(row.integer(8));
+    // A word this version does not know keeps the old behaviour rather than failing the send.
+    account.security =
+        AccountSecurity::fromWord(row.text(9)).value_or(ConnectionSecurity::Automatic);
     return account;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broadcast/AccountDeliverability.h"
+#include "broadcast/AccountSecurity.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "broadcast/SendingOptions.h"
@@ -24,6 +25,8 @@ struct DeliveryAccount
     bool authentication = false; // AuthenOp: the server wants a login
     QString userName;
     QString storedPassword; // as kept in the database: "enc:v1:..." (or plain from old files)
+    int port = 0;           // the server's port; 0: the global port of the sending options
+    ConnectionSecurity security = ConnectionSecurity::Automatic;
 
     /// Sets the password from its clear text (stored protected).
     void setPassword(const QString& clear);
@@ -42,12 +45,26 @@ struct AccountSummary
 /// letter case; every change runs in one transaction.
 namespace AccountService {
 
-enum class SaveOutcome { Saved, EmptyName, DuplicateName, InvalidOptions, NoSuchAccount };
+enum class SaveOutcome {
+    Saved,
+    EmptyName,
+    DuplicateName,
+    InvalidOptions,
+    NoSuchAccount,
+    InvalidAddress,  // the sender or reply-to address is not one (addressProblem says which)
+    InvalidSecurity, // a port out of range, or no encryption to another computer
+};
 
 /// Title of the account windows' message boxes.
 QString title();
 /// The warning for a name already taken.
 QString duplicateMessage();
+
+/// "" when the account's sender and reply-to addresses are addresses, else the warning that
+/// names the wrong one (the sender first).
+QString addressProblem(const DeliveryAccount& account);
+/// "" when the account's port and security can be stored, else what is wrong.
+QString securityProblem(const DeliveryAccount& account);
 
 /// Every account in the order they were created.
 QList<AccountSummary> accounts();
@@ -55,7 +72,8 @@ bool exists(const QString& name);
 /// The first account of that name (letter case ignored), if any.
 std::optional<DeliveryAccount> find(const QString& name);
 
-/// Stores a new account; a plain stored password is protected first.
+/// Stores a new account; a plain stored password is protected first. The name is checked
+/// first (empty, taken), then the addresses, then the port and security.
 SaveOutcome create(const DeliveryAccount& account);
 /// Stores a new account and its deliverability settings (and its returns mailbox, when one is
 /// given) in one transaction.

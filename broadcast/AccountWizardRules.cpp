@@ -1,6 +1,7 @@
 #include "broadcast/AccountWizardRules.h"
 
 #include "broadcast/AccountService.h"
+#include "broadcast/MailAddress.h"
 
 namespace corvane::AccountWizardRules {
 namespace {
@@ -8,6 +9,15 @@ namespace {
 PageCheck incomplete(const QString& focus)
 {
     return {false, QStringLiteral("Please complete the relevant fields before you\r\ncontinue."),
+            AccountService::title(), focus};
+}
+
+PageCheck notAnAddress(const QString& caption, const QString& text, const QString& focus)
+{
+    return {false,
+            QStringLiteral("The %1 address '%2' is not an e-mail address. Please enter one "
+                           "address, for example: newsletter@example.com")
+                .arg(caption, text.trimmed()),
             AccountService::title(), focus};
 }
 
@@ -33,6 +43,11 @@ PageCheck checkAddresses(const QString& from, const QString& reply)
 {
     if (from.isEmpty() || reply.isEmpty())
         return incomplete(QStringLiteral("txtFrom"));
+    if (!MailAddress::isPlain(from.trimmed()))
+        return notAnAddress(QStringLiteral("sender (From:)"), from, QStringLiteral("txtFrom"));
+    if (!MailAddress::isPlain(reply.trimmed()))
+        return notAnAddress(QStringLiteral("reply-to (Reply To:)"), reply,
+                            QStringLiteral("txtReply"));
     return PageCheck::pass();
 }
 
@@ -48,6 +63,18 @@ PageCheck checkServer(bool authentication, const QString& user, const QString& p
     if (smtp.trimmed().isEmpty())
         return incomplete(QStringLiteral("txtSMTP"));
     return PageCheck::pass();
+}
+
+PageCheck checkConnection(const QString& smtp, const QString& portText, ConnectionSecurity security)
+{
+    const QString problem = AccountSecurity::problem(smtp, portText, security);
+    if (problem.isEmpty())
+        return PageCheck::pass();
+    const bool portWrong = !AccountSecurity::problem(QStringLiteral("localhost"), portText,
+                                                     ConnectionSecurity::Automatic)
+                                .isEmpty();
+    return {false, problem, AccountService::title(),
+            portWrong ? QStringLiteral("txtPort") : QStringLiteral("cboSecurity")};
 }
 
 } // namespace corvane::AccountWizardRules

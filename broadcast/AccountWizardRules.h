@@ -1,5 +1,7 @@
 #pragma once
 
+#include "broadcast/AccountSecurity.h"
+
 #include <QString>
 
 namespace corvane {
@@ -24,12 +26,19 @@ namespace AccountWizardRules {
 QString pageTitle(int page);
 /// Page 1: the name and the description are both needed (exact text, not trimmed).
 PageCheck checkIdentity(const QString& name, const QString& description);
-/// Page 2: the sender and the reply-to address are both needed.
+/// Page 2: the sender and the reply-to address are both needed, and each must be one plain
+/// address (MailAddress::isPlain; spaces around it ignored); the warning names the wrong box
+/// and puts the focus in it, the sender first.
 PageCheck checkAddresses(const QString& from, const QString& reply);
 /// Page 3: with authentication, a user name and a password (not blank after trimming); then
 /// the server name (not blank after trimming).
 PageCheck checkServer(bool authentication, const QString& user, const QString& password,
                       const QString& smtp);
+
+/// Page 3, after checkServer: the account's port (empty: the global port) and security
+/// (AccountSecurity::problem); the focus goes to txtPort or cboSecurity.
+PageCheck checkConnection(const QString& smtp, const QString& portText,
+                          ConnectionSecurity security);
 
 } // namespace AccountWizardRules
 } // namespace corvane

@@ -103,6 +103,26 @@ Deliverability deliverabilityOptions(const Arguments& args)
     return settings;
 }
 
+// --port and --security of account-create: without --security the port says it (465 TLS,
+// any other STARTTLS); neither given: the global port, connecting as accounts always did.
+void readConnection(const Arguments& args, DeliveryAccount& account)
+{
+    if (args.has(QStringLiteral("port"))) {
+        const long long port = args.number(QStringLiteral("port"), 0);
+        if (port < 1 || port > 65535)
+            throw UsageError{QStringLiteral("--port takes a number from 1 to 65535")};
+        account.port = int(port);
+        account.security = AccountSecurity::defaultFor(account.port);
+    }
+    if (args.has(QStringLiteral("security"))) {
+        const QString word = args.value(QStringLiteral("security"));
+        const std::optional<ConnectionSecurity> security = AccountSecurity::fromWord(word);
+        if (word.isEmpty() || !security)
+            throw UsageError{QStringLiteral("--security takes tls, starttls or none")};
+        account.security = *security;
+    }
+}
+
 int accountCreate(Context& context)
 {
     Arguments args(context.words,
@@ -112,7 +132,8 @@ int accountCreate(Context& context)
                     QStringLiteral("dkim-domain"), QStringLiteral("dkim-selector"),
                     QStringLiteral("dkim-key"), QStringLiteral("imap-server"),
                     QStringLiteral("imap-port"), QStringLiteral("imap-user"),
-                    QStringLiteral("imap-folder"), QStringLiteral("return-path")},
+                    QStringLiteral("imap-folder"), QStringLiteral("return-path"),
+                    QStringLiteral("port"), QStringLiteral("security")},
                    {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
@@ -122,6 +143,7 @@ int accountCreate(Context& context)
     }
     if (args.has(QStringLiteral("user")) != args.has(QStringLiteral("password-stdin")))
         throw UsageError{QStringLiteral("--user and --password-stdin go together")};
+    readConnection(args, account);
     const Deliverability settings = deliverabilityOptions(args);
     if (const QString problem = AccountDeliverability::problem(settings); !problem.isEmpty())
         return refuse(context, problem);
@@ -142,6 +164,13 @@ int accountCreate(Context& context)
     account.from = args.value(QStringLiteral("from"));
     account.reply = args.value(QStringLiteral("reply"));
     account.smtp = args.value(QStringLiteral("server"));
+    // Checked before standard input is read, in the order the service checks them.
+    if (AccountService::exists(account.name))
+        return refuse(context, AccountService::duplicateMessage());
+    if (const QString problem = AccountService::addressProblem(account); !problem.isEmpty())
+        return refuse(context, problem);
+    if (const QString problem = AccountService::securityProblem(account); !problem.isEmpty())
+        return refuse(context, problem);
     // With both passwords on standard input, the SMTP password comes first.
     const bool smtpLogin = args.has(QStringLiteral("user"));
     const QStringList passwords = passwordsFromStdin(int(smtpLogin) + int(bool(returns)));
@@ -159,6 +188,10 @@ int accountCreate(Context& context)
     switch (AccountService::create(account, settings, returns)) {
     case AccountService::SaveOutcome::DuplicateName:
         return refuse(context, AccountService::duplicateMessage());
+    case AccountService::SaveOutcome::InvalidAddress:
+        return refuse(context, AccountService::addressProblem(account));
+    case AccountService::SaveOutcome::InvalidSecurity:
+        return refuse(context, AccountService::securityProblem(account));
     case AccountService::SaveOutcome::Saved:
         return 0;
     default:
@@ -328,7 +361,8 @@ const Registration accountCreateCommand(
                    "[--unsubscribe-mailto ADDRESS] [--unsubscribe-url URL] "
                    "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE] "
                    "[--imap-server HOST [--imap-port N] --imap-user NAME [--imap-folder NAME] "
-                   "--imap-password-stdin] [--return-path ADDRESS]"),
+                   "--imap-password-stdin] [--return-path ADDRESS] [--port N] "
+                   "[--security tls|starttls|none]"),
     accountCreate);
 const Registration optionsCommand(
     QStringLiteral("options"),

@@ -181,6 +181,11 @@ QList<MigrationStep> migrationSteps()
                          "BroadcastEvent(BroadGroup, List_ID, Message, Kind)"),
           QStringLiteral("CREATE INDEX IF NOT EXISTS ix_broadcast_event_address ON "
                          "BroadcastEvent(BroadGroup, EmailAdd)")}},
+        // 8: per delivery account the server's port and how the connection is protected;
+        // accounts kept before have neither (NULL) and connect as they did, to the global port.
+        {8,
+         {QStringLiteral("ALTER TABLE DeliverAccount ADD COLUMN ServerPort INTEGER"),
+          QStringLiteral("ALTER TABLE DeliverAccount ADD COLUMN ServerSecurity %1").arg(t)}},
     };
 }
 

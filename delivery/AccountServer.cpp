@@ -10,7 +10,8 @@ SmtpServerSettings settingsFor(const DeliveryAccount& account)
     const SendingOptions options = SendingOptionsService::read();
     SmtpServerSettings settings;
     settings.host = account.smtp;
-    settings.port = options.port;
+    settings.port = account.port > 0 ? account.port : options.port;
+    settings.security = account.security;
     settings.timeoutSeconds = options.timeout;
     settings.authenticate = account.authentication;
     if (settings.authenticate) {

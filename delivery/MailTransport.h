@@ -41,10 +41,10 @@ public:
     int lastReplyCode() const { return m_lastReplyCode; }
 
 signals:
-    /// Bytes of the current message handed to the server so far, of nTotal.
-    void Progress(qint64 nComplete, qint64 nTotal);
-    /// One line of the dialogue with the server (login hidden); nReserved is always 0.
-    void ConnectLog(const QString& strText, int nReserved);
+    /// Bytes of the current message handed to the server so far, of bytesTotal.
+    void Progress(qint64 bytesSent, qint64 bytesTotal);
+    /// One line of the dialogue with the server (login hidden); reserved is always 0.
+    void ConnectLog(const QString& line, int reserved);
     void connectFinished(int code);
     void sendFinished(int code);
 

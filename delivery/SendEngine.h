@@ -4,26 +4,22 @@
 #include "broadcast/EntryService.h"
 #include "broadcast/SendingPolicy.h"
 #include "delivery/MailTransport.h"
-#include "delivery/MemberCursor.h"
-#include "delivery/MimeMessage.h"
-#include "delivery/PacingPolicy.h"
+#include "delivery/SendClock.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace corvane {
 
 class BroadcastEvents;
 class CopyComposer;
-class MemberClaims;
-class MimeMessage;
-class SendRecord;
+class DeliveryLane;
+class MemberFeed;
+class PacingPolicy;
+class RunRecorder;
 class SenderRegistry;
 struct SmtpServerSettings;
 
@@ -65,14 +61,18 @@ struct SendHeader
 /// waits for the server. A message handed to the server is always seen through to its answer
 /// (or time-out) and, when accepted, recorded, also when Stop comes meanwhile. When another
 /// program holds the database, recording waits (waitingForDatabase) instead of failing.
+///
+/// The work is shared out: a MemberFeed says which member goes next, a DeliveryLane per
+/// connection carries one member to the server, a RunRecorder records what was accepted; the
+/// engine decides, and every change of its run state is made in handle().
 class SendEngine : public QObject
 {
     Q_OBJECT
 public:
     /// makeTransport gives the engine its mail transports, one per connection
-    /// (SmtpSession::makeTransport for the real server).
+    /// (SmtpSession::makeTransport for the real server); clock times its pauses and retries.
     SendEngine(const EntryKey& entry, SendMode mode, const MailTransportFactory& makeTransport,
-               QObject* parent = nullptr);
+               SendClock& clock = SendClock::system(), QObject* parent = nullptr);
     ~SendEngine() override;
 
     /// Reads the entry, its account, the member count and the sent count. Throws Error when the
@@ -136,7 +136,8 @@ signals:
     void retryCountdown(int seconds);
     /// One line for the delivery log.
     void logLine(const QString& line);
-    void bytesProgress(qint64 complete, qint64 total);
+    /// Bytes of the current message handed to the server so far, of bytesTotal.
+    void bytesProgress(qint64 bytesSent, qint64 bytesTotal);
     /// The end of the list was reached.
     void completed();
     /// The message file's name is not one the sender accepts.
@@ -145,103 +146,109 @@ signals:
     void errorRaised(const QString& text);
 
 private:
-    /// The member a connection is sending: its copy on disk and the message that carries it.
-    struct InHand
-    {
-        QString address;
-        MemberCursor::Place place;
-        MimeMessage message;
-        int claimRound = 0; // m_claimRound when the member was taken
+    /// Where a run stands. At rest the run is Idle, Stopped, Completed or Failed (as state()).
+    /// While Sending, EndingBlock or Failing, state() is Connecting or Sending as the lanes are.
+    enum class RunState {
+        Idle,
+        Stopped,
+        Completed,
+        Failed,
+        Sending,        // members go out as the pacing and the free lanes allow
+        EndingBlock,    // a block is full: its pause begins once every lane is free
+        Pausing,        // the block pause; the sessions are closed
+        Failing,        // a member or the run failed for good: Failed once every lane is free
+        Stopping,       // Stop was asked for: Stopped once every lane is free
+        StoppingFailed, // as Stopping, but a member failed meanwhile: Failed once lanes are free
     };
-    enum class Pending { None, Connect, Send };
-    enum class Next { Member, End, Later };
+    /// What moves the run from one state to another.
+    enum class Event {
+        Started,   // start() has read the options and joined the entry's senders
+        StopAsked, // stop()
+        BlockFull, // the member just handed over is the last of a block
+        PauseOver, // the block pause timer ran out
+        ListDone,  // no member is left to send and every lane is free
+        Failure,   // a member was not sent, or the run cannot go on
+        LanesFree, // every lane is free
+    };
     enum class Taken { Member, Skipped, Failed };
-    struct Lane;
+
+    void handle(Event event);
+    void enter(RunState run);
+    bool isSendingPhase() const;
+    void showLaneState();
+    void comeToRest();
+    void complete();
+    void fail();
 
     bool joinRun();
     void leaveRun();
     bool othersStillSending();
     bool leaseHolds();
-    bool leftToOthers(const InHand& hand);
+    bool leftToOthers(const DeliveryLane& lane);
     bool hasCopiesInFlight() const;
-    void markSkipped(const QString& address);
     void addLane();
     void setLanes(int count);
-    void setState(SendState state);
-    void updateState();
-    void onTick();
     void pump();
     void pumpMembers();
-    Next nextSendable();
-    void skipCurrent(const QString& reason);
-    Taken take(Lane& lane);
-    void transmit(Lane& lane);
-    void beginSend(Lane& lane);
-    void onConnectFinished(Lane& lane, int code);
-    void onSendFinished(Lane& lane, int code);
-    void memberAccepted(Lane& lane);
-    void recordAccepted(Lane& lane);
-    void retryLater(Lane& lane, int code);
-    void suppressRefused(Lane& lane, int reply);
-    void memberFailed(Lane& lane);
-    void returnUnsent(Lane& lane);
-    void noteUnsent(const MemberCursor::Place& place);
-    void laneFreed(Lane& lane);
+    bool paceAllows() const;
+    void onSkipped(const QString& address, const QString& reason);
+    Taken take(DeliveryLane& lane);
+    void transmit(DeliveryLane& lane);
+    void beginSend(DeliveryLane& lane);
+    void onConnectFinished(DeliveryLane& lane, int code);
+    void onSendFinished(DeliveryLane& lane, int code);
+    void onRetryDue(DeliveryLane& lane);
+    void memberAccepted(DeliveryLane& lane);
+    void onRecorded(DeliveryLane& lane);
+    void onRecordFailed(DeliveryLane& lane, const QString& text);
+    void retryLater(DeliveryLane& lane, int code);
+    void suppressRefused(DeliveryLane& lane, int reply);
+    void memberFailed(DeliveryLane& lane);
+    void returnUnsent(DeliveryLane& lane);
+    void returnWaitingMembers();
+    void laneFreed();
     void showCountdown();
-    bool allIdle() const;
-    Lane* freeLane() const;
-    void finishStop();
-    void complete();
-    void fail();
-    void comeToRest();
+    bool allFree() const;
+    DeliveryLane* freeLane() const;
     void closeSessions();
     bool loadMessageCache();
     SmtpServerSettings serverSettings() const;
     void resetCounts();
     void resetCountsAfterFailure();
-    bool isTaken(const QString& address);
     bool isTemporary(int code, int reply) const;
 
     EntryKey m_entry;
     SendMode m_mode;
     MailTransportFactory m_makeTransport;
+    SendClock& m_clock;
     SendHeader m_header;
     BroadcastEntry m_row;
     DeliveryAccount m_account;
-    std::vector<std::unique_ptr<Lane>> m_lanes;
-    std::unique_ptr<MemberCursor> m_members;
-    std::unique_ptr<SendRecord> m_record;
+    std::vector<std::unique_ptr<DeliveryLane>> m_lanes;
+    std::unique_ptr<MemberFeed> m_feed;
+    std::unique_ptr<RunRecorder> m_recorder;
     std::unique_ptr<BroadcastEvents> m_events; // what the run did, for the entry's report
     std::unique_ptr<SenderRegistry> m_senders; // this run among the entry's senders
-    std::unique_ptr<MemberClaims> m_claims;    // members claimed from a run shared with others
     int m_leaseSeconds = 60;
-    int m_claimRound = 0;     // counts the claims lost: members taken in an earlier round go back
     bool m_rejoinDue = false; // the lease was lost: join again once the copies in flight are in
-    QTimer m_waitTimer;       // the next look for members while other senders hold the rest
     bool m_saidWaiting = false;
     std::unique_ptr<PacingPolicy> m_pacing;
     SendingPolicy m_policy;
     std::unique_ptr<CopyComposer> m_composer;
-    QTimer m_timer;      // the delay between members (timer mode)
-    QTimer m_pauseTimer; // the pause after a block
-    QTimer m_countdown;  // ticks while a retry waits
+    std::unique_ptr<ClockTimer> m_paceTimer;  // the delay between members (timer mode)
+    std::unique_ptr<ClockTimer> m_pauseTimer; // the pause after a block
+    std::unique_ptr<ClockTimer> m_countdown;  // ticks each second while a retry waits
+    std::unique_ptr<ClockTimer> m_waitTimer;  // the next look while others hold the last members
     QString m_cache;
-    SendState m_state = SendState::Idle;
+    RunState m_run = RunState::Idle;
+    SendState m_state = SendState::Idle; // as shown: the run state, lanes telling Connecting
     bool m_cacheLoaded = false;
     bool m_resuming = false;
     bool m_pumping = false;
-    bool m_due = false;          // timer mode: the next member may go
-    bool m_blockPending = false; // a block is full: its pause follows once every lane is free
-    int m_blockPause = 0;
-    bool m_failing = false; // a send failed for good: the run ends Failed once lanes are free
-    bool m_resetAfterFailure = false;
-    bool m_reachedServer = false;                  // a connection of this run was made
-    std::optional<MemberCursor::Place> m_resumeAt; // the earliest member that was not sent
-    QSet<QString> m_taken; // continuing: addresses taken since the page was read
-    long long m_takenPage = -1;
-    QSet<QString> m_suppressedNow; // addresses suppressed by this run
-    long long m_runHighest = 0;    // highest 1-based position sent in this run
-    long long m_accepted = 0;      // the "Sent:" figure: copies the server accepted (see start)
+    int m_blockPause = 0;         // seconds of the pause that ends the block
+    bool m_memberFailed = false;  // a member went back for good: the figures are read afresh
+    bool m_reachedServer = false; // a connection of this run was made
+    long long m_runHighest = 0;   // highest 1-based position sent in this run
     QString m_sentTotal = QStringLiteral("0");
     long long m_sentThisSession = 0;
     long long m_skippedThisSession = 0;

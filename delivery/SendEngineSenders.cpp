@@ -3,8 +3,9 @@
 #include "delivery/SendEngine.h"
 
 #include "core/Error.h"
-#include "delivery/MemberClaims.h"
-#include "delivery/SendRecord.h"
+#include "delivery/DeliveryLane.h"
+#include "delivery/MemberFeed.h"
+#include "delivery/RunRecorder.h"
 #include "delivery/SenderRegistry.h"
 
 namespace corvane {
@@ -22,8 +23,8 @@ constexpr int WaitForOthersMs = 1000;
 bool SendEngine::joinRun()
 {
     m_rejoinDue = false;
-    m_senders =
-        std::make_unique<SenderRegistry>(m_entry, m_mode == SendMode::FromFirst, m_leaseSeconds);
+    m_senders = std::make_unique<SenderRegistry>(m_entry, m_mode == SendMode::FromFirst,
+                                                 m_leaseSeconds, &m_clock);
     connect(m_senders.get(), &SenderRegistry::renewFailed, this, [this](const QString& text) {
         emit logLine(QStringLiteral("The lease of this sender could not be renewed: %1").arg(text));
     });
@@ -40,16 +41,12 @@ bool SendEngine::joinRun()
         emit errorRaised(error.fullText());
         return false;
     }
-    m_record->shareRun(m_senders->isShared() ? m_senders->owner() : QString());
-    m_claims.reset();
+    m_recorder->shareRun(m_senders->isShared() ? m_senders->owner() : QString());
+    m_feed->unshare();
     m_saidWaiting = false;
     if (m_senders->isShared()) {
-        m_claims =
-            std::make_unique<MemberClaims>(m_entry, m_senders->owner(), m_senders->leaseSeconds());
-        m_members->setPageSource([this](int pageSize) {
-            return m_claims ? m_claims->claimNext(pageSize) : std::vector<MemberCursor::Row>();
-        });
-        m_sentTotal = QString::number(m_claims->sentTotal());
+        m_feed->share(m_senders->owner(), m_senders->leaseSeconds());
+        m_sentTotal = QString::number(m_feed->sharedSentTotal());
         emit countsChanged(m_sentTotal.toLongLong(), listCount());
     }
     return true;
@@ -68,7 +65,7 @@ void SendEngine::leaveRun()
                          .arg(error.description()));
     }
     m_senders.reset();
-    m_claims.reset();
+    m_feed->unshare();
 }
 
 // The list is done as far as this sender can claim, but members other senders hold are not
@@ -77,11 +74,11 @@ bool SendEngine::othersStillSending()
 {
     long long held = 0;
     try {
-        held = m_claims->heldByOthers();
-        m_sentTotal = QString::number(m_claims->sentTotal());
+        held = m_feed->heldByOthers();
+        m_sentTotal = QString::number(m_feed->sharedSentTotal());
     } catch (const Error& error) {
         emit errorRaised(error.fullText());
-        m_failing = true;
+        handle(Event::Failure);
         return false;
     }
     emit countsChanged(m_sentTotal.toLongLong(), listCount());
@@ -93,8 +90,8 @@ bool SendEngine::othersStillSending()
                                     "are theirs.")
                          .arg(held));
     }
-    if (!m_waitTimer.isActive())
-        m_waitTimer.start(WaitForOthersMs);
+    if (!m_waitTimer->isActive())
+        m_waitTimer->start(WaitForOthersMs);
     return true;
 }
 
@@ -112,46 +109,34 @@ bool SendEngine::leaseHolds()
         if (!m_senders->isLost())
             return true;
         m_rejoinDue = true;
-        if (m_claims)
-            ++m_claimRound;
+        if (m_feed->isShared())
+            m_feed->endClaimRound();
     }
     if (!m_rejoinDue)
         return true;
-    if (m_claims && hasCopiesInFlight())
+    if (m_feed->isShared() && hasCopiesInFlight())
         return false;
     m_rejoinDue = false;
     leaveRun();
     if (joinRun())
         return true;
-    m_failing = true;
-    ++m_claimRound;
+    handle(Event::Failure);
+    m_feed->endClaimRound();
     return false;
 }
 
 // True when the member was taken under a lease that is lost since: it is not this sender's to
 // send any more.
-bool SendEngine::leftToOthers(const InHand& hand)
+bool SendEngine::leftToOthers(const DeliveryLane& lane)
 {
     leaseHolds();
-    if (hand.claimRound == m_claimRound)
+    const LaneMember& hand = lane.member();
+    if (hand.claimRound == m_feed->claimRound())
         return false;
     emit logLine(QStringLiteral("Left to the other senders (this one was held up longer than its "
                                 "lease): %1")
                      .arg(hand.address));
     return true;
-}
-
-void SendEngine::markSkipped(const QString& address)
-{
-    if (!m_claims)
-        return;
-    try {
-        m_claims->markSkipped(address);
-    } catch (const Error& error) {
-        emit logLine(QStringLiteral("The skip of %1 could not be written; another sender may "
-                                    "skip it again: %2")
-                         .arg(address, error.description()));
-    }
 }
 
 } // namespace corvane

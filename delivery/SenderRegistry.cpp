@@ -7,6 +7,7 @@
 #include "datastore/DatabaseClock.h"
 #include "datastore/Statement.h"
 #include "delivery/MemberClaims.h"
+#include "delivery/SendClock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -52,16 +53,21 @@ struct SenderRegistry::Other
     bool again = false;
 };
 
-SenderRegistry::SenderRegistry(const EntryKey& entry, bool again, int leaseSeconds, QObject* parent)
+SenderRegistry::SenderRegistry(const EntryKey& entry, bool again, int leaseSeconds,
+                               SendClock* clock, QObject* parent)
     : QObject(parent)
     , m_entry(entry)
     , m_again(again)
     , m_leaseSeconds(std::max(1, leaseSeconds))
     , m_owner(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_clock(clock ? *clock : SendClock::system())
+    , m_renewTimer(m_clock.makeTimer())
 {
     // A third of the lease between renewals: two may be late before the others take over.
-    m_renewTimer.setInterval(m_leaseSeconds * 1000 / 3);
-    connect(&m_renewTimer, &QTimer::timeout, this, &SenderRegistry::renew);
+    connect(m_renewTimer.get(), &ClockTimer::timeout, this, [this] {
+        m_renewTimer->start(qint64(m_leaseSeconds) * 1000 / 3);
+        renew();
+    });
 }
 
 SenderRegistry::~SenderRegistry()
@@ -119,8 +125,8 @@ bool SenderRegistry::join()
         throw;
     }
     m_joined = true;
-    m_sinceRenewal.start();
-    m_renewTimer.start();
+    m_renewedAt = m_clock.nowMs();
+    m_renewTimer->start(qint64(m_leaseSeconds) * 1000 / 3);
     if (fresh && m_shared)
         recountTotal();
     return fresh;
@@ -292,30 +298,35 @@ void SenderRegistry::renew()
             claims.bindText(1, m_owner).bindInt(2, SkippedMark).exec();
         });
         if (!m_lost)
-            m_sinceRenewal.start();
+            m_renewedAt = m_clock.nowMs();
     } catch (const Error& error) {
         // Past its lease without a renewal, the sender cannot know its claims are its own; nor
         // when its session may have ended (the others take it for gone then), unless the
         // database only kept it waiting for another program's write.
-        m_lost = !db.isLockedOut(error) || m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000;
+        m_lost = !db.isLockedOut(error) || sinceRenewalMs() > qint64(m_leaseSeconds) * 1000;
         emit renewFailed(error.fullText());
     }
     if (m_lost) {
-        m_renewTimer.stop();
+        m_renewTimer->stop();
         emit leaseLost();
     }
 }
 
+qint64 SenderRegistry::sinceRenewalMs() const
+{
+    return m_clock.nowMs() - m_renewedAt;
+}
+
 bool SenderRegistry::isOverdue() const
 {
-    return m_joined && !m_lockFile && m_sinceRenewal.elapsed() > qint64(m_leaseSeconds) * 1000 / 2;
+    return m_joined && !m_lockFile && sinceRenewalMs() > qint64(m_leaseSeconds) * 1000 / 2;
 }
 
 void SenderRegistry::leave()
 {
     if (!m_joined)
         return;
-    m_renewTimer.stop();
+    m_renewTimer->stop();
     m_joined = false;
     if (m_lockFile) {
         m_lockFile.reset(); // unlocks

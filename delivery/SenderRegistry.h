@@ -2,10 +2,8 @@
 
 #include "broadcast/EntryService.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -13,7 +11,9 @@ class QLockFile;
 
 namespace corvane {
 
+class ClockTimer;
 class Database;
+class SendClock;
 
 /// The programs sending one broadcast entry, kept in the database so that they know of each
 /// other. A sender joins before its run and leaves after it; while it runs it renews a lease,
@@ -33,7 +33,9 @@ class SenderRegistry : public QObject
 {
     Q_OBJECT
 public:
-    SenderRegistry(const EntryKey& entry, bool again, int leaseSeconds, QObject* parent = nullptr);
+    /// clock times the renewals (SendClock::system() when none is given).
+    SenderRegistry(const EntryKey& entry, bool again, int leaseSeconds, SendClock* clock = nullptr,
+                   QObject* parent = nullptr);
     /// Leaves when still joined.
     ~SenderRegistry() override;
 
@@ -75,6 +77,7 @@ private:
     void lockSession();
     void unlockSession();
     void recountTotal();
+    qint64 sinceRenewalMs() const;
 
     EntryKey m_entry;
     bool m_again;
@@ -83,8 +86,9 @@ private:
     bool m_shared = false;
     bool m_joined = false;
     bool m_lost = false;
-    QTimer m_renewTimer;
-    QElapsedTimer m_sinceRenewal;
+    SendClock& m_clock;
+    std::unique_ptr<ClockTimer> m_renewTimer;
+    qint64 m_renewedAt = 0;                // m_clock's time of the last renewal
     std::unique_ptr<QLockFile> m_lockFile; // the sender of the SQLite file
 };
 

@@ -1,7 +1,5 @@
 #include "delivery/SmtpSecurity.h"
 
-#include <QHostAddress>
-
 namespace corvane::SmtpSecurity {
 namespace {
 
@@ -17,11 +15,7 @@ QString bareHost(const QString& host)
 
 bool isLoopbackHost(const QString& host)
 {
-    const QString bare = bareHost(host);
-    if (bare == QLatin1String("localhost"))
-        return true;
-    QHostAddress address;
-    return address.setAddress(bare) && address.isLoopback();
+    return AccountSecurity::isLoopbackHost(host);
 }
 
 bool loginAllowedInClear(const QString& host)
@@ -38,14 +32,42 @@ Tls tlsFor(const QString& host, int port, bool login, int implicitTlsPort)
     return Tls::IfOffered;
 }
 
-QString urlFor(const QString& host, int port, int implicitTlsPort)
+namespace {
+
+QString url(const QString& host, int port, bool implicitTls)
 {
     QString bare = bareHost(host);
     if (bare.contains(QLatin1Char(':')))
         bare = QLatin1Char('[') + bare + QLatin1Char(']');
-    const QString scheme =
-        port == implicitTlsPort ? QStringLiteral("smtps") : QStringLiteral("smtp");
+    const QString scheme = implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp");
     return scheme + QStringLiteral("://") + bare + QLatin1Char(':') + QString::number(port);
+}
+
+} // namespace
+
+QString urlFor(const QString& host, int port, int implicitTlsPort)
+{
+    return url(host, port, port == implicitTlsPort);
+}
+
+Tls tlsFor(const SmtpServerSettings& s)
+{
+    switch (s.security) {
+    case ConnectionSecurity::Tls:
+        return Tls::Implicit;
+    case ConnectionSecurity::StartTls:
+        return Tls::Required;
+    case ConnectionSecurity::None:
+        return isLoopbackHost(s.host) ? Tls::Off : Tls::Required;
+    case ConnectionSecurity::Automatic:
+        break;
+    }
+    return tlsFor(s.host, s.port, s.authenticate, s.implicitTlsPort);
+}
+
+QString urlFor(const SmtpServerSettings& s)
+{
+    return url(s.host, s.port, tlsFor(s) == Tls::Implicit);
 }
 
 } // namespace corvane::SmtpSecurity

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/SmtpServerSettings.h"
+
 #include <QString>
 
 namespace corvane {
@@ -11,6 +13,7 @@ enum class Tls {
     Implicit,  // TLS from the first byte (port 465)
     Required,  // STARTTLS, and the connect fails when the server does not offer it
     IfOffered, // STARTTLS whenever the server offers it, else plain
+    Off,       // no TLS at all (an account's choice, to a loopback server only)
 };
 
 /// True for a literal loopback address (127.0.0.0/8, ::1) and for "localhost", which libcurl
@@ -30,6 +33,13 @@ Tls tlsFor(const QString& host, int port, bool login, int implicitTlsPort = Impl
 /// The URL libcurl connects to ("smtp://host:port", or "smtps://host:port" for implicit TLS;
 /// IPv6 addresses in brackets).
 QString urlFor(const QString& host, int port, int implicitTlsPort = ImplicitTlsPort);
+
+/// The protection of a connection with these settings: the account's security when it chose
+/// one, else tlsFor(host, port, login). An account's "none" to a host that is not loopback (a
+/// database changed by hand) is taken as required STARTTLS: nothing goes out in clear there.
+Tls tlsFor(const SmtpServerSettings& settings);
+/// The URL libcurl connects to with these settings ("smtps" exactly when tlsFor is Implicit).
+QString urlFor(const SmtpServerSettings& settings);
 
 } // namespace SmtpSecurity
 } // namespace corvane

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "broadcast/AccountSecurity.h"
+
 #include <QString>
 
 namespace corvane {
 
-/// Where and how the mail session connects: the delivery account's server and login and the
-/// global port and time-out.
+/// Where and how the mail session connects: the delivery account's server, login, port and
+/// security (the global port when the account has none) and the global time-out.
 struct SmtpServerSettings
 {
     QString host;
@@ -14,7 +16,8 @@ struct SmtpServerSettings
     bool authenticate = false;
     QString user;
     QString password;
-    int implicitTlsPort = 465; // the port where TLS starts with the first byte
+    int implicitTlsPort = 465; // with Automatic security: the port where TLS starts at once
+    ConnectionSecurity security = ConnectionSecurity::Automatic;
 
     bool operator==(const SmtpServerSettings&) const = default;
 };

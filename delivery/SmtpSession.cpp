@@ -50,121 +50,19 @@ std::unique_ptr<MailTransport> SmtpSession::makeTransport()
 
 SmtpSession::~SmtpSession()
 {
-    CloseConnection(0);
-    CancelTransfer(); // also cuts short the wait for the answer to QUIT
+    closeConnection();
+    cancelTransfer(); // also cuts short the wait for the answer to QUIT
     m_thread.quit();
     m_thread.wait();
     m_worker.reset(); // its thread has ended
 }
 
-void SmtpSession::SetLogFile(const QString& path)
-{
-    m_logFile = path;
-}
-
-void SmtpSession::SetTimeout(long seconds)
-{
-    m_settings.timeoutSeconds = int(std::clamp<long>(seconds, 0, 24 * 3600));
-}
-
-void SmtpSession::SetServerPort(long port)
-{
-    m_settings.port = int(port);
-}
-
-void SmtpSession::SetServerHost(const QString& host)
-{
-    m_settings.host = host;
-}
-
-void SmtpSession::SetAuthMode(int mode)
-{
-    m_settings.authenticate = mode != 0;
-}
-
-void SmtpSession::SetAuthUser(const QString& user)
-{
-    m_settings.user = user;
-}
-
-void SmtpSession::SetAuthPassword(const QString& password)
-{
-    m_settings.password = password;
-}
-
-int SmtpSession::OpenConnection(int)
-{
-    return wait(post(Kind::Connect, nullptr));
-}
-
-void SmtpSession::SetSenderAddress(const QString& address)
-{
-    m_senderAddress = address;
-    m_message.setSender(m_senderName, m_senderAddress);
-}
-
-void SmtpSession::SetReplyTo(const QString& address)
-{
-    m_message.setReplyTo(address);
-}
-
-void SmtpSession::SetSenderName(const QString& name)
-{
-    m_senderName = name;
-    m_message.setSender(m_senderName, m_senderAddress);
-}
-
-void SmtpSession::SetSubject(const QString& subject)
-{
-    m_message.setSubject(subject);
-}
-
-void SmtpSession::AddToRecipient(const QString& displayName, const QString& address, int)
-{
-    m_message.setRecipient(displayName, address);
-}
-
-void SmtpSession::AttachFile(const QString& path, int)
-{
-    m_message.addAttachment(path);
-}
-
-void SmtpSession::SetBodyFormat(int format)
-{
-    m_format = format == 1 ? MimeMessage::BodyFormat::Html : MimeMessage::BodyFormat::PlainText;
-}
-
-void SmtpSession::LoadTextBody(const QString& path)
-{
-    m_message.setBodyFile(path, MimeMessage::BodyFormat::PlainText);
-}
-
-void SmtpSession::SetLineLength(int length)
-{
-    m_message.setLineLength(length);
-}
-
-void SmtpSession::LoadHtmlBody(const QString& path, int)
-{
-    m_message.setBodyFile(path, MimeMessage::BodyFormat::Html);
-}
-
-int SmtpSession::SendMessage()
-{
-    return send(m_message);
-}
-
-void SmtpSession::ResetMessage(int)
-{
-    m_message.clearContent();
-}
-
-void SmtpSession::CancelTransfer()
+void SmtpSession::cancelTransfer()
 {
     m_cancelUpTo->store(m_lastId);
 }
 
-void SmtpSession::CloseConnection(int)
+void SmtpSession::closeConnection()
 {
     m_connected = false;
     m_lastCloseId = post(Kind::Close, nullptr);
@@ -173,7 +71,7 @@ void SmtpSession::CloseConnection(int)
 int SmtpSession::connectTo(const SmtpServerSettings& settings)
 {
     m_settings = settings;
-    return OpenConnection(0);
+    return wait(post(Kind::Connect, nullptr));
 }
 
 int SmtpSession::send(const MimeMessage& message)
@@ -181,15 +79,10 @@ int SmtpSession::send(const MimeMessage& message)
     return wait(post(Kind::Send, std::make_shared<const MimeMessage>(message)));
 }
 
-void SmtpSession::beginConnect()
-{
-    post(Kind::Connect, nullptr);
-}
-
 void SmtpSession::beginConnect(const SmtpServerSettings& settings)
 {
     m_settings = settings;
-    beginConnect();
+    post(Kind::Connect, nullptr);
 }
 
 void SmtpSession::beginSend(const MimeMessage& message)

@@ -34,7 +34,7 @@ std::optional<qint64> ask(SmtpServerSettings settings, int timeoutSeconds, QStri
         lines << text.split(QLatin1Char('\n'));
     });
     const int code = session.connectTo(settings);
-    session.CloseConnection();
+    session.closeConnection();
     if (code != SmtpResult::Ok) {
         if (problem)
             *problem = SmtpResult::connectLogLine(code).value_or(

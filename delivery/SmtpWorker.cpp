@@ -150,11 +150,11 @@ bool SmtpWorker::applySettings(const SmtpJob& job)
         return false;
     m_applied = job.settings;
     const SmtpServerSettings& s = job.settings;
-    const auto tls = SmtpSecurity::tlsFor(s.host, s.port, s.authenticate, s.implicitTlsPort);
-    curl_easy_setopt(curl, CURLOPT_URL,
-                     SmtpSecurity::urlFor(s.host, s.port, s.implicitTlsPort).toUtf8().constData());
+    const auto tls = SmtpSecurity::tlsFor(s);
+    curl_easy_setopt(curl, CURLOPT_URL, SmtpSecurity::urlFor(s).toUtf8().constData());
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      tls == SmtpSecurity::Tls::Required ? long(CURLUSESSL_ALL)
+                     : tls == SmtpSecurity::Tls::Off    ? long(CURLUSESSL_NONE)
                                                         : long(CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -77,7 +77,7 @@ void send(const Request& request, const std::function<void(const QString&)>& log
         throw Error(connected, line);
     }
     const int sent = session.send(copy.message);
-    session.CloseConnection();
+    session.closeConnection();
     if (sent != SmtpResult::Ok)
         throw Error(
             sent == 0 ? SendFailed : sent,

@@ -10,6 +10,7 @@
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
+#include "delivery/ConnectionTest.h"
 #include "delivery/DkimSigner.h"
 #include "delivery/ImapConnection.h"
 #include "shell/ui/Dialogs.h"
@@ -24,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -112,6 +115,10 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* pare
             WindowToolbox::guarded(
                 this, [this] { nextToHeader(); }, AccountService::title()));
     connect(chkAuthen, &QCheckBox::toggled, this, [this] { applyAuthentication(); });
+    connect(txtPort, &QLineEdit::textEdited, this, [this] { portEdited(); });
+    connect(cmdTestConnection, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { testConnection(); }, AccountService::title()));
     connect(cmdDeliverability, &QPushButton::clicked, this,
             [this] { showPage(5, txtUnsubMailto); });
     connect(cmdReturns, &QPushButton::clicked, this, [this] { showPage(6, chkReturns); });
@@ -237,6 +244,25 @@ QWidget* frmBroDelAcc::buildPage3()
                                  content));
     txtSMTP = textBox(QStringLiteral("txtSMTP"), content);
     layout->addWidget(txtSMTP);
+    // Each account its own port and security, so providers on different ports work side by
+    // side; an empty port is the global one of page 4.
+    auto* connection = new QHBoxLayout;
+    connection->addWidget(new QLabel(QStringLiteral("Port:"), content));
+    txtPort = textBox(QStringLiteral("txtPort"), content, 70);
+    txtPort->setPlaceholderText(QStringLiteral("global"));
+    connection->addWidget(txtPort);
+    connection->addSpacing(12);
+    connection->addWidget(new QLabel(QStringLiteral("Security:"), content));
+    cboSecurity = new QComboBox(content);
+    cboSecurity->setObjectName(QStringLiteral("cboSecurity"));
+    cboSecurity->addItem(QStringLiteral("Automatic (STARTTLS when offered)"),
+                         int(ConnectionSecurity::Automatic));
+    cboSecurity->addItem(QStringLiteral("TLS on connect"), int(ConnectionSecurity::Tls));
+    cboSecurity->addItem(QStringLiteral("STARTTLS"), int(ConnectionSecurity::StartTls));
+    cboSecurity->addItem(QStringLiteral("None (this computer only)"),
+                         int(ConnectionSecurity::None));
+    connection->addWidget(cboSecurity, 1);
+    layout->addLayout(connection);
     layout->addWidget(wrapped(QStringLiteral("Some email servers require authentication for "
                                              "outgoing mail. If you are unsure, check it-up with "
                                              "your ISPs or system dept."),
@@ -258,6 +284,12 @@ QWidget* frmBroDelAcc::buildPage3()
                                  Qt::ImhNoPredictiveText);
     login->addWidget(txtPass, 1, 1);
     layout->addLayout(login);
+    auto* testRow = new QHBoxLayout;
+    cmdTestConnection = WindowToolbox::button(QStringLiteral("cmdTestConnection"),
+                                              QStringLiteral("Test connection"), content);
+    testRow->addWidget(cmdTestConnection);
+    testRow->addStretch();
+    layout->addLayout(testRow);
     layout->addStretch();
     cmdBack2 = WindowToolbox::button(QStringLiteral("cmdBack2"), QStringLiteral("<< Back"), this);
     cmdCancel3 =
@@ -595,8 +627,7 @@ void frmBroDelAcc::nextFromPage(int number)
         check = AccountWizardRules::checkAddresses(txtFrom->text(), txtReply->text());
         nextFocus = txtSMTP;
     } else {
-        check = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
-                                                txtPass->text(), txtSMTP->text());
+        check = checkServerPage();
         nextFocus = txtSMTPPort;
     }
     if (!check.ok) {
@@ -615,6 +646,87 @@ void frmBroDelAcc::applyAuthentication()
         box->setEnabled(on);
         listMgr_UI::setBackground(box, on ? listMgr_UI::normalColor() : Grey);
     }
+}
+
+ConnectionSecurity frmBroDelAcc::security() const
+{
+    return ConnectionSecurity(cboSecurity->currentData().toInt());
+}
+
+void frmBroDelAcc::showSecurity(ConnectionSecurity shown)
+{
+    cboSecurity->setCurrentIndex(cboSecurity->findData(int(shown)));
+}
+
+void frmBroDelAcc::portEdited()
+{
+    bool number = false;
+    const int port = txtPort->text().trimmed().toInt(&number);
+    if (txtPort->text().trimmed().isEmpty())
+        showSecurity(ConnectionSecurity::Automatic);
+    else if (number)
+        showSecurity(AccountSecurity::defaultFor(port));
+}
+
+DeliveryAccount frmBroDelAcc::account() const
+{
+    DeliveryAccount shown;
+    shown.name = txtName->text();
+    shown.description = txtDesc->text();
+    shown.from = txtFrom->text();
+    shown.reply = txtReply->text();
+    shown.smtp = txtSMTP->text();
+    shown.authentication = chkAuthen->isChecked();
+    shown.userName = txtUser->text();
+    shown.setPassword(txtPass->text());
+    bool number = false;
+    const int port = txtPort->text().trimmed().toInt(&number);
+    // A port that is not a number is refused on page 3 before anything uses it.
+    shown.port = number ? port : 0;
+    shown.security = security();
+    return shown;
+}
+
+PageCheck frmBroDelAcc::checkServerPage() const
+{
+    const PageCheck login = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
+                                                            txtPass->text(), txtSMTP->text());
+    if (!login.ok)
+        return login;
+    return AccountWizardRules::checkConnection(txtSMTP->text(), txtPort->text(), security());
+}
+
+// Tries the server with what page 3 holds (the global port and time-out as stored) and shows
+// which step worked and which failed.
+void frmBroDelAcc::testConnection()
+{
+    const PageCheck check = checkServerPage();
+    if (!check.ok) {
+        Dialogs::warning(this, check.message, check.title);
+        if (auto* box = findChild<QWidget*>(check.focus))
+            box->setFocus();
+        return;
+    }
+    const QPointer<frmBroDelAcc> alive(this);
+    // The test runs the event loop while it waits on the server: no second test, no page
+    // change meanwhile.
+    pages->setEnabled(false);
+    ConnectionTest::Report report;
+    {
+        const auto enableAgain = qScopeGuard([&alive] {
+            if (alive) {
+                alive->pages->setEnabled(true);
+                alive->cmdTestConnection->setFocus();
+            }
+        });
+        report = ConnectionTest::run(account());
+    }
+    if (!alive)
+        return;
+    if (report.passed())
+        Dialogs::info(this, ConnectionTest::summary(report), AccountService::title());
+    else
+        Dialogs::warning(this, ConnectionTest::summary(report), AccountService::title());
 }
 
 OptionTicks frmBroDelAcc::ticks() const
@@ -673,6 +785,8 @@ void frmBroDelAcc::loadAccount()
     chkAuthen->setChecked(account->authentication);
     txtUser->setText(account->userName);
     txtPass->setText(account->clearPassword());
+    txtPort->setText(account->port > 0 ? QString::number(account->port) : QString());
+    showSecurity(account->security);
     loadExtraPages(account->name);
 }
 
@@ -686,14 +800,7 @@ bool frmBroDelAcc::save()
     request.optionTexts = {txtSMTPPort->text(), txtTimeOut->text(), txtBlock->text(),
                            txtBlockSecs->text(), txtDelay->text()};
     request.ticks = ticks();
-    request.account.name = txtName->text();
-    request.account.description = txtDesc->text();
-    request.account.from = txtFrom->text();
-    request.account.reply = txtReply->text();
-    request.account.smtp = txtSMTP->text();
-    request.account.authentication = chkAuthen->isChecked();
-    request.account.userName = txtUser->text();
-    request.account.setPassword(txtPass->text());
+    request.account = account();
     request.deliverability = deliverability();
     request.returnsMailbox = returnsMailbox();
     request.updateExisting = m_viewMode;
@@ -714,6 +821,17 @@ bool frmBroDelAcc::save()
     case AccountService::SaveOutcome::DuplicateName:
         Dialogs::warning(this, AccountService::duplicateMessage(), AccountService::title());
         showPage(1, txtName);
+        return false;
+    case AccountService::SaveOutcome::InvalidAddress:
+        // Page 2 let them pass: only a changed rule could refuse them here.
+        Dialogs::warning(this, AccountService::addressProblem(request.account),
+                         AccountService::title());
+        showPage(2, txtFrom);
+        return false;
+    case AccountService::SaveOutcome::InvalidSecurity:
+        Dialogs::warning(this, AccountService::securityProblem(request.account),
+                         AccountService::title());
+        showPage(3, txtPort);
         return false;
     case AccountService::SaveOutcome::EmptyName:
     case AccountService::SaveOutcome::NoSuchAccount:

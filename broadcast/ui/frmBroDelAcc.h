@@ -1,6 +1,8 @@
 #pragma once
 
 #include "broadcast/AccountDeliverability.h"
+#include "broadcast/AccountService.h"
+#include "broadcast/AccountWizardRules.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "broadcast/SendingOptions.h"
@@ -62,9 +64,14 @@ public:
     QPushButton* cmdNext2 = nullptr;
     // Page 3
     QLineEdit* txtSMTP = nullptr;
+    /// The account's own port (empty: the global port of page 4) and security.
+    QLineEdit* txtPort = nullptr;
+    QComboBox* cboSecurity = nullptr;
     QCheckBox* chkAuthen = nullptr;
     QLineEdit* txtUser = nullptr;
     QLineEdit* txtPass = nullptr;
+    /// Connects, starts TLS and logs in with the page's settings; sends nothing.
+    QPushButton* cmdTestConnection = nullptr;
     QPushButton* cmdBack2 = nullptr;
     QPushButton* cmdCancel3 = nullptr;
     QPushButton* cmdNext3 = nullptr;
@@ -129,6 +136,16 @@ private:
     void showPage(int page, QWidget* focus);
     void nextFromPage(int page);
     void applyAuthentication();
+    /// The security the combo box shows.
+    ConnectionSecurity security() const;
+    void showSecurity(ConnectionSecurity security);
+    /// The port box edited by the user: the security follows the port.
+    void portEdited();
+    /// The checks of page 3: login, server, port and security.
+    PageCheck checkServerPage() const;
+    /// The account as pages 1 to 3 hold it.
+    DeliveryAccount account() const;
+    void testConnection();
     void tickChanged(SendingOptionsService::Box box, bool ticked);
     void showTicks(const OptionTicks& ticks);
     OptionTicks ticks() const;

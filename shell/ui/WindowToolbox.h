@@ -43,7 +43,8 @@ void showWindow(QWidget* window);
 /// Closes a window shown by showWindow (its MDI frame too).
 void closeWindow(QWidget* window);
 /// Shows a dialog application-modal without blocking the caller, centred on the screen; it is
-/// deleted when closed. A resizable dialog opens at the size the user last left it.
+/// deleted when closed. A resizable dialog opens at the size the user last left it. Its
+/// controls get keyboard mnemonics (Mnemonics::assign).
 void openModal(QDialog* dialog);
 /// Centres a top-level window on its screen, wholly on it: a resizable window larger than the
 /// screen is shrunk to it, a fixed one keeps its title bar on the screen. A window that did

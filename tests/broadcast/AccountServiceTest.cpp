@@ -165,8 +165,8 @@ TEST_P(AccountWizardRulesOnEngines, PageChecks)
         {checkIdentity("n", ""), false, "txtName", incomplete},
         {checkIdentity("", "d"), false, "txtName", incomplete},
         {checkIdentity(" ", " "), true, "", ""}, // exact text, not trimmed
-        {checkAddresses("a@b", "c@d"), true, "", ""},
-        {checkAddresses("a@b", ""), false, "txtFrom", incomplete},
+        {checkAddresses("a@b.example", "c@d.example"), true, "", ""},
+        {checkAddresses("a@b.example", ""), false, "txtFrom", incomplete},
         {checkServer(false, "", "", "smtp"), true, "", ""},
         {checkServer(false, "", "", "  "), false, "txtSMTP", incomplete},
         {checkServer(true, " ", "pw", "smtp"), false, "txtUser", "Please enter the 'User Name'"},
@@ -184,4 +184,153 @@ TEST_P(AccountWizardRulesOnEngines, PageChecks)
     EXPECT_EQ(checkIdentity("", "").title, "Broadcast delivery account");
     EXPECT_EQ(checkServer(true, "", "", "").title, "");
     EXPECT_EQ(pageTitle(3), " Part 3 of 4 - Broadcast delivery account");
+}
+
+// The sender and reply-to addresses are checked as addresses; the warning names the box.
+TEST_P(AccountWizardRulesOnEngines, AddressesAreCheckedAsAddresses)
+{
+    using AccountWizardRules::checkAddresses;
+    const QString good = "news@shop.example";
+    struct Case
+    {
+        const char* address;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"news@shop.example", true},
+        {" news@shop.example ", true}, // spaces around are dropped when stored
+        {"first.last+tag@mail.shop.example", true},
+        {"o'brien@shop.example", true},
+        {"news@xn--bcher-kva.example", true},
+        {"news@b\u00fccher.example", true}, // an internationalised domain, by its ASCII form
+        {"news-at-example", false},
+        {"news@example", false}, // no domain of two labels
+        {"news@@shop.example", false},
+        {"@shop.example", false},
+        {"news@", false},
+        {"news shop@shop.example", false},
+        {"Shop <news@shop.example>", false},
+        {"news@shop..example", false},
+        {".news@shop.example", false},
+        {"news.@shop.example", false},
+        {"news@-shop.example", false},
+        {"news@shop.example.", false},
+        {"news@10.0.0.1", false},
+        {"news@[127.0.0.1]", false},
+        {"news@shop.example\r\nBcc: x@y.example", false},
+        {"news,other@shop.example", false},
+    };
+    for (const Case& c : cases) {
+        const QString address = QString::fromUtf8(c.address);
+        SCOPED_TRACE(address.toStdString());
+        const PageCheck asSender = checkAddresses(address, good);
+        EXPECT_EQ(asSender.ok, c.ok);
+        const PageCheck asReply = checkAddresses(good, address);
+        EXPECT_EQ(asReply.ok, c.ok);
+        if (c.ok)
+            continue;
+        EXPECT_EQ(asSender.focus, "txtFrom");
+        EXPECT_EQ(asSender.title, "Broadcast delivery account");
+        EXPECT_TRUE(asSender.message.startsWith("The sender (From:) address '"))
+            << asSender.message.toStdString();
+        EXPECT_EQ(asReply.focus, "txtReply");
+        EXPECT_TRUE(asReply.message.startsWith("The reply-to (Reply To:) address '"))
+            << asReply.message.toStdString();
+    }
+    // Both wrong: the sender is named first.
+    EXPECT_EQ(checkAddresses("x", "y").focus, "txtFrom");
+    EXPECT_EQ(checkAddresses("news-at-example", good).message,
+              "The sender (From:) address 'news-at-example' is not an e-mail address. Please "
+              "enter one address, for example: newsletter@example.com");
+}
+
+TEST_P(AccountWizardRulesOnEngines, PortAndSecurityChecks)
+{
+    using AccountWizardRules::checkConnection;
+    using S = ConnectionSecurity;
+    struct Case
+    {
+        const char* host;
+        const char* port;
+        S security;
+        const char* focus; // "" when accepted
+    };
+    const Case cases[] = {
+        {"smtp.shop.example", "", S::Automatic, ""},
+        {"smtp.shop.example", "587", S::StartTls, ""},
+        {"smtp.shop.example", "465", S::Tls, ""},
+        {"smtp.shop.example", " 2525 ", S::StartTls, ""},
+        {"smtp.shop.example", "0", S::StartTls, "txtPort"},
+        {"smtp.shop.example", "65536", S::StartTls, "txtPort"},
+        {"smtp.shop.example", "25a", S::StartTls, "txtPort"},
+        {"smtp.shop.example", "-1", S::Tls, "txtPort"},
+        {"smtp.shop.example", "25", S::None, "cboSecurity"},
+        {"10.0.0.1", "25", S::None, "cboSecurity"},
+        {"localhost.shop.example", "25", S::None, "cboSecurity"},
+        {"127.0.0.1", "25", S::None, ""},
+        {"127.8.9.10", "", S::None, ""},
+        {"::1", "25", S::None, ""},
+        {"[::1]", "25", S::None, ""},
+        {"LOCALHOST", "25", S::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " " + c.port);
+        const PageCheck check = checkConnection(c.host, c.port, c.security);
+        EXPECT_EQ(check.ok, QString(c.focus).isEmpty());
+        EXPECT_EQ(check.focus, QString(c.focus));
+    }
+    EXPECT_EQ(AccountSecurity::defaultFor(465), S::Tls);
+    EXPECT_EQ(AccountSecurity::defaultFor(587), S::StartTls);
+    EXPECT_EQ(AccountSecurity::defaultFor(25), S::StartTls);
+    for (const S s : {S::Automatic, S::Tls, S::StartTls, S::None})
+        EXPECT_EQ(AccountSecurity::fromWord(AccountSecurity::word(s)), s);
+    EXPECT_EQ(AccountSecurity::fromWord("STARTTLS"), S::StartTls);
+    EXPECT_FALSE(AccountSecurity::fromWord("ssl"));
+}
+
+// Port and security are kept per account; an account without them (as every account kept
+// before they existed) has the global port and connects as accounts always did.
+TEST_P(AccountServiceOnEngines, PortAndSecurityAreKeptPerAccount)
+{
+    DeliveryAccount tls = TestData::account("Provider A");
+    tls.smtp = "smtp.a.example";
+    tls.port = 465;
+    tls.security = ConnectionSecurity::Tls;
+    ASSERT_EQ(AccountService::create(tls), Save::Saved);
+    DeliveryAccount local = TestData::account("Local");
+    local.port = 2525;
+    local.security = ConnectionSecurity::None;
+    ASSERT_EQ(AccountService::create(local), Save::Saved);
+    ASSERT_EQ(AccountService::create(TestData::account("Old")), Save::Saved);
+
+    EXPECT_EQ(AccountService::find("provider a")->port, 465);
+    EXPECT_EQ(AccountService::find("provider a")->security, ConnectionSecurity::Tls);
+    EXPECT_EQ(AccountService::find("local")->security, ConnectionSecurity::None);
+    const std::optional<DeliveryAccount> old = AccountService::find("Old");
+    EXPECT_EQ(old->port, 0);
+    EXPECT_EQ(old->security, ConnectionSecurity::Automatic);
+    EXPECT_EQ(BroadcastFixtures::count("SELECT count(*) FROM DeliverAccount WHERE ServerPort IS "
+                                       "NULL AND ServerSecurity IS NULL"),
+              1);
+
+    DeliveryAccount changed = *AccountService::find("provider a");
+    changed.port = 587;
+    changed.security = ConnectionSecurity::StartTls;
+    ASSERT_EQ(AccountService::update(changed), Save::Saved);
+    EXPECT_EQ(AccountService::find("Provider A")->port, 587);
+    EXPECT_EQ(AccountService::find("Provider A")->security, ConnectionSecurity::StartTls);
+
+    // Refused: none to another computer, a port out of range, an address that is not one.
+    changed.security = ConnectionSecurity::None;
+    EXPECT_EQ(AccountService::update(changed), Save::InvalidSecurity);
+    DeliveryAccount wrong = TestData::account("Wrong");
+    wrong.port = 70000;
+    EXPECT_EQ(AccountService::create(wrong), Save::InvalidSecurity);
+    wrong = TestData::account("Wrong");
+    wrong.reply = "help-at-shop";
+    EXPECT_EQ(AccountService::create(wrong), Save::InvalidAddress);
+    EXPECT_TRUE(AccountService::addressProblem(wrong).contains("reply-to"));
+    EXPECT_EQ(AccountService::saveWizard(wizard(wrong)).outcome, Save::InvalidAddress);
+    EXPECT_FALSE(AccountService::exists("Wrong"));
+    EXPECT_EQ(AccountService::find("Provider A")->security, ConnectionSecurity::StartTls);
 }

@@ -193,9 +193,10 @@ TEST_P(BroadcastCliOnEngines, EntriesAreAddedAndListedInTheManagersOrder)
     const QString message = BroadcastFixtures::messageFile("news.html", "<p>Hi</p>");
     const QString attachment = BroadcastFixtures::messageFile("a.txt");
     ASSERT_EQ(cli({"group-create", "G"}).status, 0);
-    ASSERT_EQ(
-        cli({"account-create", "acc", "--from", "a@b", "--reply", "a@b", "--server", "h"}).status,
-        0);
+    ASSERT_EQ(cli({"account-create", "acc", "--from", "a@b.example", "--reply", "a@b.example",
+                   "--server", "h"})
+                  .status,
+              0);
     EXPECT_EQ(cli({"entry-add-list", "G", "Zeta"}).status, 0);
     EXPECT_EQ(cli({"entry-add-list", "G", "Alpha"}).status, 0);
     const CliRun again = cli({"entry-add-list", "G", "zeta"});

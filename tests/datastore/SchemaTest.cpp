@@ -56,7 +56,7 @@ TEST(Schema, NewFileHasEveryTableWithColumnsInOrder)
           "Subject", "Attachment", "Filename"}},
         {"DeliverAccount",
          {"BroadAccount", "Description", "From", "Reply", "SMTP", "AuthenOp", "UserName",
-          "Password"}},
+          "Password", "ServerPort", "ServerSecurity"}},
         {"SMTPoption",
          {"SMTPport", "Timeout", "Block", "BlockSec", "Delay", "BlockOp", "DelayOp", "TimeDelay"}},
         {"sendlist", {"broadgroup", "list_id", "message", "emailadd", "lastupdated", "status"}},
@@ -171,6 +171,8 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
     Connections_DB::Execute("INSERT INTO DeliverAccount (BroadAccount) VALUES ('Kept')");
     Connections_DB::Execute("DROP TABLE AccountDeliverability");
     Connections_DB::Execute("DROP TABLE Suppression");
+    Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
+    Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     Connections_DB::Execute("PRAGMA user_version=1");
     Connections_DB::CloseDatabase();
 
@@ -183,7 +185,12 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
                            "DkimSelector", "DkimKeyFile", "TextAlternative", "ReturnPath"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
-    EXPECT_EQ(columnsOf("DeliverAccount").size(), 8);
+    EXPECT_EQ(columnsOf("DeliverAccount"),
+              QStringList({"BroadAccount", "Description", "From", "Reply", "SMTP", "AuthenOp",
+                           "UserName", "Password", "ServerPort", "ServerSecurity"}));
+    // The account kept has no port or security of its own: it keeps the global port.
+    EXPECT_TRUE(db.scalar("SELECT ServerPort FROM DeliverAccount").isNull());
+    EXPECT_TRUE(db.scalar("SELECT ServerSecurity FROM DeliverAccount").isNull());
 }
 
 // A file of version 4 kept suppressed addresses unique only in ASCII letter case: opened, each
@@ -201,6 +208,8 @@ TEST(Schema, VersionFourFileKeysItsSuppressedAddresses)
     db.exec("DROP TABLE DatabaseSecret");
     db.exec("DROP TABLE CopyToken");
     db.exec("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    db.exec("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
+    db.exec("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     for (const char* row : {"('jörg@example.de', 'unsubscribed')", "('Ann@example.com', 'manual')",
                             "('JÖRG@example.de', 'complaint')"})
         db.exec(QStringLiteral("INSERT INTO Suppression (EmailAdd, Reason) VALUES %1")
@@ -247,6 +256,8 @@ TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
     Connections_DB::Execute("DROP TABLE DatabaseSecret");
     Connections_DB::Execute("DROP TABLE CopyToken");
     Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
+    Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     Connections_DB::Execute("PRAGMA user_version=5");
     Connections_DB::CloseDatabase();
 

@@ -247,10 +247,9 @@ TEST(ConcurrentSendsOnSqlite, ConnectionsWaitLongForOtherWriters)
 // the run ends complete.
 TEST_P(ConcurrentSends, CliSendWaitsForAnotherWriterAndSaysSo)
 {
-    SmtpTestServer::Options slow;
-    slow.delayAt = "data";
-    slow.delaySeconds = 2; // the server holds each answer while the test takes the lock
-    SmtpTestServer server(slow);
+    SmtpTestServer::Options holding;
+    holding.holdRcptOnce = {"m0@x.org"}; // answered when the test has taken the lock
+    SmtpTestServer server(holding);
     ASSERT_TRUE(server.isRunning());
     SendFixture::makeList("L", SendFixture::numbered(3));
     SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
@@ -260,10 +259,11 @@ TEST_P(ConcurrentSends, CliSendWaitsForAnotherWriterAndSaysSo)
     QProcess sender;
     sender.start(CORVANE_CLI_PATH, {"--home", TestHome::appFolder(), "send", "Club", "L", "m.txt"});
     ASSERT_TRUE(sender.waitForStarted(10000));
-    // The first message is with the server (stored, its answer held back): nothing writes now.
-    ASSERT_TRUE(waitFor([&] { return !server.messages().isEmpty(); }));
+    // The first member is with the server (its recipient held unanswered): nothing writes now.
+    ASSERT_TRUE(waitFor([&] { return server.heldRecipients().contains("m0@x.org"); }));
     Database other(file);
     beginLongWrite(other);
+    server.releaseHeld();
     QByteArray out;
     ASSERT_TRUE(waitFor([&] {
         sender.waitForReadyRead(50);

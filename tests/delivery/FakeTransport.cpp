@@ -1,5 +1,6 @@
 #include "FakeTransport.h"
 
+#include "ManualClock.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/SmtpResult.h"
 
@@ -21,6 +22,11 @@ FakeTransport::FakeTransport(std::shared_ptr<Script> script)
     : m_script(std::move(script))
 {
     m_script->live = this;
+    if (m_script->clock) {
+        m_answerTimer = m_script->clock->makeTimer();
+        connect(m_answerTimer.get(), &ClockTimer::timeout, this,
+                [this] { finish(m_answerKind, m_answerCode); });
+    }
 }
 
 FakeTransport::~FakeTransport()
@@ -38,7 +44,9 @@ void FakeTransport::beginConnect(const SmtpServerSettings&)
 {
     ++m_script->connects;
     m_pending = Pending::Connect;
-    answer(m_script->connectCode);
+    answerWith(m_script->connectCodes.isEmpty() ? m_script->connectCode
+                                                : m_script->connectCodes.takeFirst(),
+               0);
 }
 
 void FakeTransport::beginSend(const MimeMessage& message)
@@ -51,8 +59,15 @@ void FakeTransport::beginSend(const MimeMessage& message)
     sent.connection = m_script->connects;
     m_script->sent.append(sent);
     m_pending = Pending::Send;
-    if (!m_script->holdSends)
-        answer(m_script->sendCodes.isEmpty() ? 0 : m_script->sendCodes.takeFirst());
+    if (m_script->holdSends)
+        return;
+    QList<Reply>& replies = m_script->replies[sent.to];
+    if (!replies.isEmpty()) {
+        const Reply reply = replies.takeFirst();
+        answerWith(reply.code, reply.replyCode);
+        return;
+    }
+    answer(m_script->sendCodes.isEmpty() ? 0 : m_script->sendCodes.takeFirst());
 }
 
 void FakeTransport::cancelTransfer()
@@ -70,15 +85,31 @@ void FakeTransport::closeConnection()
 
 void FakeTransport::answer(int code)
 {
+    answerWith(code, 0);
+}
+
+void FakeTransport::answerWith(int code, int replyCode)
+{
     const Pending kind = m_pending;
     m_pending = Pending::None;
     if (kind == Pending::Send && !m_script->sent.isEmpty())
         m_script->sent.last().bodyAtAnswer = contents(m_script->sent.last().bodyPath);
-    QTimer::singleShot(0, this, [this, kind, code] { finish(kind, code); });
+    m_answerReply = replyCode;
+    if (m_answerTimer) {
+        m_answerKind = kind;
+        m_answerCode = code;
+        m_answerTimer->start(0);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, kind, code, replyCode] {
+        m_answerReply = replyCode;
+        finish(kind, code);
+    });
 }
 
 void FakeTransport::finish(Pending kind, int code)
 {
+    setLastReplyCode(m_answerReply);
     if (kind == Pending::Connect) {
         m_script->connected = code == 0;
         emit ConnectLog(QStringLiteral("220 fake server ready"), 0);

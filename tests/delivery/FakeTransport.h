@@ -3,18 +3,27 @@
 #include "delivery/MailTransport.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+namespace corvane {
+class ClockTimer;
+}
+
 namespace corvane::test {
 
+class ManualClock;
+
 /// A scripted mail transport for send-engine tests. By default every operation succeeds and
-/// answers on the next turn of the event loop, as the real session does. With holdSends set,
-/// a send stays in flight until the test calls answer(), so a test can act while a
-/// message is with the "server". Lives in a shared state that outlives the engine.
+/// answers on the next turn of the event loop, as the real session does, or, when the script
+/// names a clock, at once on that clock. The script says how each connect and each member's
+/// sends are answered. With holdSends set, a send stays in flight until the test calls
+/// answer(), so a test can act while a message is with the "server". Lives in a shared state
+/// that outlives the engine.
 class FakeTransport : public MailTransport
 {
     Q_OBJECT
@@ -31,13 +40,30 @@ public:
         int connection = 0;
     };
 
+    /// The server's answer to one operation: the session's result code and the server's
+    /// reply code (lastReplyCode).
+    struct Reply
+    {
+        int code = 0;
+        int replyCode = 250;
+
+        static Reply accepted() { return {0, 250}; }
+        static Reply tryLater() { return {8, 451}; } // "try later" to RCPT
+        static Reply refused() { return {8, 550}; }  // the recipient refused for good
+        static Reply dropped() { return {16, 0}; }   // the connection dropped in the data
+        static Reply timedOut() { return {27, 0}; }  // the server went silent
+    };
+
     /// What the test sets and reads; shared with the transport the engine owns.
     struct Script
     {
+        ManualClock* clock = nullptr; // answers come on this clock when set
         bool holdSends = false;
         int connectCode = 0;
-        QList<int> sendCodes; // codes of the next sends, in order; 0 once empty
-        QList<Sent> sent;     // every message handed over, answered or not
+        QList<int> connectCodes;              // codes of the next connects; connectCode once empty
+        QList<int> sendCodes;                 // codes of the next sends, in order; 0 once empty
+        QHash<QString, QList<Reply>> replies; // per recipient, his next sends' answers (first)
+        QList<Sent> sent;                     // every message handed over, answered or not
         int connects = 0;
         int closes = 0;
         int cancels = 0;
@@ -66,9 +92,14 @@ public:
 private:
     enum class Pending { None, Connect, Send };
     void finish(Pending kind, int code);
+    void answerWith(int code, int replyCode);
 
     std::shared_ptr<Script> m_script;
     Pending m_pending = Pending::None;
+    std::unique_ptr<ClockTimer> m_answerTimer; // on the script's clock
+    Pending m_answerKind = Pending::None;
+    int m_answerCode = 0;
+    int m_answerReply = 0;
 };
 
 } // namespace corvane::test

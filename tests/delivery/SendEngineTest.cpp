@@ -2,7 +2,9 @@
 // stop, resume and recording against a scripted transport.
 #include "support/SendFixture.h"
 
+#include "EngineRun.h"
 #include "FakeTransport.h"
+#include "ManualClock.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "delivery/PacingPolicy.h"
@@ -25,35 +27,6 @@ using namespace corvane::test;
 
 namespace {
 
-struct RunLog
-{
-    QStringList log;
-    QStringList started;
-    QStringList sent;
-    QStringList errors;
-    QList<SendState> states;
-    int completed = 0;
-    int unsupported = 0;
-    int cleared = 0;
-    int waiting = 0;
-};
-
-void watch(SendEngine& engine, RunLog& run)
-{
-    QObject::connect(&engine, &SendEngine::logLine, [&run](const QString& l) { run.log << l; });
-    QObject::connect(&engine, &SendEngine::memberStarted,
-                     [&run](const QString& a) { run.started << a; });
-    QObject::connect(&engine, &SendEngine::memberSent, [&run](const QString& a) { run.sent << a; });
-    QObject::connect(&engine, &SendEngine::errorRaised,
-                     [&run](const QString& e) { run.errors << e; });
-    QObject::connect(&engine, &SendEngine::completed, [&run] { ++run.completed; });
-    QObject::connect(&engine, &SendEngine::unsupportedFile, [&run] { ++run.unsupported; });
-    QObject::connect(&engine, &SendEngine::statusCleared, [&run] { ++run.cleared; });
-    QObject::connect(&engine, &SendEngine::waitingForDatabase, [&run] { ++run.waiting; });
-    QObject::connect(&engine, &SendEngine::stateChanged,
-                     [&run](SendState state) { run.states << state; });
-}
-
 // Runs the event loop until done() holds; the bound only keeps a broken engine from hanging
 // the test program.
 bool waitFor(const std::function<bool()>& done)
@@ -68,14 +41,6 @@ std::shared_ptr<Script> script()
     return std::make_shared<Script>();
 }
 
-QStringList recipients(const Script& script)
-{
-    QStringList all;
-    for (const auto& sent : script.sent)
-        all << sent.to;
-    return all;
-}
-
 // Starts the engine and waits (bounded) until the run ends.
 void runToEnd(SendEngine& engine)
 {
@@ -88,11 +53,6 @@ void runToEnd(SendEngine& engine)
     engine.start();
     if (engine.isRunning())
         loop.exec();
-}
-
-QString scalar(const QString& sql)
-{
-    return Connections_DB::gConnection().scalar(sql).toString();
 }
 
 } // namespace
@@ -301,22 +261,32 @@ TEST(SendEngine, FailureToRecordStopsTheRunAndSaysSo)
     EXPECT_EQ(scalar("SELECT ifnull(TotalSent, '') FROM mainBroadGroup WHERE Message='m.txt'"), "");
 }
 
+// A block of two: the session closes after it and the pause follows, on a clock the test
+// moves, so the delays are exact and take no time.
 TEST(SendEngine, BlocksCloseTheSessionAndPause)
 {
     SendFixture::makeList("L", SendFixture::numbered(3));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     SendFixture::setPacing({true, true, false}, 2, 1, 10);
+    ManualClock clock;
     auto server = script();
-    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    server->clock = &clock;
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server), clock);
     RunLog run;
     watch(engine, run);
+    QList<qint64> startedAt;
+    QObject::connect(&engine, &SendEngine::memberStarted,
+                     [&](const QString&) { startedAt << clock.nowMs(); });
     engine.load();
-    runToEnd(engine);
+    engine.start();
+    ASSERT_TRUE(clock.runUntil([&] { return !engine.isRunning(); }));
     ASSERT_EQ(server->sent.size(), 3);
     EXPECT_EQ(server->sent[0].connection, server->sent[1].connection);
     EXPECT_NE(server->sent[1].connection, server->sent[2].connection);
     EXPECT_TRUE(run.states.contains(SendState::Pausing));
     EXPECT_EQ(run.states.last(), SendState::Completed);
+    // The delay before each member; one second of pause, then the delay, before the third.
+    EXPECT_EQ(startedAt, QList<qint64>({10, 20, 1030}));
 }
 
 TEST(SendEngine, StatesOfARun)

@@ -1,14 +1,16 @@
 // Two senders of one entry on a team database (PostgreSQL), side by side in one program: a
 // sender whose members another holds waits for them, and its figures are the totals of both; a
-// sender whose lease ran out leaves its members to the one that took them over.
+// sender whose lease ran out leaves its members to the one that took them over. Both run on a
+// clock the test moves: the looks for the others' members and the renewals of a lease come when
+// the run needs them, without real waits.
 #include "support/SendFixture.h"
 
 #include "FakeTransport.h"
+#include "ManualClock.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "delivery/SendEngine.h"
 #include "support/DatabaseEngines.h"
-#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,16 @@ using namespace corvane;
 using namespace corvane::test;
 
 using Script = FakeTransport::Script;
+
+namespace {
+
+// Moves the clock (at most ten seconds of it) until done holds.
+bool until(ManualClock& clock, const std::function<bool()>& done)
+{
+    return clock.runUntil(done, 10000);
+}
+
+} // namespace
 
 class SharedRun : public EngineTest
 {
@@ -26,11 +38,13 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
 {
     SendFixture::makeList("L", SendFixture::numbered(4));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    ManualClock clock;
     auto serverA = std::make_shared<Script>();
     auto serverB = std::make_shared<Script>();
+    serverA->clock = serverB->clock = &clock;
     serverA->holdSends = true;
-    SendEngine a(key, SendMode::Continue, FakeTransport::factory(serverA));
-    SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB));
+    SendEngine a(key, SendMode::Continue, FakeTransport::factory(serverA), clock);
+    SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB), clock);
     long long shownByB = -1;
     QStringList logB;
     QObject::connect(&b, &SendEngine::countsChanged,
@@ -41,9 +55,9 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
 
     // A claims the whole (short) list and holds its first message with the server.
     a.start();
-    ASSERT_TRUE(waitForEvents([&] { return serverA->sent.size() == 1; }));
+    ASSERT_TRUE(until(clock, [&] { return serverA->sent.size() == 1; }));
     b.start();
-    ASSERT_TRUE(waitForEvents([&] {
+    ASSERT_TRUE(until(clock, [&] {
         return logB.join('\n').contains("Waiting for the other senders of this entry: 4 members "
                                         "are theirs.");
     }));
@@ -53,10 +67,10 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
     for (int k = 1; k <= 4; ++k) {
         serverA->live->answer(0);
         if (k < 4) {
-            ASSERT_TRUE(waitForEvents([&] { return serverA->sent.size() == k + 1; }));
+            ASSERT_TRUE(until(clock, [&] { return serverA->sent.size() == k + 1; }));
         }
     }
-    ASSERT_TRUE(waitForEvents([&] { return a.canStart() && b.canStart(); }));
+    ASSERT_TRUE(until(clock, [&] { return a.canStart() && b.canStart(); }));
     EXPECT_EQ(a.state(), SendState::Completed);
     EXPECT_EQ(b.state(), SendState::Completed);
     EXPECT_EQ(b.sentThisSession(), 0);
@@ -75,11 +89,13 @@ TEST_P(SharedRun, ASenderWhoseLeaseRanOutLeavesItsMembersToTheOneThatTookThemOve
 {
     SendFixture::makeList("L", SendFixture::numbered(4));
     const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    ManualClock clock;
     auto serverA = std::make_shared<Script>();
     auto serverB = std::make_shared<Script>();
+    serverA->clock = serverB->clock = &clock;
     serverA->holdSends = serverB->holdSends = true;
-    SendEngine a(key, SendMode::Continue, FakeTransport::factory(serverA));
-    SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB));
+    SendEngine a(key, SendMode::Continue, FakeTransport::factory(serverA), clock);
+    SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB), clock);
     a.setLeaseSeconds(1); // renewed every third of a second
     QStringList logA;
     QObject::connect(&a, &SendEngine::logLine, [&](const QString& line) { logA << line; });
@@ -87,21 +103,21 @@ TEST_P(SharedRun, ASenderWhoseLeaseRanOutLeavesItsMembersToTheOneThatTookThemOve
     b.load();
 
     a.start();
-    ASSERT_TRUE(waitForEvents([&] { return serverA->sent.size() == 1; }));
+    ASSERT_TRUE(until(clock, [&] { return serverA->sent.size() == 1; }));
     // A is held up past its lease (as if its clock had jumped): B starts and takes over.
     Database& db = Connections_DB::gConnection();
     db.exec("UPDATE SendSender SET LeasedUntil = 1");
     db.exec("UPDATE SendClaim SET LeasedUntil = 1");
     b.start();
-    ASSERT_TRUE(waitForEvents([&] { return serverB->sent.size() == 1; }));
-    ASSERT_TRUE(waitForEvents([&] { return logA.join('\n').contains("lost its lease"); }));
+    ASSERT_TRUE(until(clock, [&] { return serverB->sent.size() == 1; }));
+    ASSERT_TRUE(until(clock, [&] { return logA.join('\n').contains("lost its lease"); }));
 
     serverA->live->answer(0);
     for (int k = 1; k <= 4; ++k) {
-        ASSERT_TRUE(waitForEvents([&] { return serverB->sent.size() == k; }));
+        ASSERT_TRUE(until(clock, [&] { return serverB->sent.size() == k; }));
         serverB->live->answer(0);
     }
-    ASSERT_TRUE(waitForEvents([&] { return a.canStart() && b.canStart(); }));
+    ASSERT_TRUE(until(clock, [&] { return a.canStart() && b.canStart(); }));
     EXPECT_EQ(a.state(), SendState::Completed);
     EXPECT_EQ(b.state(), SendState::Completed);
     ASSERT_EQ(serverA->sent.size(), 1) << logA.join('\n').toStdString();

@@ -9,6 +9,7 @@
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "support/CliRunner.h"
+#include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
@@ -16,7 +17,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -88,7 +88,9 @@ TEST(SendSkips, SuppressedAndInvalidMembersAreSkippedCountedAndLogged)
 }
 
 // A temporary failure (451 once, or a connection dropped in the middle of the data) is tried
-// again after the policy's pause and the run goes on; with no retries left the run stops.
+// again after the policy's pause and the run goes on; with no retries left the run stops. The
+// pauses are 0 s: that a pause is kept, and how long, the engine's scripted tests show on a
+// clock of their own (ScriptedServer), without waiting for it here.
 TEST(SendRetries, TemporaryFailuresAreTriedAgain)
 {
     struct Case
@@ -103,9 +105,9 @@ TEST(SendRetries, TemporaryFailuresAreTriedAgain)
     const Case cases[] = {
         {"451 once",
          false,
-         {1},
+         {0},
          0,
-         "Temporary failure for m1@x.org (the server answered 451); trying again in 1 s (retry 1 "
+         "Temporary failure for m1@x.org (the server answered 451); trying again in 0 s (retry 1 "
          "of 1).",
          {"m0@x.org", "m1@x.org", "m2@x.org"}},
         {"dropped in data",
@@ -221,8 +223,7 @@ TEST(SendConnections, KilledRunWithFourConnectionsRepeatsAtMostOnePerConnection)
     QProcess sender;
     sender.start(CORVANE_CLI_PATH, {"--home", TestHome::appFolder(), "send", "Club", "L", "m.txt"});
     ASSERT_TRUE(sender.waitForStarted(10000));
-    for (int i = 0; i < 1200 && held.messages().size() < answered + 4; ++i)
-        QThread::msleep(50);
+    ASSERT_TRUE(waitForEvents([&] { return held.messages().size() >= answered + 4; }));
     ASSERT_EQ(held.messages().size(), answered + 4);
     sender.kill(); // SIGKILL: no chance to tidy up
     sender.waitForFinished(10000);

@@ -223,3 +223,37 @@ TEST(SmtpSecurityTest, TlsForPortLoginAndHost)
         EXPECT_EQ(SmtpSecurity::urlFor(host, c.port), QString::fromUtf8(c.url));
     }
 }
+
+// An account's own security wins over the port; "none" holds only for a loopback host.
+TEST(SmtpSecurityTest, TlsForAnAccountsSecurity)
+{
+    using Tls = SmtpSecurity::Tls;
+    using S = ConnectionSecurity;
+    struct Case
+    {
+        const char* host;
+        int port;
+        S security;
+        Tls tls;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"smtp.example.com", 2465, S::Tls, Tls::Implicit, "smtps://smtp.example.com:2465"},
+        {"smtp.example.com", 465, S::StartTls, Tls::Required, "smtp://smtp.example.com:465"},
+        {"smtp.example.com", 25, S::StartTls, Tls::Required, "smtp://smtp.example.com:25"},
+        {"127.0.0.1", 2525, S::None, Tls::Off, "smtp://127.0.0.1:2525"},
+        {"[::1]", 465, S::None, Tls::Off, "smtp://[::1]:465"},
+        // Stored by hand for another computer: nothing goes out in clear there.
+        {"smtp.example.com", 25, S::None, Tls::Required, "smtp://smtp.example.com:25"},
+        {"smtp.example.com", 465, S::Automatic, Tls::Implicit, "smtps://smtp.example.com:465"},
+        {"smtp.example.com", 25, S::Automatic, Tls::IfOffered, "smtp://smtp.example.com:25"},
+    };
+    for (const Case& c : cases) {
+        SmtpServerSettings settings;
+        settings.host = QString::fromUtf8(c.host);
+        settings.port = c.port;
+        settings.security = c.security;
+        EXPECT_EQ(SmtpSecurity::tlsFor(settings), c.tls) << c.host << c.port;
+        EXPECT_EQ(SmtpSecurity::urlFor(settings), QString::fromUtf8(c.url)) << c.host << c.port;
+    }
+}

@@ -1,11 +1,13 @@
 // The mail session against the real aiosmtpd server of the fixture: result codes and their
 // log lines, STARTTLS, implicit TLS and logins, the hidden login, one connection for several
 // messages, and the messages as they arrive.
+#include "ComponentSession.h"
 #include "MimeParts.h"
 
 #include "delivery/SmtpLogLines.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpSession.h"
+#include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
 
@@ -29,7 +31,7 @@ const QString Password = QStringLiteral("S3cret-pass!");
 // A session with its ConnectLog lines and Progress events collected.
 struct Recorder
 {
-    SmtpSession session;
+    ComponentSession session;
     QStringList logLines;
     qint64 lastComplete = -1;
     qint64 lastTotal = -1;
@@ -75,7 +77,6 @@ struct Recorder
         session.SetSenderName(QStringLiteral("Corvane News"));
         session.SetSubject(QString::fromUtf8("Grüße für ") + to);
         session.AddToRecipient(QStringLiteral("Ann Lee"), to);
-        session.SetBodyFormat(0);
         session.LoadTextBody(bodyPath);
         session.SetLineLength(76);
     }
@@ -451,31 +452,32 @@ TEST(SmtpSessionTest, AsynchronousSendCanBeCancelled)
     EXPECT_FALSE(r.session.isBusy());
 }
 
-// Lines and progress are handed over in batches; while a slow server keeps a message waiting,
-// what was said so far still reaches the log well before the answer comes.
+// Lines and progress are handed over in batches; while a server keeps a message waiting for
+// its answer, what was said so far still reaches the log before the answer comes. The server
+// holds the answer until the test releases it, so no time is waited for.
 TEST(SmtpSessionTest, SlowServerLinesArriveBeforeTheResult)
 {
-    SmtpTestServer server(slowAnswerToData(5));
+    auto holding = serverOptions(Security::Plain);
+    holding.holdDataOnce = {QStringLiteral("ann@example.org")};
+    SmtpTestServer server(holding);
     START(server);
     Recorder r;
     ASSERT_EQ(r.connect(server), 0);
-    QEventLoop loop;
-    QObject::connect(&r.session, &SmtpSession::sendFinished, [&](int) { loop.quit(); });
-    QElapsedTimer clock;
-    qint64 uploadedAfterMs = -1;
-    QStringList linesWhenUploaded;
-    QObject::connect(&r.session, &SmtpSession::Progress, [&](qint64 done, qint64 total) {
-        if (done == total && uploadedAfterMs < 0) {
-            uploadedAfterMs = clock.elapsed();
-            linesWhenUploaded = r.logLines;
-        }
-    });
+    bool finished = false;
+    QObject::connect(&r.session, &SmtpSession::sendFinished, [&](int) { finished = true; });
     r.prepare(QStringLiteral("ann@example.org"), bodyFile());
-    clock.start();
     r.session.beginSend(r.session.message());
-    loop.exec();
-    ASSERT_GE(uploadedAfterMs, 0);
-    EXPECT_LT(uploadedAfterMs, 3000); // the server answers after five seconds
-    EXPECT_EQ(linesWhenUploaded.filter(QStringLiteral("> DATA")).size(), 1);
-    EXPECT_GE(clock.elapsed(), 5000);
+    // The server has the whole message and keeps its answer back.
+    ASSERT_TRUE(waitForEvents(
+        [&] {
+            return server.heldRecipients().contains(QStringLiteral("ann@example.org")) &&
+                   r.lastTotal > 0 && r.lastComplete == r.lastTotal &&
+                   !r.logLines.filter(QStringLiteral("> DATA")).isEmpty();
+        },
+        10000))
+        << r.logLines.join('\n').toStdString();
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(r.logLines.filter(QStringLiteral("> DATA")).size(), 1);
+    server.releaseHeld();
+    ASSERT_TRUE(waitForEvents([&] { return finished; }));
 }

@@ -22,6 +22,8 @@ Options:
                                   (the sender waits in the middle of that message; repeatable);
                                   while it is held, held/ADDR exists in --store, and SIGUSR1
                                   answers every recipient held at that moment
+  --hold-data-once ADDR           keep the first message to ADDR, but hold the answer to its end
+                                  of data until released (as --hold-rcpt-once; repeatable)
   --drop-in-data ADDR             the first time the data of a message to ADDR arrives, drop the
                                   connection instead of answering (the message is not kept)
   --hold-after N                  keep every message, but after the Nth never answer the end
@@ -98,6 +100,7 @@ class Handler:
         self.refuse_sender = {a.lower() for a in args.refuse_sender}
         self.tempfail_once = {a.lower() for a in args.tempfail_once}
         self.hold_rcpt_once = {a.lower() for a in args.hold_rcpt_once}
+        self.hold_data_once = {a.lower() for a in args.hold_data_once}
         self.drop_in_data = {a.lower() for a in args.drop_in_data}
         self.hold_after = args.hold_after
         self.store = store
@@ -152,6 +155,10 @@ class Handler:
             "login": session.auth_data if session.authenticated else None,
         }
         self.store.save(envelope, meta)
+        held = [a for a in envelope.rcpt_tos if a.lower() in self.hold_data_once]
+        if held:
+            self.hold_data_once.discard(held[0].lower())
+            await self.hold(held[0])  # answered only when released
         if 0 <= self.hold_after < self.store.count:
             await asyncio.Event().wait()  # never answered
         return "250 OK message accepted"
@@ -252,6 +259,7 @@ def main():
     parser.add_argument("--refuse-sender", action="append", default=[])
     parser.add_argument("--tempfail-once", action="append", default=[])
     parser.add_argument("--hold-rcpt-once", action="append", default=[])
+    parser.add_argument("--hold-data-once", action="append", default=[])
     parser.add_argument("--drop-in-data", action="append", default=[])
     parser.add_argument("--hold-after", type=int, default=-1)
     parser.add_argument("--delay-at", default="",

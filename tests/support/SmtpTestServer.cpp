@@ -52,6 +52,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--tempfail-once") << address;
     for (const QString& address : o.holdRcptOnce)
         args << QStringLiteral("--hold-rcpt-once") << address;
+    for (const QString& address : o.holdDataOnce)
+        args << QStringLiteral("--hold-data-once") << address;
     for (const QString& address : o.dropInData)
         args << QStringLiteral("--drop-in-data") << address;
     if (o.holdAfter >= 0)

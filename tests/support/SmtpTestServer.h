@@ -31,6 +31,7 @@ public:
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA
         QStringList holdRcptOnce;     // the first RCPT for each waits for releaseHeld()
+        QStringList holdDataOnce;     // the first message to each: kept, answered at releaseHeld()
         int holdAfter = -1;           // messages after this many are kept but never answered
         QString delayAt;              // "greeting", "ehlo", "mail", "rcpt" or "data"
         double delaySeconds = 0;
@@ -75,7 +76,8 @@ public:
     /// The messages received so far, in order.
     QList<Received> messages() const;
 
-    /// The recipients (holdRcptOnce, lower case) whose RCPT the server holds unanswered now.
+    /// The recipients (holdRcptOnce, holdDataOnce; lower case) whose RCPT or message the
+    /// server holds unanswered now.
     QStringList heldRecipients() const;
     /// Answers every recipient held now; a hold that begins later waits for the next release.
     void releaseHeld() const;

@@ -63,10 +63,10 @@ TEST_F(AccountWizard, PagesAdvanceOnlyWithTheirFieldsFilled)
     EXPECT_EQ(w->page(), 2);
     EXPECT_EQ(w->windowTitle(), " Part 2 of 4 - Broadcast delivery account");
 
-    w->txtFrom->setText("a@b");
+    w->txtFrom->setText("a@b.example");
     click(w->cmdNext2);
     EXPECT_EQ(w->page(), 2); // the reply-to address is required too
-    w->txtReply->setText("c@d");
+    w->txtReply->setText("c@d.example");
     click(w->cmdNext2);
     EXPECT_EQ(w->page(), 3);
 
@@ -91,7 +91,7 @@ TEST_F(AccountWizard, PagesAdvanceOnlyWithTheirFieldsFilled)
     click(w->cmdBack2);
     click(w->cmdBack);
     EXPECT_EQ(w->page(), 1);
-    EXPECT_EQ(w->txtReply->text(), "c@d"); // going back keeps everything typed
+    EXPECT_EQ(w->txtReply->text(), "c@d.example"); // going back keeps everything typed
 }
 
 TEST_F(AccountWizard, OptionBoxesFollowTheirRules)

@@ -164,8 +164,8 @@ TEST_F(AddMessageFlow, NewAccountThroughTheWizardGoesOnToTheHeader)
     wizard->txtName->setText("Fresh");
     wizard->txtDesc->setText("d");
     click(wizard->cmdNext);
-    wizard->txtFrom->setText("f@x");
-    wizard->txtReply->setText("r@x");
+    wizard->txtFrom->setText("f@x.example");
+    wizard->txtReply->setText("r@x.example");
     click(wizard->cmdNext2);
     wizard->txtSMTP->setText("smtp");
     click(wizard->cmdNext3);

@@ -1,0 +1,110 @@
+#include "delivery/DeliveryLane.h"
+
+#include "delivery/MailTransport.h"
+#include "delivery/MergedCopies.h"
+#include "delivery/SendClock.h"
+#include "delivery/SmtpServerSettings.h"
+
+namespace corvane {
+
+DeliveryLane::DeliveryLane(std::unique_ptr<MailTransport> transport, SendClock& clock,
+                           QObject* parent)
+    : QObject(parent)
+    , m_transport(std::move(transport))
+    , m_retryTimer(clock.makeTimer())
+{
+    // An answer that comes for an operation the lane no longer waits for (abandoned) is
+    // dropped here, so the engine only hears of what it asked for.
+    connect(m_transport.get(), &MailTransport::connectFinished, this, [this](int code) {
+        if (m_state != State::Connecting)
+            return;
+        m_state = State::Holding;
+        emit connectFinished(code);
+    });
+    connect(m_transport.get(), &MailTransport::sendFinished, this, [this](int code) {
+        if (m_state != State::Sending)
+            return;
+        m_state = State::Holding;
+        emit sendFinished(code);
+    });
+    connect(m_retryTimer.get(), &ClockTimer::timeout, this, [this] {
+        if (m_state != State::WaitingToRetry)
+            return;
+        m_state = State::Holding;
+        emit retryDue();
+    });
+}
+
+DeliveryLane::~DeliveryLane()
+{
+    m_retryTimer->stop();
+    cancel();
+}
+
+MergedCopy& DeliveryLane::copyFile(bool textMessage)
+{
+    if (!m_copy)
+        m_copy = std::make_unique<MergedCopy>(textMessage);
+    return *m_copy;
+}
+
+void DeliveryLane::dropCopyFile()
+{
+    m_copy.reset();
+}
+
+void DeliveryLane::hold(LaneMember member)
+{
+    m_member = std::move(member);
+    m_retries = 0;
+    m_state = State::Holding;
+}
+
+void DeliveryLane::connectTo(const SmtpServerSettings& settings, const QString& logFile)
+{
+    m_transport->setLogFile(logFile);
+    m_state = State::Connecting;
+    m_transport->beginConnect(settings); // answers later, never from inside this call
+}
+
+void DeliveryLane::send()
+{
+    m_state = State::Sending;
+    m_transport->beginSend(m_member->message);
+}
+
+void DeliveryLane::waitToRetry(int seconds)
+{
+    ++m_retries;
+    m_state = State::WaitingToRetry;
+    m_retryTimer->start(qint64(seconds) * 1000);
+}
+
+qint64 DeliveryLane::retryRemainingMs() const
+{
+    return m_retryTimer->isActive() ? m_retryTimer->remainingMs() : -1;
+}
+
+LaneMember DeliveryLane::release()
+{
+    m_retryTimer->stop();
+    LaneMember member = m_member ? std::move(*m_member) : LaneMember();
+    m_member.reset();
+    m_retries = 0;
+    m_state = State::Idle;
+    return member;
+}
+
+void DeliveryLane::cancel()
+{
+    if (m_state == State::Connecting || m_state == State::Sending)
+        m_transport->cancelTransfer();
+}
+
+void DeliveryLane::close()
+{
+    if (m_transport->isConnected())
+        m_transport->closeConnection();
+}
+
+} // namespace corvane

@@ -1,0 +1,168 @@
+// The send engine handing out members: the next member to a free lane as the pacing allows,
+// his copy merged into the lane's file, and the lane sent on its way.
+#include "delivery/SendEngine.h"
+
+#include "core/AppFolder.h"
+#include "core/Error.h"
+#include "delivery/BroadcastEvents.h"
+#include "delivery/CopyComposer.h"
+#include "delivery/DeliveryLane.h"
+#include "delivery/MemberFeed.h"
+#include "delivery/MergedCopies.h"
+#include "delivery/MessageMerge.h"
+#include "delivery/PacingPolicy.h"
+#include "delivery/SmtpServerSettings.h"
+
+#include <QTimer>
+
+namespace corvane {
+
+// Timer mode: the next member may go once the delay since the last one has run out.
+bool SendEngine::paceAllows() const
+{
+    return m_pacing->noDelay() || !m_paceTimer->isActive();
+}
+
+// Hands members to free connections while the pacing allows; ends the run when the list is
+// done, or when a failure or a full block waits only for the members in flight.
+void SendEngine::pump()
+{
+    if (m_pumping || !isSendingPhase())
+        return;
+    m_pumping = true;
+    pumpMembers();
+    m_pumping = false;
+}
+
+void SendEngine::pumpMembers()
+{
+    while (m_run == RunState::Sending) {
+        DeliveryLane* lane = freeLane();
+        if (!lane || !paceAllows())
+            break;
+        if (!leaseHolds())
+            break;
+        MemberFeed::Next next;
+        try {
+            next = m_feed->next();
+        } catch (const Error& error) {
+            emit errorRaised(error.fullText());
+            handle(Event::Failure);
+            break;
+        }
+        if (next == MemberFeed::Next::Later) {
+            QTimer::singleShot(0, this, &SendEngine::pump);
+            return;
+        }
+        if (next == MemberFeed::Next::End && m_feed->isShared()) {
+            if (othersStillSending())
+                return;
+            if (m_run != RunState::Sending)
+                break;
+        }
+        if (next == MemberFeed::Next::End) {
+            if (allFree())
+                handle(Event::ListDone);
+            return;
+        }
+        if (!loadMessageCache()) {
+            handle(Event::Failure);
+            break;
+        }
+        const Taken taken = take(*lane);
+        if (taken == Taken::Skipped)
+            continue;
+        if (taken == Taken::Failed) {
+            handle(Event::Failure);
+            break;
+        }
+        transmit(*lane);
+        if (!m_pacing->noDelay()) {
+            if (const int pause = m_pacing->afterMember(); pause > 0) {
+                m_blockPause = pause;
+                handle(Event::BlockFull);
+            } else if (m_lanes.size() > 1) {
+                // Several connections: the delay runs from one member's start to the next's,
+                // so the run as a whole keeps it.
+                m_paceTimer->start(m_pacing->intervalMs());
+            }
+        }
+    }
+    if (isSendingPhase() && allFree())
+        handle(Event::LanesFree);
+}
+
+void SendEngine::onSkipped(const QString& address, const QString& reason)
+{
+    ++m_skippedThisSession;
+    emit memberSkipped(address, reason);
+    m_events->skipped(address, reason);
+}
+
+// Merges the current member's copy into the lane's copy file and builds its message; the
+// member is then the lane's and the feed moves on. A copy that the member's values cannot
+// make is that member's alone: he is skipped with the reason and the run goes on. Failed (with
+// the error said) when the copy cannot be written.
+SendEngine::Taken SendEngine::take(DeliveryLane& lane)
+{
+    const MemberFields& member = m_feed->current();
+    LaneMember hand;
+    hand.address = member.emailAdd();
+    hand.place = m_feed->place();
+    hand.claimRound = m_feed->claimRound();
+    CopyComposer::Copy copy;
+    try {
+        copy = m_composer->copyFor(member);
+    } catch (const Error& error) {
+        emit logLine(QStringLiteral("No copy for %1: %2").arg(hand.address, error.description()));
+        m_feed->skipCurrent(QStringLiteral("copy cannot be made"));
+        return Taken::Skipped;
+    }
+    MergedCopy* file = nullptr;
+    try {
+        emit memberStarted(hand.address);
+        file = &lane.copyFile(MessageMerge::isTextMessage(m_header.fileName));
+        file->write(copy.body);
+    } catch (const Error& error) {
+        lane.dropCopyFile();
+        emit logLine(error.description());
+        emit errorRaised(error.fullText());
+        return Taken::Failed;
+    }
+    copy.message.setBodyFile(file->path(), copy.message.bodyFormat());
+    hand.message = std::move(copy.message);
+    m_feed->take();
+    lane.hold(std::move(hand));
+    return Taken::Member;
+}
+
+// Sends the lane's member, connecting first when its session is not open.
+void SendEngine::transmit(DeliveryLane& lane)
+{
+    if (lane.transport().isConnected()) {
+        beginSend(lane);
+        return;
+    }
+    SmtpServerSettings settings;
+    try {
+        settings = serverSettings();
+    } catch (const Error& error) {
+        emit errorRaised(error.fullText());
+        memberFailed(lane);
+        return;
+    }
+    lane.connectTo(settings, AppFolder::file(QStringLiteral("emaillog.txt")));
+    showLaneState();
+}
+
+void SendEngine::beginSend(DeliveryLane& lane)
+{
+    if (leftToOthers(lane)) {
+        returnUnsent(lane);
+        return;
+    }
+    lane.send();
+    showLaneState();
+}
+
+} // namespace corvane
