@@ -2,7 +2,7 @@
 # Installs what is missing, checks the formatting, builds everything with the tests under the
 # address and undefined-behaviour sanitizers and runs every test through CTest.
 # One build and one run: every test runs under the sanitizers, so a memory fault or undefined
-# behaviour fails the test that caused it.
+# behaviour fails the test that caused it. Compiler warnings (with -Wshadow) are errors here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -13,7 +13,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen
 
 san="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-"$root/scripts/build.sh" "$root/build-asan" Debug -DCORVANE_BUILD_TESTS=ON \
+"$root/scripts/build.sh" "$root/build-asan" Debug -DCORVANE_BUILD_TESTS=ON -DCORVANE_WARNINGS_AS_ERRORS=ON \
     "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" \
     "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
     "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"

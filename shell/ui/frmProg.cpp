@@ -28,17 +28,17 @@ QWidget* defaultOwner()
 
 Progress frmProg::reporter()
 {
-    Progress progress;
-    progress.start = [this](long long maximum) { Init(maximum); };
-    progress.step = [this](long long value, const QString& text) {
+    Progress result;
+    result.start = [this](long long maximum) { Init(maximum); };
+    result.step = [this](long long value, const QString& text) {
         UpdateProgress(value, text);
         return !IsCancel();
     };
-    progress.finishing = [this](const QString& text) {
+    result.finishing = [this](const QString& text) {
         UpdateProgress(maximum(), text);
         cmdStop->setEnabled(false);
     };
-    return progress;
+    return result;
 }
 
 frmProg::frmProg(QWidget* owner)

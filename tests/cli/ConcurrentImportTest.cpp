@@ -114,13 +114,15 @@ TEST_P(ConcurrentImport, EachImportFillsItsOwnListAndLeavesNoRowsBehind)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM main.ImportTemp").toInt(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EnginesAndFormats, ConcurrentImport,
-    ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgres),
-                       ::testing::Values(ImportCase{"text", ".txt"}, ImportCase{"csv", ".csv"})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == Engine::Sqlite ? "Sqlite_" : "Postgres_") +
-               std::get<1>(info.param).format;
-    });
+INSTANTIATE_TEST_SUITE_P(EnginesAndFormats, ConcurrentImport,
+                         ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgres),
+                                            ::testing::Values(ImportCase{"text", ".txt"},
+                                                              ImportCase{"csv", ".csv"})),
+                         [](const auto& caseInfo) {
+                             return std::string(std::get<0>(caseInfo.param) == Engine::Sqlite
+                                                    ? "Sqlite_"
+                                                    : "Postgres_") +
+                                    std::get<1>(caseInfo.param).format;
+                         });
 
 } // namespace

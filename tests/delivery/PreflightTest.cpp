@@ -273,8 +273,8 @@ TEST_P(PreflightCases, FindsWhatAProviderWould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Preflight, PreflightCases, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Case>& caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 TEST(PreflightLines, ReadLevelTabCheckTabText)

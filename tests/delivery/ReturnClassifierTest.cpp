@@ -75,8 +75,8 @@ TEST_P(ReturnClassifierTable, ClassifiesTheFixture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ReturnClassifierTable, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
+                         [](const auto& caseInfo) {
+                             std::string name = caseInfo.param.file;
                              name = name.substr(0, name.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;

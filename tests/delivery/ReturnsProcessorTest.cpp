@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "'Bounces' of the returns mailbox does not exist"},
                       Failure{"UntrustedCertificate", "imap-secret", "INBOX", false,
                               "is not trusted"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // TLS from the first byte on the implicit-TLS port (993 outside the tests); the messages are
 // read without being marked read.

@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                           BadFile{"folder", folderInsteadOfFile, 75, "cannot be read"},
                           BadFile{"binary", binaryFile, 321, "is not a text file"},
                           BadFile{"huge line", hugeLine, 321, "Line 2 of the file 'huge.csv'"})),
-    [](const auto& info) {
-        QString name = std::get<1>(info.param).name;
-        return (std::get<0>(info.param) == Engine::Sqlite ? "Sqlite_" : "Postgres_") +
+    [](const auto& caseInfo) {
+        QString name = std::get<1>(caseInfo.param).name;
+        return (std::get<0>(caseInfo.param) == Engine::Sqlite ? "Sqlite_" : "Postgres_") +
                name.replace(' ', '_').toStdString();
     });
 

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrickyValue{"line_feed", "first line\nsecond, line"},
                       TrickyValue{"cr_lf", "first\r\n\"second\""}, TrickyValue{"tab", "a\tb"},
                       TrickyValue{"non_ascii", "Zoë 日本 “curly”"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct QuotedLine
 {
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedLine{"empty_enclosed", "a@b.co,\"\",x", {"a@b.co", "", "x"}},
         // Text after the closing quote belongs to the field, as spreadsheets read it.
         QuotedLine{"text_after_closing_quote", "a@b.co,\"Ann\" Lee,x", {"a@b.co", "Ann Lee", "x"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
 

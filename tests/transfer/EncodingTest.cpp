@@ -95,6 +95,6 @@ TEST_P(Utf16Files, AreDecodedAsMessageText)
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16Files,
                          ::testing::Values(Utf16Case{"little_endian", QStringConverter::Utf16LE},
                                            Utf16Case{"big_endian", QStringConverter::Utf16BE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
