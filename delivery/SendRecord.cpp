@@ -31,6 +31,7 @@ struct SendRecord::Statements
     }
     Statement remove, insert, update, count, sent;
     std::optional<Statement> shared; // the record of a shared run (PostgreSQL)
+    std::optional<Statement> single; // the record of a run of its own, on PostgreSQL
     int usualWaitMs;                 // the connection's own wait for other writers
 };
 
@@ -57,7 +58,13 @@ void SendRecord::recordSent(const QString& address, long long sentTotal, const Q
             announce();
         return;
     }
-    Connections_DB::gConnection().transaction([&] {
+    Database& db = Connections_DB::gConnection();
+    if (db.isPostgres()) {
+        recordAlone(address, sentTotal, when);
+        announce();
+        return;
+    }
+    db.transaction([&] {
         s.remove.reset();
         s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
         s.remove.bindText(4, m_entry.group).exec();
@@ -77,6 +84,26 @@ void SendRecord::recordSent(const QString& address, long long sentTotal, const Q
 void SendRecord::announce() const
 {
     emit ChangeNotifier::instance().entriesChanged(m_entry.group);
+}
+
+// On a database server each statement is a round trip: the address's record written anew and
+// the entry's TotalSent and Date, in one statement and so in one transaction of its own.
+void SendRecord::recordAlone(const QString& address, long long sentTotal, const QString& when)
+{
+    Statements& s = statements();
+    if (!s.single) {
+        s.single.emplace(Connections_DB::gConnection().prepare(QStringLiteral(
+            "WITH gone AS (DELETE FROM sendlist WHERE emailadd=?4 AND list_id=?2 AND message=?3 "
+            "AND broadgroup=?1 RETURNING 1), added AS (INSERT INTO sendlist (broadgroup, "
+            "list_id, message, emailadd, lastupdated, status) VALUES (?1, ?2, ?3, ?4, ?5, '1')) "
+            "UPDATE mainBroadGroup SET TotalSent=?6, [Date]=?5 WHERE BroadGroup=?1 AND "
+            "[List]=?2 AND Message=?3")));
+    }
+    Statement& record = *s.single;
+    record.reset();
+    record.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
+    record.bindText(4, address).bindText(5, when).bindText(6, QString::number(sentTotal));
+    record.exec();
 }
 
 // One statement, so one round trip and one transaction of its own: the address's record

@@ -48,6 +48,7 @@ private:
     struct Statements;
     Statements& statements() const;
 
+    void recordAlone(const QString& address, long long sentTotal, const QString& when);
     /// False when the entry's row is gone (nothing of the entry changed).
     bool recordShared(const QString& address, const QString& when);
     void announce() const;
