@@ -3,6 +3,7 @@
 #include "broadcast/BroadcastSql.h"
 #include "core/Error.h"
 #include "core/LocalClock.h"
+#include "datastore/Statement.h"
 
 #include <QtGlobal>
 
@@ -80,10 +81,17 @@ bool BroadcastEvents::flush()
         return true;
     try {
         BroadcastSql::atomically([this] {
-            for (const Event& event : m_waiting)
-                BroadcastSql::run(Insert,
-                                  {m_entry.group, m_entry.list, m_entry.message, event.address,
-                                   domainOf(event.address), event.kind, event.date, event.detail});
+            // Prepared once for the batch: preparing costs more than the insert itself.
+            Statement insert = BroadcastSql::prepare(Insert);
+            for (const Event& event : m_waiting) {
+                insert.reset();
+                const QVariantList values = {
+                    m_entry.group,           m_entry.list, m_entry.message, event.address,
+                    domainOf(event.address), event.kind,   event.date,      event.detail};
+                for (int i = 0; i < values.size(); ++i)
+                    insert.bind(i + 1, values[i]);
+                insert.exec();
+            }
         });
     } catch (const Error&) {
         // Another program holds the database: the report's events wait for the next batch
