@@ -104,7 +104,7 @@ for ((r = 1; r <= rounds; r++)); do
     again+=("$(run 1 --home "$work/pg" --database "$url" -- --again)"); check_pg
     lite_again+=("$(run 1 --home "$work/sqlite-run" -- --again)")
     reset_pg; three+=("$(run 3 --home "$work/pg" --database "$url")"); check_pg
-    printf "round %d: one sender: SQLite %.2f s, PostgreSQL %.2f s; --again: SQLite %.2f s, PostgreSQL %.2f s; three senders, PostgreSQL %.2f s\n" \
+    printf "round %d: one sender: SQLite %.2f s, PostgreSQL %.2f s; sent again: SQLite %.2f s, PostgreSQL %.2f s; three senders, PostgreSQL %.2f s\n" \
         "$r" "${lite[-1]}" "${one[-1]}" "${lite_again[-1]}" "${again[-1]}" "${three[-1]}"
 done
 m1=$(median "${one[@]}"); m3=$(median "${three[@]}"); ml=$(median "${lite[@]}")
@@ -113,8 +113,8 @@ echo "members: $members; PostgreSQL $("$PG_BIN/postgres" --version | awk '{ prin
 printf "one sender,    SQLite file     %7.2f s  %6.0f members/s\n" "$ml" "$(rate "$ml")"
 printf "one sender,    PostgreSQL      %7.2f s  %6.0f members/s  (%.2fx SQLite)\n" \
     "$m1" "$(rate "$m1")" "$(echo "$ml / $m1" | bc -l)"
-printf "--again,       SQLite file     %7.2f s  %6.0f members/s\n" "$mla" "$(rate "$mla")"
-printf "--again,       PostgreSQL      %7.2f s  %6.0f members/s  (%.2fx SQLite)\n" \
+printf "sent again,    SQLite file     %7.2f s  %6.0f members/s\n" "$mla" "$(rate "$mla")"
+printf "sent again,    PostgreSQL      %7.2f s  %6.0f members/s  (%.2fx SQLite)\n" \
     "$ma" "$(rate "$ma")" "$(echo "$mla / $ma" | bc -l)"
 printf "three senders, PostgreSQL      %7.2f s  %6.0f members/s  (%.2fx one sender)\n" \
     "$m3" "$(rate "$m3")" "$(echo "$m1 / $m3" | bc -l)"
