@@ -47,32 +47,14 @@ QByteArray relaxedField(const QByteArray& name, const QByteArray& value)
     return out + "\r\n";
 }
 
-namespace {
-
-constexpr qsizetype BufferBytes = 16 * 1024;
-
-} // namespace
-
 RelaxedBodyHash::RelaxedBodyHash()
     : m_hash(QCryptographicHash::Sha256)
 {
-    m_buffer.reserve(BufferBytes);
 }
 
 void RelaxedBodyHash::write(const char* data, qsizetype size)
 {
-    if (m_buffer.size() + size > BufferBytes)
-        feedHash();
-    if (size >= BufferBytes)
-        m_hash.addData(QByteArrayView(data, size));
-    else
-        m_buffer.append(data, size);
-}
-
-void RelaxedBodyHash::feedHash()
-{
-    m_hash.addData(m_buffer);
-    m_buffer.resize(0); // keeps its capacity, unlike clear()
+    m_hash.addData(QByteArrayView(data, size));
 }
 
 void RelaxedBodyHash::flushLineEnds()
@@ -142,7 +124,6 @@ QByteArray RelaxedBodyHash::finish()
     if (m_hasContent)
         write("\r\n", 2);
     m_pendingLineEnds = 0;
-    feedHash();
     return m_hash.result();
 }
 

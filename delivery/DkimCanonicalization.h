@@ -34,12 +34,7 @@ private:
     void write(const char* data, qsizetype size);
     void flushLineEnds();
 
-    void feedHash();
-
     QCryptographicHash m_hash;
-    // Canonical text on its way to the hash: handed over in large pieces, as each call of the
-    // hash costs more than the few characters of a word.
-    QByteArray m_buffer;
     qsizetype m_pendingLineEnds = 0; // CR LF held back: they count only when content follows
     bool m_pendingSpace = false;
     bool m_pendingCr = false;
