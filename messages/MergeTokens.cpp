@@ -58,14 +58,30 @@ Qt::CaseSensitivity bracketCase(const QString& open, const QString& close)
                                                             : Qt::CaseInsensitive;
 }
 
+// Where bracket next stands in text from `from`. An exact search goes from one occurrence of
+// the bracket's first character to the next (a fast scan for one character) and compares the
+// rest there; the general search of a string costs several times more per character.
+qsizetype indexOfBracket(const QString& text, const QString& bracket, qsizetype from,
+                         Qt::CaseSensitivity cs)
+{
+    if (cs == Qt::CaseInsensitive || bracket.isEmpty())
+        return text.indexOf(bracket, from, cs);
+    for (qsizetype at = text.indexOf(bracket.front(), from); at >= 0;
+         at = text.indexOf(bracket.front(), at + 1)) {
+        if (QStringView(text).sliced(at).startsWith(bracket))
+            return at;
+    }
+    return -1;
+}
+
 // True when text holds a token of one of the thirteen fields.
 bool containsToken(const QString& text, const QString& open, const QString& close,
                    Qt::CaseSensitivity cs)
 {
-    for (qsizetype start = text.indexOf(open, 0, cs); start >= 0;
-         start = text.indexOf(open, start + 1, cs)) {
+    for (qsizetype start = indexOfBracket(text, open, 0, cs); start >= 0;
+         start = indexOfBracket(text, open, start + 1, cs)) {
         const qsizetype nameStart = start + open.size();
-        const qsizetype end = text.indexOf(close, nameStart, cs);
+        const qsizetype end = indexOfBracket(text, close, nameStart, cs);
         if (end < 0)
             return false;
         if (fieldIndex(QStringView(text).mid(nameStart, end - nameStart)) >= 0)
@@ -90,11 +106,11 @@ QString replaceTokens(const QString& text, const MemberFields& member, const QSt
     const qsizetype limit = text.size() + MaxGrowth;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype start = text.indexOf(open, from, cs);
+        const qsizetype start = indexOfBracket(text, open, from, cs);
         if (start < 0)
             break;
         const qsizetype nameStart = start + open.size();
-        const qsizetype end = text.indexOf(close, nameStart, cs);
+        const qsizetype end = indexOfBracket(text, close, nameStart, cs);
         const int field =
             end < 0 ? -1 : fieldIndex(QStringView(text).mid(nameStart, end - nameStart));
         if (field < 0) {
