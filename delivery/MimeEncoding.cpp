@@ -119,11 +119,15 @@ bool isWhiteSpace(char c)
 // folding, the first one after `used` columns: then the text can go as it is.
 bool wordsFit(const QByteArray& text, int used)
 {
-    int limit = MaxLine - used;
-    for (const QByteArray& word : text.split(' ')) {
-        if (word.size() > limit)
+    qsizetype limit = MaxLine - used;
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ' ')
+            continue;
+        if (i - wordStart > limit)
             return false;
         limit = MaxLine - 1;
+        wordStart = i + 1;
     }
     return true;
 }
