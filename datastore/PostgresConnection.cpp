@@ -204,6 +204,7 @@ void PostgresConnection::execNative(const QString& sql)
         fail(result);
     noteChanges(result);
     PQclear(result);
+    noteRollBack(sql);
 }
 
 void PostgresConnection::exec(const QString& sql)
@@ -283,7 +284,9 @@ void PostgresConnection::setLockWait(int milliseconds)
 
 void PostgresConnection::applyLockWait()
 {
-    if (!lockWaitPending())
+    // In a transaction that an error ended nothing runs but a roll back, which undoes the SETs
+    // it reaches anyway: the wait waits for the statement after it.
+    if (!lockWaitPending() || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
         return;
     const QByteArray sql = "SET lock_timeout = " + QByteArray::number(m_lockWait);
     PGresult* result = PQexec(m_conn, sql.constData());
@@ -293,8 +296,17 @@ void PostgresConnection::applyLockWait()
     m_appliedLockWait = m_lockWait;
 }
 
+void PostgresConnection::noteRollBack(const QString& sql)
+{
+    // ROLLBACK, or ROLLBACK TO a savepoint: a SET made since is undone.
+    if (QStringView(sql).trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+        m_appliedLockWait = -1;
+}
+
 PGresult* PostgresConnection::runAfterLockWait(const std::function<int(PGconn*)>& send)
 {
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return nullptr; // see applyLockWait
     if (PQenterPipelineMode(m_conn) != 1) {
         applyLockWait();
         return nullptr;

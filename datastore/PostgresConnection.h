@@ -85,6 +85,8 @@ public:
     /// caller to check and clear, or nullptr when the pipeline could not be used (the wait is
     /// then applied on its own and the caller runs the statement as usual).
     pg_result* runAfterLockWait(const std::function<int(pg_conn*)>& send);
+    /// After a statement ran: a roll back (to a savepoint too) undoes a lock wait set since.
+    void noteRollBack(const QString& sql);
 
 private:
     /// Fails with the reason when the connection did not open; else sets the session up.

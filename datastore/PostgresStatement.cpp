@@ -163,6 +163,7 @@ void PostgresStatement::run()
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         m_connection.fail(result);
     m_connection.noteChanges(result);
+    m_connection.noteRollBack(m_translation.sql);
     m_result = result;
     if (m_visible.empty())
         computeVisibleColumns(m_result);

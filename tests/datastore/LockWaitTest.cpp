@@ -73,6 +73,15 @@ TEST_P(LockWaitTest, TheNextStatementRunsUnderTheWaitLastSet)
                           Error);
          }},
         {"a transaction committed", [&] { db.transaction([&] { db.exec("DELETE FROM temp"); }); }},
+        {"a savepoint rolled back after a failure",
+         [&] {
+             db.transaction([&] {
+                 db.exec("SAVEPOINT inner_step");
+                 EXPECT_THROW(db.exec("INSERT INTO no_such_table VALUES (1)"), Error);
+                 db.exec("ROLLBACK TO SAVEPOINT inner_step");
+                 db.exec("RELEASE SAVEPOINT inner_step");
+             });
+         }},
     };
     int wait = 300;
     for (const Case& c : cases) {
