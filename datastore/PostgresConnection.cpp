@@ -13,6 +13,9 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 namespace corvane {
 namespace {
 
@@ -181,6 +184,7 @@ void PostgresConnection::fail(PGresult* result) const
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const Error error(errorNumber(state), messageOf(result, m_conn));
     PQclear(result);
+    m_appliedLockWait = -1;
     throw error;
 }
 
@@ -193,12 +197,14 @@ void PostgresConnection::noteChanges(PGresult* result)
 
 void PostgresConnection::execNative(const QString& sql)
 {
+    applyLockWait();
     PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(result);
     noteChanges(result);
     PQclear(result);
+    noteRollBack(sql);
 }
 
 void PostgresConnection::exec(const QString& sql)
@@ -208,6 +214,11 @@ void PostgresConnection::exec(const QString& sql)
 
 void PostgresConnection::execQuietly(const QString& sql)
 {
+    try {
+        applyLockWait();
+    } catch (const Error&) {
+        // quiet: the statement runs all the same
+    }
     PQclear(PQexec(m_conn, PostgresDialect::translate(sql).sql.toUtf8().constData()));
 }
 
@@ -242,7 +253,8 @@ void PostgresConnection::commit()
     // PostgreSQL answers COMMIT of a transaction that an error ended with a silent roll back;
     // the caller must hear of it.
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
-        execNative(QStringLiteral("ROLLBACK"));
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        m_appliedLockWait = -1;
         throw Error(1, QStringLiteral("The transaction was rolled back after an earlier failure "
                                       "inside it."));
     }
@@ -251,8 +263,10 @@ void PostgresConnection::commit()
 
 void PostgresConnection::rollback()
 {
-    if (inTransaction())
+    if (inTransaction()) {
         PQclear(PQexec(m_conn, "ROLLBACK"));
+        m_appliedLockWait = -1; // a SET inside the transaction is undone with it
+    }
 }
 
 bool PostgresConnection::inTransaction() const
@@ -263,8 +277,75 @@ bool PostgresConnection::inTransaction() const
 
 void PostgresConnection::setLockWait(int milliseconds)
 {
-    execNative(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
-    m_lockWait = milliseconds;
+    // A record that waits briefly for other writers sets the wait before it and back after;
+    // sent at once, that would be two more round trips for every record.
+    m_lockWait = std::max(0, milliseconds);
+}
+
+void PostgresConnection::applyLockWait()
+{
+    // In a transaction that an error ended nothing runs but a roll back, which undoes the SETs
+    // it reaches anyway: the wait waits for the statement after it.
+    if (!lockWaitPending() || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return;
+    const QByteArray sql = "SET lock_timeout = " + QByteArray::number(m_lockWait);
+    PGresult* result = PQexec(m_conn, sql.constData());
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        fail(result);
+    PQclear(result);
+    m_appliedLockWait = m_lockWait;
+}
+
+void PostgresConnection::noteRollBack(const QString& sql)
+{
+    // ROLLBACK, or ROLLBACK TO a savepoint: a SET made since is undone.
+    if (QStringView(sql).trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+        m_appliedLockWait = -1;
+}
+
+PGresult* PostgresConnection::runAfterLockWait(const std::function<int(PGconn*)>& send)
+{
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return nullptr; // see applyLockWait
+    if (PQenterPipelineMode(m_conn) != 1) {
+        applyLockWait();
+        return nullptr;
+    }
+    const QByteArray set = "SET lock_timeout = " + QByteArray::number(m_lockWait);
+    const bool sent =
+        PQsendQueryParams(m_conn, set.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        send(m_conn) == 1;
+    PQpipelineSync(m_conn);
+    // The results up to the sync point: the SET's and the statement's (or the statement's
+    // "aborted" when the SET failed), each followed by a null.
+    std::vector<PGresult*> results;
+    for (int nulls = 0; nulls < 2;) {
+        PGresult* result = PQgetResult(m_conn);
+        if (!result) {
+            if (PQstatus(m_conn) == CONNECTION_BAD)
+                break;
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        results.push_back(result);
+    }
+    PQexitPipelineMode(m_conn);
+    if (!sent || results.size() != 2 || PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
+        PGresult* first = results.empty() ? nullptr : results[0];
+        for (std::size_t i = 1; i < results.size(); ++i)
+            PQclear(results[i]);
+        fail(first);
+    }
+    PQclear(results[0]);
+    const ExecStatusType status = PQresultStatus(results[1]);
+    // A statement that failed took the SET of its transaction with it.
+    m_appliedLockWait = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ? m_lockWait : -1;
+    return results[1];
 }
 
 bool PostgresConnection::isLockedOut(const Error& error) const

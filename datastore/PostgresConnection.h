@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 struct pg_conn;
@@ -44,6 +46,7 @@ public:
     bool inTransaction() const override;
     long long changes() const override { return m_changes; }
     int lockWait() override { return m_lockWait; }
+    /// Costs no round trip: the wait travels to the server with the next statement.
     void setLockWait(int milliseconds) override;
     bool isLockedOut(const Error& error) const override;
     bool isEmpty() override;
@@ -72,6 +75,19 @@ public:
     /// A new name for a server-side prepared statement.
     QByteArray nextStatementName();
 
+    /// True when the lock wait last set is not (or not surely) the server's yet.
+    bool lockWaitPending() const { return m_appliedLockWait != m_lockWait; }
+    /// Sends a pending lock wait on its own, before a statement that cannot carry it.
+    void applyLockWait();
+    /// Runs the statement that send queues (PQsendQueryParams or PQsendQueryPrepared) right
+    /// after the pending lock wait, both in one round trip (a pipeline) and in one implicit
+    /// transaction, so the wait holds for the statement. Returns the statement's result for the
+    /// caller to check and clear, or nullptr when the pipeline could not be used (the wait is
+    /// then applied on its own and the caller runs the statement as usual).
+    pg_result* runAfterLockWait(const std::function<int(pg_conn*)>& send);
+    /// After a statement ran: a roll back (to a savepoint too) undoes a lock wait set since.
+    void noteRollBack(const QString& sql);
+
 private:
     /// Fails with the reason when the connection did not open; else sets the session up.
     void finishOpening(const QString& url);
@@ -79,6 +95,9 @@ private:
     pg_conn* m_conn = nullptr;
     long long m_changes = 0;
     int m_lockWait = 10 * 60 * 1000;
+    // The lock wait the server has: -1 when not known, as after a failure or a roll back, which
+    // undo a SET made in their transaction.
+    mutable int m_appliedLockWait = -1;
     unsigned long long m_statements = 0;
     QHash<unsigned, std::vector<ColumnInfo>> m_columns;
 };

@@ -36,6 +36,7 @@ PostgresCopyIn::PostgresCopyIn(PostgresConnection& connection, const QString& ta
     for (qsizetype i = 0; i < columns.size(); ++i)
         sql += (i ? "," : "") + identifier(columns[i]);
     sql += ") FROM STDIN";
+    connection.applyLockWait();
     PGresult* result = PQexec(connection.handle(), sql.constData());
     if (PQresultStatus(result) != PGRES_COPY_IN)
         connection.fail(result);

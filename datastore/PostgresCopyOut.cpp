@@ -87,6 +87,7 @@ void PostgresCopyOut::bindInt(int index, long long value)
 
 void PostgresCopyOut::start()
 {
+    m_connection.applyLockWait();
     PGconn* conn = m_connection.handle();
     for (int i = 0; i < int(m_parameters.size()); ++i) {
         if (!m_parameters[size_t(i)]) {

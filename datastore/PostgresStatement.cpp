@@ -125,6 +125,7 @@ void PostgresStatement::run()
     ++m_runs;
     if (m_runs == 2 && m_preparedName.isEmpty()) {
         // Run again: worth a plan of its own on the server.
+        m_connection.applyLockWait();
         const QByteArray name = m_connection.nextStatementName();
         PGresult* prepared =
             PQprepare(conn, name.constData(), sql.constData(), count, types.data());
@@ -140,9 +141,21 @@ void PostgresStatement::run()
             if (types[size_t(i)] != m_preparedTypes[size_t(i)])
                 formats[size_t(i)] = 0;
         }
+    }
+    // A lock wait set since the last statement goes with this one, in the same round trip.
+    if (m_connection.lockWaitPending()) {
+        result = m_connection.runAfterLockWait([&](PGconn* c) {
+            return m_preparedName.isEmpty()
+                       ? PQsendQueryParams(c, sql.constData(), count, types.data(), values.data(),
+                                           lengths.data(), formats.data(), 0)
+                       : PQsendQueryPrepared(c, m_preparedName.constData(), count, values.data(),
+                                             lengths.data(), formats.data(), 0);
+        });
+    }
+    if (!result && !m_preparedName.isEmpty()) {
         result = PQexecPrepared(conn, m_preparedName.constData(), count, values.data(),
                                 lengths.data(), formats.data(), 0);
-    } else {
+    } else if (!result) {
         result = PQexecParams(conn, sql.constData(), count, types.data(), values.data(),
                               lengths.data(), formats.data(), 0);
     }
@@ -150,6 +163,7 @@ void PostgresStatement::run()
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         m_connection.fail(result);
     m_connection.noteChanges(result);
+    m_connection.noteRollBack(m_translation.sql);
     m_result = result;
     if (m_visible.empty())
         computeVisibleColumns(m_result);

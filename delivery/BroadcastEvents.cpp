@@ -3,8 +3,11 @@
 #include "broadcast/BroadcastSql.h"
 #include "core/Error.h"
 #include "core/LocalClock.h"
+#include "datastore/Statement.h"
 
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace corvane {
 namespace {
@@ -73,17 +76,33 @@ void BroadcastEvents::add(const QString& address, const QString& kind, const QSt
         m_timer.start(FlushAfterMs);
 }
 
+void BroadcastEvents::insertEvents(std::size_t first, std::size_t end)
+{
+    QString sql = Insert;
+    for (std::size_t i = first + 1; i < end; ++i)
+        sql += QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert = BroadcastSql::prepare(sql);
+    int parameter = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        const Event& event = m_waiting[i];
+        for (const QString& value : {m_entry.group, m_entry.list, m_entry.message, event.address,
+                                     domainOf(event.address), event.kind, event.date, event.detail})
+            insert.bindText(++parameter, value);
+    }
+    insert.exec();
+}
+
 bool BroadcastEvents::flush()
 {
     m_timer.stop();
     if (m_waiting.empty())
         return true;
     try {
+        // One statement for each batch of events: on a database server each statement is a
+        // round trip. Events held back while the database was busy go in several.
         BroadcastSql::atomically([this] {
-            for (const Event& event : m_waiting)
-                BroadcastSql::run(Insert,
-                                  {m_entry.group, m_entry.list, m_entry.message, event.address,
-                                   domainOf(event.address), event.kind, event.date, event.detail});
+            for (std::size_t first = 0; first < m_waiting.size(); first += Batch)
+                insertEvents(first, std::min(m_waiting.size(), first + Batch));
         });
     } catch (const Error&) {
         // Another program holds the database: the report's events wait for the next batch

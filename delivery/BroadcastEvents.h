@@ -46,6 +46,8 @@ private:
         QString detail;
     };
     void add(const QString& address, const QString& kind, const QString& detail);
+    /// Inserts the waiting events [first, end) in one statement.
+    void insertEvents(std::size_t first, std::size_t end);
 
     EntryKey m_entry;
     std::vector<Event> m_waiting;

@@ -129,7 +129,17 @@ Addresses forMember(const QString& mailtoSetting, const QString& httpsSetting,
 
 bool hasToken(const QString& body, bool isHtml)
 {
-    return body.contains(token(isHtml), Qt::CaseInsensitive);
+    // Each copy's body is looked at: the token's first character ('<' or '&', which has no
+    // letter case) is found exactly and only the text there is compared without regard to case,
+    // instead of folding every character of the body.
+    const QString wanted = token(isHtml);
+    const QChar first = wanted.front();
+    for (qsizetype at = body.indexOf(first); at >= 0 && body.size() - at >= wanted.size();
+         at = body.indexOf(first, at + 1)) {
+        if (QStringView(body).mid(at, wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString replaceToken(const QString& body, const QString& address, bool isHtml)

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace corvane::MimeEncoding {
@@ -30,9 +31,18 @@ bool isPrintableAscii(const QString& text)
 char* writeQuotedLine(char* out, const char* line, qsizetype size, int lineLength)
 {
     int column = 0;
+    const qsizetype lastIndex = size - 1;
     for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(line[i]);
-        const bool last = i + 1 == size;
+        // Most of a text is printable ASCII before the line's last character: the common case
+        // takes one test.
+        if (byte >= 33 && byte <= 126 && byte != '=' && i < lastIndex &&
+            column + 1 <= lineLength - 1) {
+            *out++ = char(byte);
+            ++column;
+            continue;
+        }
+        const bool last = i == lastIndex;
         const bool plain =
             (byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last);
         const int width = plain ? 1 : 3;
@@ -109,11 +119,15 @@ bool isWhiteSpace(char c)
 // folding, the first one after `used` columns: then the text can go as it is.
 bool wordsFit(const QByteArray& text, int used)
 {
-    int limit = MaxLine - used;
-    for (const QByteArray& word : text.split(' ')) {
-        if (word.size() > limit)
+    qsizetype limit = MaxLine - used;
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ' ')
+            continue;
+        if (i - wordStart > limit)
             return false;
         limit = MaxLine - 1;
+        wordStart = i + 1;
     }
     return true;
 }
@@ -183,7 +197,10 @@ QString cleanValue(const QString& value)
 
 QByteArray foldedField(const QByteArray& name, const QByteArray& value)
 {
-    QByteArray out = name + ':';
+    QByteArray out;
+    out.reserve(name.size() + value.size() + value.size() / 32 + 8);
+    out += name;
+    out += ':';
     qsizetype lineStart = 0;
     qsizetype at = 0;
     const qsizetype end = value.size();
@@ -207,13 +224,16 @@ QByteArray foldedField(const QByteArray& name, const QByteArray& value)
             lineStart = out.size();
         }
         out += space;
-        // A word too long even for the limit of 998 octets gets folds of its own.
-        for (qsizetype i = wordStart; i < wordEnd; ++i) {
+        // A word too long even for the limit of 998 octets gets folds of its own; the rest of
+        // the word goes in whole pieces.
+        for (qsizetype i = wordStart; i < wordEnd;) {
             if (out.size() - lineStart >= MaxLineOctets) {
                 out += "\r\n ";
                 lineStart = out.size() - 1;
             }
-            out += value[i];
+            const qsizetype piece = std::min(wordEnd - i, MaxLineOctets - (out.size() - lineStart));
+            out.append(value.constData() + i, piece);
+            i += piece;
         }
         at = wordEnd;
     }

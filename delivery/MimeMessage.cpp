@@ -54,10 +54,12 @@ QByteArray listUnsubscribeFields(const QString& mailto, const QString& https)
     return out;
 }
 
+// Ids and boundaries need to be unique, not secret: the generator seeded once from the system
+// serves every copy without asking the system each time.
 QByteArray randomHex(int bytes)
 {
     QByteArray raw(bytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
     return raw.toHex();
 }
 

@@ -31,6 +31,7 @@ struct SendRecord::Statements
     }
     Statement remove, insert, update, count, sent;
     std::optional<Statement> shared; // the record of a shared run (PostgreSQL)
+    std::optional<Statement> single; // the record of a run of its own, on PostgreSQL
     int usualWaitMs;                 // the connection's own wait for other writers
 };
 
@@ -57,7 +58,13 @@ void SendRecord::recordSent(const QString& address, long long sentTotal, const Q
             announce();
         return;
     }
-    Connections_DB::gConnection().transaction([&] {
+    Database& db = Connections_DB::gConnection();
+    if (db.isPostgres()) {
+        recordAlone(address, sentTotal, when);
+        announce();
+        return;
+    }
+    db.transaction([&] {
         s.remove.reset();
         s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
         s.remove.bindText(4, m_entry.group).exec();
@@ -79,15 +86,46 @@ void SendRecord::announce() const
     emit ChangeNotifier::instance().entriesChanged(m_entry.group);
 }
 
+// On a database server each statement is a round trip: the address's record written anew and
+// the entry's TotalSent and Date, in one statement and so in one transaction of its own.
+void SendRecord::recordAlone(const QString& address, long long sentTotal, const QString& when)
+{
+    Statement& record = serverRecord(
+        statements().single,
+        QStringLiteral(
+            "WITH gone AS (DELETE FROM sendlist WHERE emailadd=?4 AND list_id=?2 AND message=?3 "
+            "AND broadgroup=?1 RETURNING 1), added AS (INSERT INTO sendlist (broadgroup, "
+            "list_id, message, emailadd, lastupdated, status) VALUES (?1, ?2, ?3, ?4, ?5, '1')) "
+            "UPDATE mainBroadGroup SET TotalSent=?6, [Date]=?5 WHERE BroadGroup=?1 AND "
+            "[List]=?2 AND Message=?3"),
+        address, when);
+    record.bindText(6, QString::number(sentTotal));
+    record.exec();
+}
+
+// The statement in slot (prepared on first use from sql), its ?1 to ?5 bound to the entry's
+// group, list and message, the address and the time of the record.
+Statement& SendRecord::serverRecord(std::optional<Statement>& slot, const QString& sql,
+                                    const QString& address, const QString& when)
+{
+    if (!slot)
+        slot.emplace(Connections_DB::gConnection().prepare(sql));
+    Statement& record = *slot;
+    record.reset();
+    record.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
+    record.bindText(4, address).bindText(5, when);
+    return record;
+}
+
 // One statement, so one round trip and one transaction of its own: the address's record
 // written anew, its claim ended when it is this sender's, and the entry's TotalSent counted on
 // (last, so that the entry's row, which every sender's records update, is held briefly). A
 // claim another sender holds stays: that sender sends the member and its record counts.
 bool SendRecord::recordShared(const QString& address, const QString& when)
 {
-    Statements& s = statements();
-    if (!s.shared) {
-        s.shared.emplace(Connections_DB::gConnection().prepare(QStringLiteral(
+    Statement& record = serverRecord(
+        statements().shared,
+        QStringLiteral(
             "WITH gone AS (DELETE FROM sendlist WHERE broadgroup=?1 AND list_id=?2 AND "
             "message=?3 AND emailadd=?4 RETURNING 1), added AS (INSERT INTO sendlist (broadgroup, "
             "list_id, message, emailadd, lastupdated, status) VALUES (?1, ?2, ?3, ?4, ?5, '1')), "
@@ -98,12 +136,9 @@ bool SendRecord::recordShared(const QString& address, const QString& when)
             "CAST(CAST(COALESCE(NULLIF(CAST(TotalSent AS TEXT), ''), '0') AS BIGINT) + CASE WHEN "
             "EXISTS (SELECT 1 FROM mine) OR NOT (EXISTS (SELECT 1 FROM gone) OR EXISTS (SELECT 1 "
             "FROM theirs)) THEN 1 ELSE 0 END AS TEXT), [Date]=?5 WHERE BroadGroup=?1 AND [List]=?2 "
-            "AND Message=?3 RETURNING TotalSent, (SELECT count(*) FROM mine)")));
-    }
-    Statement& record = *s.shared;
-    record.reset();
-    record.bindText(1, m_entry.group).bindText(2, m_entry.list).bindText(3, m_entry.message);
-    record.bindText(4, address).bindText(5, when).bindText(6, m_owner).bindInt(7, SkippedMark);
+            "AND Message=?3 RETURNING TotalSent, (SELECT count(*) FROM mine)"),
+        address, when);
+    record.bindText(6, m_owner).bindInt(7, SkippedMark);
     const bool found = record.step();
     m_sharedTotal = found ? record.text(0).toLongLong() : 0;
     m_claimLost = !found || record.integer(1) == 0;

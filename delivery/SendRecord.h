@@ -6,8 +6,11 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
+
+class Statement;
 
 /// The record of what an entry has sent: one sendlist row per address, and the entry's
 /// TotalSent and Date. Each record, once committed, is announced as a change of the entry's
@@ -48,6 +51,9 @@ private:
     struct Statements;
     Statements& statements() const;
 
+    void recordAlone(const QString& address, long long sentTotal, const QString& when);
+    Statement& serverRecord(std::optional<Statement>& slot, const QString& sql,
+                            const QString& address, const QString& when);
     /// False when the entry's row is gone (nothing of the entry changed).
     bool recordShared(const QString& address, const QString& when);
     void announce() const;

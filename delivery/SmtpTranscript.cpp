@@ -44,11 +44,16 @@ void SmtpTranscript::beginOperation()
 QStringList SmtpTranscript::lines(Direction direction, const QByteArray& data)
 {
     QStringList out;
-    const QString text = QString::fromUtf8(data);
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
+    // Cut at line ends before decoding (a line end is never part of a UTF-8 sequence): most
+    // pieces are one line, and each message brings a dozen of them.
+    for (qsizetype start = 0; start < data.size();) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        const qsizetype stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
+        const QString line = QString::fromUtf8(data.constData() + start, stop - start);
+        start = end + 1;
+        if (QStringView(line).trimmed().isEmpty())
             continue;
         QString shown;
         switch (direction) {

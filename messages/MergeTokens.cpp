@@ -48,13 +48,40 @@ int fieldIndex(QStringView name)
     return -1;
 }
 
-// True when text holds a token of one of the thirteen fields.
-bool containsToken(const QString& text, const QString& open, const QString& close)
+// How the brackets of a token are looked for: without regard to case, unless they hold no
+// letters ("<<", ">>"), when both ways find the same and the exact search is many times faster.
+// Every copy's body is searched, so this matters.
+Qt::CaseSensitivity bracketCase(const QString& open, const QString& close)
 {
-    for (qsizetype start = text.indexOf(open, 0, Qt::CaseInsensitive); start >= 0;
-         start = text.indexOf(open, start + 1, Qt::CaseInsensitive)) {
+    const QString both = open + close;
+    return both.toLower() == both && both.toUpper() == both ? Qt::CaseSensitive
+                                                            : Qt::CaseInsensitive;
+}
+
+// Where bracket next stands in text from `from`. An exact search goes from one occurrence of
+// the bracket's first character to the next (a fast scan for one character) and compares the
+// rest there; the general search of a string costs several times more per character.
+qsizetype indexOfBracket(const QString& text, const QString& bracket, qsizetype from,
+                         Qt::CaseSensitivity cs)
+{
+    if (cs == Qt::CaseInsensitive || bracket.isEmpty())
+        return text.indexOf(bracket, from, cs);
+    for (qsizetype at = text.indexOf(bracket.front(), from); at >= 0;
+         at = text.indexOf(bracket.front(), at + 1)) {
+        if (QStringView(text).sliced(at).startsWith(bracket))
+            return at;
+    }
+    return -1;
+}
+
+// True when text holds a token of one of the thirteen fields.
+bool containsToken(const QString& text, const QString& open, const QString& close,
+                   Qt::CaseSensitivity cs)
+{
+    for (qsizetype start = indexOfBracket(text, open, 0, cs); start >= 0;
+         start = indexOfBracket(text, open, start + 1, cs)) {
         const qsizetype nameStart = start + open.size();
-        const qsizetype end = text.indexOf(close, nameStart, Qt::CaseInsensitive);
+        const qsizetype end = indexOfBracket(text, close, nameStart, cs);
         if (end < 0)
             return false;
         if (fieldIndex(QStringView(text).mid(nameStart, end - nameStart)) >= 0)
@@ -68,8 +95,9 @@ QString replaceTokens(const QString& text, const MemberFields& member, const QSt
 {
     // A value holding a bracket could form a token with the text around it, which only the
     // step-by-step replacement handles the way the program always has.
+    const Qt::CaseSensitivity cs = bracketCase(open, close);
     for (const QString& value : member.values) {
-        if (value.contains(open, Qt::CaseInsensitive) || value.contains(close, Qt::CaseInsensitive))
+        if (value.contains(open, cs) || value.contains(close, cs))
             return replaceInSteps(text, member, open, close);
     }
     // Otherwise one pass over the text gives the same result, which matters for every copy.
@@ -78,11 +106,11 @@ QString replaceTokens(const QString& text, const MemberFields& member, const QSt
     const qsizetype limit = text.size() + MaxGrowth;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
+        const qsizetype start = indexOfBracket(text, open, from, cs);
         if (start < 0)
             break;
         const qsizetype nameStart = start + open.size();
-        const qsizetype end = text.indexOf(close, nameStart, Qt::CaseInsensitive);
+        const qsizetype end = indexOfBracket(text, close, nameStart, cs);
         const int field =
             end < 0 ? -1 : fieldIndex(QStringView(text).mid(nameStart, end - nameStart));
         if (field < 0) {
@@ -99,7 +127,7 @@ QString replaceTokens(const QString& text, const MemberFields& member, const QSt
     out += QStringView(text).mid(from);
     // Removing a token can join the text around it into a new one: that case, too, is left to
     // the step-by-step replacement.
-    if (containsToken(out, open, close))
+    if (containsToken(out, open, close, cs))
         return replaceInSteps(text, member, open, close);
     return out;
 }

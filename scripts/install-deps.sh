@@ -24,9 +24,10 @@ PACKAGES=(
     dpkg-dev debhelper lintian man-db appstream bash-completion
 )
 
-# Benchmarks also need Postfix's smtp-sink and smtp-source (installed as "No configuration").
+# Benchmarks also need Postfix's smtp-sink and smtp-source (installed as "No configuration"), and
+# the profilers that say where their time goes (perf record/report, valgrind --tool=callgrind).
 if [ "${1:-}" = "--bench" ]; then
-    PACKAGES+=(postfix time bc)
+    PACKAGES+=(postfix time bc linux-perf valgrind)
     echo "postfix postfix/main_mailer_type select No configuration" | debconf-set-selections 2>/dev/null || true
 fi
 

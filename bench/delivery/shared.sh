@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# One broadcast sent by several senders on a team database: corvane-cli send of the same entry
-# on a throwaway PostgreSQL server to Postfix's smtp-sink on 127.0.0.1, by one sender and by
-# three senders at once (wall time until the last one ends, best of ROUNDS), each member sent
-# exactly once (checked against the record). Also the one-sender figure on the SQLite file
-# beside it, for the cost of the shared database.
+# One broadcast sent on a team database against the same on the SQLite file, in the same run:
+# corvane-cli send of the same entry to Postfix's smtp-sink on 127.0.0.1, on a throwaway
+# PostgreSQL server by one sender and by three senders at once (wall time until the last one
+# ends), each member sent exactly once (checked against the record), and by one sender on the
+# SQLite file; then the entry sent again from the first member (send --again, over the records
+# of the round before) by one sender on each database. Medians of ROUNDS interleaved rounds, and
+# the ratios of PostgreSQL to SQLite.
 # Usage: bench/delivery/shared.sh [MEMBERS]   (default 10000; ROUNDS=N, default 3)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -57,13 +59,17 @@ url="$PG_BASE/bench"
 setup --home "$work/pg" --database "$url"
 setup --home "$work/sqlite"
 
-# run SENDERS DATABASE_ARGS...: wall seconds of SENDERS senders of the entry at once
+# run SENDERS DATABASE_ARGS... [-- SEND_OPTIONS...]: wall seconds of SENDERS senders of the
+# entry at once
 run() {
     local senders="$1" start end i
     shift
+    local database=() options=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do database+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && options=("$@")
     start=$(date +%s.%N)
     for ((i = 1; i <= senders; i++)); do
-        "$cli" "$@" send Club Bench message.txt > "$work/sender$i.out" &
+        "$cli" "${database[@]}" send Club Bench message.txt "${options[@]}" > "$work/sender$i.out" &
     done
     wait
     end=$(date +%s.%N)
@@ -82,20 +88,33 @@ check_pg() {
     recorded=$(psql -q -X -t -A "$url" -c "SELECT count(DISTINCT lower(emailadd)) || ' ' || count(*) FROM sendlist")
     [ "$recorded" = "$members $members" ] || { echo "recorded: $recorded" >&2; exit 1; }
 }
-best() {   # the smallest of the numbers given
-    printf '%s\n' "$@" | sort -g | head -n 1
+median() {   # numbers...
+    printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+rate() {   # seconds: members per second
+    echo "$members / $1" | bc -l
 }
 
-one=(); three=(); lite=()
+one=(); three=(); lite=(); again=(); lite_again=()
 for ((r = 1; r <= rounds; r++)); do
     reset_pg; one+=("$(run 1 --home "$work/pg" --database "$url")"); check_pg
-    reset_pg; three+=("$(run 3 --home "$work/pg" --database "$url")"); check_pg
     rm -rf "$work/sqlite-run"; cp -a "$work/sqlite" "$work/sqlite-run"
     lite+=("$(run 1 --home "$work/sqlite-run")")
+    # Sent again from the first member over the records the round left.
+    again+=("$(run 1 --home "$work/pg" --database "$url" -- --again)"); check_pg
+    lite_again+=("$(run 1 --home "$work/sqlite-run" -- --again)")
+    reset_pg; three+=("$(run 3 --home "$work/pg" --database "$url")"); check_pg
+    printf "round %d: one sender: SQLite %.2f s, PostgreSQL %.2f s; sent again: SQLite %.2f s, PostgreSQL %.2f s; three senders, PostgreSQL %.2f s\n" \
+        "$r" "${lite[-1]}" "${one[-1]}" "${lite_again[-1]}" "${again[-1]}" "${three[-1]}"
 done
-b1=$(best "${one[@]}"); b3=$(best "${three[@]}"); bl=$(best "${lite[@]}")
-echo "members: $members; PostgreSQL $("$PG_BIN/postgres" --version | awk '{ print $3 }'); smtp-sink on 127.0.0.1; best of $rounds"
-printf "one sender,    SQLite file     %7.2f s  %6.0f members/s\n" "$bl" "$(echo "$members / $bl" | bc -l)"
-printf "one sender,    PostgreSQL      %7.2f s  %6.0f members/s\n" "$b1" "$(echo "$members / $b1" | bc -l)"
+m1=$(median "${one[@]}"); m3=$(median "${three[@]}"); ml=$(median "${lite[@]}")
+ma=$(median "${again[@]}"); mla=$(median "${lite_again[@]}")
+echo "members: $members; PostgreSQL $("$PG_BIN/postgres" --version | awk '{ print $3 }'); smtp-sink on 127.0.0.1; medians of $rounds rounds"
+printf "one sender,    SQLite file     %7.2f s  %6.0f members/s\n" "$ml" "$(rate "$ml")"
+printf "one sender,    PostgreSQL      %7.2f s  %6.0f members/s  (%.2fx SQLite)\n" \
+    "$m1" "$(rate "$m1")" "$(echo "$ml / $m1" | bc -l)"
+printf "sent again,    SQLite file     %7.2f s  %6.0f members/s\n" "$mla" "$(rate "$mla")"
+printf "sent again,    PostgreSQL      %7.2f s  %6.0f members/s  (%.2fx SQLite)\n" \
+    "$ma" "$(rate "$ma")" "$(echo "$mla / $ma" | bc -l)"
 printf "three senders, PostgreSQL      %7.2f s  %6.0f members/s  (%.2fx one sender)\n" \
-    "$b3" "$(echo "$members / $b3" | bc -l)" "$(echo "$b1 / $b3" | bc -l)"
+    "$m3" "$(rate "$m3")" "$(echo "$m1 / $m3" | bc -l)"

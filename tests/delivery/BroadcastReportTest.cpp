@@ -3,6 +3,8 @@
 #include "delivery/BroadcastReport.h"
 #include "broadcast/SendingPolicy.h"
 #include "core/LocalClock.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/BroadcastEvents.h"
 #include "support/CliRunner.h"
@@ -89,4 +91,29 @@ TEST_P(BroadcastReportOnEngines, ANewEntryReportsNothing)
               "sent: 0|skipped: 0|refused: 0|bounced: 0|complaints: 0|unsubscribed: 0");
     EXPECT_TRUE(BroadcastReport::byDomain(key).isEmpty());
     EXPECT_TRUE(BroadcastReport::sentPerMinute(key).isEmpty());
+}
+
+// Events of a run are written in batches; those held back while the database refused them are
+// all written, each once, when it takes them again.
+TEST_P(BroadcastReportOnEngines, EventsHeldBackAreAllWrittenLater)
+{
+    Database& db = Connections_DB::gConnection();
+    const EntryKey key{"Club", "L", "m.txt"};
+    refuseWrites("BroadcastEvent", "INSERT", "busy");
+    BroadcastEvents events(key);
+    for (int i = 0; i < 150; ++i)
+        events.sent(QString("m%1@x.org").arg(i));
+    EXPECT_FALSE(events.flush());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM BroadcastEvent").toInt(), 0);
+
+    db.exec(db.isPostgres() ? "DROP TRIGGER refuse_broadcastevent ON BroadcastEvent"
+                            : "DROP TRIGGER refuse_broadcastevent");
+    EXPECT_TRUE(events.flush());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM BroadcastEvent WHERE BroadGroup='Club' AND "
+                        "List_ID='L' AND Message='m.txt' AND Kind='sent'")
+                  .toInt(),
+              150);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT EmailAdd) FROM BroadcastEvent").toInt(), 150);
+    EXPECT_EQ(db.scalar("SELECT Domain FROM BroadcastEvent WHERE EmailAdd='m149@x.org'").toString(),
+              "x.org");
 }

@@ -121,6 +121,27 @@ TEST(DkimCanonicalizationTest, RelaxedBodyInAnyPieces)
               QByteArray("subject:Hello World\r\n"));
 }
 
+// Bodies far larger than what the hash is handed at a time, with a word longer than that too,
+// give the same digest whatever the pieces they come in.
+TEST(DkimCanonicalizationTest, LargeBodiesInAnyPieces)
+{
+    QByteArray body;
+    QByteArray canonical;
+    for (int i = 0; i < 4000; ++i) {
+        body += "word  " + QByteArray::number(i) + "\tend \r\n";
+        canonical += "word " + QByteArray::number(i) + " end\r\n";
+    }
+    body += QByteArray(40000, 'x') + "\r\n\r\n";
+    canonical += QByteArray(40000, 'x') + "\r\n";
+    const QByteArray expected = QCryptographicHash::hash(canonical, QCryptographicHash::Sha256);
+    for (const qsizetype piece : {qsizetype(1), qsizetype(999), qsizetype(17000), body.size()}) {
+        DkimCanonicalization::RelaxedBodyHash hash;
+        for (qsizetype at = 0; at < body.size(); at += piece)
+            hash.add(body.constData() + at, std::min(piece, body.size() - at));
+        EXPECT_EQ(hash.finish(), expected) << piece;
+    }
+}
+
 TEST(DkimSignerTest, KeysThatCannotSignAreRefusedNamingTheFile)
 {
     using Kind = DkimTestKeys::Kind;

@@ -220,4 +220,25 @@ TEST(MimeTreeTest, UnsubscribeAddressesMergedPerMemberAndTokenInTheBody)
                              "https://x.example/u?a=1&amp;b=2</a>"));
     EXPECT_FALSE(ListUnsubscribe::hasToken(QStringLiteral("<<Unsubscribe>>"), true));
     EXPECT_TRUE(ListUnsubscribe::hasToken(QStringLiteral("<<Unsubscribe>>"), false));
+
+    // Found in any letter case, after false starts of its brackets, at either end; not when cut.
+    struct Case
+    {
+        const char* body;
+        bool isHtml;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Leave: <<UNSUBSCRIBE>>", false, true},
+        {"<<< <<<Unsubscribe>> >>", false, true},
+        {"<<unsubscribe>> first", false, true},
+        {"<<Unsubscribe>", false, false},
+        {"<< Unsubscribe>>", false, false},
+        {"&amp; &LT;&lt;uNsUbScRiBe&GT;&gt;", true, true},
+        {"&&lt;&lt;Unsubscribe&gt;&gt", true, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListUnsubscribe::hasToken(QString::fromUtf8(c.body), c.isHtml), c.found)
+            << c.body;
 }
