@@ -38,6 +38,7 @@ frmCreate::frmCreate(QWidget* parent)
     txtDesc->setFixedHeight(px(1800));
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdCancel);

@@ -99,8 +99,10 @@ frmMerge::frmMerge(QWidget* parent)
     lstName1->addItems(names);
     lstName2->addItems(names);
 
-    connect(lstName1, &QListWidget::itemClicked, this, &frmMerge::onFirstListClicked);
-    connect(lstName2, &QListWidget::itemClicked, this, &frmMerge::onSecondListClicked);
+    // The current item is the choice, however it became current: a click,
+    // the arrow keys or the focus arriving in the list. It is shown selected too.
+    connect(lstName1, &QListWidget::currentItemChanged, this, &frmMerge::onFirstListClicked);
+    connect(lstName2, &QListWidget::currentItemChanged, this, &frmMerge::onSecondListClicked);
     connect(cmdOK, &QPushButton::clicked, this, &frmMerge::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -119,6 +121,8 @@ bool frmMerge::matching()
 void frmMerge::onFirstListClicked()
 {
     lstName2->setEnabled(true);
+    if (lstName1->currentItem())
+        lstName1->currentItem()->setSelected(true);
     m_first = lstName1->currentItem() ? lstName1->currentItem()->text() : QString();
     const bool same = matching();
     try {
@@ -136,6 +140,8 @@ void frmMerge::onFirstListClicked()
 
 void frmMerge::onSecondListClicked()
 {
+    if (lstName2->currentItem())
+        lstName2->currentItem()->setSelected(true);
     m_second = lstName2->currentItem() ? lstName2->currentItem()->text() : QString();
     cmdOK->setEnabled(true);
     // The same list on both sides is said, and still counted: OK then makes a copy of the list

@@ -44,6 +44,7 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     cmdDel = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOpen = WindowToolbox::button(QStringLiteral("cmdOpen"), QStringLiteral("OK"), this);
+    cmdOpen->setDefault(true);
     cmdDel->setVisible(false);
     cmdDel->setEnabled(false);
 
@@ -66,7 +67,9 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     // A dialog of fixed content: the size its layout needs, at the user's font and scale.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(lstName, &QListWidget::itemClicked, this, &frmOpen::onListClicked);
+    // The current item is the choice, however it became current: a click,
+    // the arrow keys or the focus arriving in the list. It is shown selected too.
+    connect(lstName, &QListWidget::currentItemChanged, this, &frmOpen::onListClicked);
     connect(lstName, &QListWidget::itemDoubleClicked, this, &frmOpen::onListDoubleClicked);
     connect(cmdOpen, &QPushButton::clicked, this, &frmOpen::onOkClicked);
     connect(cmdDel, &QPushButton::clicked, this, &frmOpen::onDeleteClicked);
@@ -97,6 +100,7 @@ void frmOpen::onListClicked(QListWidgetItem* item)
 {
     if (!item)
         return;
+    item->setSelected(true);
     m_selected = item->text();
     try {
         txtDesc->setPlainText(ListCatalog::description(m_selected));

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace corvane {
 
@@ -45,6 +46,10 @@ void MessageEditorWindow::addDocument()
     layout->addWidget(statbar);
     TXRuler1->attach(txMSG);
     statbar->attach(txMSG);
+    // The window says when it holds unsaved work: its frame's caption shows a mark, and the main
+    // window asks before it closes anything.
+    connect(txMSG->document(), &QTextDocument::modificationChanged, this,
+            &QWidget::setWindowModified);
 }
 
 void MessageEditorWindow::connectShared()

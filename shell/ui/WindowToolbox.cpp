@@ -1,6 +1,7 @@
 #include "shell/ui/WindowToolbox.h"
 
 #include "core/Error.h"
+#include "shell/ui/ChildWindowKeys.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowSizes.h"
 #include "shell/ui/mdiList.h"
@@ -58,16 +59,14 @@ void showWindow(QWidget* window)
         return;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
+    ChildWindowKeys::attach(window);
     window->show();
     window->raise();
 }
 
 void closeWindow(QWidget* window)
 {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
+    ChildWindowKeys::closeWithFrame(window);
 }
 
 void openModal(QDialog* dialog)
