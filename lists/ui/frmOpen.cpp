@@ -1,6 +1,7 @@
 #include "lists/ui/frmOpen.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
@@ -79,6 +80,32 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     setWindowTitle(QStringLiteral("Email Lists - %1 available").arg(lstName->count()));
     if (mode == Mode::Delete)
         setDeleteMode();
+    // Lists created, imported or deleted elsewhere (another window, an import) show at once.
+    const ChangeNotifier& notifier = ChangeNotifier::instance();
+    connect(&notifier, &ChangeNotifier::listsChanged, this, &frmOpen::reloadNames);
+    connect(&notifier, &ChangeNotifier::membersChanged, this, [this] {
+        if (!m_selected.isEmpty())
+            showChosen();
+    });
+}
+
+void frmOpen::reloadNames()
+{
+    const QString chosen = m_selected;
+    try {
+        loadNames();
+    } catch (const Error& error) {
+        WindowToolbox::showError(this, error);
+        return;
+    }
+    if (!m_deleteMode)
+        setWindowTitle(QStringLiteral("Email Lists - %1 available").arg(lstName->count()));
+    cmdDel->setEnabled(false);
+    lblTotal->setText(QStringLiteral("Total Emails: 0"));
+    // The list chosen before stays chosen while it is there.
+    const QList<QListWidgetItem*> found = lstName->findItems(chosen, Qt::MatchFixedString);
+    if (!chosen.isEmpty() && !found.isEmpty())
+        lstName->setCurrentItem(found.first());
 }
 
 void frmOpen::setDeleteMode()
@@ -102,6 +129,12 @@ void frmOpen::onListClicked(QListWidgetItem* item)
         return;
     item->setSelected(true);
     m_selected = item->text();
+    showChosen();
+    cmdDel->setEnabled(true);
+}
+
+void frmOpen::showChosen()
+{
     try {
         txtDesc->setPlainText(ListCatalog::description(m_selected));
         lblTotal->setText(
@@ -109,7 +142,6 @@ void frmOpen::onListClicked(QListWidgetItem* item)
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }
-    cmdDel->setEnabled(true);
 }
 
 void frmOpen::openEditor()

@@ -488,3 +488,25 @@ TEST(frmMergeWindow, SameListOnBothSidesShowsTheCountItReports)
               "The newly merged list, 'Once' has been created successfully with 2 entries.");
     EXPECT_EQ(ListCatalog::memberCount("Once"), 2);
 }
+
+// An open "Open a list" follows lists and members changed elsewhere (an import, another
+// window): its caption counts the lists, the chosen list keeps its place and its count.
+TEST(frmOpenWindow, FollowsListsAndMembersChangedElsewhere)
+{
+    AppHarness app;
+    frmOpen* window = openFromMenu<frmOpen>(app, "mnuOpen");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Email Lists - 0 available");
+    ListCatalog::create("Imported", "from a file");
+    EXPECT_EQ(window->windowTitle(), "Email Lists - 1 available");
+    window->lstName->setCurrentRow(0);
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 0");
+    MemberService::addMember("Imported", {"ann@x.com"});
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
+    ListCatalog::create("Another", "");
+    EXPECT_EQ(window->windowTitle(), "Email Lists - 2 available");
+    ASSERT_NE(window->lstName->currentItem(), nullptr);
+    EXPECT_EQ(window->lstName->currentItem()->text(), "Imported");
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
+}
