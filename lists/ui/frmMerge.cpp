@@ -71,6 +71,7 @@ frmMerge::frmMerge(QWidget* parent)
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setMinimumHeight(px(1200));
+    txtDesc->setTabChangesFocus(true); // a description holds no tab characters
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setEnabled(false);

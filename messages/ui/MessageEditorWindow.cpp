@@ -11,6 +11,7 @@
 #include "messages/ui/TextStatusBar.h"
 #include "shell/ui/Dialogs.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -50,6 +51,12 @@ void MessageEditorWindow::addDocument()
     // window asks before it closes anything.
     connect(txMSG->document(), &QTextDocument::modificationChanged, this,
             &QWidget::setWindowModified);
+    auto* save = new QAction(this);
+    save->setObjectName(QStringLiteral("actSave"));
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QAction::triggered, this, [this] { saveMessage(); });
+    addAction(save);
 }
 
 void MessageEditorWindow::connectShared()

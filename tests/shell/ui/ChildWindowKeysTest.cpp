@@ -297,3 +297,17 @@ TEST(ChildWindowKeys, WindowMenuListsAndActivatesTheOpenWindows)
     emit windows->aboutToShow();
     EXPECT_EQ(windows->actions().size(), 5);
 }
+
+// Tab leaves a description box instead of typing a tab into the stored description.
+TEST(ChildWindowKeys, TabLeavesTheDescriptionBox)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.trigger("mnuCreate"));
+    auto* create = app.find<frmCreate>("frmCreate");
+    ASSERT_NE(create, nullptr);
+    create->txtDesc->setFocus();
+    QTest::keyClicks(create->txtDesc, "about");
+    QTest::keyClick(create->txtDesc, Qt::Key_Tab);
+    EXPECT_EQ(create->txtDesc->toPlainText(), "about");
+    EXPECT_FALSE(create->txtDesc->hasFocus());
+}
