@@ -143,8 +143,9 @@ QHBoxLayout* frmBroadMgr::buildCommandRow()
                     this, [this, run] { (this->*run)(); }, Title));
         row->addWidget(button);
     };
-    command(cmdAddList, "cmdAddList", "Add a &list\u2026", &frmBroadMgr::addListCommand);
-    command(cmdAddMsg, "cmdAddMsg", "Add a &message\u2026", &frmBroadMgr::addMessageCommand);
+    // Letters clear of the main menu bar's (List, Message...), which share the window's keys.
+    command(cmdAddList, "cmdAddList", "&Add a list\u2026", &frmBroadMgr::addListCommand);
+    command(cmdAddMsg, "cmdAddMsg", "Add a messa&ge\u2026", &frmBroadMgr::addMessageCommand);
     command(cmdSend, "cmdSend", "&Send\u2026", &frmBroadMgr::sendCommand);
     command(cmdRestart, "cmdRestart", "&Restart or resend\u2026", &frmBroadMgr::restartCommand);
     row->addStretch();

@@ -160,7 +160,9 @@ void frmGloSrc::checkAddressLeft(int index)
 
 void frmGloSrc::onCheckAllClicked()
 {
-    const bool check = cmdAll->text() == QLatin1String("Check All");
+    // The caption without its mnemonic marker says which way the button works.
+    const bool check =
+        QString(cmdAll->text()).remove(QLatin1Char('&')) == QLatin1String("Check All");
     for (int i = 0; i < lstList->count(); ++i)
         lstList->item(i)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
     cmdAll->setText(check ? QStringLiteral("Uncheck All") : QStringLiteral("Check All"));

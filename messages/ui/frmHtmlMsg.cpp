@@ -292,7 +292,8 @@ void frmHtmlMsg::refreshPropertyButton()
 
 bool frmHtmlMsg::showsSource() const
 {
-    return cmdPreview->text() == ViewRendered;
+    // The caption without its mnemonic marker says which view is shown.
+    return QString(cmdPreview->text()).remove(QLatin1Char('&')) == ViewRendered;
 }
 
 QByteArray frmHtmlMsg::messageHtml() const

@@ -1,5 +1,7 @@
 #include "shell/ui/ChildWindowKeys.h"
 
+#include "shell/ui/Mnemonics.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -103,6 +105,7 @@ void attach(QWidget* window)
         return;
     window->setProperty(AttachedProperty, true);
     window->installEventFilter(new ChildWindowFilter(window));
+    Mnemonics::assign(window);
 }
 
 bool closeWithFrame(QWidget* window)

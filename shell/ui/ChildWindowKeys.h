@@ -9,7 +9,8 @@ namespace corvane {
 /// no empty frame is left behind; Escape closes it as the frame's close box does (a window with
 /// unsaved work asks first, in its closeEvent); Enter that no control took presses its default
 /// button (QPushButton::isDefault); and the frame's caption carries a "*" while the window says
-/// it holds unsaved changes (QWidget::isWindowModified).
+/// it holds unsaved changes (QWidget::isWindowModified). Its menus, buttons and caption labels
+/// get keyboard mnemonics (Mnemonics::assign).
 namespace ChildWindowKeys {
 
 /// Gives window those rules. window is a child window's content: the widget inside an MDI

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "shell/ui/ChildWindowKeys.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/Mnemonics.h"
 #include "shell/ui/WindowSizes.h"
 #include "shell/ui/mdiList.h"
 
@@ -73,6 +74,7 @@ void openModal(QDialog* dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
+    Mnemonics::assign(dialog);
     if (!dialog->testAttribute(Qt::WA_Resized))
         dialog->adjustSize();
     WindowSizes::keep(dialog, dialog);

@@ -11,6 +11,7 @@
 #include "support/TestData.h"
 #include "support/ui/AppHarness.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -19,11 +20,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -310,4 +314,125 @@ TEST(ChildWindowKeys, TabLeavesTheDescriptionBox)
     QTest::keyClick(create->txtDesc, Qt::Key_Tab);
     EXPECT_EQ(create->txtDesc->toPlainText(), "about");
     EXPECT_FALSE(create->txtDesc->hasFocus());
+}
+
+namespace {
+
+// The letter after the single "&" of a caption, lower case; "" when it has none.
+QString mnemonicLetter(const QString& text)
+{
+    const qsizetype at = text.indexOf('&');
+    return at >= 0 && at + 1 < text.size() ? text.mid(at + 1, 1).toLower() : QString();
+}
+
+// Every menu-bar menu, menu item, button and caption label of window with its own mnemonic:
+// the problems found, "" when there are none.
+QStringList mnemonicProblems(QWidget* window)
+{
+    QStringList problems;
+    if (window->objectName() == "frmBroDelAcc")
+        return problems; // its pages hold more controls than there are letters
+    QStringList windowLetters;
+    // A child window shares the main window's keys: the main menu bar's letters are taken.
+    if (!window->isWindow()) {
+        for (const QAction* top : window->window()->findChild<QMenuBar*>()->actions())
+            windowLetters << mnemonicLetter(top->text());
+    }
+    QStringList captions;
+    QStringList buttonTexts;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        buttonTexts << button->text();
+    const auto check = [&](const QString& text, QStringList& letters) {
+        // A caption without letters has none to give.
+        if (!text.contains(QRegularExpression("[A-Za-z]")) || captions.contains(text))
+            return;
+        captions << text;
+        const QString letter = mnemonicLetter(text);
+        if (letter.isEmpty())
+            problems << window->objectName() + ": no mnemonic in \"" + text + "\"";
+        else if (letters.contains(letter))
+            problems << window->objectName() + ": \"" + text + "\" repeats " + letter;
+        letters << letter;
+    };
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        for (const QAction* top : bar->actions()) {
+            check(top->text(), windowLetters);
+            QStringList items;
+            const QStringList windowCaptions = captions;
+            captions.clear();
+            for (const QAction* item : top->menu()->actions()) {
+                if (!item->isSeparator())
+                    check(item->text(), items);
+            }
+            captions = windowCaptions;
+        }
+    }
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<const QToolButton*>(button) && !button->text().isEmpty() &&
+            button->isVisibleTo(window) && buttonTexts.count(button->text()) == 1)
+            check(button->text(), windowLetters);
+    }
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() && label->isVisibleTo(window))
+            check(label->text(), windowLetters);
+    }
+    return problems;
+}
+
+} // namespace
+
+// Mnemonics on every child window's menus, buttons and caption labels, each letter once.
+TEST(ChildWindowKeys, EveryChildWindowHasItsOwnMnemonics)
+{
+    TestData::list("Customers", {{"ann@example.com", "Ann"}});
+    AppHarness app;
+    for (const QString& command : AppHarness::windowCommands(app.main())) {
+        ASSERT_TRUE(app.trigger(command)) << command.toStdString();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            const QStringList problems = mnemonicProblems(modal);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            AppHarness::settle();
+        }
+        for (QMdiSubWindow* sub : app.main().mdiArea()->subWindowList()) {
+            const QStringList problems = mnemonicProblems(sub->widget());
+            EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+            sub->close();
+        }
+        AppHarness::settle();
+    }
+}
+
+// Alt and a caption's letter reach its control: in Create a list, the name's caption takes the
+// focus to the name and OK's letter creates the list.
+TEST(ChildWindowKeys, AltAndTheLetterPressTheButton)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.trigger("mnuCreate"));
+    auto* create = app.find<frmCreate>("frmCreate");
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->cmdOK->text(), "&OK");
+    QLabel* caption = nullptr;
+    for (QLabel* label : create->findChildren<QLabel*>()) {
+        if (label->buddy() == create->txtListName)
+            caption = label;
+    }
+    ASSERT_NE(caption, nullptr);
+    const QString letter = mnemonicLetter(caption->text());
+    ASSERT_FALSE(letter.isEmpty());
+    // The main window's menu bar keeps its letters.
+    EXPECT_NE(letter, "l");
+    const auto key = [](const QString& letter) {
+        return Qt::Key(Qt::Key_A + (letter[0].unicode() - 'a'));
+    };
+    create->txtDesc->setFocus();
+    QTest::keyClick(create->txtDesc, key(letter), Qt::AltModifier);
+    EXPECT_TRUE(create->txtListName->hasFocus());
+    QTest::keyClicks(create->txtListName, "Friends");
+    QTest::keyClick(create->txtListName, Qt::Key_O, Qt::AltModifier);
+    // A mnemonic presses its button as a short animated click.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.main().owned<frmITGList>() != nullptr; }, 5000));
+    EXPECT_EQ(app.main().owned<frmITGList>()->windowTitle(), "Friends List");
 }

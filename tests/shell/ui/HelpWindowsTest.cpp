@@ -109,7 +109,7 @@ TEST(HelpWindows, SupportWindowShowsProgramInfoTrimmed)
         ASSERT_NE(widget, nullptr) << label.name;
         EXPECT_EQ(widget->text(), label.text) << label.name;
     }
-    EXPECT_EQ(app.find<QPushButton>("cmdInfo")->text(), "Program help files");
+    EXPECT_EQ(QString(app.find<QPushButton>("cmdInfo")->text()).remove('&'), "Program help files");
     EXPECT_TRUE(app.find<QWidget>("picInfo")->isVisible());
 }
 
