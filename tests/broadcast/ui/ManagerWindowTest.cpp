@@ -3,6 +3,7 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "lists/ListCatalog.h"
@@ -496,4 +497,40 @@ TEST(ManagerWindowInTheProgram, ComingBackToTheManagerReadsTheEntriesAgain)
     EXPECT_EQ(manager->itGrid1->rowCount(), 1);
     ASSERT_TRUE(app.trigger("mnuBroadcast"));
     EXPECT_EQ(manager->itGrid1->rowCount(), 2);
+}
+
+// Working on another list's entry in the manager (choosing it, its send announcing new counts)
+// leaves the list editor on the list the user opened.
+TEST(ManagerWindowInTheProgram, TheListEditorKeepsItsListWhileAnotherListIsSent)
+{
+    TestData::numberedList("Customers", 3);
+    TestData::numberedList("Newsletter", 2);
+    ASSERT_EQ(AccountService::create(TestData::account("acc")),
+              AccountService::SaveOutcome::Saved);
+    ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
+    ASSERT_EQ(EntryService::addList("G", "Newsletter"), EntryService::AddOutcome::Added);
+    BroadcastFixtures::messageFile("news.txt");
+    ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "Newsletter", "news.txt", "acc")),
+              EntryService::AddOutcome::Added);
+    AppHarness app;
+    app.main().routes().openListEditor("Customers");
+    ASSERT_TRUE(app.trigger("mnuBroadcast"));
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
+    ASSERT_NE(manager, nullptr);
+    manager->showGroup("G");
+    manager->LoadEntries();
+    manager->itGrid1->setCurrentCell(manager->itGrid1->rowCount() - 1, 2);
+    manager->itGrid1->setFocus();
+    ContextMenuKeys::install();
+    QTest::keyClick(manager->itGrid1, Qt::Key_Menu);
+    EXPECT_EQ(manager->entryInHand().list, "Newsletter");
+    manager->mnuMsg->hide();
+    // What a run announces as it records its copies.
+    emit ChangeNotifier::instance().entriesChanged("G");
+    emit ChangeNotifier::instance().membersChanged();
+    QWidget* editor = app.main().childWindow("frmITGList");
+    ASSERT_NE(editor, nullptr);
+    app.main().showChild(editor);
+    AppHarness::settle();
+    EXPECT_EQ(editor->windowTitle(), "Customers List");
 }
