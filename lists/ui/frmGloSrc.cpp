@@ -72,6 +72,7 @@ frmGloSrc::frmGloSrc(QWidget* parent)
                                           QString::fromLatin1(b.caption), this);
         buttonRow->addWidget(*b.button);
     }
+    cmdSearch->setDefault(true); // Enter in an address box searches
     search->addLayout(buttonRow);
 
     auto* columns = new QHBoxLayout;

@@ -74,6 +74,7 @@ frmMerge::frmMerge(QWidget* parent)
     txtDesc->setTabChangesFocus(true); // a description holds no tab characters
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK->setDefault(true);
     cmdOK->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -436,3 +436,30 @@ TEST(ChildWindowKeys, AltAndTheLetterPressTheButton)
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.main().owned<frmITGList>() != nullptr; }, 5000));
     EXPECT_EQ(app.main().owned<frmITGList>()->windowTitle(), "Friends List");
 }
+
+// The windows whose work ends in one button make it the default, which Enter presses.
+TEST(ChildWindowKeys, WindowsNameTheirDefaultButton)
+{
+    AppHarness app;
+    const struct
+    {
+        const char* command;
+        const char* button;
+    } cases[] = {
+        {"mnuOpen", "cmdOpen"},     {"mnuCreate", "cmdOK"},  {"mnuMerge", "cmdOK"},
+        {"mnuSearch", "cmdSearch"}, {"mnuOpen2", "cmdOpen"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(app.trigger(c.command)) << c.command;
+        QWidget* window = activeChild(app);
+        ASSERT_NE(window, nullptr) << c.command;
+        QStringList defaults;
+        for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (button->isDefault())
+                defaults << button->objectName();
+        }
+        EXPECT_EQ(defaults, QStringList{c.button}) << c.command;
+        app.main().mdiArea()->closeAllSubWindows();
+        AppHarness::settle();
+    }
+}
