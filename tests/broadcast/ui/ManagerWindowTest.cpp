@@ -505,8 +505,7 @@ TEST(ManagerWindowInTheProgram, TheListEditorKeepsItsListWhileAnotherListIsSent)
 {
     TestData::numberedList("Customers", 3);
     TestData::numberedList("Newsletter", 2);
-    ASSERT_EQ(AccountService::create(TestData::account("acc")),
-              AccountService::SaveOutcome::Saved);
+    ASSERT_EQ(AccountService::create(TestData::account("acc")), AccountService::SaveOutcome::Saved);
     ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
     ASSERT_EQ(EntryService::addList("G", "Newsletter"), EntryService::AddOutcome::Added);
     BroadcastFixtures::messageFile("news.txt");
