@@ -66,14 +66,31 @@ TEST(EditorKeys, CtrlSSavesAndTheCaptionMarksUnsavedWork)
     }
 }
 
-TEST(EditorKeys, CtrlBIUFormatInTheHtmlEditor)
+// The HTML editor opened from its menu, with the focus in its document.
+class HtmlEditorKeys : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.trigger("mnuHTML"));
+        window = app.main().owned<frmHtmlMsg>();
+        ASSERT_NE(window, nullptr);
+        editor = window->txMSG;
+        editor->setFocus();
+    }
+    void TearDown() override
+    {
+        if (editor)
+            editor->Clear(); // nothing left to ask about
+    }
+
     AppHarness app;
-    ASSERT_TRUE(app.trigger("mnuHTML"));
-    frmHtmlMsg* window = app.main().owned<frmHtmlMsg>();
-    ASSERT_NE(window, nullptr);
-    RichTextControl* editor = window->txMSG;
-    editor->setFocus();
+    frmHtmlMsg* window = nullptr;
+    RichTextControl* editor = nullptr;
+};
+
+TEST_F(HtmlEditorKeys, CtrlBIUFormat)
+{
     QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_U, Qt::ControlModifier);
@@ -88,17 +105,10 @@ TEST(EditorKeys, CtrlBIUFormatInTheHtmlEditor)
     QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClicks(editor, "er");
     EXPECT_LT(editor->textCursor().charFormat().fontWeight(), QFont::Bold);
-    editor->Clear();
 }
 
-TEST(EditorKeys, TabMovesBetweenTableCellsAndTypesNoTab)
+TEST_F(HtmlEditorKeys, TabMovesBetweenTableCellsAndTypesNoTab)
 {
-    AppHarness app;
-    ASSERT_TRUE(app.trigger("mnuHTML"));
-    frmHtmlMsg* window = app.main().owned<frmHtmlMsg>();
-    ASSERT_NE(window, nullptr);
-    RichTextControl* editor = window->txMSG;
-    editor->setFocus();
     ASSERT_TRUE(RichTextTables::InsertTable(*editor, 2, 2));
     QTextTable* table = editor->textCursor().currentTable();
     ASSERT_NE(table, nullptr);
@@ -120,5 +130,4 @@ TEST(EditorKeys, TabMovesBetweenTableCellsAndTypesNoTab)
     EXPECT_EQ(cellText(0, 1), "Bb");
     EXPECT_EQ(cellText(1, 0), "c");
     EXPECT_FALSE(editor->toPlainText().contains('\t'));
-    editor->Clear();
 }
