@@ -1,6 +1,7 @@
 #include "lists/ui/frmMerge.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/MergeService.h"
@@ -107,6 +108,46 @@ frmMerge::frmMerge(QWidget* parent)
     connect(lstName2, &QListWidget::currentItemChanged, this, &frmMerge::onSecondListClicked);
     connect(cmdOK, &QPushButton::clicked, this, &frmMerge::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Lists and members changed elsewhere (an import, another window) show at once.
+    const ChangeNotifier& notifier = ChangeNotifier::instance();
+    connect(&notifier, &ChangeNotifier::listsChanged, this, &frmMerge::reloadNames);
+    connect(&notifier, &ChangeNotifier::membersChanged, this, &frmMerge::recount);
+}
+
+void frmMerge::reloadNames()
+{
+    try {
+        const QStringList names = ListCatalog::names();
+        // The chosen lists stay chosen while they are there; a list gone is no longer chosen.
+        for (auto [list, chosen] :
+             {std::pair{lstName1, &m_first}, std::pair{lstName2, &m_second}}) {
+            const QSignalBlocker quiet(list);
+            list->clear();
+            list->addItems(names);
+            const QList<QListWidgetItem*> found = list->findItems(*chosen, Qt::MatchFixedString);
+            if (found.isEmpty()) {
+                chosen->clear();
+            } else {
+                list->setCurrentItem(found.first());
+                found.first()->setSelected(true);
+            }
+        }
+        recount();
+    } catch (const Error& error) {
+        WindowToolbox::showError(this, error);
+    }
+}
+
+void frmMerge::recount()
+{
+    try {
+        if (!m_first.isEmpty() && !m_second.isEmpty())
+            countBoth();
+        else if (!m_first.isEmpty())
+            txtTotal1->setText(QString::number(ListCatalog::memberCount(m_first)));
+    } catch (const Error& error) {
+        WindowToolbox::showError(this, error);
+    }
 }
 
 bool frmMerge::matching()

@@ -510,3 +510,28 @@ TEST(frmOpenWindow, FollowsListsAndMembersChangedElsewhere)
     EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
     EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
 }
+
+// An open merge window follows lists and members changed elsewhere: a new list can be chosen
+// at once, and the counts of the chosen lists follow their members.
+TEST(frmMergeWindow, FollowsListsAndMembersChangedElsewhere)
+{
+    listWith("First", {"a@x.com", "b@x.com"});
+    listWith("Second", {"b@x.com", "c@x.com"});
+    frmMerge* window = shown(new frmMerge);
+    window->lstName1->setCurrentItem(itemNamed(window->lstName1, "First"));
+    window->lstName2->setCurrentItem(itemNamed(window->lstName2, "Second"));
+    EXPECT_EQ(window->txtDuplicate->text(), "3");
+
+    ListCatalog::create("Imported", "");
+    EXPECT_NE(itemNamed(window->lstName1, "Imported"), nullptr);
+    EXPECT_NE(itemNamed(window->lstName2, "Imported"), nullptr);
+    ASSERT_NE(window->lstName1->currentItem(), nullptr);
+    EXPECT_EQ(window->lstName1->currentItem()->text(), "First");
+    EXPECT_EQ(window->lstName2->currentItem()->text(), "Second");
+
+    MemberService::addMember("Second", {"d@x.com"});
+    EXPECT_EQ(window->txtTotal2->text(), "3");
+    EXPECT_EQ(window->txtDuplicate->text(), "4");
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
+    window->close();
+}
