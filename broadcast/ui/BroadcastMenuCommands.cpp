@@ -7,23 +7,45 @@
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 
+#include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace corvane {
 namespace {
+
+// Another program (corvane-cli, a second user of a team database) changes entries without this
+// program hearing of it: the manager reads them again whenever it comes back to the front.
+void lookAgainOnFocus(mdiList& main, frmBroadMgr* manager, QMdiSubWindow* sub)
+{
+    QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, manager,
+                     [manager, sub](QMdiSubWindow* active) {
+                         if (active == sub && sub->isVisible())
+                             manager->lookAgain();
+                     });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, manager,
+                     [manager, sub, &main](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive &&
+                             main.mdiArea()->activeSubWindow() == sub)
+                             manager->lookAgain();
+                     });
+}
 
 // The manager the main window keeps, or a new one on the main window's routes; a fixed child
 // window with a close box only.
 frmBroadMgr* showManager(mdiList& main)
 {
     frmBroadMgr* manager = main.owned<frmBroadMgr>();
-    if (!manager)
+    const bool isNew = !manager;
+    if (isNew)
         manager = new frmBroadMgr(main.routes());
     if (QMdiSubWindow* sub = main.showOwned(manager)) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                             Qt::MSWindowsFixedSizeDialogHint);
         sub->show();
+        if (isNew)
+            lookAgainOnFocus(main, manager, sub);
     }
     return manager;
 }

@@ -42,6 +42,7 @@ frmBroadAddLst::frmBroadAddLst(const QString& group, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdOK);

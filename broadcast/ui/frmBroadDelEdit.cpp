@@ -35,6 +35,7 @@ frmBroadDelEdit::frmBroadDelEdit(QWidget* parent)
     cmdDel = button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("Next"), this);
+    cmdNext->setDefault(true);
     buttons->addWidget(cmdDel);
     buttons->addStretch();
     buttons->addWidget(cmdCancel);

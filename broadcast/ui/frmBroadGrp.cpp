@@ -45,6 +45,7 @@ frmBroadGrp::frmBroadGrp(QWidget* parent)
     layout->addWidget(
         label(QStringLiteral("Enter a short description for this broadcast group"), this));
     txtDesc = new QPlainTextEdit(this);
+    txtDesc->setTabChangesFocus(true); // a description holds no tab characters
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     layout->addWidget(txtDesc);
     auto* buttons = new QHBoxLayout;

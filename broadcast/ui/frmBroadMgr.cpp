@@ -20,12 +20,14 @@
 #include "shell/ui/mdiList.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -88,6 +90,7 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     bandLayout->addWidget(itCombo1);
     bandLayout->addWidget(lblTotal, 1);
     layout->addWidget(m_band);
+    layout->addLayout(buildCommandRow());
 
     itGrid1 = new QTableWidget(0, ColumnCount, this);
     itGrid1->setObjectName(QStringLiteral("itGrid1"));
@@ -103,6 +106,13 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itGrid1->viewport()->installEventFilter(this);
     itGrid1->horizontalHeader()->viewport()->installEventFilter(this);
     layout->addWidget(itGrid1, 1);
+    // An empty group's grid says what to do first.
+    cmdEmptyAddList = WindowToolbox::button(
+        QStringLiteral("cmdEmptyAddList"), QStringLiteral("Add a list\u2026"), itGrid1->viewport());
+    cmdEmptyAddList->hide();
+    connect(cmdEmptyAddList, &QPushButton::clicked, this,
+            WindowToolbox::guarded(
+                this, [this] { addListCommand(); }, Title));
     connect(itGrid1, &QTableWidget::currentCellChanged, this, [this] { clearMarks(); });
     connect(itCombo1, &QComboBox::activated, this, [this] { onComboActivated(); });
 
@@ -119,6 +129,70 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
 }
 
 frmBroadMgr::~frmBroadMgr() = default;
+
+QHBoxLayout* frmBroadMgr::buildCommandRow()
+{
+    // The entry commands of the context menus, in reach of a click and of the keyboard; they act
+    // on the grid's current row.
+    auto* row = new QHBoxLayout;
+    const auto command = [this, row](QPushButton*& button, const char* name, const char* caption,
+                                     void (frmBroadMgr::*run)()) {
+        button = WindowToolbox::button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
+        connect(button, &QPushButton::clicked, this,
+                WindowToolbox::guarded(
+                    this, [this, run] { (this->*run)(); }, Title));
+        row->addWidget(button);
+    };
+    // Letters clear of the main menu bar's (List, Message...), which share the window's keys.
+    command(cmdAddList, "cmdAddList", "&Add a list\u2026", &frmBroadMgr::addListCommand);
+    command(cmdAddMsg, "cmdAddMsg", "Add a messa&ge\u2026", &frmBroadMgr::addMessageCommand);
+    command(cmdSend, "cmdSend", "&Send\u2026", &frmBroadMgr::sendCommand);
+    command(cmdRestart, "cmdRestart", "&Restart or resend\u2026", &frmBroadMgr::restartCommand);
+    row->addStretch();
+    return row;
+}
+
+int frmBroadMgr::currentGridRow() const
+{
+    return itGrid1->currentRow() < 0 ? 0 : itGrid1->currentRow() + 1;
+}
+
+void frmBroadMgr::addListCommand()
+{
+    if (holdListRow(currentGridRow()))
+        addList();
+}
+
+void frmBroadMgr::addMessageCommand()
+{
+    if (holdMessageRow(currentGridRow()))
+        addMessage();
+}
+
+void frmBroadMgr::sendCommand()
+{
+    if (holdMessageRow(currentGridRow()) && mnuSend->isEnabled())
+        sendMessage();
+}
+
+void frmBroadMgr::restartCommand()
+{
+    if (holdMessageRow(currentGridRow()) && mnuRestart->isEnabled())
+        restartMessage();
+}
+
+void frmBroadMgr::placeEmptyGridCommand()
+{
+    const QString group = currentGroup();
+    const bool empty = itGrid1->rowCount() == 0 && !group.isEmpty() && group != addGroupEntry();
+    cmdEmptyAddList->setVisible(empty);
+    if (!empty)
+        return;
+    cmdEmptyAddList->adjustSize();
+    QRect place = cmdEmptyAddList->rect();
+    place.moveCenter(itGrid1->viewport()->rect().center());
+    cmdEmptyAddList->move(place.topLeft());
+}
 
 void frmBroadMgr::buildMenuBar()
 {
@@ -280,6 +354,17 @@ void frmBroadMgr::LoadGroups()
     LoadEntries();
 }
 
+void frmBroadMgr::lookAgain()
+{
+    if (currentGroup() == addGroupEntry())
+        return; // the group window it opened is still up
+    const int row = itGrid1->currentRow();
+    const int column = itGrid1->currentColumn();
+    refreshAfter([this] { LoadGroups(); });
+    if (row >= 0 && row < itGrid1->rowCount())
+        itGrid1->setCurrentCell(row, std::max(column, 0));
+}
+
 void frmBroadMgr::onComboActivated()
 {
     try {
@@ -331,6 +416,7 @@ void frmBroadMgr::LoadEntries()
                                          itGrid1->horizontalHeader()->sectionSizeHint(column)));
     }
     clearMarks();
+    placeEmptyGridCommand();
 }
 
 QString frmBroadMgr::cellText(int row, int column) const
@@ -362,6 +448,13 @@ bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)
     const bool onHeader = watched == itGrid1->horizontalHeader()->viewport();
     if (watched != itGrid1->viewport() && !onHeader)
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && !onHeader)
+        placeEmptyGridCommand();
+    if (event->type() == QEvent::ContextMenu && !onHeader &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        keyboardMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -374,6 +467,10 @@ bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)
     } else if (const QModelIndex index = itGrid1->indexAt(pos); index.isValid()) {
         row = index.row() + 1;
         column = index.column() + 1;
+    } else if (mouse->button() == Qt::RightButton) {
+        // The body below the rows offers what the lists column's heading offers: adding a list.
+        row = 0;
+        column = 2;
     }
     try {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -412,50 +509,78 @@ void frmBroadMgr::showMenu(QMenu* menu, const QPoint& globalPos)
     menu->popup(globalPos);
 }
 
+void frmBroadMgr::keyboardMenu(const QPoint& globalPos)
+{
+    // The current cell stands for the clicked one; outside the two menu columns the messages'
+    // menu is meant when there are rows, the lists' menu when there are none.
+    int column = itGrid1->currentColumn() + 1;
+    if (column != 2 && column != 3)
+        column = itGrid1->rowCount() > 0 ? 3 : 2;
+    const int row = currentGridRow();
+    if (row >= 1)
+        markRow(row);
+    try {
+        rightClickCell(row, column, globalPos);
+    } catch (const Error& error) {
+        showError(this, error);
+    }
+}
+
 void frmBroadMgr::rightClickCell(int row, int column, const QPoint& globalPos)
 {
     if (row < 0)
         return;
     if (column == 3) {
-        if (itGrid1->rowCount() == 0) {
-            Dialogs::info(this,
-                          QStringLiteral("Please right click on the Email List column\r\nto "
-                                         "insert a list first."),
-                          Title);
-            return;
-        }
-        m_entry = BroadcastEntry();
-        m_entry.group = currentGroup();
-        m_entry.message = cellText(row, 3);
-        m_entry.filename = cellText(row, 11);
-        m_entry.deliveryAccount = cellText(row, 4);
-        m_entry.totalSent = cellText(row, 6);
-        m_entry.list = cellText(row, 2);
-        m_entryListCount = EntryService::memberCount(m_entry.list);
-        const EntryService::MessageMenuState menu = EntryService::messageMenu(
-            row, m_entry.message, m_entry.totalSent, QString::number(m_entryListCount));
-        mnuViewMsg->setEnabled(menu.view);
-        mnuRemoveMsg->setEnabled(menu.remove);
-        mnuViewBroadDelAcc->setEnabled(menu.viewAccount);
-        mnuRestart->setEnabled(menu.restart);
-        mnuSend->setEnabled(menu.send);
-        for (QAction* entryItem : {mnuPreflight, mnuSendTest, mnuReport})
-            entryItem->setEnabled(menu.view);
-        mnuAddMsg->setEnabled(true);
-        showMenu(mnuMsg, globalPos);
+        if (holdMessageRow(row))
+            showMenu(mnuMsg, globalPos);
     } else if (column == 2) {
-        if (currentGroup().isEmpty()) {
-            Dialogs::info(this,
-                          QStringLiteral("Please select a broadcast group before you continue."),
-                          Title);
-            return;
-        }
-        m_selectedList = cellText(row, 2);
-        mnuOpenList->setEnabled(row != 0);
-        mnuDelLst->setEnabled(row != 0);
-        mnuAddList->setEnabled(true);
-        showMenu(mnuList, globalPos);
+        if (holdListRow(row))
+            showMenu(mnuList, globalPos);
     }
+}
+
+bool frmBroadMgr::holdMessageRow(int row)
+{
+    if (itGrid1->rowCount() == 0) {
+        Dialogs::info(this,
+                      QStringLiteral("Please right click on the Email List column\r\nto "
+                                     "insert a list first."),
+                      Title);
+        return false;
+    }
+    m_entry = BroadcastEntry();
+    m_entry.group = currentGroup();
+    m_entry.message = cellText(row, 3);
+    m_entry.filename = cellText(row, 11);
+    m_entry.deliveryAccount = cellText(row, 4);
+    m_entry.totalSent = cellText(row, 6);
+    m_entry.list = cellText(row, 2);
+    m_entryListCount = EntryService::memberCount(m_entry.list);
+    const EntryService::MessageMenuState menu = EntryService::messageMenu(
+        row, m_entry.message, m_entry.totalSent, QString::number(m_entryListCount));
+    mnuViewMsg->setEnabled(menu.view);
+    mnuRemoveMsg->setEnabled(menu.remove);
+    mnuViewBroadDelAcc->setEnabled(menu.viewAccount);
+    mnuRestart->setEnabled(menu.restart);
+    mnuSend->setEnabled(menu.send);
+    for (QAction* entryItem : {mnuPreflight, mnuSendTest, mnuReport})
+        entryItem->setEnabled(menu.view);
+    mnuAddMsg->setEnabled(true);
+    return true;
+}
+
+bool frmBroadMgr::holdListRow(int row)
+{
+    if (currentGroup().isEmpty()) {
+        Dialogs::info(this, QStringLiteral("Please select a broadcast group before you continue."),
+                      Title);
+        return false;
+    }
+    m_selectedList = cellText(row, 2);
+    mnuOpenList->setEnabled(row != 0);
+    mnuDelLst->setEnabled(row != 0);
+    mnuAddList->setEnabled(true);
+    return true;
 }
 
 void frmBroadMgr::createGroup()

@@ -10,6 +10,8 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QMenu;
 class QTableWidget;
@@ -19,7 +21,9 @@ namespace corvane {
 class frmBroadGrp;
 
 /// The broadcast manager: the group combo, the grid of the group's entries and the menus from
-/// which groups, accounts and entries are managed and messages are sent. The main window keeps
+/// which groups, accounts and entries are managed and messages are sent. The entry commands
+/// are also buttons acting on the grid's current row, and the keyboard's menu keys open the
+/// context menu of the current cell. The main window keeps
 /// one; the windows it opens get the entry in hand (the row last right-clicked) from it.
 class frmBroadMgr : public QWidget
 {
@@ -36,6 +40,9 @@ public:
     void LoadGroups();
     /// Loads the grid with the entries of the group the combo shows.
     void LoadEntries();
+    /// Reads groups and entries again, keeping the group and the row shown (the manager comes
+    /// back to the front: another program may have changed them). Errors are shown.
+    void lookAgain();
     /// The group combo fill: every group name, then "---ADD BROADCAST GROUP---".
     void fillGroupCombo();
     /// The group the combo shows ("" for none).
@@ -64,6 +71,11 @@ public:
     QString cellText(int row, int column) const;
 
     QComboBox* itCombo1 = nullptr;
+    QPushButton* cmdAddList = nullptr;
+    QPushButton* cmdAddMsg = nullptr;
+    QPushButton* cmdSend = nullptr;
+    QPushButton* cmdRestart = nullptr;
+    QPushButton* cmdEmptyAddList = nullptr; ///< in the body of an empty grid
     QLabel* lblTotal = nullptr;
     QTableWidget* itGrid1 = nullptr;
     QMenu* mnuList = nullptr;
@@ -98,6 +110,16 @@ protected:
 private:
     void buildMenuBar();
     void buildContextMenus();
+    QHBoxLayout* buildCommandRow();
+    int currentGridRow() const;
+    void addListCommand();
+    void addMessageCommand();
+    void sendCommand();
+    void restartCommand();
+    void placeEmptyGridCommand();
+    void keyboardMenu(const QPoint& globalPos);
+    bool holdMessageRow(int row);
+    bool holdListRow(int row);
     void onComboActivated();
     void markRow(int row);
     void clearMarks();

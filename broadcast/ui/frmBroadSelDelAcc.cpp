@@ -37,6 +37,7 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, const BroadcastEntry& entry, QWi
     cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("Back"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("Next"), this);
+    cmdNext->setDefault(true);
     buttons->addWidget(cmdBack);
     buttons->addStretch();
     buttons->addWidget(cmdCancel);

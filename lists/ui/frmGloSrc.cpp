@@ -72,6 +72,7 @@ frmGloSrc::frmGloSrc(QWidget* parent)
                                           QString::fromLatin1(b.caption), this);
         buttonRow->addWidget(*b.button);
     }
+    cmdSearch->setDefault(true); // Enter in an address box searches
     search->addLayout(buttonRow);
 
     auto* columns = new QHBoxLayout;
@@ -160,7 +161,9 @@ void frmGloSrc::checkAddressLeft(int index)
 
 void frmGloSrc::onCheckAllClicked()
 {
-    const bool check = cmdAll->text() == QLatin1String("Check All");
+    // The caption without its mnemonic marker says which way the button works.
+    const bool check =
+        QString(cmdAll->text()).remove(QLatin1Char('&')) == QLatin1String("Check All");
     for (int i = 0; i < lstList->count(); ++i)
         lstList->item(i)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
     cmdAll->setText(check ? QStringLiteral("Uncheck All") : QStringLiteral("Check All"));

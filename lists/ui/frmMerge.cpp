@@ -1,6 +1,7 @@
 #include "lists/ui/frmMerge.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "lists/MergeService.h"
@@ -71,8 +72,10 @@ frmMerge::frmMerge(QWidget* parent)
     txtDesc = new QPlainTextEdit(this);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     txtDesc->setMinimumHeight(px(1200));
+    txtDesc->setTabChangesFocus(true); // a description holds no tab characters
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK->setDefault(true);
     cmdOK->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -99,10 +102,52 @@ frmMerge::frmMerge(QWidget* parent)
     lstName1->addItems(names);
     lstName2->addItems(names);
 
-    connect(lstName1, &QListWidget::itemClicked, this, &frmMerge::onFirstListClicked);
-    connect(lstName2, &QListWidget::itemClicked, this, &frmMerge::onSecondListClicked);
+    // The current item is the choice, however it became current: a click,
+    // the arrow keys or the focus arriving in the list. It is shown selected too.
+    connect(lstName1, &QListWidget::currentItemChanged, this, &frmMerge::onFirstListClicked);
+    connect(lstName2, &QListWidget::currentItemChanged, this, &frmMerge::onSecondListClicked);
     connect(cmdOK, &QPushButton::clicked, this, &frmMerge::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Lists and members changed elsewhere (an import, another window) show at once.
+    const ChangeNotifier& notifier = ChangeNotifier::instance();
+    connect(&notifier, &ChangeNotifier::listsChanged, this, &frmMerge::reloadNames);
+    connect(&notifier, &ChangeNotifier::membersChanged, this, &frmMerge::recount);
+}
+
+void frmMerge::reloadNames()
+{
+    try {
+        const QStringList names = ListCatalog::names();
+        // The chosen lists stay chosen while they are there; a list gone is no longer chosen.
+        for (auto [list, chosen] :
+             {std::pair{lstName1, &m_first}, std::pair{lstName2, &m_second}}) {
+            const QSignalBlocker quiet(list);
+            list->clear();
+            list->addItems(names);
+            const QList<QListWidgetItem*> found = list->findItems(*chosen, Qt::MatchFixedString);
+            if (found.isEmpty()) {
+                chosen->clear();
+            } else {
+                list->setCurrentItem(found.first());
+                found.first()->setSelected(true);
+            }
+        }
+        recount();
+    } catch (const Error& error) {
+        WindowToolbox::showError(this, error);
+    }
+}
+
+void frmMerge::recount()
+{
+    try {
+        if (!m_first.isEmpty() && !m_second.isEmpty())
+            countBoth();
+        else if (!m_first.isEmpty())
+            txtTotal1->setText(QString::number(ListCatalog::memberCount(m_first)));
+    } catch (const Error& error) {
+        WindowToolbox::showError(this, error);
+    }
 }
 
 bool frmMerge::matching()
@@ -119,6 +164,8 @@ bool frmMerge::matching()
 void frmMerge::onFirstListClicked()
 {
     lstName2->setEnabled(true);
+    if (lstName1->currentItem())
+        lstName1->currentItem()->setSelected(true);
     m_first = lstName1->currentItem() ? lstName1->currentItem()->text() : QString();
     const bool same = matching();
     try {
@@ -136,6 +183,8 @@ void frmMerge::onFirstListClicked()
 
 void frmMerge::onSecondListClicked()
 {
+    if (lstName2->currentItem())
+        lstName2->currentItem()->setSelected(true);
     m_second = lstName2->currentItem() ? lstName2->currentItem()->text() : QString();
     cmdOK->setEnabled(true);
     // The same list on both sides is said, and still counted: OK then makes a copy of the list

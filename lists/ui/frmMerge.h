@@ -12,7 +12,8 @@ class QPushButton;
 namespace corvane {
 
 /// The merge window: two lists chosen side by side with their counts and the number of
-/// distinct addresses, and a new list built from them holding each address once.
+/// distinct addresses, and a new list built from them holding each address once. Lists and
+/// members changed elsewhere show at once.
 class frmMerge : public QWidget
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ private:
     void onOkClicked();
     bool matching();
     void countBoth();
+    void reloadNames();
+    void recount();
 
     QString m_first;
     QString m_second;

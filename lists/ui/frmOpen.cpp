@@ -1,6 +1,7 @@
 #include "lists/ui/frmOpen.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
@@ -50,6 +51,7 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     cmdDel = WindowToolbox::button(QStringLiteral("cmdDel"), QStringLiteral("Delete"), this);
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOpen = WindowToolbox::button(QStringLiteral("cmdOpen"), QStringLiteral("OK"), this);
+    cmdOpen->setDefault(true);
     cmdDel->setVisible(false);
     cmdDel->setEnabled(false);
 
@@ -72,7 +74,9 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     // A dialog of fixed content: the size its layout needs, at the user's font and scale.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(lstName, &QListWidget::itemClicked, this, &frmOpen::onListClicked);
+    // The current item is the choice, however it became current: a click,
+    // the arrow keys or the focus arriving in the list. It is shown selected too.
+    connect(lstName, &QListWidget::currentItemChanged, this, &frmOpen::onListClicked);
     connect(lstName, &QListWidget::itemDoubleClicked, this, &frmOpen::onListDoubleClicked);
     connect(cmdOpen, &QPushButton::clicked, this, &frmOpen::onOkClicked);
     connect(cmdDel, &QPushButton::clicked, this, &frmOpen::onDeleteClicked);
@@ -82,6 +86,32 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     setWindowTitle(QStringLiteral("Email Lists - %1 available").arg(lstName->count()));
     if (mode == Mode::Delete)
         setDeleteMode();
+    // Lists created, imported or deleted elsewhere (another window, an import) show at once.
+    const ChangeNotifier& notifier = ChangeNotifier::instance();
+    connect(&notifier, &ChangeNotifier::listsChanged, this, &frmOpen::reloadNames);
+    connect(&notifier, &ChangeNotifier::membersChanged, this, [this] {
+        if (!m_selected.isEmpty())
+            showChosen();
+    });
+}
+
+void frmOpen::reloadNames()
+{
+    const QString chosen = m_selected;
+    try {
+        loadNames();
+    } catch (const Error& error) {
+        WindowToolbox::showError(this, error);
+        return;
+    }
+    if (!m_deleteMode)
+        setWindowTitle(QStringLiteral("Email Lists - %1 available").arg(lstName->count()));
+    cmdDel->setEnabled(false);
+    lblTotal->setText(QStringLiteral("Total Emails: 0"));
+    // The list chosen before stays chosen while it is there.
+    const QList<QListWidgetItem*> found = lstName->findItems(chosen, Qt::MatchFixedString);
+    if (!chosen.isEmpty() && !found.isEmpty())
+        lstName->setCurrentItem(found.first());
 }
 
 void frmOpen::setDeleteMode()
@@ -103,7 +133,14 @@ void frmOpen::onListClicked(QListWidgetItem* item)
 {
     if (!item)
         return;
+    item->setSelected(true);
     m_selected = item->text();
+    showChosen();
+    cmdDel->setEnabled(true);
+}
+
+void frmOpen::showChosen()
+{
     try {
         txtDesc->setPlainText(ListCatalog::description(m_selected));
         lblTotal->setText(
@@ -112,7 +149,6 @@ void frmOpen::onListClicked(QListWidgetItem* item)
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }
-    cmdDel->setEnabled(true);
 }
 
 void frmOpen::openEditor()

@@ -15,7 +15,7 @@ class ListPicker;
 /// The open/delete window: lists every list with its description and member count; in open
 /// mode OK (or a double click) hands the chosen list to the opener (listChosen), which shows
 /// the list editor on it, and closes; in delete mode Delete removes the chosen list with
-/// everything that belongs to it.
+/// everything that belongs to it. Lists and members changed elsewhere show at once.
 class frmOpen : public QWidget
 {
     Q_OBJECT
@@ -46,6 +46,8 @@ signals:
 private:
     void setDeleteMode();
     void loadNames();
+    void reloadNames();
+    void showChosen();
     void onListClicked(QListWidgetItem* item);
     void onOkClicked();
     void onListDoubleClicked(QListWidgetItem* item);

@@ -11,10 +11,12 @@
 #include "messages/ui/TextStatusBar.h"
 #include "shell/ui/Dialogs.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace corvane {
 
@@ -45,6 +47,16 @@ void MessageEditorWindow::addDocument()
     layout->addWidget(statbar);
     TXRuler1->attach(txMSG);
     statbar->attach(txMSG);
+    // The window says when it holds unsaved work: its frame's caption shows a mark, and the main
+    // window asks before it closes anything.
+    connect(txMSG->document(), &QTextDocument::modificationChanged, this,
+            &QWidget::setWindowModified);
+    auto* save = new QAction(this);
+    save->setObjectName(QStringLiteral("actSave"));
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QAction::triggered, this, [this] { saveMessage(); });
+    addAction(save);
 }
 
 void MessageEditorWindow::connectShared()

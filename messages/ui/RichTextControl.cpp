@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -455,6 +456,18 @@ void RichTextControl::setShowGridLines(bool on)
 {
     m_gridLines = on;
     viewport()->update();
+}
+
+void RichTextControl::keyPressEvent(QKeyEvent* event)
+{
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    if (tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !isReadOnly() &&
+        RichTextTables::moveToNeighbourCell(*this, forward)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 void RichTextControl::paintEvent(QPaintEvent* event)

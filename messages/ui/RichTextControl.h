@@ -153,6 +153,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// Tab and Shift+Tab in a table move between its cells instead of typing a tab.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QTextCharFormat inputFormat() const;

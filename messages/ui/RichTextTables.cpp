@@ -260,4 +260,26 @@ void paintGridLines(const QTextEdit& control, QPainter& painter)
     }
 }
 
+bool moveToNeighbourCell(QTextEdit& control, bool forward)
+{
+    QTextCursor cursor = control.textCursor();
+    QTextTable* table = cursor.currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell cell = table->cellAt(cursor);
+    int row = cell.row();
+    int column = forward ? cell.column() + cell.columnSpan() : cell.column() - 1;
+    if (column >= table->columns()) {
+        ++row;
+        column = 0;
+    } else if (column < 0) {
+        --row;
+        column = table->columns() - 1;
+    }
+    if (row < 0 || row >= table->rows())
+        return true;
+    control.setTextCursor(table->cellAt(row, column).firstCursorPosition());
+    return true;
+}
+
 } // namespace corvane::RichTextTables

@@ -62,5 +62,10 @@ void SelectCell(QTextEdit& control);
 /// Draws dotted outlines round every cell of every table (the on-screen grid lines).
 void paintGridLines(const QTextEdit& control, QPainter& painter);
 
+/// Moves the caret to the start of the next cell (forward) or the previous one, row by row, as
+/// Tab and Shift+Tab do in a table; at the first or last cell it stays. False (nothing moves)
+/// when the caret is not in a table.
+bool moveToNeighbourCell(QTextEdit& control, bool forward);
+
 } // namespace RichTextTables
 } // namespace corvane

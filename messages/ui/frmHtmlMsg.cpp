@@ -137,6 +137,17 @@ void frmHtmlMsg::connectControls()
     };
     key(QKeySequence(QStringLiteral("Ctrl+F")), QStringLiteral("find"));
     key(QKeySequence(QStringLiteral("Ctrl+H")), QStringLiteral("replace"));
+    // The format bar's toggles answer the usual keys (its buttons keep their checked state).
+    for (const auto& [sequence, toggle] :
+         {std::pair{QKeySequence::Bold, butbar->actBold},
+          std::pair{QKeySequence::Italic, butbar->actItalic},
+          std::pair{QKeySequence::Underline, butbar->actUnderline}}) {
+        auto* action = new QAction(txMSG);
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, toggle, &QAction::trigger);
+        txMSG->addAction(action);
+    }
 }
 
 void frmHtmlMsg::buttonCommand(const QString& key)
@@ -281,7 +292,8 @@ void frmHtmlMsg::refreshPropertyButton()
 
 bool frmHtmlMsg::showsSource() const
 {
-    return cmdPreview->text() == ViewRendered;
+    // The caption without its mnemonic marker says which view is shown.
+    return QString(cmdPreview->text()).remove(QLatin1Char('&')) == ViewRendered;
 }
 
 QByteArray frmHtmlMsg::messageHtml() const

@@ -90,6 +90,7 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
     File1->setGeometry(px(3840), px(600), px(3840), px(4080));
 
     cmdOpen = WindowToolbox::button(QStringLiteral("cmdOpen"), QStringLiteral("Open"), this);
+    cmdOpen->setDefault(true);
     cmdDelAll = WindowToolbox::button(QStringLiteral("cmdDelAll"), QStringLiteral("Delete"), this);
     cmdExit = WindowToolbox::button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), this);
     cmdOpen->setGeometry(px(3840), px(4860), px(1215), px(375));

@@ -13,6 +13,7 @@ ListPicker::ListPicker(Arrangement arrangement, QWidget* parent, const QString& 
     list = new QListWidget(this);
     list->setObjectName(listName);
     description = new QPlainTextEdit(this);
+    description->setTabChangesFocus(true); // a description holds no tab characters
     description->setObjectName(QStringLiteral("txtDesc"));
     m_listCaption = new QLabel(this);
     m_listCaption->hide();

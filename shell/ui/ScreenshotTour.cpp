@@ -71,6 +71,7 @@ bool runScreenshotTour(mdiList& main, const QString& folder)
         {"mnuCreateAcc", "account-wizard"},
         {"mnuOnSupport", "support"},
         {"mnuLicense", "licence"},
+        {"mnuAbout", "about"},
     };
     bool saved = true;
     for (const auto& stop : tour) {

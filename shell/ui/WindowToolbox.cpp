@@ -1,7 +1,9 @@
 #include "shell/ui/WindowToolbox.h"
 
 #include "core/Error.h"
+#include "shell/ui/ChildWindowKeys.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/Mnemonics.h"
 #include "shell/ui/WindowSizes.h"
 #include "shell/ui/mdiList.h"
 
@@ -58,22 +60,21 @@ void showWindow(QWidget* window)
         return;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
+    ChildWindowKeys::attach(window);
     window->show();
     window->raise();
 }
 
 void closeWindow(QWidget* window)
 {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
+    ChildWindowKeys::closeWithFrame(window);
 }
 
 void openModal(QDialog* dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
+    Mnemonics::assign(dialog);
     if (!dialog->testAttribute(Qt::WA_Resized))
         dialog->adjustSize();
     WindowSizes::keep(dialog, dialog);

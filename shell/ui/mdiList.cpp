@@ -6,6 +6,8 @@
 #include "datastore/DatabaseLocation.h"
 #include "shell/ChildPlacement.h"
 #include "shell/ProgramInfo.h"
+#include "shell/ui/ChildWindowKeys.h"
+#include "shell/ui/ContextMenuKeys.h"
 #include "shell/ui/DatabasePasswordDialog.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/FirstSteps.h"
@@ -63,6 +65,7 @@ const MenuItem Separator{"", ""};
 const std::vector<MenuDefinition>& menuTree()
 {
     static const std::vector<MenuDefinition> tree{
+        {"mnuFile", "&File", true, {{"mnuQuit", "&Quit", "Ctrl+Q"}}},
         {"mnuBroadcast2",
          "&Broadcast Manager",
          true,
@@ -101,6 +104,8 @@ const std::vector<MenuDefinition>& menuTree()
           {"mnuMerge", "&Merge a list or find duplicates"},
           Separator,
           {"mnuSuppress", "&Suppressed addresses"}}},
+        // The open windows are added under these when the menu opens (fillWindowMenu).
+        {"mnuWindow", "&Window", true, {{"mnuCascade", "&Cascade"}, {"mnuTile", "&Tile"}}},
         {"mnuHelp",
          "&Help",
          true,
@@ -158,6 +163,8 @@ mdiList::mdiList(QWidget* parent)
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    registerFrameCommands();
+    ContextMenuKeys::install();
     m_firstSteps =
         new FirstSteps(m_mdiArea, [this](const QString& command) { runCommand(command); });
     g_instance = this;
@@ -199,6 +206,46 @@ void mdiList::buildMenus()
         }
     }
     connect(m_editMenu, &QMenu::aboutToShow, this, &mdiList::prepareEditMenu);
+    QMenu* windows = menu(QStringLiteral("mnuWindow"));
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { fillWindowMenu(windows); });
+}
+
+void mdiList::registerFrameCommands()
+{
+    m_menus.add(QStringLiteral("mnuQuit"), [](mdiList& main) { main.close(); });
+    m_menus.add(QStringLiteral("mnuCascade"),
+                [](mdiList& main) { main.mdiArea()->cascadeSubWindows(); });
+    m_menus.add(QStringLiteral("mnuTile"), [](mdiList& main) { main.mdiArea()->tileSubWindows(); });
+}
+
+void mdiList::fillWindowMenu(QMenu* windows)
+{
+    // Cascade and Tile stay; the list of open windows under them is made afresh each time.
+    const QList<QAction*> items = windows->actions();
+    for (qsizetype i = 2; i < items.size(); ++i) {
+        windows->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    const QList<QMdiSubWindow*> open = m_mdiArea->subWindowList();
+    if (!open.isEmpty())
+        windows->addSeparator();
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        QMdiSubWindow* sub = open[i];
+        const QString caption = sub->widget()
+                                    ? sub->widget()->windowTitle().remove(QStringLiteral("[*]"))
+                                    : sub->windowTitle();
+        // The first nine are reached by their number.
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption)
+                                   : QStringLiteral("%1 %2").arg(i + 1).arg(caption);
+        QAction* item = windows->addAction(text);
+        item->setObjectName(QStringLiteral("mnuWindow%1").arg(i + 1));
+        item->setCheckable(true);
+        item->setChecked(sub == m_mdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(sub)] {
+            if (target)
+                showChild(target->widget() ? target->widget() : target.data());
+        });
+    }
 }
 
 void mdiList::buildToolBar()
@@ -318,6 +365,7 @@ QMdiSubWindow* mdiList::showChild(QWidget* w)
         // to its layout's minimum (a menu folded behind "»", a grid cut off).
         const QSize chosen = w->testAttribute(Qt::WA_Resized) ? w->size() : QSize();
         sub = m_mdiArea->addSubWindow(w, hints);
+        ChildWindowKeys::attach(w);
         sub->adjustSize();
         if (chosen.isValid())
             sub->resize(sub->size() + (chosen - w->size()).expandedTo(QSize(0, 0)));
@@ -461,6 +509,13 @@ void mdiList::changeEvent(QEvent* event)
 
 void mdiList::closeEvent(QCloseEvent* event)
 {
+    // Windows holding unsaved work ask first; a Cancel there leaves every window as it was.
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        if (sub->widget() && sub->widget()->isWindowModified() && !sub->close()) {
+            event->ignore();
+            return;
+        }
+    }
     m_mdiArea->closeAllSubWindows();
     // A child may refuse (the broadcast status window while it sends); then the program stays.
     if (!m_mdiArea->subWindowList().isEmpty()) {

@@ -129,6 +129,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void registerFrameCommands();
+    void fillWindowMenu(QMenu* windows);
     QMenu* addMenu(QMenu* parentMenu, const QString& name, const QString& caption);
     void centreActiveChild();
     QWidget* ownedWindow(const QMetaObject& kind) const;

@@ -3,11 +3,15 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "lists/ListCatalog.h"
+#include "shell/ui/ContextMenuKeys.h"
 #include "shell/ui/WindowRoutes.h"
+#include "shell/ui/mdiList.h"
 #include "support/DatabaseEngines.h"
+#include "support/ui/AppHarness.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -389,4 +393,143 @@ TEST_F(ManagerWindow, SendingAnEntrySentToEveryoneAsksFirst)
     manager->mnuSend->trigger();
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(sent, QStringList({"G/Zeta/full.txt", "G/Zeta/never.txt"}));
+}
+
+// The entry commands without a mouse: the buttons act on the grid's current row, and the Menu
+// key and Shift+F10 open the current cell's context menu.
+TEST_F(ManagerWindow, ButtonsAndMenuKeysActOnTheCurrentRow)
+{
+    ContextMenuKeys::install(); // as the main window does
+    QTableWidget* grid = manager->itGrid1;
+    const int never = rowOf("Zeta", "never.txt");
+    const int part = rowOf("Zeta", "part.txt");
+    ASSERT_GT(never, 0);
+    ASSERT_GT(part, 0);
+    grid->setFocus();
+    grid->setCurrentCell(never - 1, 2);
+    click(manager->cmdSend);
+    EXPECT_EQ(sent, QStringList{"G/Zeta/never.txt"});
+    EXPECT_EQ(manager->entryInHand().message, "never.txt");
+
+    grid->setCurrentCell(part - 1, 0);
+    click(manager->cmdRestart);
+    EXPECT_EQ(resent, QStringList{"part.txt:5/12"});
+
+    // A row that was never sent has nothing to restart: the button does nothing.
+    grid->setCurrentCell(never - 1, 2);
+    click(manager->cmdRestart);
+    EXPECT_EQ(resent.size(), 1);
+
+    QTest::keyClick(grid, Qt::Key_Menu);
+    EXPECT_TRUE(manager->mnuMsg->isVisible());
+    EXPECT_EQ(manager->entryInHand().message, "never.txt");
+    manager->mnuMsg->hide();
+
+    grid->setCurrentCell(rowOf("Alpha", "") - 1, 1);
+    QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(manager->mnuList->isVisible());
+    EXPECT_EQ(manager->selectedList(), "Alpha");
+    manager->mnuList->hide();
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty()) << shownTexts().join("|").toStdString();
+}
+
+// An empty group's grid offers to add a list in its body; a right click or the Menu key there
+// opens the lists' menu with only Add enabled.
+TEST_F(ManagerWindow, EmptyGridOffersToAddAList)
+{
+    ContextMenuKeys::install(); // as the main window does
+    EXPECT_FALSE(manager->cmdEmptyAddList->isVisible());
+    manager->showGroup("Other");
+    manager->LoadEntries();
+    ASSERT_EQ(manager->itGrid1->rowCount(), 0);
+    EXPECT_TRUE(manager->cmdEmptyAddList->isVisible());
+    EXPECT_EQ(manager->cmdEmptyAddList->text(), QString::fromUtf8("Add a list\u2026"));
+    click(manager->cmdEmptyAddList);
+    QWidget* adder = QApplication::activeModalWidget();
+    ASSERT_NE(adder, nullptr);
+    EXPECT_EQ(adder->objectName(), "frmBroadAddLst");
+    adder->close();
+    QCoreApplication::processEvents();
+
+    manager->itGrid1->setFocus();
+    QTest::keyClick(manager->itGrid1, Qt::Key_Menu);
+    EXPECT_TRUE(manager->mnuList->isVisible());
+    EXPECT_TRUE(manager->mnuAddList->isEnabled());
+    EXPECT_FALSE(manager->mnuOpenList->isEnabled());
+    manager->mnuList->hide();
+
+    QTest::mouseClick(manager->itGrid1->viewport(), Qt::RightButton, {},
+                      manager->itGrid1->viewport()->rect().center());
+    EXPECT_TRUE(manager->mnuList->isVisible());
+    manager->mnuList->hide();
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
+}
+
+// What another program added is read again when the manager comes back to the front.
+TEST_F(ManagerWindow, LookingAgainShowsAnotherProgramsEntriesAndKeepsTheRow)
+{
+    const int rows = manager->itGrid1->rowCount();
+    manager->itGrid1->setCurrentCell(1, 2);
+    Database other(Connections_DB::gConnection().filePath());
+    other.exec("INSERT INTO mainBroadGroup (BroadGroup, [List], Message) VALUES ('G', 'Beta', '')");
+    manager->lookAgain();
+    EXPECT_EQ(manager->itGrid1->rowCount(), rows + 1);
+    EXPECT_EQ(manager->itGrid1->currentRow(), 1);
+    EXPECT_EQ(manager->currentGroup(), "G");
+}
+
+// In the program, coming back to the manager is what makes it look again.
+TEST(ManagerWindowInTheProgram, ComingBackToTheManagerReadsTheEntriesAgain)
+{
+    TestData::numberedList("Zeta", 3);
+    TestData::numberedList("Beta", 2);
+    ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
+    ASSERT_EQ(EntryService::addList("G", "Zeta"), EntryService::AddOutcome::Added);
+    AppHarness app;
+    ASSERT_TRUE(app.trigger("mnuBroadcast"));
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->itGrid1->rowCount(), 1);
+    ASSERT_TRUE(app.trigger("mnuSuppress"));
+
+    Database other(Connections_DB::gConnection().filePath());
+    other.exec("INSERT INTO mainBroadGroup (BroadGroup, [List], Message) VALUES ('G', 'Beta', '')");
+    EXPECT_EQ(manager->itGrid1->rowCount(), 1);
+    ASSERT_TRUE(app.trigger("mnuBroadcast"));
+    EXPECT_EQ(manager->itGrid1->rowCount(), 2);
+}
+
+// Working on another list's entry in the manager (choosing it, its send announcing new counts)
+// leaves the list editor on the list the user opened.
+TEST(ManagerWindowInTheProgram, TheListEditorKeepsItsListWhileAnotherListIsSent)
+{
+    TestData::numberedList("Customers", 3);
+    TestData::numberedList("Newsletter", 2);
+    ASSERT_EQ(AccountService::create(TestData::account("acc")), AccountService::SaveOutcome::Saved);
+    ASSERT_EQ(GroupService::create("G", ""), GroupService::CreateOutcome::Created);
+    ASSERT_EQ(EntryService::addList("G", "Newsletter"), EntryService::AddOutcome::Added);
+    BroadcastFixtures::messageFile("news.txt");
+    ASSERT_EQ(EntryService::addMessage(TestData::entry("G", "Newsletter", "news.txt", "acc")),
+              EntryService::AddOutcome::Added);
+    AppHarness app;
+    app.main().routes().openListEditor("Customers");
+    ASSERT_TRUE(app.trigger("mnuBroadcast"));
+    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
+    ASSERT_NE(manager, nullptr);
+    manager->showGroup("G");
+    manager->LoadEntries();
+    manager->itGrid1->setCurrentCell(manager->itGrid1->rowCount() - 1, 2);
+    manager->itGrid1->setFocus();
+    ContextMenuKeys::install();
+    QTest::keyClick(manager->itGrid1, Qt::Key_Menu);
+    EXPECT_EQ(manager->entryInHand().list, "Newsletter");
+    manager->mnuMsg->hide();
+    // What a run announces as it records its copies.
+    emit ChangeNotifier::instance().entriesChanged("G");
+    emit ChangeNotifier::instance().membersChanged();
+    QWidget* editor = app.main().childWindow("frmITGList");
+    ASSERT_NE(editor, nullptr);
+    app.main().showChild(editor);
+    AppHarness::settle();
+    EXPECT_EQ(editor->windowTitle(), "Customers List");
 }

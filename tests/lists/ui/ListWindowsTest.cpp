@@ -500,3 +500,50 @@ TEST(frmMergeWindow, SameListOnBothSidesShowsTheCountItReports)
               "The newly merged list, 'Once' has been created successfully with 2 entries.");
     EXPECT_EQ(ListCatalog::memberCount("Once"), 2);
 }
+
+// An open "Open a list" follows lists and members changed elsewhere (an import, another
+// window): its caption counts the lists, the chosen list keeps its place and its count.
+TEST(frmOpenWindow, FollowsListsAndMembersChangedElsewhere)
+{
+    AppHarness app;
+    frmOpen* window = openFromMenu<frmOpen>(app, "mnuOpen");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Email Lists - 0 available");
+    ListCatalog::create("Imported", "from a file");
+    EXPECT_EQ(window->windowTitle(), "Email Lists - 1 available");
+    window->lstName->setCurrentRow(0);
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 0");
+    MemberService::addMember("Imported", {"ann@x.com"});
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
+    ListCatalog::create("Another", "");
+    EXPECT_EQ(window->windowTitle(), "Email Lists - 2 available");
+    ASSERT_NE(window->lstName->currentItem(), nullptr);
+    EXPECT_EQ(window->lstName->currentItem()->text(), "Imported");
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 1");
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
+}
+
+// An open merge window follows lists and members changed elsewhere: a new list can be chosen
+// at once, and the counts of the chosen lists follow their members.
+TEST(frmMergeWindow, FollowsListsAndMembersChangedElsewhere)
+{
+    listWith("First", {"a@x.com", "b@x.com"});
+    listWith("Second", {"b@x.com", "c@x.com"});
+    frmMerge* window = shown(new frmMerge);
+    window->lstName1->setCurrentItem(itemNamed(window->lstName1, "First"));
+    window->lstName2->setCurrentItem(itemNamed(window->lstName2, "Second"));
+    EXPECT_EQ(window->txtDuplicate->text(), "3");
+
+    ListCatalog::create("Imported", "");
+    EXPECT_NE(itemNamed(window->lstName1, "Imported"), nullptr);
+    EXPECT_NE(itemNamed(window->lstName2, "Imported"), nullptr);
+    ASSERT_NE(window->lstName1->currentItem(), nullptr);
+    EXPECT_EQ(window->lstName1->currentItem()->text(), "First");
+    EXPECT_EQ(window->lstName2->currentItem()->text(), "Second");
+
+    MemberService::addMember("Second", {"d@x.com"});
+    EXPECT_EQ(window->txtTotal2->text(), "3");
+    EXPECT_EQ(window->txtDuplicate->text(), "4");
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
+    window->close();
+}

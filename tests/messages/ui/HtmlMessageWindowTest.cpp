@@ -118,7 +118,7 @@ TEST_F(HtmlEditorTest, ShowsItsControlsAndTheCombos)
     for (const auto& b : buttons) {
         auto* button = window->findChild<QPushButton*>(QString::fromLatin1(b.name));
         ASSERT_NE(button, nullptr) << b.name;
-        EXPECT_EQ(button->text(), QString::fromLatin1(b.caption));
+        EXPECT_EQ(QString(button->text()).remove('&'), QString::fromLatin1(b.caption));
         EXPECT_EQ(button->isVisible(), QLatin1String(b.name) != QLatin1String("cmdSaveTemp"));
     }
     for (const char* name : {"Toolbar1", "butbar", "picMenu", "TXRuler1", "txMSG", "statbar",

@@ -84,8 +84,8 @@ TEST_F(OpenDeleteTest, ShowsThePlacesAndTheMessageFilesOfAFolder)
     EXPECT_EQ(window->lblBanner->text(), "Deleting original messages here will not affect those "
                                          "that are in the broadcast manager.");
     EXPECT_FALSE(window->cmdOpen->isVisible());
-    EXPECT_EQ(window->cmdDelAll->text(), "Delete");
-    EXPECT_EQ(window->cmdExit->text(), "Exit");
+    EXPECT_EQ(QString(window->cmdDelAll->text()).remove('&'), "Delete");
+    EXPECT_EQ(QString(window->cmdExit->text()).remove('&'), "Exit");
     ASSERT_GE(window->Drive1->count(), 2);
     EXPECT_EQ(window->Drive1->itemData(0).toString(), QDir::homePath());
     EXPECT_EQ(window->folder(), folder);

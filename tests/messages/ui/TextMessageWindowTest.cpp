@@ -102,7 +102,7 @@ TEST_F(TextEditorTest, ShowsItsControlsAndTheCombos)
     for (const auto& b : buttons) {
         auto* button = window->findChild<QPushButton*>(QString::fromLatin1(b.name));
         ASSERT_NE(button, nullptr) << b.name;
-        EXPECT_EQ(button->text(), QString::fromLatin1(b.caption));
+        EXPECT_EQ(QString(button->text()).remove('&'), QString::fromLatin1(b.caption));
         EXPECT_EQ(button->isVisible(), QLatin1String(b.name) != QLatin1String("cmdSaveTemp"));
     }
     for (const char* name : {"picMenu", "TXRuler1", "txMSG", "statbar", "itcField", "itcPreview"})

@@ -1,15 +1,18 @@
 #include "datastore/Connections_DB.h"
+#include "shell/ui/frmAbout.h"
 #include "shell/ui/frmHelp.h"
 #include "shell/ui/frmLicense.h"
 #include "shell/ui/mdiList.h"
 #include "support/TestHome.h"
 #include "support/ui/AppHarness.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -31,16 +34,50 @@ int childCount(const AppHarness& app, const QString& name)
 
 } // namespace
 
-TEST(HelpWindows, ProgramHelpAndAboutOpenTheHelpPagesInTheBrowser)
+TEST(HelpWindows, ProgramHelpOpensTheHelpPagesInTheBrowser)
 {
     AppHarness app;
-    for (const char* item : {"mnuProgHlp", "mnuAbout"}) {
-        ASSERT_TRUE(app.trigger(item));
-    }
+    ASSERT_TRUE(app.trigger("mnuProgHlp"));
     const QUrl page = QUrl::fromLocalFile(TestHome::appFolder() + "/help/index.html");
-    EXPECT_EQ(app.openedLinks(), QList<QUrl>({page, page}));
+    EXPECT_EQ(app.openedLinks(), QList<QUrl>({page}));
     EXPECT_TRUE(QFile::exists(page.toLocalFile()));
-    EXPECT_EQ(childCount(app, "frmHelp"), 0); // About is not the support window
+    EXPECT_TRUE(app.dialogs().shown().isEmpty());
+}
+
+// About needs no desktop program: the program shows its own box, and its buttons lead to the
+// licence and the support window.
+TEST(HelpWindows, AboutShowsTheProgramsOwnBoxWithTheVersion)
+{
+    Connections_DB::OpenDatabase();
+    Connections_DB::Execute("UPDATE proginfo SET ver = '  4.2  '");
+    AppHarness app;
+    ASSERT_TRUE(app.trigger("mnuAbout"));
+    auto* about = app.find<frmAbout>("frmAbout");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->isModal());
+    EXPECT_EQ(about->windowTitle(), "About Corvane");
+    EXPECT_EQ(about->lblVersion->text(), "Version 4.2");
+    EXPECT_TRUE(app.openedLinks().isEmpty());
+    EXPECT_EQ(childCount(app, "frmHelp"), 0);
+
+    // Enter presses OK; a second About shows one box.
+    QTest::keyClick(about, Qt::Key_Return);
+    AppHarness::settle();
+    EXPECT_EQ(app.find<frmAbout>("frmAbout"), nullptr);
+    ASSERT_TRUE(app.trigger("mnuAbout"));
+    ASSERT_TRUE(app.trigger("mnuAbout"));
+    int shownBoxes = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        shownBoxes += top->objectName() == "frmAbout" && top->isVisible();
+    EXPECT_EQ(shownBoxes, 1);
+
+    app.click("cmdLicense");
+    EXPECT_EQ(childCount(app, "frmLicense"), 1);
+    EXPECT_EQ(app.find<frmAbout>("frmAbout"), nullptr);
+    ASSERT_TRUE(app.trigger("mnuAbout"));
+    app.click("cmdSupport");
+    EXPECT_EQ(childCount(app, "frmHelp"), 1);
     EXPECT_TRUE(app.dialogs().shown().isEmpty());
 }
 
@@ -72,7 +109,7 @@ TEST(HelpWindows, SupportWindowShowsProgramInfoTrimmed)
         ASSERT_NE(widget, nullptr) << label.name;
         EXPECT_EQ(widget->text(), label.text) << label.name;
     }
-    EXPECT_EQ(app.find<QPushButton>("cmdInfo")->text(), "Program help files");
+    EXPECT_EQ(QString(app.find<QPushButton>("cmdInfo")->text()).remove('&'), "Program help files");
     EXPECT_TRUE(app.find<QWidget>("picInfo")->isVisible());
 }
 

@@ -70,8 +70,9 @@ TEST(MainWindow, MenuBarHoldsTheMenusInOrder)
     QStringList bar;
     for (const QAction* action : app.main().menuBar()->actions())
         bar << action->menu()->objectName() + "|" + shown(action->text());
-    EXPECT_EQ(bar, QStringList({"mnuBroadcast2|Broadcast Manager", "mnuMsg|Message Manager",
-                                "mnuOptions|List Manager", "mnuHelp|Help"}));
+    EXPECT_EQ(bar, QStringList({"mnuFile|File", "mnuBroadcast2|Broadcast Manager",
+                                "mnuMsg|Message Manager", "mnuOptions|List Manager",
+                                "mnuWindow|Window", "mnuHelp|Help"}));
 }
 
 TEST(MainWindow, EveryMenuHasItsItemsCaptionsSeparatorsAndShortcuts)
@@ -83,6 +84,8 @@ TEST(MainWindow, EveryMenuHasItsItemsCaptionsSeparatorsAndShortcuts)
         QStringList lines;
     };
     const Expected expected[] = {
+        {"mnuFile", {"mnuQuit|Quit|Ctrl+Q"}},
+        {"mnuWindow", {"mnuCascade|Cascade|", "mnuTile|Tile|"}},
         {"mnuBroadcast2",
          {"mnuBroadcast|Broadcast Manager|", "-", "mnuCreateGrp|Create a broadcast group|", "-",
           "mnuEditGrp|Edit a broadcast group|", "-",
@@ -122,8 +125,8 @@ TEST(MainWindow, EveryMenuAndItemHasItsOwnMnemonic)
         barLetters << mnemonic(top->text());
     EXPECT_FALSE(barLetters.contains(QString())) << barLetters.join(",").toStdString();
     EXPECT_EQ(barLetters.removeDuplicates(), 0);
-    for (const char* name :
-         {"mnuBroadcast2", "mnuMsg", "mnuOptions", "mnuHelp", "mnuSort", "mnuEdit"}) {
+    for (const char* name : {"mnuFile", "mnuBroadcast2", "mnuMsg", "mnuOptions", "mnuWindow",
+                             "mnuHelp", "mnuSort", "mnuEdit"}) {
         QStringList letters;
         for (const QAction* item : app.main().menu(name)->actions()) {
             if (!item->isSeparator())

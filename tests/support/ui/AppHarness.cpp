@@ -116,6 +116,10 @@ QStringList AppHarness::windowCommands(const mdiList& main)
 {
     QStringList names;
     for (const QAction* top : main.menuBar()->actions()) {
+        // File and Window act on the main window itself.
+        const QString menu = top->menu()->objectName();
+        if (menu == "mnuFile" || menu == "mnuWindow")
+            continue;
         for (const QAction* item : top->menu()->actions()) {
             if (!item->isSeparator() && item->objectName() != "mnuProgHlp" &&
                 item->objectName() != "mnuAbout" && main.hasCommand(item->objectName()))

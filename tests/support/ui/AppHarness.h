@@ -65,8 +65,9 @@ public:
     static void settle();
     /// Saves a picture of a window (for looking at a window while writing it).
     static bool screenshot(QWidget* window, const QString& path);
-    /// The objectNames of the menu-bar items that open a window: every item with a command
-    /// except the help file and "About", which hand a file to the desktop instead.
+    /// The objectNames of the menu-bar items that open a child window: every item with a
+    /// command except the help file (handed to the desktop), "About" (a modal box) and the File
+    /// and Window menus (which act on the main window).
     static QStringList windowCommands(const mdiList& main);
 
 private:
