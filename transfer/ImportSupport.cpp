@@ -3,12 +3,18 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "core/TextFileReader.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "transfer/ImportService.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <algorithm>
+#include <charconv>
 
 namespace corvane::ImportSupport {
 
@@ -67,11 +73,50 @@ void pauseForTest()
         QThread::msleep(10);
 }
 
+namespace {
+
+// The rows of temp that repeat an address: of the list, or of an earlier row of the file.
+// Grouping finds the first row of each address in one sort, whatever the file's size.
+const char* const DuplicateRows =
+    " FROM temp WHERE rowid NOT IN (SELECT min(rowid) FROM temp GROUP BY EmailAdd) "
+    "OR EmailAdd IN (SELECT EmailAdd FROM Emails WHERE List_ID=?)";
+
+void dropDuplicates(ImportResult& result)
+{
+    Database& db = Connections_DB::gConnection();
+    const std::size_t found = result.skipped.size();
+    db.transaction([&] {
+        {
+            Statement rows =
+                db.prepare(QStringLiteral("SELECT tempfield") + QLatin1String(DuplicateRows) +
+                           QStringLiteral(" ORDER BY rowid"));
+            rows.bindText(1, result.list);
+            while (rows.step())
+                result.skipped.push_back({rows.text(0).toLongLong(), SkipReason::Duplicate});
+        }
+        Statement remove = db.prepare(QStringLiteral("DELETE") + QLatin1String(DuplicateRows));
+        remove.bindText(1, result.list);
+        remove.exec();
+    });
+    result.imported = result.rowsStaged - (long long)(result.skipped.size() - found);
+    std::stable_sort(result.skipped.begin(), result.skipped.end(),
+                     [](const SkippedRow& a, const SkippedRow& b) { return a.line < b.line; });
+}
+
+} // namespace
+
 void finish(ImportResult& result, const Progress& progress)
 {
     pauseForTest();
+    dropDuplicates(result);
     ImportService::SaveImportedData(result.list, progress);
     result.membersAfter = ListCatalog::memberCount(result.list);
+}
+
+std::string_view numberText(long long number, std::array<char, NumberTextSize>& buffer)
+{
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number).ptr;
+    return std::string_view(buffer.data(), std::size_t(end - buffer.data()));
 }
 
 QString lineDescription(const std::string& line)

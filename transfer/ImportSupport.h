@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,15 @@ void readLines(TextFileReader& reader, const Progress& progress, ImportResult& r
 /// Test hook: when $CORVANE_TEST_IMPORT_PAUSE names a path, creates <path>.waiting and waits
 /// until <path>.go exists (at most a minute). Does nothing otherwise.
 void pauseForTest();
-/// Merges temp into the list (SaveImportedData) and fills result.membersAfter.
+/// Drops the rows of temp whose address the list holds already or an earlier row of temp
+/// holds, and adds them to result.skipped as duplicates (their line is the row's tempfield);
+/// then merges temp into the list (SaveImportedData) and fills result.imported and
+/// result.membersAfter. result.skipped ends up in file order.
 void finish(ImportResult& result, const Progress& progress);
+/// Room for the decimal text of any line number.
+constexpr std::size_t NumberTextSize = 24;
+/// The decimal text of number, written into buffer (no allocation).
+std::string_view numberText(long long number, std::array<char, NumberTextSize>& buffer);
 /// The progress description of a line: its first 25 characters followed by "...".
 QString lineDescription(const std::string& line);
 /// text without surrounding spaces, as the program's SQL literals store values.
