@@ -70,21 +70,23 @@ void printReport(Context& context, const ImportResult& result)
 
 int importCommand(Context& context)
 {
-    const Arguments args(context.words,
-                         {QStringLiteral("format"), QStringLiteral("email"),
-                          QStringLiteral("first"), QStringLiteral("last"),
-                          QStringLiteral("separator")},
-                         {QStringLiteral("header"), QStringLiteral("no-header")});
+    const Arguments args(
+        context.words,
+        {QStringLiteral("format"), QStringLiteral("email"), QStringLiteral("first"),
+         QStringLiteral("last"), QStringLiteral("separator")},
+        {QStringLiteral("header"), QStringLiteral("no-header"), QStringLiteral("name-columns")});
     const QString list = args.required(0, QStringLiteral("NAME"));
     const QString file = args.required(1, QStringLiteral("FILE"));
     requireNoExtraWords(args, 2);
     const FileFormat format = fileFormat(args);
     bool csvOptions = false;
-    for (const char* option : {"email", "first", "last", "header", "no-header", "separator"})
+    for (const char* option :
+         {"email", "first", "last", "header", "no-header", "separator", "name-columns"})
         csvOptions = csvOptions || args.has(QLatin1String(option));
     if (format == FileFormat::Text && csvOptions)
         throw UsageError{QStringLiteral(
-            "--email, --first, --last, --header, --no-header and --separator need --format csv")};
+            "--email, --first, --last, --header, --no-header, --separator and --name-columns "
+            "need --format csv")};
 
     Connections_DB::OpenDatabase();
     const Progress progress = terminalProgress(context, QStringLiteral("importing"));
@@ -95,6 +97,7 @@ int importCommand(Context& context)
         columns.first = column(args, QStringLiteral("first"), 2);
         columns.last = column(args, QStringLiteral("last"), 3);
         chooseDialect(args, file, columns);
+        columns.nameDataColumns = args.has(QStringLiteral("name-columns"));
         result = CsvImportService::importCsv(list, file, columns, progress);
     } else {
         result = ImportService::importText(list, file, progress);
@@ -123,7 +126,7 @@ int exportCommand(Context& context)
 const Registration importRegistration(
     QStringLiteral("import"),
     QStringLiteral("import NAME FILE --format text|csv [--email N] [--first N] [--last N] "
-                   "[--header|--no-header] [--separator CHAR]"),
+                   "[--header|--no-header] [--separator CHAR] [--name-columns]"),
     importCommand);
 const Registration exportRegistration(QStringLiteral("export"),
                                       QStringLiteral("export NAME FILE --format text|csv"),

@@ -15,7 +15,8 @@ namespace Schema {
 /// 5: suppressed addresses keyed by their case folding (CaseFold), unique by that key.
 /// 6: the secret that signs tokens, the copies whose tokens can be checked, the return path.
 /// 7: the events of each broadcast (copies sent, skips, refusals, retries, returns).
-constexpr int Version = 7;
+/// 8: the names of each list's data columns.
+constexpr int Version = 8;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).

@@ -8,6 +8,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTable.h"
+#include "lists/ColumnLabels.h"
 #include "transfer/CsvRecord.h"
 #include "transfer/ImportSupport.h"
 
@@ -144,6 +145,18 @@ private:
     std::vector<std::string> m_ends;
 };
 
+// The data columns take the names of file columns 4 to 13 where the header gives one.
+void nameDataColumns(const QString& list, const std::vector<std::string>& header)
+{
+    QStringList labels = ColumnLabels::of(list);
+    for (int position = 1; position <= ColumnLabels::Count; ++position) {
+        const QString name = QString::fromUtf8(field(header, position + 3));
+        if (!name.isEmpty())
+            labels[position - 1] = name;
+    }
+    ColumnLabels::set(list, labels);
+}
+
 void requireValidColumns(const CsvColumnMap& columns)
 {
     for (const int column : {columns.email, columns.first, columns.last}) {
@@ -170,14 +183,17 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
     Database& db = Connections_DB::gConnection();
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
+    std::vector<std::string> header;
     db.transaction([&] {
         const auto rows = db.bulkInsert(QStringLiteral("temp"), MemberColumns);
         std::vector<std::string> fields;
         std::array<char, ImportSupport::NumberTextSize> number;
         long long records = 0;
         RecordJoiner joiner(columns.separator, [&](std::string_view record, long long line) {
-            if (++records == 1 && columns.firstLineIsHeader)
+            if (++records == 1 && columns.firstLineIsHeader) {
+                CsvRecord::split(record, header, columns.separator);
                 return;
+            }
             CsvRecord::split(record, fields, columns.separator);
             if (isBlank(fields))
                 return;
@@ -195,6 +211,8 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
         rows->finish();
     });
     ImportSupport::finish(result, progress);
+    if (columns.nameDataColumns && !header.empty())
+        nameDataColumns(result.list, header);
     return result;
 }
 

@@ -18,6 +18,9 @@ struct CsvColumnMap
     int last = 3;
     bool firstLineIsHeader = false;
     char separator = ',';
+    /// With a header line: the list's data columns take the names the header gives file
+    /// columns 4 to 13 (ColumnLabels); a column the header leaves unnamed keeps its name.
+    bool nameDataColumns = false;
 };
 
 /// The CSV import: every record of the file whose address passes the import's address rule

@@ -7,6 +7,7 @@
 #include "lists/MemberService.h"
 #include "lists/MemberTableModel.h"
 #include "lists/ValidationService.h"
+#include "lists/ui/frmColumns.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
@@ -200,7 +201,7 @@ QWidget* frmITGList::buildToolBar()
     } buttons[] = {
         {&cmdSearch, "cmdSearch", "Search"},       {&cmdRefesh, "cmdRefesh", "Refresh"},
         {&cmdAddField, "cmdAddField", "Add New"},  {&cmdDel, "cmdDel", "Delete Record"},
-        {&cmdValidate, "cmdValidate", "Validate"},
+        {&cmdValidate, "cmdValidate", "Validate"}, {&cmdColumns, "cmdColumns", "Columns..."},
     };
     for (const auto& b : buttons) {
         *b.button =
@@ -213,6 +214,10 @@ QWidget* frmITGList::buildToolBar()
     connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::onAddNewClicked);
     connect(cmdDel, &QPushButton::clicked, this, &frmITGList::onDeleteRecordClicked);
     connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::onValidateClicked);
+    connect(cmdColumns, &QPushButton::clicked, this, [this] {
+        if (!m_list.isEmpty() && listStillThere())
+            WindowToolbox::showWindow(new frmColumns(m_list));
+    });
     return bar;
 }
 

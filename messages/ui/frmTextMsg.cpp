@@ -89,7 +89,7 @@ void frmTextMsg::onInsertFieldClicked()
     // The colours mark the token on screen only; a saved text file holds the bare characters.
     txMSG->setForeColor(QColor(0, 0, 255));
     txMSG->setTextBackColor(QColor(191, 191, 191));
-    txMSG->setSelectionText(MessageFields::token(itcField->currentText()));
+    txMSG->setSelectionText(MessageFields::token(chosenField()));
     txMSG->setForeColor(Qt::black);
     txMSG->setTextBackColor(Qt::white);
     txMSG->setFocus();

@@ -109,7 +109,8 @@ TEST_P(TransferCliOnEngines, ImportCsvTakesSeparatorAndHeaderAsGiven)
     // The file alone suggests a comma; told otherwise, the vertical bar splits it.
     const QList<Case> cases = {
         {{"--separator", "|", "--no-header"}, "imported: 2\nskipped: 0\n"},
-        {{"--separator", "bar", "--header"}, "imported: 0\nskipped: 1\n2\tduplicate\n"},
+        {{"--separator", "bar", "--header", "--name-columns"},
+         "imported: 0\nskipped: 1\n2\tduplicate\n"},
     };
     for (const Case& c : cases) {
         const CliRun run =
@@ -120,6 +121,10 @@ TEST_P(TransferCliOnEngines, ImportCsvTakesSeparatorAndHeaderAsGiven)
     const CliRun members = cli({"members", "people"});
     EXPECT_TRUE(members.out.contains("\r\na@b.co,\"x,y\",,,,,,,,,,,\r\nc@d.co,z,,,,,,,,,,,"))
         << members.out.toStdString();
+    // The header has only two columns: no data column is named.
+    Connections_DB::OpenDatabase();
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM ListColumnLabel").toInt(),
+              0);
 }
 
 TEST_P(TransferCliOnEngines, ImportTextThenExportText)

@@ -1,6 +1,7 @@
 // CSV import: the field rule, the column mapping, the header line.
 #include "TransferFixture.h"
 
+#include "lists/ColumnLabels.h"
 #include "support/DatabaseEngines.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/CsvPreview.h"
@@ -180,6 +181,37 @@ TEST_P(CsvPreviewOnEngines, EmptyFileHasNoColumns)
     const CsvPreview preview = CsvPreview::read(TransferFixture::writeFile("e.csv", ""));
     EXPECT_TRUE(preview.lines().isEmpty());
     EXPECT_TRUE(preview.columnNames().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class CsvColumnNamesOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(CsvColumnNamesOnEngines);
+
+TEST_P(CsvColumnNamesOnEngines, HeaderNamesTheDataColumnsWhenAsked)
+{
+    TestData::list("people");
+    ColumnLabels::set("people", {"", "Kept", "Old"});
+    const QString path = TransferFixture::writeFile(
+        "in.csv", "Email;First;Last;Town;;Zip\r\na@b.co;Ann;Lee;Oslo;x;0150\r\n");
+    CsvColumnMap columns;
+    columns.separator = ';';
+    columns.firstLineIsHeader = true;
+
+    // Not asked: the names stay.
+    CsvImportService::importCsv("people", path, columns);
+    EXPECT_EQ(ColumnLabels::of("people").mid(0, 4), QStringList({"", "Kept", "Old", ""}));
+
+    columns.nameDataColumns = true;
+    CsvImportService::importCsv("people", path, columns);
+    EXPECT_EQ(ColumnLabels::of("people").mid(0, 4), QStringList({"Town", "Kept", "Zip", ""}));
+    EXPECT_EQ(
+        TransferFixture::members("people"),
+        QList<QStringList>({TransferFixture::row({"a@b.co", "Ann", "Lee", "Oslo", "x", "0150"})}));
 }
 
 } // namespace

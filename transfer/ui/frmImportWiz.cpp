@@ -78,6 +78,11 @@ void frmImportWiz::buildControls()
     for (const CsvDialect::Separator& known : CsvDialect::separators())
         itcSeparator->addItem(known.name);
     lblEncoding = named(new QLabel(this), "lblEncoding");
+    chkNameColumns =
+        named(new QCheckBox(QStringLiteral("&Name the list's columns"), this), "chkNameColumns");
+    chkNameColumns->setToolTip(QStringLiteral(
+        "The list's Data1 to Data10 take the names of the header's columns 4 to 13"));
+    chkNameColumns->setChecked(true);
     itGrid1 = named(new QTableWidget(0, GridColumns, this), "itGrid1");
     itGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QStringList headers = MemberHeaders;
@@ -103,8 +108,9 @@ void frmImportWiz::buildControls()
     choices->addWidget(separatorLabel, 0, combos.size());
     choices->addWidget(itcSeparator, 1, combos.size());
     auto* buttons = new QHBoxLayout;
+    choices->addWidget(lblEncoding, 1, combos.size() + 1);
     buttons->addWidget(chkRemoveHead);
-    buttons->addWidget(lblEncoding);
+    buttons->addWidget(chkNameColumns);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdClose);
@@ -142,6 +148,7 @@ void frmImportWiz::loadPreview()
             itcSeparator->setCurrentIndex(i);
     }
     chkRemoveHead->setChecked(preview.dialect().hasHeader);
+    chkNameColumns->setEnabled(chkRemoveHead->isChecked());
     fillPreview();
 }
 
@@ -198,6 +205,7 @@ void frmImportWiz::onColumnChosen()
 
 void frmImportWiz::onRemoveHeadingClicked()
 {
+    chkNameColumns->setEnabled(chkRemoveHead->isChecked());
     if (chkRemoveHead->isChecked()) {
         if (itGrid1->rowCount() > 0)
             itGrid1->removeRow(0);
@@ -222,6 +230,7 @@ void frmImportWiz::onOkClicked()
     columns.last = chosenColumn(itcLN, 3);
     columns.firstLineIsHeader = chkRemoveHead->isChecked();
     columns.separator = separator();
+    columns.nameDataColumns = chkNameColumns->isEnabled() && chkNameColumns->isChecked();
     try {
         frmProg progress(this);
         const ImportResult result =

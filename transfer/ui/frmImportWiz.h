@@ -29,8 +29,9 @@ public:
     QComboBox* itcFN = nullptr;
     QComboBox* itcLN = nullptr;
     QCheckBox* chkRemoveHead = nullptr;
-    QComboBox* itcSeparator = nullptr; // the known separators, in CsvDialect's order
-    QLabel* lblEncoding = nullptr;     // the encoding the file is read in
+    QComboBox* itcSeparator = nullptr;   // the known separators, in CsvDialect's order
+    QLabel* lblEncoding = nullptr;       // the encoding the file is read in
+    QCheckBox* chkNameColumns = nullptr; // name the list's data columns after the header
     QTableWidget* itGrid1 = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdClose = nullptr;

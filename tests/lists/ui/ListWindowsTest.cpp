@@ -1,9 +1,11 @@
 // The list windows driven through their controls, offscreen.
 #include "datastore/Connections_DB.h"
+#include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberService.h"
 #include "lists/MemberTableModel.h"
+#include "lists/ui/frmColumns.h"
 #include "lists/ui/frmCreate.h"
 #include "lists/ui/frmGloSrc.h"
 #include "lists/ui/frmITGList.h"
@@ -487,4 +489,34 @@ TEST(frmMergeWindow, SameListOnBothSidesShowsTheCountItReports)
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
               "The newly merged list, 'Once' has been created successfully with 2 entries.");
     EXPECT_EQ(ListCatalog::memberCount("Once"), 2);
+}
+
+TEST(frmITGListWindow, DataColumnsGoByTheNamesTheListGivesThem)
+{
+    listWith("Customers", {"a@b.co"});
+    ColumnLabels::set("Customers", {"Town"});
+    frmITGList* editor = showList("Customers");
+    const auto header = [&](int column) {
+        return editor->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(header(MemberColumns::Data1), "Town");
+    EXPECT_EQ(header(MemberColumns::Data1 + 1), "Data2");
+    EXPECT_EQ(header(MemberColumns::EmailAdd), "Email Address");
+
+    QTest::mouseClick(editor->cmdColumns, Qt::LeftButton);
+    frmColumns* columns = WindowToolbox::openWindow<frmColumns>();
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->txtLabel.size(), 10);
+    EXPECT_EQ(columns->txtLabel[0]->text(), "Town");
+    EXPECT_EQ(columns->txtLabel[1]->objectName(), "txtLabel2");
+    columns->txtLabel[0]->clear();
+    QTest::keyClicks(columns->txtLabel[1], "Phone");
+    QTest::mouseClick(columns->cmdOK, Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(WindowToolbox::openWindow<frmColumns>(), nullptr);
+    EXPECT_EQ(header(MemberColumns::Data1), "Data1");
+    EXPECT_EQ(header(MemberColumns::Data1 + 1), "Phone");
+    EXPECT_EQ(ColumnLabels::of("Customers").mid(0, 2), QStringList({"", "Phone"}));
+    closeEditor();
 }
