@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -26,6 +27,7 @@ public:
     QLineEdit* txtTotal2 = nullptr;
     QLineEdit* txtNett = nullptr;
     QLineEdit* txtDuplicate = nullptr;
+    QLabel* lblDuplicates = nullptr; // what OK does when one list is on both sides
     QLineEdit* txtName = nullptr;
     QPlainTextEdit* txtDesc = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -35,7 +37,8 @@ private:
     void onFirstListClicked();
     void onSecondListClicked();
     void onOkClicked();
-    bool matching();
+    // True when both sides name one list: its duplicates are wanted.
+    bool matching() const;
     void countBoth();
 
     QString m_first;
