@@ -75,30 +75,58 @@ void pauseForTest()
 
 namespace {
 
-// The rows of temp that repeat an address: of the list, or of an earlier row of the file.
-// Grouping finds the first row of each address in one sort, whatever the file's size.
-const char* const DuplicateRows =
-    " FROM temp WHERE rowid NOT IN (SELECT min(rowid) FROM temp GROUP BY EmailAdd) "
-    "OR EmailAdd IN (SELECT EmailAdd FROM Emails WHERE List_ID=?)";
+// The rows of temp that repeat an earlier row's address. Grouping finds the first row of each
+// address in one sort, whatever the file's size.
+const char* const RepeatedInFile = "rowid NOT IN (SELECT min(rowid) FROM temp GROUP BY EmailAdd)";
+// The rows of temp whose address the list holds; only asked when the list has members.
+const char* const InTheList = "EmailAdd IN (SELECT EmailAdd FROM Emails WHERE List_ID=?)";
+
+bool listHasMembers(Database& db, const QString& list)
+{
+    Statement any = db.prepare(QStringLiteral("SELECT 1 FROM Emails WHERE List_ID=? LIMIT 1"));
+    any.bindText(1, list);
+    return any.step();
+}
 
 void dropDuplicates(ImportResult& result)
 {
     Database& db = Connections_DB::gConnection();
-    const std::size_t found = result.skipped.size();
+    std::vector<long long> rowIds;
     db.transaction([&] {
+        // One pass finds them; a file without repeats into an empty list (the common first
+        // import) then costs one sort and no delete.
+        const bool againstList = listHasMembers(db, result.list);
+        const QString condition =
+            QLatin1String(RepeatedInFile) +
+            (againstList ? QStringLiteral(" OR ") + QLatin1String(InTheList) : QString());
         {
-            Statement rows =
-                db.prepare(QStringLiteral("SELECT tempfield") + QLatin1String(DuplicateRows) +
-                           QStringLiteral(" ORDER BY rowid"));
-            rows.bindText(1, result.list);
-            while (rows.step())
-                result.skipped.push_back({rows.text(0).toLongLong(), SkipReason::Duplicate});
+            Statement rows = db.prepare(
+                QStringLiteral("SELECT rowid, tempfield FROM temp WHERE %1 ORDER BY rowid")
+                    .arg(condition));
+            if (againstList)
+                rows.bindText(1, result.list);
+            while (rows.step()) {
+                rowIds.push_back(rows.integer(0));
+                result.skipped.push_back({rows.text(1).toLongLong(), SkipReason::Duplicate});
+            }
         }
-        Statement remove = db.prepare(QStringLiteral("DELETE") + QLatin1String(DuplicateRows));
-        remove.bindText(1, result.list);
-        remove.exec();
+        // A few rows go one by one; many (a file imported again) in one statement.
+        constexpr std::size_t OneByOne = 1000;
+        if (rowIds.size() > OneByOne) {
+            Statement remove =
+                db.prepare(QStringLiteral("DELETE FROM temp WHERE %1").arg(condition));
+            if (againstList)
+                remove.bindText(1, result.list);
+            remove.exec();
+            return;
+        }
+        Statement remove = db.prepare(QStringLiteral("DELETE FROM temp WHERE rowid=?"));
+        for (const long long id : rowIds) {
+            remove.bindInt(1, id);
+            remove.exec();
+        }
     });
-    result.imported = result.rowsStaged - (long long)(result.skipped.size() - found);
+    result.imported = result.rowsStaged - (long long)rowIds.size();
     std::stable_sort(result.skipped.begin(), result.skipped.end(),
                      [](const SkippedRow& a, const SkippedRow& b) { return a.line < b.line; });
 }

@@ -168,6 +168,29 @@ TEST_P(ImportReportOnEngines, CsvSkipsInvalidAddressesAndDuplicatesWithTheirLine
     EXPECT_EQ(TransferFixture::addresses("other"), QStringList({"a@b.co"}));
 }
 
+TEST_P(ImportReportOnEngines, AFileImportedAgainIsSkippedWholeAsDuplicates)
+{
+    // More repeats than are removed one by one, and a few rows new to the list.
+    TestData::list("people");
+    QByteArray first;
+    for (int i = 1; i <= 1100; ++i)
+        first += QStringLiteral("m%1@example.com\r\n").arg(i).toUtf8();
+    const QByteArray second = first + "new@example.com\r\nNEW@example.com\r\n";
+    CsvImportService::importCsv("people", TransferFixture::writeFile("a.csv", first),
+                                CsvColumnMap{});
+
+    const ImportResult result = CsvImportService::importCsv(
+        "people", TransferFixture::writeFile("b.csv", second), CsvColumnMap{});
+
+    EXPECT_EQ(result.imported, 1);
+    ASSERT_EQ(result.skipped.size(), 1101u);
+    EXPECT_EQ(result.skipped.front().line, 1);
+    EXPECT_EQ(result.skipped.back().line, 1102);
+    const QStringList addresses = TransferFixture::addresses("people");
+    ASSERT_EQ(addresses.size(), 1101);
+    EXPECT_EQ(addresses.last(), "new@example.com");
+}
+
 TEST_P(ImportReportOnEngines, SemicolonLineReadWithCommasIsNeverStored)
 {
     TestData::list("people");
