@@ -184,6 +184,7 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
     std::vector<std::string> header;
+    ImportSupport::AddressFingerprints fingerprints;
     db.transaction([&] {
         const auto rows = db.bulkInsert(QStringLiteral("temp"), MemberColumns);
         std::vector<std::string> fields;
@@ -201,6 +202,7 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
                 result.skipped.push_back({line, SkipReason::NotAnAddress});
                 return;
             }
+            fingerprints.add(field(fields, columns.email));
             addMember(*rows, fields, columns, ImportSupport::numberText(line, number));
             ++result.rowsStaged;
         });
@@ -210,7 +212,7 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
         joiner.finish();
         rows->finish();
     });
-    ImportSupport::finish(result, progress);
+    ImportSupport::finish(result, progress, fingerprints);
     if (columns.nameDataColumns && !header.empty())
         nameDataColumns(result.list, header);
     return result;

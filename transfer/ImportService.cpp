@@ -40,6 +40,7 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
     Database& db = Connections_DB::gConnection();
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
+    ImportSupport::AddressFingerprints fingerprints;
     db.transaction([&] {
         const auto rows = db.bulkInsert(QStringLiteral("temp"),
                                         {QStringLiteral("EmailAdd"), QStringLiteral("tempfield")});
@@ -52,6 +53,7 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
                     result.skipped.push_back({reader.lineNumber(), SkipReason::NotAnAddress});
                     return;
                 }
+                fingerprints.add(text);
                 rows->add(text);
                 rows->add(ImportSupport::numberText(reader.lineNumber(), number));
                 rows->endRow();
@@ -60,7 +62,7 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
         });
         rows->finish();
     });
-    ImportSupport::finish(result, progress);
+    ImportSupport::finish(result, progress, fingerprints);
     return result;
 }
 

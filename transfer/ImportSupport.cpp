@@ -88,17 +88,22 @@ bool listHasMembers(Database& db, const QString& list)
     return any.step();
 }
 
-void dropDuplicates(ImportResult& result)
+void dropDuplicates(ImportResult& result, bool mayRepeatInFile)
 {
     Database& db = Connections_DB::gConnection();
     std::vector<long long> rowIds;
     db.transaction([&] {
         // One pass finds them; a file without repeats into an empty list (the common first
-        // import) then costs one sort and no delete.
+        // import) costs no query at all.
         const bool againstList = listHasMembers(db, result.list);
-        const QString condition =
-            QLatin1String(RepeatedInFile) +
-            (againstList ? QStringLiteral(" OR ") + QLatin1String(InTheList) : QString());
+        if (!mayRepeatInFile && !againstList)
+            return;
+        QStringList conditions;
+        if (mayRepeatInFile)
+            conditions << QLatin1String(RepeatedInFile);
+        if (againstList)
+            conditions << QLatin1String(InTheList);
+        const QString condition = conditions.join(QStringLiteral(" OR "));
         {
             Statement rows = db.prepare(
                 QStringLiteral("SELECT rowid, tempfield FROM temp WHERE %1 ORDER BY rowid")
@@ -133,10 +138,39 @@ void dropDuplicates(ImportResult& result)
 
 } // namespace
 
-void finish(ImportResult& result, const Progress& progress)
+void AddressFingerprints::add(std::string_view address)
+{
+    // FNV-1a over the folded address: ASCII letters in lower case, each run of other
+    // (non-ASCII) bytes as one mark.
+    std::uint64_t hash = 14695981039346656037ull;
+    bool inRun = false;
+    for (const char c : address) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            if (inRun)
+                continue;
+            inRun = true;
+            byte = 0x80;
+        } else {
+            inRun = false;
+            if (byte >= 'A' && byte <= 'Z')
+                byte = static_cast<unsigned char>(byte + 32);
+        }
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    m_values.push_back(hash);
+}
+
+bool AddressFingerprints::mayRepeat()
+{
+    std::sort(m_values.begin(), m_values.end());
+    return std::adjacent_find(m_values.begin(), m_values.end()) != m_values.end();
+}
+
+void finish(ImportResult& result, const Progress& progress, AddressFingerprints& fingerprints)
 {
     pauseForTest();
-    dropDuplicates(result);
+    dropDuplicates(result, fingerprints.mayRepeat());
     ImportService::SaveImportedData(result.list, progress);
     result.membersAfter = ListCatalog::memberCount(result.list);
 }

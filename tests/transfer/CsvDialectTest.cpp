@@ -7,6 +7,7 @@
 #include "transfer/CsvImportService.h"
 #include "transfer/CsvPreview.h"
 #include "transfer/ImportService.h"
+#include "transfer/ImportSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,35 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+TEST(AddressFingerprints, MeetForAddressesTheDatabaseTakesForEqual)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool meet;
+    };
+    const Case cases[] = {
+        {"ann@example.com", "ANN@Example.COM", true},
+        // Case pairs of other scripts, even of other lengths in UTF-8.
+        {"zo\xC3\xAB@x.co", "ZO\xC3\x8B@x.co", true},
+        {"stra\xC3\x9F"
+         "e@x.co",
+         "STRA\xE1\xBA\x9E"
+         "E@x.co",
+         true},
+        {"ann@example.com", "ann@example.org", false},
+        {"a@x.co", "b@x.co", false},
+    };
+    for (const Case& c : cases) {
+        ImportSupport::AddressFingerprints fingerprints;
+        fingerprints.add("other@x.co");
+        fingerprints.add(c.a);
+        fingerprints.add(c.b);
+        EXPECT_EQ(fingerprints.mayRepeat(), c.meet) << c.a << " " << c.b;
+    }
+}
 
 // The report of an import, once on each engine.
 class ImportReportOnEngines : public EngineTest
