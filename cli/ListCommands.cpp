@@ -57,7 +57,7 @@ int members(Context& context)
 
 int validate(Context& context)
 {
-    Arguments args(context.words, {}, {QStringLiteral("apply")});
+    Arguments args(context.words, {}, {QStringLiteral("apply"), QStringLiteral("show")});
     const QString list = existingList(args.required(0, QStringLiteral("NAME")));
     const ValidationPlan plan =
         ValidationService::scan(list, terminalProgress(context, QStringLiteral("validating")));
@@ -68,6 +68,11 @@ int validate(Context& context)
     }
     endProgressLine(context);
     context.out << "invalid: " << plan.invalid << '\n' << "duplicates: " << plan.duplicates << '\n';
+    // What is (or would be) deleted, to look at before --apply.
+    if (args.has(QStringLiteral("show"))) {
+        for (const ValidationPlan::Step& step : plan.steps)
+            context.out << step.address << '\t' << ValidationService::reasonText(step) << '\n';
+    }
     return 0;
 }
 
@@ -126,7 +131,7 @@ const Registration deleteCommand(QStringLiteral("list-delete"), QStringLiteral("
 const Registration membersCommand(QStringLiteral("members"), QStringLiteral("members NAME"),
                                   members);
 const Registration validateCommand(QStringLiteral("validate"),
-                                   QStringLiteral("validate NAME [--apply]"), validate);
+                                   QStringLiteral("validate NAME [--apply] [--show]"), validate);
 const Registration searchCommand(QStringLiteral("search"),
                                  QStringLiteral("search ADDRESS... [--list NAME]..."), search);
 const Registration deleteAddressCommand(QStringLiteral("delete-address"),

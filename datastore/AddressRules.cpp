@@ -40,6 +40,39 @@ bool IsValidEmail(const QString& text)
     return false;
 }
 
+bool IsImportableEmail(std::string_view utf8)
+{
+    constexpr std::size_t MaxBytes = 254;
+    constexpr std::string_view Forbidden = ",;|<>\"()[]\\:";
+    const auto alnum = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    if (utf8.empty() || utf8.size() > MaxBytes)
+        return false;
+    std::size_t at = std::string_view::npos;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F' ||
+            Forbidden.find(c) != std::string_view::npos)
+            return false;
+        if (c == '@') {
+            if (at != std::string_view::npos)
+                return false;
+            at = i;
+        }
+    }
+    if (at == std::string_view::npos || at == 0 || at + 1 >= utf8.size() || !alnum(utf8[at + 1]))
+        return false;
+    const std::string_view domain = utf8.substr(at + 1);
+    if (domain.back() == '.')
+        return false;
+    for (std::size_t i = 1; i + 1 < domain.size(); ++i) {
+        if (domain[i] == '.' && alnum(domain[i + 1]))
+            return true;
+    }
+    return false;
+}
+
 QString ExtractNextEmail(const QString& text, long long& start)
 {
     if (start == 0)

@@ -186,6 +186,14 @@ QList<MigrationStep> migrationSteps()
         {8,
          {QStringLiteral("ALTER TABLE DeliverAccount ADD COLUMN ServerPort INTEGER"),
           QStringLiteral("ALTER TABLE DeliverAccount ADD COLUMN ServerSecurity %1").arg(t)}},
+        // 9: per list, the names its data columns go by (Position 1 to 10 for Data1 to
+        // Data10), as a CSV file's header named them or the user typed them.
+        {9,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS ListColumnLabel (List_ID %1, "
+                         "Position INTEGER, Label %1)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_list_column_label ON "
+                         "ListColumnLabel(List_ID, Position)")}},
     };
 }
 

@@ -16,7 +16,8 @@ namespace Schema {
 /// 6: the secret that signs tokens, the copies whose tokens can be checked, the return path.
 /// 7: the events of each broadcast (copies sent, skips, refusals, retries, returns).
 /// 8: the port and connection security of each delivery account.
-constexpr int Version = 8;
+/// 9: the names of each list's data columns.
+constexpr int Version = 9;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).

@@ -128,6 +128,7 @@ long long ListCatalog::remove(const QString& name)
         run("DELETE FROM Emails WHERE List_ID=?");
         run("DELETE FROM mainBroadGroup WHERE [List]=?");
         run("DELETE FROM sendlist WHERE list_id=?");
+        run("DELETE FROM ListColumnLabel WHERE List_ID=?");
     });
     ChangeNotifier& notifier = ChangeNotifier::instance();
     emit notifier.listsChanged();

@@ -57,7 +57,8 @@ public:
     /// feed, ...) or a line separator: a name is one line wherever it is shown or listed.
     static void requireOneLineName(const QString& name);
 
-    /// Deletes the list, its members, its broadcast entries and its record of sent addresses,
+    /// Deletes the list, its members, its broadcast entries, its record of sent addresses and
+    /// its column names,
     /// all in one transaction (nothing is deleted when a statement fails). Returns the number
     /// of catalogue rows removed (0 when there was no such list; the other deletes still run).
     static long long remove(const QString& name);

@@ -7,6 +7,7 @@
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 #include "datastore/SuppressionList.h"
+#include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 
@@ -33,6 +34,11 @@ MemberTableModel::MemberTableModel(QObject* parent)
 {
     connect(&ChangeNotifier::instance(), &ChangeNotifier::suppressionsChanged, this,
             &MemberTableModel::refreshSuppressed);
+    // Column names are announced with the catalogue.
+    connect(&ChangeNotifier::instance(), &ChangeNotifier::listsChanged, this, [this] {
+        m_labels = m_list.isEmpty() ? QStringList() : ColumnLabels::of(m_list);
+        emit headerDataChanged(Qt::Horizontal, MemberColumns::Data1, MemberColumns::Count - 1);
+    });
 }
 
 void MemberTableModel::refreshSuppressed()
@@ -61,6 +67,7 @@ void MemberTableModel::load(const QString& list, const QString& search, MemberSe
     m_lazy = false;
     m_rows = 0;
     m_suppressed = m_list.isEmpty() ? QSet<QString>() : SuppressionList::foldedAddresses();
+    m_labels = m_list.isEmpty() ? QStringList() : ColumnLabels::of(m_list);
     if (!m_list.isEmpty()) {
         const long long members = ListCatalog::memberCount(m_list);
         // A big list in its own order is read along the table a chunk at a time, so its first
@@ -222,8 +229,11 @@ QVariant MemberTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (role != Qt::DisplayRole)
         return QVariant();
-    if (orientation == Qt::Horizontal)
+    if (orientation == Qt::Horizontal) {
+        if (section >= MemberColumns::Data1 && section < MemberColumns::Count)
+            return ColumnLabels::headerOf(m_labels, section - MemberColumns::Data1 + 1);
         return headerTexts().value(section);
+    }
     return QVariant();
 }
 

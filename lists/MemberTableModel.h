@@ -86,6 +86,7 @@ private:
     QString m_list;
     QString m_search;
     QSet<QString> m_suppressed; // CaseFold keys of the suppressed addresses
+    QStringList m_labels;       // the names of the list's data columns (ColumnLabels)
     MemberService::Order m_order = MemberService::Order::Table;
     mutable std::vector<long long> m_ids; // ids known so far (all of them unless m_lazy)
     mutable bool m_lazy = false;          // more ids are read along the table as needed

@@ -1,5 +1,7 @@
 #include "lists/ValidationService.h"
 
+#include "core/Error.h"
+#include "core/FileErrors.h"
 #include "datastore/AddressRules.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
@@ -7,6 +9,9 @@
 #include "datastore/Statement.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
+
+#include <QFile>
+#include <quillet/General.h>
 
 namespace corvane {
 namespace {
@@ -94,10 +99,10 @@ ValidationPlan ValidationService::scan(const QString& list, const Progress& prog
         }
         if (!Connections_DB::IsValidEmail(address)) {
             ++plan.invalid;
-            plan.steps.push_back({rows.integer(0), false});
+            plan.steps.push_back({rows.integer(0), false, address});
         } else if (!previous.isEmpty() && ListText::sameText(address, previous)) {
             ++plan.duplicates;
-            plan.steps.push_back({rows.integer(0), true});
+            plan.steps.push_back({rows.integer(0), true, address});
         } else {
             previous = address;
         }
@@ -127,6 +132,37 @@ long long ValidationService::apply(const ValidationPlan& plan)
     });
     emit ChangeNotifier::instance().membersChanged();
     return net;
+}
+
+QString ValidationService::reasonText(const ValidationPlan::Step& step)
+{
+    return step.duplicate ? QStringLiteral("duplicate") : QStringLiteral("not an address");
+}
+
+void ValidationService::exportPlan(const ValidationPlan& plan, const QString& path)
+{
+    QFile file(path);
+    const auto fail = [&] {
+        return Error(
+            FileError::PathAccess,
+            QStringLiteral("The file '%1' cannot be written: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw fail();
+    std::string text = "Email Address,Reason";
+    for (const ValidationPlan::Step& step : plan.steps) {
+        text += "\r\n";
+        text += quillet::General::CSVProcess(step.address.toStdString());
+        text += ',';
+        text += reasonText(step).toStdString();
+        if (text.size() >= 64 * 1024) {
+            if (file.write(text.data(), qint64(text.size())) < 0)
+                throw fail();
+            text.clear();
+        }
+    }
+    if (file.write(text.data(), qint64(text.size())) < 0 || !file.flush())
+        throw fail();
 }
 
 } // namespace corvane

@@ -14,8 +14,9 @@ struct ValidationPlan
     /// One member that the batch removes: an invalid one, or a repeat of the previous address.
     struct Step
     {
-        long long id;   // the member's row id
-        bool duplicate; // false: invalid address
+        long long id;    // the member's row id
+        bool duplicate;  // false: invalid address
+        QString address; // as read, trimmed
     };
 
     QString list;
@@ -49,6 +50,15 @@ public:
     /// order. Nothing changes when any statement fails. Returns the members deleted minus the
     /// copies inserted (the list's net loss).
     static long long apply(const ValidationPlan& plan);
+
+    /// The reason a step is in the plan, as the review shows it: "not an address" or
+    /// "duplicate".
+    static QString reasonText(const ValidationPlan::Step& step);
+    /// Writes the plan's members to a CSV file for a look before anything is deleted: the line
+    /// "Email Address,Reason", then per member CR LF, its address and the reason, quoted as the
+    /// CSV export quotes. An existing file is replaced. Throws Error 75 when the file cannot be
+    /// written.
+    static void exportPlan(const ValidationPlan& plan, const QString& path);
 };
 
 } // namespace corvane

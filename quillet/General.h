@@ -42,6 +42,8 @@ QUILLET_API std::int64_t CountOccurence(std::string_view data, std::string_view 
 /// A CSV field: enclosed in double quotes, with inner quotes doubled, when the value holds a
 /// comma, a double quote, a CR or an LF; otherwise unchanged.
 QUILLET_API std::string CSVProcess(std::string_view data);
+/// Appends the CSV field of data (as CSVProcess gives it) to out, without a string of its own.
+QUILLET_API void AppendCSVField(std::string& out, std::string_view data);
 
 /// `str` padded with blanks to `length` characters: 0 after, 1 before, 2 centred (half the
 /// missing count before, rounded half to even). Never cuts; any other position gives no value

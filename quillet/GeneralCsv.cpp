@@ -6,18 +6,29 @@ namespace quillet::General {
 
 std::string CSVProcess(std::string_view data)
 {
-    if (data.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(data);
     std::string out;
-    out.reserve(data.size() + 8);
-    out.push_back('"');
-    for (const char c : data) {
-        out.push_back(c);
-        if (c == '"')
-            out.push_back('"');
+    AppendCSVField(out, data);
+    return out;
+}
+
+void AppendCSVField(std::string& out, std::string_view data)
+{
+    if (data.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(data);
+        return;
     }
     out.push_back('"');
-    return out;
+    for (std::size_t start = 0;;) {
+        const std::size_t quote = data.find('"', start);
+        if (quote == std::string_view::npos) {
+            out.append(data.substr(start));
+            break;
+        }
+        out.append(data.substr(start, quote + 1 - start));
+        out.push_back('"');
+        start = quote + 1;
+    }
+    out.push_back('"');
 }
 
 std::string ParseStr(std::string_view workStr, std::int64_t tokenNum, std::string_view delimiter,

@@ -3,13 +3,17 @@
 #include "core/Error.h"
 #include "core/FileErrors.h"
 #include "core/TextFileReader.h"
+#include "datastore/AddressRules.h"
 #include "datastore/BulkInsert.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/ScratchTable.h"
+#include "lists/ColumnLabels.h"
 #include "transfer/CsvRecord.h"
 #include "transfer/ImportSupport.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +27,7 @@ const QStringList MemberColumns = {
     QStringLiteral("data1"),    QStringLiteral("data2"),     QStringLiteral("data3"),
     QStringLiteral("data4"),    QStringLiteral("data5"),     QStringLiteral("data6"),
     QStringLiteral("data7"),    QStringLiteral("data8"),     QStringLiteral("data9"),
-    QStringLiteral("data10")};
+    QStringLiteral("data10"),   QStringLiteral("tempfield")};
 
 // File column of member column v (1 to 13): the chosen ones for the first three, the same
 // position for the data fields.
@@ -41,23 +45,34 @@ int sourceColumn(const CsvColumnMap& columns, int v)
     }
 }
 
-// Writes the thirteen member values of a record's fields as one row (the fields stay
-// unchanged until the row is written).
+std::string_view field(const std::vector<std::string>& fields, int column)
+{
+    return std::size_t(column) > fields.size()
+               ? std::string_view()
+               : ImportSupport::trimSpaces(fields[std::size_t(column) - 1]);
+}
+
+bool isBlank(const std::vector<std::string>& fields)
+{
+    return std::all_of(fields.begin(), fields.end(), [](const std::string& text) {
+        return ImportSupport::trimSpaces(text).empty();
+    });
+}
+
+// Writes the thirteen member values of a record's fields and its line number as one row (the
+// fields stay unchanged until the row is written).
 void addMember(BulkInsert& rows, const std::vector<std::string>& fields,
-               const CsvColumnMap& columns)
+               const CsvColumnMap& columns, std::string_view line)
 {
     for (int v = 1; v <= MemberColumnCount; ++v) {
-        const auto column = std::size_t(sourceColumn(columns, v));
-        const std::string_view trimmed = column > fields.size()
-                                             ? std::string_view()
-                                             : ImportSupport::trimSpaces(fields[column - 1]);
         try {
-            rows.add(trimmed);
+            rows.add(field(fields, sourceColumn(columns, v)));
         } catch (const Error&) {
             throw Error(FileError::BadFileFormat,
                         QStringLiteral("A value of the file cannot be stored."));
         }
     }
+    rows.add(line);
     rows.endRow();
 }
 
@@ -71,28 +86,31 @@ class RecordJoiner
 public:
     static constexpr std::size_t MaxRecordLines = 1000;
 
-    explicit RecordJoiner(std::function<void(std::string_view)> take)
-        : m_take(std::move(take))
+    /// take gets each record with the number of the line it begins on.
+    RecordJoiner(char separator, std::function<void(std::string_view, long long)> take)
+        : m_separator(separator)
+        , m_take(std::move(take))
     {
     }
 
-    void line(const std::string& text, std::string_view lineEnd)
+    void line(const std::string& text, std::string_view lineEnd, long long number)
     {
         if (m_lines.empty()) {
-            if (!CsvRecord::endsInsideQuotes(text)) {
-                m_take(text);
+            if (!CsvRecord::endsInsideQuotes(text, m_separator)) {
+                m_take(text, number);
                 return;
             }
             m_record = text;
+            m_firstLine = number;
         } else {
             m_record.append(m_ends.back()).append(text);
         }
         m_lines.push_back(text);
         m_ends.emplace_back(lineEnd);
-        if (!CsvRecord::endsInsideQuotes(m_record)) {
+        if (!CsvRecord::endsInsideQuotes(m_record, m_separator)) {
             m_lines.clear();
             m_ends.clear();
-            m_take(m_record);
+            m_take(m_record, m_firstLine);
         } else if (m_lines.size() >= MaxRecordLines ||
                    m_record.size() > std::size_t(TextFileReader::MaxLineBytes)) {
             strayQuote();
@@ -111,18 +129,33 @@ private:
     {
         std::vector<std::string> lines = std::move(m_lines);
         std::vector<std::string> ends = std::move(m_ends);
+        const long long first = m_firstLine;
         m_lines.clear();
         m_ends.clear();
-        m_take(lines.front());
+        m_take(lines.front(), first);
         for (std::size_t i = 1; i < lines.size(); ++i)
-            line(lines[i], ends[i]);
+            line(lines[i], ends[i], first + (long long)i);
     }
 
-    std::function<void(std::string_view)> m_take;
+    char m_separator;
+    std::function<void(std::string_view, long long)> m_take;
+    long long m_firstLine = 0;
     std::string m_record;
     std::vector<std::string> m_lines;
     std::vector<std::string> m_ends;
 };
+
+// The data columns take the names of file columns 4 to 13 where the header gives one.
+void nameDataColumns(const QString& list, const std::vector<std::string>& header)
+{
+    QStringList labels = ColumnLabels::of(list);
+    for (int position = 1; position <= ColumnLabels::Count; ++position) {
+        const QString name = QString::fromUtf8(field(header, position + 3));
+        if (!name.isEmpty())
+            labels[position - 1] = name;
+    }
+    ColumnLabels::set(list, labels);
+}
 
 void requireValidColumns(const CsvColumnMap& columns)
 {
@@ -131,6 +164,11 @@ void requireValidColumns(const CsvColumnMap& columns)
             throw Error(ErrorCode::InvalidArgument,
                         QStringLiteral("File columns are numbered from 1."));
         }
+    }
+    if (columns.separator == '"' || columns.separator == '\r' || columns.separator == '\n' ||
+        columns.separator == '\0') {
+        throw Error(ErrorCode::InvalidArgument,
+                    QStringLiteral("A quote or a line end cannot separate fields."));
     }
 }
 
@@ -145,24 +183,38 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
     Database& db = Connections_DB::gConnection();
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
+    std::vector<std::string> header;
+    ImportSupport::AddressFingerprints fingerprints;
     db.transaction([&] {
         const auto rows = db.bulkInsert(QStringLiteral("temp"), MemberColumns);
         std::vector<std::string> fields;
+        std::array<char, ImportSupport::NumberTextSize> number;
         long long records = 0;
-        RecordJoiner joiner([&](std::string_view record) {
-            if (++records == 1 && columns.firstLineIsHeader)
+        RecordJoiner joiner(columns.separator, [&](std::string_view record, long long line) {
+            if (++records == 1 && columns.firstLineIsHeader) {
+                CsvRecord::split(record, header, columns.separator);
                 return;
-            CsvRecord::split(record, fields);
-            addMember(*rows, fields, columns);
+            }
+            CsvRecord::split(record, fields, columns.separator);
+            if (isBlank(fields))
+                return;
+            if (!Connections_DB::IsImportableEmail(field(fields, columns.email))) {
+                result.skipped.push_back({line, SkipReason::NotAnAddress});
+                return;
+            }
+            fingerprints.add(field(fields, columns.email));
+            addMember(*rows, fields, columns, ImportSupport::numberText(line, number));
             ++result.rowsStaged;
         });
         ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
-            joiner.line(line, reader.lastLineEnd());
+            joiner.line(line, reader.lastLineEnd(), reader.lineNumber());
         });
         joiner.finish();
         rows->finish();
     });
-    ImportSupport::finish(result, progress);
+    ImportSupport::finish(result, progress, fingerprints);
+    if (columns.nameDataColumns && !header.empty())
+        nameDataColumns(result.list, header);
     return result;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "transfer/CsvDialect.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace corvane {
 
-/// The first lines of a CSV file as the import wizard shows them: the lines split at every
-/// comma (quotes are not interpreted here), and the header line's parts as column names.
+/// The first lines of a CSV file as the import wizard shows them, the encoding they were read
+/// in, the dialect they suggest (CsvDialect), and the header line's fields as column names.
 class CsvPreview
 {
 public:
@@ -19,17 +21,25 @@ public:
 
     /// The lines read, in file order.
     const QStringList& lines() const { return m_lines; }
+    /// The encoding the file is read in: "UTF-8", "UTF-16" or "Windows-1252".
+    const QString& encoding() const { return m_encoding; }
+    /// The separator and header line the lines suggest.
+    const CsvDialect& dialect() const { return m_dialect; }
     /// The file's first line, "" for an empty file.
     QString headerLine() const { return m_lines.isEmpty() ? QString() : m_lines.first(); }
-    /// Names of the file columns from the header line: one per comma-separated part, an empty
-    /// part as "< No name >"; none for an empty file.
-    QStringList columnNames() const;
+    /// Names of the file columns from the header line: one per field (quotes understood), an
+    /// empty field as "< No name >"; none for an empty file.
+    QStringList columnNames(char separator = ',') const;
+    /// The column names of a header line, as columnNames gives them.
+    static QStringList columnNamesOf(const QString& headerLine, char separator);
 
-    /// line split at every comma.
-    static QStringList splitAtCommas(const QString& line);
+    /// The fields of line as the import reads them (CsvRecord), without surrounding spaces.
+    static QStringList fields(const QString& line, char separator);
 
 private:
     QStringList m_lines;
+    QString m_encoding;
+    CsvDialect m_dialect;
 };
 
 } // namespace corvane

@@ -4,9 +4,10 @@ namespace corvane::CsvRecord {
 namespace {
 
 // Walks record field by field; take(c) receives every character that belongs to a field's
-// value and next() is called at each separating comma. Returns true when the record ended
-// inside an enclosed field.
-template <typename Take, typename Next> bool scan(std::string_view record, Take&& take, Next&& next)
+// value and next() is called at each separator. Returns true when the record ended inside an
+// enclosed field.
+template <typename Take, typename Next>
+bool scan(std::string_view record, char separator, Take&& take, Next&& next)
 {
     bool fieldStart = true;
     bool enclosed = false;
@@ -23,7 +24,7 @@ template <typename Take, typename Next> bool scan(std::string_view record, Take&
             }
             continue;
         }
-        if (c == ',') {
+        if (c == separator) {
             next();
             fieldStart = true;
             continue;
@@ -39,20 +40,20 @@ template <typename Take, typename Next> bool scan(std::string_view record, Take&
 
 } // namespace
 
-bool endsInsideQuotes(std::string_view record)
+bool endsInsideQuotes(std::string_view record, char separator)
 {
     return scan(
-        record, [](char) {}, [] {});
+        record, separator, [](char) {}, [] {});
 }
 
-void split(std::string_view record, std::vector<std::string>& fields)
+void split(std::string_view record, std::vector<std::string>& fields, char separator)
 {
     std::size_t count = 1;
     if (fields.empty())
         fields.emplace_back();
     fields[0].clear();
     scan(
-        record, [&](char c) { fields[count - 1].push_back(c); },
+        record, separator, [&](char c) { fields[count - 1].push_back(c); },
         [&] {
             if (fields.size() <= count)
                 fields.emplace_back();

@@ -87,7 +87,7 @@ ExportResult writeMembers(const QString& listName, ExportFormat format, const Si
             if (c > 0)
                 line += ',';
             if (csv)
-                line += quillet::General::CSVProcess(columnText(rows, c));
+                quillet::General::AppendCSVField(line, columnText(rows, c));
             else
                 line += columnText(rows, c);
         }

@@ -11,6 +11,8 @@
 
 #include <quillet/FastCat.h>
 
+#include <array>
+
 namespace corvane {
 namespace {
 
@@ -38,20 +40,54 @@ ImportResult ImportService::importText(const QString& listName, const QString& p
     Database& db = Connections_DB::gConnection();
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
+    ImportSupport::AddressFingerprints fingerprints;
     db.transaction([&] {
-        const auto rows = db.bulkInsert(QStringLiteral("temp"), {QStringLiteral("EmailAdd")});
+        const auto rows = db.bulkInsert(QStringLiteral("temp"),
+                                        {QStringLiteral("EmailAdd"), QStringLiteral("tempfield")});
+        std::array<char, ImportSupport::NumberTextSize> number;
         ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
             forEachAddress(QString::fromUtf8(line), [&](const QString& address) {
                 const QByteArray bytes = address.toUtf8();
-                rows->add(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+                const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+                if (!Connections_DB::IsImportableEmail(text)) {
+                    result.skipped.push_back({reader.lineNumber(), SkipReason::NotAnAddress});
+                    return;
+                }
+                fingerprints.add(text);
+                rows->add(text);
+                rows->add(ImportSupport::numberText(reader.lineNumber(), number));
                 rows->endRow();
                 ++result.rowsStaged;
             });
         });
         rows->finish();
     });
-    ImportSupport::finish(result, progress);
+    ImportSupport::finish(result, progress, fingerprints);
     return result;
+}
+
+QString ImportResult::summary() const
+{
+    return QStringLiteral("%1 imported, %2 skipped").arg(imported).arg(skipped.size());
+}
+
+QStringList ImportResult::skippedLines(int limit) const
+{
+    QStringList lines;
+    for (const SkippedRow& row : skipped) {
+        if (lines.size() == limit) {
+            lines << QStringLiteral("... and %1 more").arg(qsizetype(skipped.size()) - limit);
+            break;
+        }
+        lines << QStringLiteral("Line %1: %2").arg(row.line).arg(reasonText(row.reason));
+    }
+    return lines;
+}
+
+QString ImportResult::reasonText(SkipReason reason)
+{
+    return reason == SkipReason::Duplicate ? QStringLiteral("duplicate")
+                                           : QStringLiteral("not an address");
 }
 
 void ImportService::SaveImportedData(const QString& listName, const Progress& progress)

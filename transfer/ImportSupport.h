@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -27,8 +30,32 @@ void readLines(TextFileReader& reader, const Progress& progress, ImportResult& r
 /// Test hook: when $CORVANE_TEST_IMPORT_PAUSE names a path, creates <path>.waiting and waits
 /// until <path>.go exists (at most a minute). Does nothing otherwise.
 void pauseForTest();
-/// Merges temp into the list (SaveImportedData) and fills result.membersAfter.
-void finish(ImportResult& result, const Progress& progress);
+/// Fingerprints of the addresses an import staged: 8 bytes each, so that a file without
+/// repeated addresses is known to be one after a sort of numbers, without the database
+/// comparing every address with every other. Two addresses the database takes for equal (ASCII
+/// letters in any case; other characters are folded to one mark, so case pairs of other
+/// scripts meet too) always have the same fingerprint.
+class AddressFingerprints
+{
+public:
+    void add(std::string_view address);
+    /// True when two fingerprints are equal: the rows may repeat an address.
+    bool mayRepeat();
+
+private:
+    std::vector<std::uint64_t> m_values;
+};
+
+/// Drops the rows of temp whose address the list holds already or an earlier row of temp
+/// holds (looked for only when fingerprints says so), and adds them to result.skipped as
+/// duplicates (their line is the row's tempfield); then merges temp into the list
+/// (SaveImportedData) and fills result.imported and result.membersAfter. result.skipped ends
+/// up in file order.
+void finish(ImportResult& result, const Progress& progress, AddressFingerprints& fingerprints);
+/// Room for the decimal text of any line number.
+constexpr std::size_t NumberTextSize = 24;
+/// The decimal text of number, written into buffer (no allocation).
+std::string_view numberText(long long number, std::array<char, NumberTextSize>& buffer);
 /// The progress description of a line: its first 25 characters followed by "...".
 QString lineDescription(const std::string& line);
 /// text without surrounding spaces, as the program's SQL literals store values.

@@ -7,6 +7,8 @@
 #include "lists/MemberService.h"
 #include "lists/MemberTableModel.h"
 #include "lists/ValidationService.h"
+#include "lists/ui/frmColumns.h"
+#include "lists/ui/frmValidate.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
@@ -200,7 +202,7 @@ QWidget* frmITGList::buildToolBar()
     } buttons[] = {
         {&cmdSearch, "cmdSearch", "Search"},       {&cmdRefesh, "cmdRefesh", "Refresh"},
         {&cmdAddField, "cmdAddField", "Add New"},  {&cmdDel, "cmdDel", "Delete Record"},
-        {&cmdValidate, "cmdValidate", "Validate"},
+        {&cmdValidate, "cmdValidate", "Validate"}, {&cmdColumns, "cmdColumns", "Columns..."},
     };
     for (const auto& b : buttons) {
         *b.button =
@@ -213,6 +215,10 @@ QWidget* frmITGList::buildToolBar()
     connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::onAddNewClicked);
     connect(cmdDel, &QPushButton::clicked, this, &frmITGList::onDeleteRecordClicked);
     connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::onValidateClicked);
+    connect(cmdColumns, &QPushButton::clicked, this, [this] {
+        if (!m_list.isEmpty() && listStillThere())
+            WindowToolbox::showWindow(new frmColumns(m_list));
+    });
     return bar;
 }
 
@@ -478,16 +484,15 @@ void frmITGList::onValidateClicked()
             prog = std::make_unique<frmProg>(this);
             prog->Init(members);
         }
-        const ValidationPlan plan =
-            ValidationService::scan(m_list, prog ? prog->reporter() : Progress{});
-        if (plan.hasProblems() &&
-            Dialogs::ask(this, QStringLiteral("There are %1 invalid and %2 duplicate emails, "
-                                              "delete it?")
-                                   .arg(plan.invalid)
-                                   .arg(plan.duplicates))) {
-            if (prog)
-                prog->UpdateProgress(prog->maximum(), QStringLiteral("Deleting invalid emails..."));
-            ValidationService::apply(plan);
+        ValidationPlan plan = ValidationService::scan(m_list, prog ? prog->reporter() : Progress{});
+        prog.reset();
+        if (plan.hasProblems()) {
+            // The members to be deleted are shown (and can be exported) before the question;
+            // the review asks it and deletes.
+            auto* review = new frmValidate(std::move(plan));
+            connect(review, &frmValidate::finished, this, [this] { Refresh(); });
+            WindowToolbox::showWindow(review);
+            return;
         }
         Dialogs::info(this, QStringLiteral("Validate completed."));
     } catch (const Error& error) {

@@ -54,6 +54,7 @@ public:
     QPushButton* cmdAddField = nullptr;
     QPushButton* cmdDel = nullptr;
     QPushButton* cmdValidate = nullptr;
+    QPushButton* cmdColumns = nullptr; // names the list's data columns (frmColumns)
     QWidget* picSearch = nullptr;
     QLineEdit* txtSearch = nullptr;
     QPushButton* cmdClose = nullptr;

@@ -67,6 +67,10 @@ frmMerge::frmMerge(QWidget* parent)
     txtNett = numberBox(QStringLiteral("txtNett"), this, QStringLiteral("Total"), counts, 1, 3);
     txtDuplicate = numberBox(QStringLiteral("txtDuplicate"), this,
                              QStringLiteral("Total without duplicates"), counts, 2, 3);
+    // One list on both sides finds its duplicates: said here, in place of the counts of two.
+    lblDuplicates = WindowToolbox::label(QString(), this, QStringLiteral("lblDuplicates"));
+    lblDuplicates->setWordWrap(true);
+    counts->addWidget(lblDuplicates, 1, 0, 2, 3);
 
     txtName = WindowToolbox::lineEdit(QStringLiteral("txtName"), this);
     txtDesc = new QPlainTextEdit(this);
@@ -150,15 +154,9 @@ void frmMerge::recount()
     }
 }
 
-bool frmMerge::matching()
+bool frmMerge::matching() const
 {
-    if (m_first.isEmpty() || m_second.isEmpty() || m_first != m_second)
-        return false;
-    Dialogs::info(this,
-                  QStringLiteral("You have selected a matching list, please choose a different "
-                                 "list."),
-                  QStringLiteral("List Merge"));
-    return true;
+    return !m_first.isEmpty() && m_first == m_second;
 }
 
 void frmMerge::onFirstListClicked()
@@ -167,6 +165,7 @@ void frmMerge::onFirstListClicked()
     if (lstName1->currentItem())
         lstName1->currentItem()->setSelected(true);
     m_first = lstName1->currentItem() ? lstName1->currentItem()->text() : QString();
+    lblDuplicates->clear();
     const bool same = matching();
     try {
         if (!same) {
@@ -187,9 +186,8 @@ void frmMerge::onSecondListClicked()
         lstName2->currentItem()->setSelected(true);
     m_second = lstName2->currentItem() ? lstName2->currentItem()->text() : QString();
     cmdOK->setEnabled(true);
-    // The same list on both sides is said, and still counted: OK then makes a copy of the list
-    // without repeated addresses, and the counts shown are those it reports.
-    matching();
+    // The same list on both sides finds the list's duplicates: OK then makes a copy of the
+    // list without repeated addresses, and the counts shown are those it reports.
     try {
         countBoth();
     } catch (const Error& error) {
@@ -202,10 +200,18 @@ void frmMerge::countBoth()
     if (m_first.isEmpty())
         return;
     const MergeService::Counts counts = MergeService::counts(m_first, m_second);
+    const bool same = matching();
     txtTotal1->setText(QString::number(counts.first));
     txtTotal2->setText(QString::number(counts.second));
-    txtNett->setText(QString::number(counts.total));
+    txtNett->setText(QString::number(same ? counts.first : counts.total));
     txtDuplicate->setText(QString::number(counts.distinct));
+    lblDuplicates->setText(
+        same ? QStringLiteral("'%1' has %2 members and %3 different addresses; OK saves each "
+                              "address once in the new list.")
+                   .arg(m_first)
+                   .arg(counts.first)
+                   .arg(counts.distinct)
+             : QString());
 }
 
 void frmMerge::onOkClicked()

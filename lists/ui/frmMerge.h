@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -27,6 +28,7 @@ public:
     QLineEdit* txtTotal2 = nullptr;
     QLineEdit* txtNett = nullptr;
     QLineEdit* txtDuplicate = nullptr;
+    QLabel* lblDuplicates = nullptr; // what OK does when one list is on both sides
     QLineEdit* txtName = nullptr;
     QPlainTextEdit* txtDesc = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -36,7 +38,8 @@ private:
     void onFirstListClicked();
     void onSecondListClicked();
     void onOkClicked();
-    bool matching();
+    // True when both sides name one list: its duplicates are wanted.
+    bool matching() const;
     void countBoth();
     void reloadNames();
     void recount();

@@ -1,7 +1,9 @@
 #include "messages/ui/MessageEditorWindow.h"
 
 #include "core/Error.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
+#include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "messages/MessageFields.h"
 #include "messages/ui/MessageEditing.h"
@@ -16,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace corvane {
@@ -76,7 +79,8 @@ void MessageEditorWindow::fillCombos()
     try {
         Connections_DB::OpenDatabase();
         const QSignalBlocker blockFields(itcField);
-        itcField->addItems(MessageFields::names());
+        for (const QString& name : MessageFields::names())
+            itcField->addItem(name, name);
         itcField->setCurrentIndex(-1);
         const QSignalBlocker blockLists(itcPreview);
         itcPreview->addItems(ListCatalog::names());
@@ -84,6 +88,37 @@ void MessageEditorWindow::fillCombos()
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
     }
+    connect(itcPreview, &QComboBox::currentTextChanged, this, &MessageEditorWindow::nameFields);
+    connect(&ChangeNotifier::instance(), &ChangeNotifier::listsChanged, this,
+            &MessageEditorWindow::nameFields);
+}
+
+void MessageEditorWindow::nameFields()
+{
+    QStringList labels;
+    try {
+        if (!itcPreview->currentText().isEmpty())
+            labels = ColumnLabels::of(itcPreview->currentText());
+    } catch (const Error&) {
+        // The fields keep their own names while the database cannot be read.
+    }
+    for (int i = 0; i < itcField->count(); ++i) {
+        const QString name = itcField->itemData(i).toString();
+        const QRegularExpressionMatch data =
+            QRegularExpression(QStringLiteral("^Data(\\d+)$"),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(name);
+        const QString label =
+            data.hasMatch() ? labels.value(data.captured(1).toInt() - 1) : QString();
+        itcField->setItemText(i,
+                              label.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, label));
+    }
+}
+
+QString MessageEditorWindow::chosenField() const
+{
+    const QString name = itcField->currentData().toString();
+    return name.isEmpty() ? itcField->currentText() : name;
 }
 
 bool MessageEditorWindow::confirmDiscard()

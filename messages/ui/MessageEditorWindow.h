@@ -64,6 +64,9 @@ protected:
     bool confirmDiscard();
     /// True when a field is chosen; else says "No field selected!".
     bool fieldChosen();
+    /// The merge field chosen in itcField: its column name, whatever name the list chosen in
+    /// itcPreview gives it.
+    QString chosenField() const;
     /// True when a list to preview with is chosen; else says so, under title.
     bool previewListChosen(const QString& title);
     /// New: an empty document, once unsaved changes are dealt with.
@@ -73,6 +76,8 @@ protected:
 
 private:
     void fillCombos();
+    // Shows the names the list chosen in itcPreview gives its data columns beside theirs.
+    void nameFields();
 
     QBoxLayout* m_column = nullptr;
 };

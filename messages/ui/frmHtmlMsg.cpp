@@ -310,7 +310,7 @@ void frmHtmlMsg::onInsertFieldClicked()
 {
     if (!fieldChosen())
         return;
-    txMSG->setSelectionText(MessageFields::token(itcField->currentText()));
+    txMSG->setSelectionText(MessageFields::token(chosenField()));
     txMSG->setFocus();
 }
 

@@ -94,7 +94,7 @@ void frmTextMsg::onInsertFieldClicked()
     // The colours mark the token on screen only; a saved text file holds the bare characters.
     txMSG->setForeColor(FieldInk);
     txMSG->setTextBackColor(FieldPaper);
-    txMSG->setSelectionText(MessageFields::token(itcField->currentText()));
+    txMSG->setSelectionText(MessageFields::token(chosenField()));
     txMSG->setForeColor(Qt::black);
     txMSG->setTextBackColor(Qt::white);
     txMSG->setFocus();

@@ -99,12 +99,12 @@ TEST_P(ConcurrentImport, EachImportFillsItsOwnListAndLeavesNoRowsBehind)
 
     const CliRun second = runCli({"import", "B", fileB, "--format", format});
     EXPECT_EQ(second.status, 0) << second.err.toStdString();
-    EXPECT_EQ(second.out.trimmed(), "2");
+    EXPECT_EQ(second.out, "imported: 2\nskipped: 0\n");
 
     QFile(pause + ".go").open(QIODevice::WriteOnly);
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), "3");
+    EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()), "imported: 3\nskipped: 0\n");
 
     EXPECT_EQ(addressesOf("A"), "a1@a.example a2@a.example a3@a.example");
     EXPECT_EQ(addressesOf("B"), "b1@b.example b2@b.example");

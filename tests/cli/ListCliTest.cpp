@@ -70,6 +70,14 @@ TEST_P(ListCliOnEngines, ValidateReportsAndApplies)
 {
     listWith("L", {{"bad"}, {"a@x.com"}, {"A@x.com"}, {"c@x.com"}});
     EXPECT_EQ(runCli({"validate", "L"}).out, "invalid: 1\nduplicates: 1\n");
+    // --show lists what would go and deletes nothing. Which spelling of a@x.com is the
+    // repeat depends on the engine's order of equal addresses.
+    const QStringList shown = runCli({"validate", "L", "--show"}).out.split('\n');
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown.mid(0, 2), QStringList({"invalid: 1", "duplicates: 1"}));
+    EXPECT_TRUE(shown[2] == "a@x.com\tduplicate" || shown[2] == "A@x.com\tduplicate")
+        << shown[2].toStdString();
+    EXPECT_EQ(shown[3], "bad\tnot an address");
     EXPECT_EQ(runCli({"lists"}).out, "L\t4\n");
     EXPECT_EQ(runCli({"validate", "L", "--apply"}).out, "invalid: 1\nduplicates: 1\n");
     EXPECT_EQ(runCli({"lists"}).out, "L\t2\n");

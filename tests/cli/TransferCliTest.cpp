@@ -58,7 +58,7 @@ class TransferCliOnEngines : public corvane::test::EngineTest
 };
 CORVANE_ON_BOTH_ENGINES(TransferCliOnEngines);
 
-TEST_P(TransferCliOnEngines, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained)
+TEST_P(TransferCliOnEngines, ImportCsvWithColumnsAndHeaderPrintsWhatItImported)
 {
     TestData::describedList("people", QString());
     const QString file = scratchFile("in.csv", "Last,Email,First\r\nLee,a@b.co,Ann\r\n"
@@ -66,7 +66,7 @@ TEST_P(TransferCliOnEngines, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained
     const CliRun run = cli({"import", "people", file, "--format", "csv", "--email", "2", "--first",
                             "3", "--last", "1", "--header"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "2\n");
+    EXPECT_EQ(run.out, "imported: 2\nskipped: 0\n");
 
     const QString out = scratchFile("out.csv");
     const CliRun exported = cli({"export", "people", out, "--format", "csv"});
@@ -79,13 +79,61 @@ TEST_P(TransferCliOnEngines, ImportCsvWithColumnsAndHeaderPrintsTheMembersGained
               "c@d.co,Bob,\"Smith, Jr\",,,,,,,,,,");
 }
 
+TEST_P(TransferCliOnEngines, ImportCsvDetectsSeparatorHeaderAndReportsSkippedRows)
+{
+    TestData::describedList("people", QString());
+    // A spreadsheet's semicolon file in Windows-1252, with a header line.
+    const QString file = scratchFile("in.csv", "E-mail;Vorname;Name\r\n"
+                                               "p0@example.com;Ann;Zo\xEB\r\n"
+                                               "not-an-address;Bob;Ray\r\n"
+                                               "P0@example.com;Again;X\r\n"
+                                               "p1@example.com;\"Lee; Jr\";Y\r\n");
+    const CliRun run = cli({"import", "people", file, "--format", "csv"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "imported: 2\nskipped: 2\n3\tnot an address\n4\tduplicate\n");
+    const CliRun members = cli({"members", "people"});
+    EXPECT_TRUE(members.out.contains(QString::fromUtf8("\r\np0@example.com,Ann,Zoë,,,,,,,,,,\r\n"
+                                                       "p1@example.com,Lee; Jr,Y,,,,,,,,,,")))
+        << members.out.toStdString();
+}
+
+TEST_P(TransferCliOnEngines, ImportCsvTakesSeparatorAndHeaderAsGiven)
+{
+    TestData::describedList("people", QString());
+    const QString file = scratchFile("in.csv", "a@b.co|x,y\r\nc@d.co|z\r\n");
+    struct Case
+    {
+        QStringList options;
+        QString out;
+    };
+    // The file alone suggests a comma; told otherwise, the vertical bar splits it.
+    const QList<Case> cases = {
+        {{"--separator", "|", "--no-header"}, "imported: 2\nskipped: 0\n"},
+        {{"--separator", "bar", "--header", "--name-columns"},
+         "imported: 0\nskipped: 1\n2\tduplicate\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run =
+            cli(QStringList{"import", "people", file, "--format", "csv"} + c.options);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out) << c.options.join(' ').toStdString();
+    }
+    const CliRun members = cli({"members", "people"});
+    EXPECT_TRUE(members.out.contains("\r\na@b.co,\"x,y\",,,,,,,,,,,\r\nc@d.co,z,,,,,,,,,,,"))
+        << members.out.toStdString();
+    // The header has only two columns: no data column is named.
+    Connections_DB::OpenDatabase();
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM ListColumnLabel").toInt(),
+              0);
+}
+
 TEST_P(TransferCliOnEngines, ImportTextThenExportText)
 {
     TestData::describedList("people", QString());
     const QString file = scratchFile("in.txt", "Ann <a@b.co>, c@d.co\r\nnothing\r\n");
     const CliRun run = cli({"import", "people", file, "--format", "text"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "2\n");
+    EXPECT_EQ(run.out, "imported: 2\nskipped: 0\n");
 
     const QString out = scratchFile("out.txt");
     EXPECT_EQ(cli({"export", "people", out, "--format", "text"}).status, 0);
@@ -129,6 +177,9 @@ TEST_P(TransferCliOnEngines, WrongUsageExitsWithTwo)
         {"import", "people", file},
         {"import", "people", file, "--format", "xls"},
         {"import", "people", file, "--format", "text", "--header"},
+        {"import", "people", file, "--format", "text", "--separator", ";"},
+        {"import", "people", file, "--format", "csv", "--separator", ":"},
+        {"import", "people", file, "--format", "csv", "--header", "--no-header"},
         {"import", "people", file, "--format", "csv", "--email", "0"},
         {"import", "people", file, "--format", "csv", "--email", "two"},
         {"import", "people"},

@@ -27,6 +27,42 @@ TEST(IsValidEmail, Table)
         EXPECT_EQ(IsValidEmail(c.text), c.valid) << c.text.toStdString();
 }
 
+TEST(IsImportableEmail, Table)
+{
+    struct Case
+    {
+        const char* text;
+        bool importable;
+    };
+    const Case cases[] = {
+        {"ann@example.com", true},
+        {"Ann.Lee+news@mail.example.co.uk", true},
+        {"z\xC3\xB6e@example.com", true}, // a non-ASCII local part
+        {"1@2.3", true},
+        // A semicolon line read as one field is not an address.
+        {"p0@example.com;Ann;Zo\xC3\xAB", false},
+        {"a@b.co,Ann", false},
+        {"a@b.co|Ann", false},
+        {"a@b.co\tAnn", false},
+        {"Ann <a@b.co>", false},
+        {"a b@c.co", false},
+        {"\"a\"@b.co", false},
+        {"", false},
+        {"Email", false},
+        {"@b.co", false},
+        {"a@", false},
+        {"a@b", false},
+        {"a@b.", false},
+        {"a@.b", false},
+        {"a@b@c.co", false},
+        {"a@b.co\x01", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsImportableEmail(c.text), c.importable) << c.text;
+    EXPECT_TRUE(IsImportableEmail(std::string(64, 'a') + "@" + std::string(186, 'b') + ".co"));
+    EXPECT_FALSE(IsImportableEmail(std::string(64, 'a') + "@" + std::string(187, 'b') + ".co"));
+}
+
 TEST(CleanEmail, Table)
 {
     struct Case

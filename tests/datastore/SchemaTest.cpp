@@ -269,6 +269,22 @@ TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM AccountDeliverability").toString(), "Kept");
 }
 
+TEST(Schema, AFileOfVersionSevenGainsTheNamesOfDataColumns)
+{
+    Connections_DB::Execute("INSERT INTO List_Names (lstName) VALUES ('Kept')");
+    Connections_DB::Execute("DROP TABLE ListColumnLabel");
+    Connections_DB::Execute("PRAGMA user_version=7");
+    Connections_DB::CloseDatabase();
+
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    EXPECT_EQ(columnsOf("ListColumnLabel"), QStringList({"List_ID", "Position", "Label"}));
+    db.exec("INSERT INTO ListColumnLabel VALUES ('Kept', 1, 'Town')");
+    // One name per list and column.
+    EXPECT_THROW(db.exec("INSERT INTO ListColumnLabel VALUES ('KEPT', 1, 'City')"), Error);
+    EXPECT_EQ(db.scalar("SELECT lstName FROM List_Names").toString(), "Kept");
+}
+
 // corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a
 // database that holds another program's tables is refused and left as it was.
 TEST(PostgresSchema, InitCreatesTheSchemaAndRefusesAForeignDatabase)

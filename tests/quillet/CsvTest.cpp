@@ -17,8 +17,13 @@ TEST(CSVProcess, QuotesOnlyWhenNeeded)
         {"O'Brien", "O'Brien"},
         {"\"", "\"\"\"\""},
     };
-    for (const auto& [in, out] : cases)
+    for (const auto& [in, out] : cases) {
         EXPECT_EQ(G::CSVProcess(in), out) << in;
+        // Appending writes the same field after what the line holds.
+        std::string line = "x,";
+        G::AppendCSVField(line, in);
+        EXPECT_EQ(line, "x," + out) << in;
+    }
 }
 
 TEST(ParseStr, FieldRule)

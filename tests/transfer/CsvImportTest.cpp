@@ -1,6 +1,7 @@
 // CSV import: the field rule, the column mapping, the header line.
 #include "TransferFixture.h"
 
+#include "lists/ColumnLabels.h"
 #include "support/DatabaseEngines.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/CsvPreview.h"
@@ -44,24 +45,22 @@ TEST_P(CsvFieldRule, StoresTheFieldsOfTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CsvFieldRule,
-    ::testing::Values(FieldCase{"a@b.co,Ann,Lee", {"a@b.co", "Ann", "Lee"}},
-                      // A comma between quotes does not split; the quotes go.
-                      FieldCase{"a@b.co,\"Ann, Jr\",Lee", {"a@b.co", "Ann, Jr", "Lee"}},
-                      FieldCase{"\"Lee, Ann\",a@b.co", {"Lee, Ann", "a@b.co"}},
-                      // Missing fields are empty.
-                      FieldCase{"a@b.co", {"a@b.co"}},
-                      FieldCase{"a@b.co,,Lee", {"a@b.co", "", "Lee"}},
-                      // Doubled quotes in an enclosed field stand for one.
-                      FieldCase{"a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say \"hi\"", "x"}},
-                      // An apostrophe is kept as it is.
-                      FieldCase{"a@b.co,Ann,O'Brien", {"a@b.co", "Ann", "O'Brien"}},
-                      // Surrounding spaces go, inner ones stay.
-                      FieldCase{"  a@b.co , Ann  Marie ,Lee ", {"a@b.co", "Ann  Marie", "Lee"}},
-                      // Fields after the thirteenth are ignored.
-                      FieldCase{"e,f,l,1,2,3,4,5,6,7,8,9,10,11,12",
-                                {"e", "f", "l", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-                      // No address test: whatever the line holds becomes a member.
-                      FieldCase{"not an address,Ann", {"not an address", "Ann"}}));
+    ::testing::Values(
+        FieldCase{"a@b.co,Ann,Lee", {"a@b.co", "Ann", "Lee"}},
+        // A comma between quotes does not split; the quotes go.
+        FieldCase{"a@b.co,\"Ann, Jr\",Lee", {"a@b.co", "Ann, Jr", "Lee"}},
+        FieldCase{"\"a@b.co\",\"Lee, Ann\"", {"a@b.co", "Lee, Ann"}},
+        // Missing fields are empty.
+        FieldCase{"a@b.co", {"a@b.co"}}, FieldCase{"a@b.co,,Lee", {"a@b.co", "", "Lee"}},
+        // Doubled quotes in an enclosed field stand for one.
+        FieldCase{"a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say \"hi\"", "x"}},
+        // An apostrophe is kept as it is.
+        FieldCase{"a@b.co,Ann,O'Brien", {"a@b.co", "Ann", "O'Brien"}},
+        // Surrounding spaces go, inner ones stay.
+        FieldCase{"  a@b.co , Ann  Marie ,Lee ", {"a@b.co", "Ann  Marie", "Lee"}},
+        // Fields after the thirteenth are ignored.
+        FieldCase{"e@x.co,f,l,1,2,3,4,5,6,7,8,9,10,11,12",
+                  {"e@x.co", "f", "l", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}));
 
 TEST_P(CsvImportOnEngines, HeaderOptionSkipsOnlyTheFirstLine)
 {
@@ -74,17 +73,23 @@ TEST_P(CsvImportOnEngines, HeaderOptionSkipsOnlyTheFirstLine)
     const ImportResult result = CsvImportService::importCsv("people", path, columns);
 
     EXPECT_EQ(result.linesRead, 3);
-    EXPECT_EQ(result.gained(), 2);
-    EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"Email", "a@b.co"}));
+    EXPECT_EQ(result.gained(), 1);
+    EXPECT_EQ(TransferFixture::addresses("people"), QStringList({"a@b.co"}));
+    // The second line is read as a row, and it holds no address.
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].line, 2);
+    EXPECT_EQ(result.skipped[0].reason, SkipReason::NotAnAddress);
 }
 
-TEST_P(CsvImportOnEngines, WithoutHeaderOptionTheFirstLineIsAMember)
+TEST_P(CsvImportOnEngines, WithoutHeaderOptionTheFirstLineIsReadAsARow)
 {
     TestData::list("people");
     const QString path = TransferFixture::writeFile("in.csv", "Email,First,Last\r\na@b.co,A,B");
-    CsvImportService::importCsv("people", path, CsvColumnMap{});
-    EXPECT_EQ(TransferFixture::members("people")[0],
-              TransferFixture::row({"Email", "First", "Last"}));
+    const ImportResult result = CsvImportService::importCsv("people", path, CsvColumnMap{});
+    EXPECT_EQ(TransferFixture::members("people"),
+              QList<QStringList>({TransferFixture::row({"a@b.co", "A", "B"})}));
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].line, 1);
 }
 
 TEST_P(CsvImportOnEngines, ColumnMappingPicksNamesButDataFieldsStayPositional)
@@ -164,9 +169,11 @@ TEST_P(CsvPreviewOnEngines, ShowsTheFirstThirtyLinesAndNamesTheColumns)
     EXPECT_EQ(preview.headerLine(), "Email,,Last,");
     EXPECT_EQ(preview.columnNames(), QStringList({"Email", "< No name >", "Last", "< No name >"}));
     EXPECT_EQ(preview.lines()[29], "m29@b.co,\"F, 29\",L");
-    // The preview splits at every comma; quotes are not interpreted there.
-    EXPECT_EQ(CsvPreview::splitAtCommas(preview.lines()[1]),
-              QStringList({"m1@b.co", "\"F", " 1\"", "L"}));
+    // The preview shows the fields as the import reads them.
+    EXPECT_EQ(CsvPreview::fields(preview.lines()[1], ','), QStringList({"m1@b.co", "F, 1", "L"}));
+    EXPECT_EQ(preview.encoding(), "UTF-8");
+    EXPECT_EQ(preview.dialect().separator, ',');
+    EXPECT_TRUE(preview.dialect().hasHeader);
 }
 
 TEST_P(CsvPreviewOnEngines, EmptyFileHasNoColumns)
@@ -174,6 +181,37 @@ TEST_P(CsvPreviewOnEngines, EmptyFileHasNoColumns)
     const CsvPreview preview = CsvPreview::read(TransferFixture::writeFile("e.csv", ""));
     EXPECT_TRUE(preview.lines().isEmpty());
     EXPECT_TRUE(preview.columnNames().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class CsvColumnNamesOnEngines : public corvane::test::EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(CsvColumnNamesOnEngines);
+
+TEST_P(CsvColumnNamesOnEngines, HeaderNamesTheDataColumnsWhenAsked)
+{
+    TestData::list("people");
+    ColumnLabels::set("people", {"", "Kept", "Old"});
+    const QString path = TransferFixture::writeFile(
+        "in.csv", "Email;First;Last;Town;;Zip\r\na@b.co;Ann;Lee;Oslo;x;0150\r\n");
+    CsvColumnMap columns;
+    columns.separator = ';';
+    columns.firstLineIsHeader = true;
+
+    // Not asked: the names stay.
+    CsvImportService::importCsv("people", path, columns);
+    EXPECT_EQ(ColumnLabels::of("people").mid(0, 4), QStringList({"", "Kept", "Old", ""}));
+
+    columns.nameDataColumns = true;
+    CsvImportService::importCsv("people", path, columns);
+    EXPECT_EQ(ColumnLabels::of("people").mid(0, 4), QStringList({"Town", "Kept", "Zip", ""}));
+    EXPECT_EQ(
+        TransferFixture::members("people"),
+        QList<QStringList>({TransferFixture::row({"a@b.co", "Ann", "Lee", "Oslo", "x", "0150"})}));
 }
 
 } // namespace

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedLine{
             "quote_in_plain_field", "a@b.co,Bob 5\" tall,x", {"a@b.co", "Bob 5\" tall", "x"}},
         QuotedLine{"doubled_quotes", "a@b.co,\"Say \"\"hi\"\"\",x", {"a@b.co", "Say \"hi\"", "x"}},
-        QuotedLine{"enclosed_comma", "\"Lee, Ann\",a@b.co", {"Lee, Ann", "a@b.co"}},
+        QuotedLine{"enclosed_comma", "\"a@b.co\",\"Lee, Ann\",x", {"a@b.co", "Lee, Ann", "x"}},
         QuotedLine{"empty_enclosed", "a@b.co,\"\",x", {"a@b.co", "", "x"}},
         // Text after the closing quote belongs to the field, as spreadsheets read it.
         QuotedLine{"text_after_closing_quote", "a@b.co,\"Ann\" Lee,x", {"a@b.co", "Ann Lee", "x"}}),

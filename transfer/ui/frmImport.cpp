@@ -9,6 +9,7 @@
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 #include "transfer/ImportService.h"
+#include "transfer/ui/ImportReport.h"
 #include "transfer/ui/frmImportWiz.h"
 
 #include <QFileInfo>
@@ -215,10 +216,12 @@ void frmImport::importText()
     const QString list = selectedList();
     try {
         frmProg progress(this);
-        ImportService::importText(list, lblFN->text(), progress.reporter());
+        const ImportResult result =
+            ImportService::importText(list, lblFN->text(), progress.reporter());
         Dialogs::info(this,
                       QStringLiteral("The Text File '%1' has been successfully imported into '%2'")
-                          .arg(fileTitle(), list),
+                              .arg(fileTitle(), list) +
+                          ImportReport::text(result),
                       QStringLiteral("Success."));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);

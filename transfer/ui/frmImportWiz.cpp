@@ -6,6 +6,7 @@
 #include "shell/ui/frmProg.h"
 #include "transfer/CsvImportService.h"
 #include "transfer/CsvPreview.h"
+#include "transfer/ui/ImportReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,6 +74,15 @@ void frmImportWiz::buildControls()
     itcLN = named(new QComboBox(this), "itcLN");
     chkRemoveHead =
         named(new QCheckBox(QStringLiteral("First line header ?"), this), "chkRemoveHead");
+    itcSeparator = named(new QComboBox(this), "itcSeparator");
+    for (const CsvDialect::Separator& known : CsvDialect::separators())
+        itcSeparator->addItem(known.name);
+    lblEncoding = named(new QLabel(this), "lblEncoding");
+    chkNameColumns =
+        named(new QCheckBox(QStringLiteral("&Name the list's columns"), this), "chkNameColumns");
+    chkNameColumns->setToolTip(QStringLiteral(
+        "The list's Data1 to Data10 take the names of the header's columns 4 to 13"));
+    chkNameColumns->setChecked(true);
     itGrid1 = named(new QTableWidget(0, GridColumns, this), "itGrid1");
     itGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QStringList headers = MemberHeaders;
@@ -93,8 +103,14 @@ void frmImportWiz::buildControls()
         choices->addWidget(combos[i].second, 1, i);
         connect(combos[i].second, &QComboBox::activated, this, &frmImportWiz::onColumnChosen);
     }
+    auto* separatorLabel = new QLabel(QStringLiteral("&Separator"), this);
+    separatorLabel->setBuddy(itcSeparator);
+    choices->addWidget(separatorLabel, 0, combos.size());
+    choices->addWidget(itcSeparator, 1, combos.size());
     auto* buttons = new QHBoxLayout;
+    choices->addWidget(lblEncoding, 1, combos.size() + 1);
     buttons->addWidget(chkRemoveHead);
+    buttons->addWidget(chkNameColumns);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdClose);
@@ -105,6 +121,7 @@ void frmImportWiz::buildControls()
     layout->addLayout(buttons);
 
     connect(chkRemoveHead, &QCheckBox::clicked, this, &frmImportWiz::onRemoveHeadingClicked);
+    connect(itcSeparator, &QComboBox::activated, this, &frmImportWiz::onSeparatorChosen);
     connect(cmdOK, &QPushButton::clicked, this, &frmImportWiz::onOkClicked);
     connect(cmdClose, &QPushButton::clicked, this, [this] { WindowToolbox::closeWindow(this); });
 }
@@ -122,20 +139,53 @@ void frmImportWiz::loadPreview()
         return;
     }
     m_headerLine = preview.headerLine();
-    m_fileHasLines = !preview.lines().isEmpty();
-    for (const QString& line : preview.lines())
-        appendRow(itGrid1->rowCount(), line);
-    const QStringList names = preview.columnNames();
-    for (QComboBox* combo : {itcFN, itcLN, itcEmail}) {
-        combo->addItems(names);
-        combo->setCurrentIndex(-1);
+    m_lines = preview.lines();
+    m_fileHasLines = !m_lines.isEmpty();
+    lblEncoding->setText(QStringLiteral("Encoding: %1").arg(preview.encoding()));
+    const QList<CsvDialect::Separator>& known = CsvDialect::separators();
+    for (int i = 0; i < known.size(); ++i) {
+        if (known[i].character == preview.dialect().separator)
+            itcSeparator->setCurrentIndex(i);
     }
+    chkRemoveHead->setChecked(preview.dialect().hasHeader);
+    chkNameColumns->setEnabled(chkRemoveHead->isChecked());
+    fillPreview();
+}
+
+char frmImportWiz::separator() const
+{
+    const int index = itcSeparator->currentIndex();
+    const QList<CsvDialect::Separator>& known = CsvDialect::separators();
+    return index >= 0 && index < known.size() ? known[index].character : ',';
+}
+
+void frmImportWiz::fillPreview()
+{
+    itGrid1->setRowCount(0);
+    for (qsizetype i = chkRemoveHead->isChecked() ? 1 : 0; i < m_lines.size(); ++i)
+        appendRow(itGrid1->rowCount(), m_lines[i]);
+    // The column names follow the separator; the columns chosen stay chosen where they still
+    // exist.
+    const QStringList names =
+        m_lines.isEmpty() ? QStringList() : CsvPreview::columnNamesOf(m_headerLine, separator());
+    for (QComboBox* combo : {itcFN, itcLN, itcEmail}) {
+        const int chosen = combo->currentIndex();
+        combo->clear();
+        combo->addItems(names);
+        combo->setCurrentIndex(chosen < names.size() ? chosen : -1);
+    }
+    onColumnChosen();
+}
+
+void frmImportWiz::onSeparatorChosen()
+{
+    fillPreview();
 }
 
 void frmImportWiz::appendRow(int row, const QString& line)
 {
     itGrid1->insertRow(row);
-    const QStringList parts = CsvPreview::splitAtCommas(line);
+    const QStringList parts = CsvPreview::fields(line, separator());
     for (int column = 0; column < GridColumns && column < parts.size(); ++column)
         itGrid1->setItem(row, column, new QTableWidgetItem(parts[column]));
 }
@@ -155,6 +205,7 @@ void frmImportWiz::onColumnChosen()
 
 void frmImportWiz::onRemoveHeadingClicked()
 {
+    chkNameColumns->setEnabled(chkRemoveHead->isChecked());
     if (chkRemoveHead->isChecked()) {
         if (itGrid1->rowCount() > 0)
             itGrid1->removeRow(0);
@@ -178,12 +229,16 @@ void frmImportWiz::onOkClicked()
     columns.first = chosenColumn(itcFN, 2);
     columns.last = chosenColumn(itcLN, 3);
     columns.firstLineIsHeader = chkRemoveHead->isChecked();
+    columns.separator = separator();
+    columns.nameDataColumns = chkNameColumns->isEnabled() && chkNameColumns->isChecked();
     try {
         frmProg progress(this);
-        CsvImportService::importCsv(m_list, m_path, columns, progress.reporter());
+        const ImportResult result =
+            CsvImportService::importCsv(m_list, m_path, columns, progress.reporter());
         Dialogs::info(this,
                       QStringLiteral("The CSV File '%1' has been successfully imported into '%2'")
-                          .arg(m_fileTitle, m_list),
+                              .arg(m_fileTitle, m_list) +
+                          ImportReport::text(result),
                       QStringLiteral("Success."));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);

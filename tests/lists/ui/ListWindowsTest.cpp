@@ -1,14 +1,17 @@
 // The list windows driven through their controls, offscreen.
 #include "datastore/Connections_DB.h"
+#include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 #include "lists/MemberService.h"
 #include "lists/MemberTableModel.h"
+#include "lists/ui/frmColumns.h"
 #include "lists/ui/frmCreate.h"
 #include "lists/ui/frmGloSrc.h"
 #include "lists/ui/frmITGList.h"
 #include "lists/ui/frmMerge.h"
 #include "lists/ui/frmOpen.h"
+#include "lists/ui/frmValidate.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
 #include "shell/ui/mdiList.h"
@@ -16,7 +19,9 @@
 #include "support/ui/ScriptedDialogs.h"
 
 #include "support/TestData.h"
+#include "support/TestHome.h"
 #include <QApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include <QTimer>
@@ -279,18 +285,49 @@ TEST(frmITGListWindow, EmptyListSearchSortAndValidate)
     editor->sortByName();
     EXPECT_EQ(editor->model()->text(0, MemberColumns::EmailAdd), "amy@b.com");
 
+    // Validate first shows the members it would delete.
+    QTest::mouseClick(editor->cmdValidate, Qt::LeftButton);
+    frmValidate* review = WindowToolbox::openWindow<frmValidate>();
+    ASSERT_NE(review, nullptr);
+    ASSERT_EQ(review->lstDelete->rowCount(), 2);
+    EXPECT_EQ(review->lstDelete->item(0, 0)->text(), "amy@b.com");
+    EXPECT_EQ(review->lstDelete->item(0, 1)->text(), "duplicate");
+    EXPECT_EQ(review->lstDelete->item(1, 0)->text(), "bad");
+    EXPECT_EQ(review->lstDelete->item(1, 1)->text(), "not an address");
+
+    const QString path = corvane::test::TestHome::scratchFolder() + "/review";
+    ScriptedDialogs::get().choosePath(path);
+    QTest::mouseClick(review->cmdExport, Qt::LeftButton);
+    QFile exported(path + ".csv");
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(),
+              "Email Address,Reason\r\namy@b.com,duplicate\r\nbad,not an address");
+
     ScriptedDialogs::get().answer(Answer::No);
-    QTest::mouseClick(editor->cmdValidate, Qt::LeftButton);
-    const auto& shown = ScriptedDialogs::get().shown();
-    ASSERT_GE(shown.size(), 2);
-    EXPECT_EQ(shown[shown.size() - 2].text,
+    QTest::mouseClick(review->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
               "There are 1 invalid and 1 duplicate emails, delete it?");
-    EXPECT_EQ(shown.last().text, "Validate completed.");
     EXPECT_EQ(ListCatalog::memberCount("L"), 5);
-    ScriptedDialogs::get().answer(Answer::Yes);
+    QTest::mouseClick(review->cmdCancel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(WindowToolbox::openWindow<frmValidate>(), nullptr);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 5);
+
     QTest::mouseClick(editor->cmdValidate, Qt::LeftButton);
+    review = WindowToolbox::openWindow<frmValidate>();
+    ASSERT_NE(review, nullptr);
+    ScriptedDialogs::get().answer(Answer::Yes);
+    QTest::mouseClick(review->cmdDelete, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Validate completed.");
     EXPECT_EQ(ListCatalog::memberCount("L"), 3);
     EXPECT_EQ(editor->txtMax->text(), "3");
+    EXPECT_EQ(WindowToolbox::openWindow<frmValidate>(), nullptr);
+
+    // Nothing left to delete: no review, only the word that it is done.
+    QTest::mouseClick(editor->cmdValidate, Qt::LeftButton);
+    EXPECT_EQ(WindowToolbox::openWindow<frmValidate>(), nullptr);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Validate completed.");
     closeEditor();
 }
 
@@ -358,9 +395,13 @@ TEST(frmMergeWindow, CountsAndMerges)
     EXPECT_TRUE(window->lstName2->isEnabled());
     QListWidgetItem* same = itemNamed(window->lstName2, "First");
     window->lstName2->setCurrentItem(same);
+    const qsizetype said = ScriptedDialogs::get().shown().size();
     emit window->lstName2->itemClicked(same);
-    EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "You have selected a matching list, please choose a different list.");
+    // One list on both sides is a search for its duplicates, not a mistake.
+    EXPECT_EQ(ScriptedDialogs::get().shown().size(), said);
+    EXPECT_EQ(window->txtNett->text(), "3");
+    EXPECT_EQ(window->lblDuplicates->text(), "'First' has 3 members and 3 different addresses; OK "
+                                             "saves each address once in the new list.");
     QListWidgetItem* second = itemNamed(window->lstName2, "Second");
     window->lstName2->setCurrentItem(second);
     emit window->lstName2->itemClicked(second);
@@ -489,9 +530,11 @@ TEST(frmMergeWindow, SameListOnBothSidesShowsTheCountItReports)
     QListWidgetItem* same = itemNamed(window->lstName2, "Dup");
     window->lstName2->setCurrentItem(same);
     emit window->lstName2->itemClicked(same);
-    EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "You have selected a matching list, please choose a different list.");
     EXPECT_EQ(window->txtDuplicate->text(), "2");
+    EXPECT_EQ(window->txtTotal1->text(), "4");
+    EXPECT_EQ(window->txtNett->text(), "4");
+    EXPECT_EQ(window->lblDuplicates->text(), "'Dup' has 4 members and 2 different addresses; OK "
+                                             "saves each address once in the new list.");
     window->txtName->setText("Once");
     window->txtDesc->setPlainText("each address once");
     ScriptedDialogs::get().answer(Answer::Yes);
@@ -546,4 +589,34 @@ TEST(frmMergeWindow, FollowsListsAndMembersChangedElsewhere)
     EXPECT_EQ(window->txtDuplicate->text(), "4");
     EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty());
     window->close();
+}
+
+TEST(frmITGListWindow, DataColumnsGoByTheNamesTheListGivesThem)
+{
+    listWith("Customers", {"a@b.co"});
+    ColumnLabels::set("Customers", {"Town"});
+    frmITGList* editor = showList("Customers");
+    const auto header = [&](int column) {
+        return editor->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(header(MemberColumns::Data1), "Town");
+    EXPECT_EQ(header(MemberColumns::Data1 + 1), "Data2");
+    EXPECT_EQ(header(MemberColumns::EmailAdd), "Email Address");
+
+    QTest::mouseClick(editor->cmdColumns, Qt::LeftButton);
+    frmColumns* columns = WindowToolbox::openWindow<frmColumns>();
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->txtLabel.size(), 10);
+    EXPECT_EQ(columns->txtLabel[0]->text(), "Town");
+    EXPECT_EQ(columns->txtLabel[1]->objectName(), "txtLabel2");
+    columns->txtLabel[0]->clear();
+    QTest::keyClicks(columns->txtLabel[1], "Phone");
+    QTest::mouseClick(columns->cmdOK, Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(WindowToolbox::openWindow<frmColumns>(), nullptr);
+    EXPECT_EQ(header(MemberColumns::Data1), "Data1");
+    EXPECT_EQ(header(MemberColumns::Data1 + 1), "Phone");
+    EXPECT_EQ(ColumnLabels::of("Customers").mid(0, 2), QStringList({"", "Phone"}));
+    closeEditor();
 }

@@ -2,6 +2,7 @@
 // view of the HTML source, files, the Edit commands and the main window's Edit menu.
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
+#include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
 #include "messages/modTextFormats.h"
@@ -97,6 +98,26 @@ protected:
 };
 
 } // namespace
+
+TEST_F(HtmlEditorTest, FieldListShowsTheColumnNamesOfThePreviewList)
+{
+    ColumnLabels::set("Friends", {"Town", "", "Zip"});
+    EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data1")), "Data1");
+    window->itcPreview->setCurrentIndex(0);
+    EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data1")), "Data1 (Town)");
+    EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data2")), "Data2");
+    EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data3")), "Data3 (Zip)");
+
+    // The token is the column's, whatever the list calls it.
+    chooseField("Data3 (Zip)");
+    window->cmdInsert->click();
+    EXPECT_EQ(editor->Text(), "<<Data3>> ");
+
+    // A name changed meanwhile shows at once.
+    ColumnLabels::set("Friends", {"City"});
+    EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data1")), "Data1 (City)");
+    EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data3")), "Data3");
+}
 
 TEST_F(HtmlEditorTest, ShowsItsControlsAndTheCombos)
 {

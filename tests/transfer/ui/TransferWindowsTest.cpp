@@ -160,7 +160,8 @@ TEST(frmImportWindow, TextImportAddsTheAddressesAndReportsSuccess)
 
     EXPECT_EQ(addresses("people"), QStringList({"old@b.co", "ann@b.co", "bob@c.org"}));
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "The Text File 'friends.txt' has been successfully imported into 'people'");
+              "The Text File 'friends.txt' has been successfully imported into 'people'\n\n"
+              "2 imported, 0 skipped");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Success.");
     EXPECT_FALSE(window.cmdOK->isEnabled());
 }
@@ -228,7 +229,8 @@ TEST(frmImportWindow, NewListAfterChoosingAFileSelectsTheNewListForOK)
     ASSERT_TRUE(window.cmdOK->isEnabled());
     QTest::mouseClick(window.cmdOK, Qt::LeftButton);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "The Text File 'friends.txt' has been successfully imported into 'newcomers'");
+              "The Text File 'friends.txt' has been successfully imported into 'newcomers'\n\n"
+              "1 imported, 0 skipped");
     EXPECT_EQ(addresses("newcomers"), QStringList({"ann@b.co"}));
 }
 
@@ -267,8 +269,12 @@ TEST(frmImportWizWindow, PreviewsThirtyLinesAndNamesTheColumns)
               QStringList({"Emails", "First Name", "Last Name", "Data 1"}));
     EXPECT_EQ(wizard.itGrid1->horizontalHeaderItem(12)->text(), "Data 10");
     EXPECT_EQ(wizard.itGrid1->columnWidth(0), 2500 / 15);
-    ASSERT_EQ(wizard.itGrid1->rowCount(), 30);
-    EXPECT_EQ(wizard.itGrid1->item(1, 2)->text(), "m1@b.co");
+    // The first line names the columns: it is taken for a header at once.
+    EXPECT_TRUE(wizard.chkRemoveHead->isChecked());
+    EXPECT_EQ(wizard.itcSeparator->currentText(), "Comma");
+    EXPECT_EQ(wizard.lblEncoding->text(), "Encoding: UTF-8");
+    ASSERT_EQ(wizard.itGrid1->rowCount(), 29);
+    EXPECT_EQ(wizard.itGrid1->item(0, 2)->text(), "m1@b.co");
     for (QComboBox* combo : {wizard.itcEmail, wizard.itcFN, wizard.itcLN}) {
         ASSERT_EQ(combo->count(), 3);
         EXPECT_EQ(combo->itemText(1), "< No name >");
@@ -290,9 +296,8 @@ TEST(frmImportWizWindow, HeaderCellsFollowTheChoices)
 TEST(frmImportWizWindow, FirstLineHeaderRemovesAndReinsertsTheHeaderRowInGreen)
 {
     frmImportWiz wizard(scratchFile("in.csv", "Email,First\r\na@b.co,A\r\n"), "in.csv", "people");
-    ASSERT_EQ(wizard.itGrid1->rowCount(), 2);
-
-    QTest::mouseClick(wizard.chkRemoveHead, Qt::LeftButton);
+    // Detected as a header: the preview starts without it.
+    ASSERT_TRUE(wizard.chkRemoveHead->isChecked());
     ASSERT_EQ(wizard.itGrid1->rowCount(), 1);
     EXPECT_EQ(wizard.itGrid1->item(0, 0)->text(), "a@b.co");
 
@@ -304,6 +309,10 @@ TEST(frmImportWizWindow, FirstLineHeaderRemovesAndReinsertsTheHeaderRowInGreen)
             << column;
     }
     EXPECT_EQ(wizard.itGrid1->item(1, 0)->text(), "a@b.co");
+
+    QTest::mouseClick(wizard.chkRemoveHead, Qt::LeftButton);
+    ASSERT_EQ(wizard.itGrid1->rowCount(), 1);
+    EXPECT_EQ(wizard.itGrid1->item(0, 0)->text(), "a@b.co");
 }
 
 TEST(frmImportWizWindow, OkImportsWithTheChosenColumnsAndCloses)
@@ -318,7 +327,7 @@ TEST(frmImportWizWindow, OkImportsWithTheChosenColumnsAndCloses)
     choose(wizard->itcEmail, 2);
     choose(wizard->itcFN, 1);
     choose(wizard->itcLN, 0);
-    QTest::mouseClick(wizard->chkRemoveHead, Qt::LeftButton);
+    ASSERT_TRUE(wizard->chkRemoveHead->isChecked());
 
     QTest::mouseClick(wizard->cmdOK, Qt::LeftButton);
     QApplication::processEvents();
@@ -330,7 +339,8 @@ TEST(frmImportWizWindow, OkImportsWithTheChosenColumnsAndCloses)
     EXPECT_EQ(member.value(3).toString(), "Lee");
     EXPECT_EQ(member.value(4).toString(), "x"); // data1 is file column 4
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "The CSV File 'in.csv' has been successfully imported into 'people'");
+              "The CSV File 'in.csv' has been successfully imported into 'people'\n\n"
+              "1 imported, 0 skipped");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Success.");
     EXPECT_FALSE(alive);
 }
@@ -343,8 +353,53 @@ TEST(frmImportWizWindow, AStrayQuoteDoesNotStopTheImport)
     wizard.show();
     QTest::mouseClick(wizard.cmdOK, Qt::LeftButton);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "The CSV File 'in.csv' has been successfully imported into 'people'");
+              "The CSV File 'in.csv' has been successfully imported into 'people'\n\n"
+              "1 imported, 0 skipped");
     EXPECT_EQ(addresses("people"), QStringList({"old@b.co", "a@b.co"}));
+}
+
+TEST(frmImportWizWindow, SemicolonFileIsSplitAndTheSeparatorCanBeChanged)
+{
+    // A European spreadsheet's file: semicolons, Windows-1252, a comma inside a value.
+    frmImportWiz wizard(scratchFile("in.csv", "E-Mail;Name\r\np0@example.com;Zo\xEB, Ann\r\n"),
+                        "in.csv", "people");
+    EXPECT_EQ(wizard.itcSeparator->currentText(), "Semicolon");
+    EXPECT_EQ(wizard.lblEncoding->text(), "Encoding: Windows-1252");
+    ASSERT_EQ(wizard.itGrid1->rowCount(), 1);
+    EXPECT_EQ(wizard.itGrid1->item(0, 0)->text(), "p0@example.com");
+    EXPECT_EQ(wizard.itGrid1->item(0, 1)->text(), QString::fromUtf8("Zoë, Ann"));
+    ASSERT_EQ(wizard.itcEmail->count(), 2);
+    EXPECT_EQ(wizard.itcEmail->itemText(0), "E-Mail");
+    choose(wizard.itcFN, 1);
+
+    // Told it is a comma file, the preview and the column names follow.
+    wizard.itcSeparator->setFocus();
+    QTest::keyClick(wizard.itcSeparator, Qt::Key_Up);
+    EXPECT_EQ(wizard.itcSeparator->currentText(), "Comma");
+    EXPECT_EQ(wizard.itGrid1->item(0, 0)->text(), "p0@example.com;Zo\u00EB");
+    EXPECT_EQ(wizard.itGrid1->item(0, 1)->text(), "Ann");
+    ASSERT_EQ(wizard.itcEmail->count(), 1);
+    EXPECT_EQ(wizard.itcEmail->itemText(0), "E-Mail;Name");
+    EXPECT_EQ(wizard.itcFN->currentIndex(), -1);
+}
+
+TEST(frmImportWizWindow, OkReportsTheRowsItSkippedAndWhy)
+{
+    listWith("people", {"old@b.co"});
+    QByteArray text = "Email|Name\r\nold@b.co|Again\r\nnew@b.co|New\r\n";
+    for (int i = 1; i <= 21; ++i)
+        text += QStringLiteral("bad%1|x\r\n").arg(i).toUtf8();
+    frmImportWiz wizard(scratchFile("in.csv", text), "in.csv", "people");
+    wizard.show();
+    QTest::mouseClick(wizard.cmdOK, Qt::LeftButton);
+
+    QStringList expected = {"The CSV File 'in.csv' has been successfully imported into 'people'",
+                            "", "1 imported, 22 skipped", "Line 2: duplicate"};
+    for (int line = 4; line <= 22; ++line)
+        expected << QStringLiteral("Line %1: not an address").arg(line);
+    expected << "... and 2 more";
+    EXPECT_EQ(ScriptedDialogs::get().lastText().split('\n'), expected);
+    EXPECT_EQ(addresses("people"), QStringList({"old@b.co", "new@b.co"}));
 }
 
 // ----------------------------------------------------------------------------------- export
