@@ -33,10 +33,10 @@ Fit fitOf(const std::vector<std::string>& lines, char separator)
         ++counts[fields.size()];
     }
     Fit fit;
-    for (const auto& [fields, lineCount] : counts) {
-        if (fields >= 2 &&
-            (lineCount > fit.agreeing || (lineCount == fit.agreeing && fields > fit.fields)))
-            fit = {lineCount, fields};
+    for (const auto& [fieldCount, lineCount] : counts) {
+        if (fieldCount >= 2 &&
+            (lineCount > fit.agreeing || (lineCount == fit.agreeing && fieldCount > fit.fields)))
+            fit = {lineCount, fieldCount};
     }
     return fit;
 }

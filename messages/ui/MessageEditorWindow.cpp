@@ -104,12 +104,12 @@ void MessageEditorWindow::nameFields()
     }
     for (int i = 0; i < itcField->count(); ++i) {
         const QString name = itcField->itemData(i).toString();
-        const QRegularExpressionMatch data =
+        const QRegularExpressionMatch dataColumn =
             QRegularExpression(QStringLiteral("^Data(\\d+)$"),
                                QRegularExpression::CaseInsensitiveOption)
                 .match(name);
         const QString label =
-            data.hasMatch() ? labels.value(data.captured(1).toInt() - 1) : QString();
+            dataColumn.hasMatch() ? labels.value(dataColumn.captured(1).toInt() - 1) : QString();
         itcField->setItemText(i,
                               label.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, label));
     }

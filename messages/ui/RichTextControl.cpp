@@ -121,9 +121,9 @@ QByteArray RichTextControl::SaveToData(int format) const
     return ExportText(format).toUtf8();
 }
 
-void RichTextControl::LoadFromData(const QByteArray& data, int format)
+void RichTextControl::LoadFromData(const QByteArray& bytes, int format)
 {
-    insertOrReplace(data, format, false);
+    insertOrReplace(bytes, format, false);
 }
 
 QString RichTextControl::ExportText(int format) const

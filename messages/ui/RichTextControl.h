@@ -63,7 +63,7 @@ public:
     /// cannot write (RTF).
     QByteArray SaveToData(int format) const;
     /// Replaces the document with data in a format (1, 3, 4 or 5); throws Error for another.
-    void LoadFromData(const QByteArray& data, int format);
+    void LoadFromData(const QByteArray& bytes, int format);
     /// The document as text in a format (1, 3 or 4); throws Error for another.
     QString ExportText(int format) const;
 

@@ -19,9 +19,9 @@ const QString Incomplete = QStringLiteral("Incomplete Fields");
 
 } // namespace
 
-frmInsertHyper::frmInsertHyper(RichTextControl* tx, QWidget* parent)
+frmInsertHyper::frmInsertHyper(RichTextControl* control, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , tx(tx)
+    , tx(control)
 {
     setObjectName(QStringLiteral("frmInsertHyper"));
     setWindowTitle(QStringLiteral(" Insert Hyperlink"));

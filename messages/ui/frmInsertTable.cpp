@@ -29,9 +29,9 @@ QComboBox* numberCombo(const QString& name, int last, QWidget* parent)
 
 } // namespace
 
-frmInsertTable::frmInsertTable(RichTextControl* tx, QWidget* parent)
+frmInsertTable::frmInsertTable(RichTextControl* control, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , tx(tx)
+    , tx(control)
 {
     setObjectName(QStringLiteral("frmInsertTable"));
     setWindowTitle(QStringLiteral(" Insert Table"));
