@@ -61,6 +61,7 @@ void frmExport::buildControls()
     cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
     cmdOpen = named(new QPushButton(QStringLiteral("OK"), this), "cmdOpen");
     cmdOpen->setEnabled(false);
+    cmdOpen->setDefault(true); // Enter exports once a list and a folder are chosen
 
     auto* right = new QVBoxLayout;
     right->addWidget(optText);

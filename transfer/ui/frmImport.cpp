@@ -92,6 +92,7 @@ void frmImport::buildControls()
     cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
     cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     cmdOK->setEnabled(false);
+    cmdOK->setDefault(true); // Enter goes on once a list and a file are chosen
 
     auto* left = new QVBoxLayout;
     left->addWidget(banner);

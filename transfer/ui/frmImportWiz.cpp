@@ -93,6 +93,7 @@ void frmImportWiz::buildControls()
         itGrid1->setColumnWidth(column, twips(2500));
     cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     cmdClose = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+    cmdOK->setDefault(true);
 
     auto* choices = new QGridLayout;
     const QList<QPair<QString, QComboBox*>> combos = {{QStringLiteral("Email Address"), itcEmail},

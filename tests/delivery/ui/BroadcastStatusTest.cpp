@@ -136,10 +136,9 @@ TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
 // kept; the next Start goes on with the next member, so each member receives one copy.
 TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
 {
-    SmtpTestServer::Options slow;
-    slow.delayAt = "data";
-    slow.delaySeconds = 3;
-    SmtpTestServer server(slow);
+    SmtpTestServer::Options held;
+    held.holdDataOnce = {"m0@x.org"};
+    SmtpTestServer server(held);
     ASSERT_TRUE(server.isRunning());
     SendFixture::makeList("L", SendFixture::numbered(2));
     const EntryKey key =
@@ -151,8 +150,9 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
     auto* exit = child<QPushButton>(&window, "cmdExit");
 
     QTest::mouseClick(send, Qt::LeftButton);
-    // The server has stored the message and holds back its answer.
-    ASSERT_TRUE(QTest::qWaitFor([&server] { return server.messages().size() == 1; }, 30000));
+    // The server has the message and holds back its answer until the test releases it.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&server] { return server.heldRecipients().contains("m0@x.org"); }, 30000));
     QTest::mouseClick(stop, Qt::LeftButton);
     EXPECT_EQ(window.engine()->state(), SendState::Stopping);
     EXPECT_FALSE(send->isEnabled());
@@ -161,6 +161,7 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
     window.Start(); // refused while the stop winds down
     EXPECT_EQ(window.engine()->state(), SendState::Stopping);
 
+    server.releaseHeld();
     ASSERT_TRUE(waitUntilIdle(window));
     EXPECT_EQ(window.engine()->state(), SendState::Stopped);
     EXPECT_EQ(window.txtStatus->text(), "Stopped");

@@ -447,7 +447,8 @@ TEST(ChildWindowKeys, WindowsNameTheirDefaultButton)
         const char* button;
     } cases[] = {
         {"mnuOpen", "cmdOpen"},     {"mnuCreate", "cmdOK"},  {"mnuMerge", "cmdOK"},
-        {"mnuSearch", "cmdSearch"}, {"mnuOpen2", "cmdOpen"},
+        {"mnuSearch", "cmdSearch"}, {"mnuOpen2", "cmdOpen"}, {"mnuImport", "cmdOK"},
+        {"mnuExport", "cmdOpen"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(app.trigger(c.command)) << c.command;
