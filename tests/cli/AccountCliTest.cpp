@@ -256,8 +256,9 @@ TEST_F(AccountCli, AccountTestSaysWhichStepWorkedAndWhichFailed)
             ASSERT_EQ(fields.size(), 3) << lines[i].toStdString();
             EXPECT_EQ(fields[0], c.statuses[i]) << lines[i].toStdString();
             EXPECT_EQ(fields[1], steps[i]);
-            if (fields[0] == "fail")
+            if (fields[0] == "fail") {
                 EXPECT_TRUE(fields[2].contains(c.failure)) << lines[i].toStdString();
+            }
         }
         EXPECT_FALSE(run.out.contains("secret-a"));
         EXPECT_FALSE(run.out.contains("not-her-password"));

@@ -37,7 +37,7 @@ TEST(IsImportableEmail, Table)
     const Case cases[] = {
         {"ann@example.com", true},
         {"Ann.Lee+news@mail.example.co.uk", true},
-        {"z\xC3\xB6e@example.com", true}, // a non-ASCII local part
+        {"z\u00f6e@example.com", true}, // a non-ASCII local part
         {"1@2.3", true},
         // A semicolon line read as one field is not an address.
         {"p0@example.com;Ann;Zo\xC3\xAB", false},

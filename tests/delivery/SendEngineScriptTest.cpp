@@ -220,8 +220,8 @@ TEST_P(ScriptedServer, RunEndsAsTheAnswersSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ScriptedServer, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return testName(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& caseInfo) {
+                             return testName(caseInfo.param.name);
                          });
 
 // Stop pressed at a moment of the run: how the run ends, and where the next Start begins.
@@ -299,8 +299,8 @@ TEST_P(StopAt, RunEndsAndTheNextStartGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, StopAt, ::testing::ValuesIn(StopCases),
-                         [](const ::testing::TestParamInfo<StopCase>& info) {
-                             return testName(info.param.name);
+                         [](const ::testing::TestParamInfo<StopCase>& caseInfo) {
+                             return testName(caseInfo.param.name);
                          });
 
 } // namespace

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Without any address the first line is not taken for a header.
         DialectCase{"no_addresses", {"x;y", "z;w"}, ';', false},
         DialectCase{"empty", {}, ',', false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CsvDialect, SeparatorNamesOnTheCommandLine)
 {
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"tab-utf16le-header.csv", "UTF-16", '\t', true},
                       FileCase{"bar-utf8bom.csv", "UTF-8", '|', false},
                       FileCase{"semicolon-utf16be-header.csv", "UTF-16", ';', true}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& caseInfo) {
+        std::string name = caseInfo.param.file;
         for (char& c : name) {
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';

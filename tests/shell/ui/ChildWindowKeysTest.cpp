@@ -424,8 +424,8 @@ TEST(ChildWindowKeys, AltAndTheLetterPressTheButton)
     ASSERT_FALSE(letter.isEmpty());
     // The main window's menu bar keeps its letters.
     EXPECT_NE(letter, "l");
-    const auto key = [](const QString& letter) {
-        return Qt::Key(Qt::Key_A + (letter[0].unicode() - 'a'));
+    const auto key = [](const QString& which) {
+        return Qt::Key(Qt::Key_A + (which[0].unicode() - 'a'));
     };
     create->txtDesc->setFocus();
     QTest::keyClick(create->txtDesc, key(letter), Qt::AltModifier);
