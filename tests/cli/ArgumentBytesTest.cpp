@@ -63,7 +63,7 @@ TEST(ArgumentBytes, AFileNamedInLatin1IsFound)
 
     const ShellRun run = runShell("CLI import people \"$(printf 'caf\\351.txt')\" --format text");
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.trimmed(), "2");
+    EXPECT_EQ(run.out, "imported: 2\nskipped: 0\n");
     Connections_DB::OpenDatabase();
     EXPECT_EQ(ListCatalog::memberCount("people"), 2);
 }

@@ -273,6 +273,8 @@ TEST(Schema, AFileOfVersionSevenGainsTheNamesOfDataColumns)
 {
     Connections_DB::Execute("INSERT INTO List_Names (lstName) VALUES ('Kept')");
     Connections_DB::Execute("DROP TABLE ListColumnLabel");
+    Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
+    Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     Connections_DB::Execute("PRAGMA user_version=7");
     Connections_DB::CloseDatabase();
 

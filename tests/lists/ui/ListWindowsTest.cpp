@@ -157,9 +157,13 @@ TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Email Lists - 2 available");
     EXPECT_FALSE(window->cmdDel->isVisible());
-    // The first list's description shows before any pick, but no count of 0 beside it.
+    // With the focus in the names the first list is current: its description shows with its
+    // own count beside it, never a count of 0 that belongs to no list.
+    window->lstName->setFocus();
+    QApplication::processEvents();
+    ASSERT_NE(window->lstName->currentItem(), nullptr);
     EXPECT_EQ(window->txtDesc->toPlainText(), "about One");
-    EXPECT_FALSE(window->lblTotal->isVisible());
+    EXPECT_EQ(window->lblTotal->text(), "Total Emails: 2");
     QListWidgetItem* two = itemNamed(window->lstName, "Two's");
     window->lstName->setCurrentItem(two);
     emit window->lstName->itemClicked(two);
