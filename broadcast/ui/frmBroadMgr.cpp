@@ -16,6 +16,7 @@
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/Icons.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 
@@ -136,18 +137,22 @@ QHBoxLayout* frmBroadMgr::buildCommandRow()
     // on the grid's current row.
     auto* row = new QHBoxLayout;
     const auto command = [this, row](QPushButton*& button, const char* name, const char* caption,
-                                     void (frmBroadMgr::*run)()) {
+                                     const char* icon, void (frmBroadMgr::*run)()) {
         button = WindowToolbox::button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
+        button->setIcon(Icons::named(QString::fromLatin1(icon)));
         connect(button, &QPushButton::clicked, this,
                 WindowToolbox::guarded(
                     this, [this, run] { (this->*run)(); }, Title));
         row->addWidget(button);
     };
     // Letters clear of the main menu bar's (List, Message...), which share the window's keys.
-    command(cmdAddList, "cmdAddList", "&Add a list\u2026", &frmBroadMgr::addListCommand);
-    command(cmdAddMsg, "cmdAddMsg", "Add a messa&ge\u2026", &frmBroadMgr::addMessageCommand);
-    command(cmdSend, "cmdSend", "&Send\u2026", &frmBroadMgr::sendCommand);
-    command(cmdRestart, "cmdRestart", "&Restart or resend\u2026", &frmBroadMgr::restartCommand);
+    command(cmdAddList, "cmdAddList", "&Add a list\u2026", "list-add",
+            &frmBroadMgr::addListCommand);
+    command(cmdAddMsg, "cmdAddMsg", "Add a messa&ge\u2026", "mail-message-new",
+            &frmBroadMgr::addMessageCommand);
+    command(cmdSend, "cmdSend", "&Send\u2026", "mail-send", &frmBroadMgr::sendCommand);
+    command(cmdRestart, "cmdRestart", "&Restart or resend\u2026", "view-refresh",
+            &frmBroadMgr::restartCommand);
     row->addStretch();
     return row;
 }

@@ -405,6 +405,9 @@ TEST_F(ManagerWindow, ButtonsAndMenuKeysActOnTheCurrentRow)
     const int part = rowOf("Zeta", "part.txt");
     ASSERT_GT(never, 0);
     ASSERT_GT(part, 0);
+    for (const QPushButton* button :
+         {manager->cmdAddList, manager->cmdAddMsg, manager->cmdSend, manager->cmdRestart})
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
     grid->setFocus();
     grid->setCurrentCell(never - 1, 2);
     click(manager->cmdSend);
