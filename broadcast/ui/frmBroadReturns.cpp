@@ -21,13 +21,6 @@ namespace {
 
 const QString Title = QStringLiteral("Returns mailbox");
 
-QLabel* countLabel(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("0"), parent);
-    label->setObjectName(name);
-    return label;
-}
-
 } // namespace
 
 frmBroadReturns::frmBroadReturns(QWidget* parent)
@@ -67,13 +60,14 @@ frmBroadReturns::frmBroadReturns(QWidget* parent)
     layout->addWidget(lblNoAccount);
 
     auto* counts = new QGridLayout;
-    lblHard = countLabel(QStringLiteral("lblHard"), this);
-    lblSoft = countLabel(QStringLiteral("lblSoft"), this);
-    lblDelayed = countLabel(QStringLiteral("lblDelayed"), this);
-    lblComplaint = countLabel(QStringLiteral("lblComplaint"), this);
-    lblUnsubscribed = countLabel(QStringLiteral("lblUnsubscribed"), this);
-    lblUnmatched = countLabel(QStringLiteral("lblUnmatched"), this);
-    lblOther = countLabel(QStringLiteral("lblOther"), this);
+    lblHard = WindowToolbox::label(QStringLiteral("0"), this, QStringLiteral("lblHard"));
+    lblSoft = WindowToolbox::label(QStringLiteral("0"), this, QStringLiteral("lblSoft"));
+    lblDelayed = WindowToolbox::label(QStringLiteral("0"), this, QStringLiteral("lblDelayed"));
+    lblComplaint = WindowToolbox::label(QStringLiteral("0"), this, QStringLiteral("lblComplaint"));
+    lblUnsubscribed =
+        WindowToolbox::label(QStringLiteral("0"), this, QStringLiteral("lblUnsubscribed"));
+    lblUnmatched = WindowToolbox::label(QStringLiteral("0"), this, QStringLiteral("lblUnmatched"));
+    lblOther = WindowToolbox::label(QStringLiteral("0"), this, QStringLiteral("lblOther"));
     const std::pair<QString, QLabel*> captions[] = {
         {QStringLiteral("Hard bounces:"), lblHard},
         {QStringLiteral("Soft bounces:"), lblSoft},

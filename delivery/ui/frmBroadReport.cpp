@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "delivery/BroadcastReport.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -27,8 +28,7 @@ const QString Title = QStringLiteral("Broadcast Report");
 
 QLabel* figure(const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(QStringLiteral("0"), parent);
-    label->setObjectName(name);
+    QLabel* label = WindowToolbox::label(QStringLiteral("0"), parent, name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font = label->font();
     font.setBold(true);
