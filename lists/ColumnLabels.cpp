@@ -51,6 +51,17 @@ QString ColumnLabels::headerOf(const QStringList& labels, int position)
     return label.isEmpty() ? QStringLiteral("Data%1").arg(position) : label;
 }
 
+QString ColumnLabels::fieldCaption(const QStringList& labels, const QString& field)
+{
+    const QLatin1String prefix("Data");
+    bool isNumber = false;
+    const int position = field.startsWith(prefix, Qt::CaseInsensitive)
+                             ? field.mid(prefix.size()).toInt(&isNumber)
+                             : 0;
+    const QString label = isNumber && position >= 1 ? labels.value(position - 1) : QString();
+    return label.isEmpty() ? field : QStringLiteral("%1 (%2)").arg(field, label);
+}
+
 void ColumnLabels::set(const QString& list, const QStringList& labels)
 {
     const QString stored = ListCatalog::storedName(list);

@@ -19,6 +19,9 @@ public:
     static QStringList of(const QString& list);
     /// The name column position (1 to 10) goes by: its label, or "Data" + position.
     static QString headerOf(const QStringList& labels, int position);
+    /// How a merge field is offered in a field list: a named data column as "Data1 (Town)",
+    /// any other field (and an unnamed column) by its own name.
+    static QString fieldCaption(const QStringList& labels, const QString& field);
     /// Names the list's data columns: labels[i] names Data(i + 1); an empty (after trimming)
     /// or missing one removes that column's name. Labels are kept trimmed, on one line.
     /// Throws Error ListError::NoSuchList when there is no such list.

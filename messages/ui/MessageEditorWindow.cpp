@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace corvane {
@@ -102,17 +101,9 @@ void MessageEditorWindow::nameFields()
     } catch (const Error&) {
         // The fields keep their own names while the database cannot be read.
     }
-    for (int i = 0; i < itcField->count(); ++i) {
-        const QString name = itcField->itemData(i).toString();
-        const QRegularExpressionMatch dataColumn =
-            QRegularExpression(QStringLiteral("^Data(\\d+)$"),
-                               QRegularExpression::CaseInsensitiveOption)
-                .match(name);
-        const QString label =
-            dataColumn.hasMatch() ? labels.value(dataColumn.captured(1).toInt() - 1) : QString();
+    for (int i = 0; i < itcField->count(); ++i)
         itcField->setItemText(i,
-                              label.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, label));
-    }
+                              ColumnLabels::fieldCaption(labels, itcField->itemData(i).toString()));
 }
 
 QString MessageEditorWindow::chosenField() const

@@ -48,6 +48,10 @@ TEST_P(ColumnLabelsOnEngines, AreKeptPerListAndGoWithTheList)
     const QStringList customers = ColumnLabels::of("Customers");
     EXPECT_EQ(ColumnLabels::headerOf(customers, 1), "Town");
     EXPECT_EQ(ColumnLabels::headerOf(customers, 2), "Data2");
+    EXPECT_EQ(ColumnLabels::fieldCaption(customers, "Data1"), "Data1 (Town)");
+    EXPECT_EQ(ColumnLabels::fieldCaption(customers, "Data2"), "Data2");
+    EXPECT_EQ(ColumnLabels::fieldCaption(customers, "Data10"), QString::fromUtf8("Data10 (Ñame)"));
+    EXPECT_EQ(ColumnLabels::fieldCaption(customers, "FirstName"), "FirstName");
 
     // Setting again replaces the names; an empty one removes it.
     ColumnLabels::set("Customers", {"", "Phone"});
