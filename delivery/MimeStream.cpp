@@ -206,6 +206,13 @@ qint64 MimeStream::read(char* data, qint64 max)
         m_pendingOffset += count;
         copied += count;
     }
+    // A piece never ends between the CR and the LF of a line break (unless it is one byte):
+    // libcurl looks for line breaks within each piece, and one cut in two at the end of the
+    // message makes it add a line break of its own, which breaks the DKIM signature.
+    if (copied > 1 && data[copied - 1] == '\r' && m_position + copied < m_size) {
+        --copied;
+        --m_pendingOffset; // the CR came from the pending text, which is still the same
+    }
     m_position += copied;
     return copied;
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -334,17 +336,26 @@ TEST(MimeMessageTest, StreamedInSmallPiecesGivesTheSameBytes)
     MimeMessage m = fixedMessage();
     m.addAttachment(writeFile(QStringLiteral("big.bin"), randomBytes(300 * 1024 + 1)));
     m.addAttachment(writeFile(QStringLiteral("empty.txt"), QByteArray()));
-    MimeStream stream;
-    ASSERT_EQ(stream.open(m), 0);
-    QByteArray streamed;
-    char buffer[1000];
-    qint64 got = 0;
-    while ((got = stream.read(buffer, sizeof buffer)) > 0)
-        streamed.append(buffer, got);
-    ASSERT_EQ(got, 0);
-    EXPECT_EQ(streamed.size(), stream.size());
-    EXPECT_EQ(stream.position(), stream.size());
-    EXPECT_EQ(streamed, rendered(m));
+    // Whatever the pieces asked for, none but the last ends between the CR and the LF of a line
+    // break (libcurl would end the message with a line break of its own there).
+    for (const qint64 piece : {2, 77, 1000, 65536}) {
+        MimeStream stream;
+        ASSERT_EQ(stream.open(m), 0);
+        QByteArray streamed;
+        std::vector<char> buffer(static_cast<size_t>(piece));
+        qint64 got = 0;
+        int cutLineBreaks = 0;
+        while ((got = stream.read(buffer.data(), piece)) > 0) {
+            streamed.append(buffer.data(), got);
+            if (buffer[size_t(got - 1)] == '\r' && stream.position() < stream.size())
+                ++cutLineBreaks;
+        }
+        ASSERT_EQ(got, 0) << piece;
+        EXPECT_EQ(cutLineBreaks, 0) << piece;
+        EXPECT_EQ(streamed.size(), stream.size()) << piece;
+        EXPECT_EQ(stream.position(), stream.size()) << piece;
+        EXPECT_EQ(streamed, rendered(m)) << piece;
+    }
 }
 
 TEST(MimeMessageTest, UnreadableBodyOrAttachmentGivesItsCode)
