@@ -5,6 +5,8 @@
 #include "delivery/SendClock.h"
 #include "delivery/SmtpServerSettings.h"
 
+#include <utility>
+
 namespace corvane {
 
 DeliveryLane::DeliveryLane(std::unique_ptr<MailTransport> transport, SendClock& clock,
@@ -22,6 +24,14 @@ DeliveryLane::DeliveryLane(std::unique_ptr<MailTransport> transport, SendClock& 
         emit connectFinished(code);
     });
     connect(m_transport.get(), &MailTransport::sendFinished, this, [this](int code) {
+        if (m_staleAnswers > 0) { // a member dropped ahead: each send is answered once, in order
+            --m_staleAnswers;
+            return;
+        }
+        if (m_ahead) { // it failed before its end, or its hold ran out: told once promoted
+            m_aheadAnswer = code;
+            return;
+        }
         if (m_state != State::Sending)
             return;
         m_state = State::Holding;
@@ -80,6 +90,45 @@ void DeliveryLane::waitToRetry(int seconds)
     m_retryTimer->start(qint64(seconds) * 1000);
 }
 
+void DeliveryLane::sendAhead(LaneMember next)
+{
+    m_ahead = std::move(next);
+    m_transport->beginHeldSend(m_ahead->message);
+}
+
+LaneMember DeliveryLane::promoteAhead()
+{
+    LaneMember done = std::move(*m_member);
+    m_member = std::move(m_ahead);
+    m_ahead.reset();
+    m_retries = 0;
+    m_state = State::Sending;
+    m_transport->releaseHeld();
+    if (const auto code = std::exchange(m_aheadAnswer, std::nullopt)) {
+        // Answered on the next turn of the event loop, as a transport answers.
+        QMetaObject::invokeMethod(
+            this,
+            [this, answer = *code] {
+                if (m_state != State::Sending)
+                    return;
+                m_state = State::Holding;
+                emit sendFinished(answer);
+            },
+            Qt::QueuedConnection);
+    }
+    return done;
+}
+
+LaneMember DeliveryLane::dropAhead()
+{
+    LaneMember dropped = std::move(*m_ahead);
+    m_ahead.reset();
+    m_transport->cancelTransfer();
+    if (!std::exchange(m_aheadAnswer, std::nullopt))
+        ++m_staleAnswers;
+    return dropped;
+}
+
 qint64 DeliveryLane::retryRemainingMs() const
 {
     return m_retryTimer->isActive() ? m_retryTimer->remainingMs() : -1;
@@ -97,7 +146,7 @@ LaneMember DeliveryLane::release()
 
 void DeliveryLane::cancel()
 {
-    if (m_state == State::Connecting || m_state == State::Sending)
+    if (m_state == State::Connecting || m_state == State::Sending || m_ahead)
         m_transport->cancelTransfer();
 }
 

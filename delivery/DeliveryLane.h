@@ -30,6 +30,10 @@ struct LaneMember
 /// One connection of a send engine's run: its transport, the member it is sending, the file
 /// of that member's copy (rewritten for each member) and the pause before a retry. The lane
 /// only carries out what the engine decides; its state says what it is doing.
+///
+/// While its member is Recording, the lane may already send the next member ahead, with the
+/// end of that copy held: the conversation runs while the record is written, and the server
+/// can accept the next copy only once the engine promotes it (recorded) or drops it.
 class DeliveryLane : public QObject
 {
     Q_OBJECT
@@ -78,6 +82,17 @@ public:
     qint64 retryRemainingMs() const;
     /// Holding -> Recording.
     void startRecording() { m_state = State::Recording; }
+    /// Recording: hands next to the server with its end held (the member in hand stays).
+    void sendAhead(LaneMember next);
+    /// True while a member sent ahead waits for promoteAhead or dropAhead.
+    bool hasAhead() const { return m_ahead.has_value(); }
+    /// The member sent ahead; only when hasAhead().
+    const LaneMember& ahead() const { return *m_ahead; }
+    /// Recording -> Sending: the member in hand goes (returned); the one sent ahead takes its
+    /// place and its end is let go.
+    LaneMember promoteAhead();
+    /// Abandons the member sent ahead, unsent (returned); its late answer is dropped.
+    LaneMember dropAhead();
     /// Any state -> Idle: the member goes (returned); the retry pause ends.
     LaneMember release();
     /// Abandons a connect or a send under way: it finishes with code 20.
@@ -98,6 +113,9 @@ private:
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::unique_ptr<MergedCopy> m_copy;
     std::optional<LaneMember> m_member;
+    std::optional<LaneMember> m_ahead; // sent ahead, its end held
+    std::optional<int> m_aheadAnswer;  // the answer of the member sent ahead, come early
+    int m_staleAnswers = 0;            // answers still to come for dropped members
     State m_state = State::Idle;
     int m_retries = 0;
 };

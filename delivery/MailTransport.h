@@ -30,6 +30,14 @@ public:
     /// Sends one message over the open connection; the result comes with sendFinished. The
     /// message's body file must stay in place until then.
     virtual void beginSend(const MimeMessage& message) = 0;
+    /// As beginSend, but the end of the message (the final dot, and so the server's acceptance)
+    /// waits for releaseHeld(): the conversation of one copy runs while the copy before it is
+    /// recorded, and the server never accepts a copy before that record is written. A failure
+    /// before the end (a refused recipient) still comes as sendFinished; cancelTransfer()
+    /// abandons a held message unsent.
+    virtual void beginHeldSend(const MimeMessage& message) = 0;
+    /// Lets the held message end. Harmless when none is held.
+    virtual void releaseHeld() = 0;
     /// Abandons the operations under way or waiting: they finish with code 20.
     virtual void cancelTransfer() = 0;
     /// Ends the connection (after the operations already asked for); does not block.

@@ -17,6 +17,7 @@ namespace corvane {
 class BroadcastEvents;
 class CopyComposer;
 class DeliveryLane;
+struct LaneMember;
 class MemberFeed;
 class PacingPolicy;
 class RunRecorder;
@@ -192,7 +193,9 @@ private:
     void pumpMembers();
     bool paceAllows() const;
     void onSkipped(const QString& address, const QString& reason);
-    Taken take(DeliveryLane& lane);
+    Taken take(DeliveryLane& lane, LaneMember& hand);
+    void sendAhead(DeliveryLane& lane);
+    bool settleAhead(DeliveryLane& lane);
     void transmit(DeliveryLane& lane);
     void beginSend(DeliveryLane& lane);
     void onConnectFinished(DeliveryLane& lane, int code);

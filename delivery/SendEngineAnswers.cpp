@@ -164,6 +164,7 @@ void SendEngine::memberAccepted(DeliveryLane& lane)
         m_sentTotal = QString::number(m_recorder->countAccepted());
         emit countsChanged(m_runHighest, listCount());
     }
+    sendAhead(lane);
     m_recorder->record(lane);
 }
 
@@ -173,12 +174,16 @@ void SendEngine::onRecorded(DeliveryLane& lane)
         m_sentTotal = QString::number(m_recorder->sendRecord().sharedTotal());
         emit countsChanged(m_sentTotal.toLongLong(), listCount());
     }
+    if (lane.hasAhead() && settleAhead(lane))
+        return;
     lane.release();
     laneFreed();
 }
 
 void SendEngine::onRecordFailed(DeliveryLane& lane, const QString& text)
 {
+    if (lane.hasAhead())
+        m_feed->putBack(lane.dropAhead().place);
     lane.release();
     emit errorRaised(text);
     handle(Event::Failure);

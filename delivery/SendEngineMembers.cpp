@@ -69,13 +69,15 @@ void SendEngine::pumpMembers()
             handle(Event::Failure);
             break;
         }
-        const Taken taken = take(*lane);
+        LaneMember hand;
+        const Taken taken = take(*lane, hand);
         if (taken == Taken::Skipped)
             continue;
         if (taken == Taken::Failed) {
             handle(Event::Failure);
             break;
         }
+        lane->hold(std::move(hand));
         transmit(*lane);
         if (!m_pacing->noDelay()) {
             if (const int pause = m_pacing->afterMember(); pause > 0) {
@@ -99,14 +101,13 @@ void SendEngine::onSkipped(const QString& address, const QString& reason)
     m_events->skipped(address, reason);
 }
 
-// Merges the current member's copy into the lane's copy file and builds its message; the
-// member is then the lane's and the feed moves on. A copy that the member's values cannot
-// make is that member's alone: he is skipped with the reason and the run goes on. Failed (with
-// the error said) when the copy cannot be written.
-SendEngine::Taken SendEngine::take(DeliveryLane& lane)
+// Merges the current member's copy into the lane's copy file and builds its message in hand;
+// the feed moves on. A copy that the member's values cannot make is that member's alone: he
+// is skipped with the reason and the run goes on. Failed (with the error said) when the copy
+// cannot be written.
+SendEngine::Taken SendEngine::take(DeliveryLane& lane, LaneMember& hand)
 {
     const MemberFields& member = m_feed->current();
-    LaneMember hand;
     hand.address = member.emailAdd();
     hand.place = m_feed->place();
     hand.claimRound = m_feed->claimRound();
@@ -132,8 +133,56 @@ SendEngine::Taken SendEngine::take(DeliveryLane& lane)
     copy.message.setBodyFile(file->path(), copy.message.bodyFormat());
     hand.message = std::move(copy.message);
     m_feed->take();
-    lane.hold(std::move(hand));
     return Taken::Member;
+}
+
+// Without a delay between members, the lane's next member goes to the server while the copy
+// just accepted is recorded, the end of the next copy held until that record is written: the
+// server's answers, not the database's, then set the pace. (A lane's copy file is free again
+// once its copy was answered.)
+void SendEngine::sendAhead(DeliveryLane& lane)
+{
+    if (!m_pacing->noDelay() || !lane.transport().isConnected())
+        return;
+    while (m_run == RunState::Sending && leaseHolds()) {
+        MemberFeed::Next next;
+        try {
+            next = m_feed->next();
+        } catch (const Error&) {
+            return; // the lane's next turn meets it again and says it
+        }
+        if (next != MemberFeed::Next::Member || !loadMessageCache())
+            return;
+        LaneMember hand;
+        const Taken taken = take(lane, hand);
+        if (taken == Taken::Skipped)
+            continue;
+        if (taken == Taken::Failed) {
+            handle(Event::Failure);
+            return;
+        }
+        lane.sendAhead(std::move(hand));
+        return;
+    }
+}
+
+// The copy before the lane's member sent ahead is recorded: the member ahead ends and is the
+// lane's (true), unless the run no longer sends or his claim passed to another sender
+// meanwhile; then he goes back unsent.
+bool SendEngine::settleAhead(DeliveryLane& lane)
+{
+    leaseHolds();
+    if (m_run == RunState::Sending && lane.ahead().claimRound == m_feed->claimRound()) {
+        lane.promoteAhead();
+        showLaneState();
+        return true;
+    }
+    if (m_run == RunState::Sending)
+        emit logLine(QStringLiteral("Left to the other senders (this one was held up longer than "
+                                    "its lease): %1")
+                         .arg(lane.ahead().address));
+    m_feed->putBack(lane.dropAhead().place);
+    return false;
 }
 
 // Sends the lane's member, connecting first when its session is not open.

@@ -23,10 +23,10 @@ void initCurlOnce()
 
 SmtpSession::SmtpSession(QObject* parent)
     : MailTransport(parent)
-    , m_cancelUpTo(std::make_shared<std::atomic<quint64>>(0))
+    , m_gate(std::make_shared<SmtpJobGate>())
 {
     initCurlOnce();
-    m_worker = std::make_unique<SmtpWorker>(m_cancelUpTo);
+    m_worker = std::make_unique<SmtpWorker>(m_gate);
     m_worker->moveToThread(&m_thread);
     m_thread.setObjectName(QStringLiteral("SmtpSession"));
     QObject::connect(m_worker.get(), &SmtpWorker::reported, this, &SmtpSession::relay,
@@ -59,7 +59,7 @@ SmtpSession::~SmtpSession()
 
 void SmtpSession::cancelTransfer()
 {
-    m_cancelUpTo->store(m_lastId);
+    m_gate->cancelUpTo(m_lastId);
 }
 
 void SmtpSession::closeConnection()
@@ -90,7 +90,17 @@ void SmtpSession::beginSend(const MimeMessage& message)
     post(Kind::Send, std::make_shared<const MimeMessage>(message));
 }
 
-quint64 SmtpSession::post(Kind kind, std::shared_ptr<const MimeMessage> message)
+void SmtpSession::beginHeldSend(const MimeMessage& message)
+{
+    post(Kind::Send, std::make_shared<const MimeMessage>(message), true);
+}
+
+void SmtpSession::releaseHeld()
+{
+    m_gate->releaseUpTo(m_lastId);
+}
+
+quint64 SmtpSession::post(Kind kind, std::shared_ptr<const MimeMessage> message, bool holdEnd)
 {
     SmtpJob job;
     job.kind = kind == Kind::Connect ? SmtpJob::Kind::Connect
@@ -100,6 +110,7 @@ quint64 SmtpSession::post(Kind kind, std::shared_ptr<const MimeMessage> message)
     job.settings = m_settings;
     job.logFile = m_logFile;
     job.message = std::move(message);
+    job.holdEnd = holdEnd;
     m_pending.insert(job.id);
     SmtpWorker* worker = m_worker.get();
     QMetaObject::invokeMethod(

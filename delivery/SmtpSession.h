@@ -9,13 +9,13 @@
 #include <QString>
 #include <QThread>
 
-#include <atomic>
 #include <memory>
 
 class QEventLoop;
 
 namespace corvane {
 
+class SmtpJobGate;
 class SmtpWorker;
 struct SmtpReport;
 
@@ -63,6 +63,8 @@ public:
     void setLogFile(const QString& path) override { m_logFile = path; }
     void beginConnect(const SmtpServerSettings& settings) override;
     void beginSend(const MimeMessage& message) override;
+    void beginHeldSend(const MimeMessage& message) override;
+    void releaseHeld() override;
     /// Abandons every operation under way or waiting (they end with code 20). Any thread.
     void cancelTransfer() override;
     /// Ends the session (QUIT) after the operations already asked for; does not block.
@@ -77,7 +79,7 @@ public:
 
 private:
     enum class Kind { Connect, Send, Close };
-    quint64 post(Kind kind, std::shared_ptr<const MimeMessage> message);
+    quint64 post(Kind kind, std::shared_ptr<const MimeMessage> message, bool holdEnd = false);
     int wait(quint64 id);
     void onFinished(quint64 id, int kind, int code, const SmtpReport& report);
     void relay(const SmtpReport& report);
@@ -88,7 +90,7 @@ private:
 
     QThread m_thread;
     std::unique_ptr<SmtpWorker> m_worker;
-    std::shared_ptr<std::atomic<quint64>> m_cancelUpTo;
+    std::shared_ptr<SmtpJobGate> m_gate;
     quint64 m_lastId = 0;
     quint64 m_lastCloseId = 0;
     QSet<quint64> m_pending;

@@ -10,6 +10,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -41,10 +42,13 @@ bool isTimeOut(std::string_view text)
            text.find("Operation too slow") != std::string_view::npos;
 }
 
+// The bytes of a held message that wait for its release.
+constexpr qint64 HeldTail = 2;
+
 } // namespace
 
-SmtpWorker::SmtpWorker(std::shared_ptr<std::atomic<quint64>> cancelUpTo)
-    : m_cancelUpTo(std::move(cancelUpTo))
+SmtpWorker::SmtpWorker(std::shared_ptr<SmtpJobGate> gate)
+    : m_gate(std::move(gate))
 {
 }
 
@@ -274,9 +278,12 @@ int SmtpWorker::send(const SmtpJob& job)
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(stream.size()));
     m_stream = &stream;
+    m_holdEnd = job.holdEnd;
+    m_timeoutSeconds = job.settings.timeoutSeconds;
     setProgress(0, stream.size());
     const int code = perform(job, true);
     m_stream = nullptr;
+    m_holdEnd = false;
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
     return code;
@@ -287,7 +294,7 @@ void SmtpWorker::close()
     if (m_curl) {
         // A transfer abandoned half-way leaves the server mid-dialogue; saying QUIT there
         // would wait for its late answers, so the line is cut first and QUIT fails at once.
-        if (m_abandoned || m_jobId <= m_cancelUpTo->load())
+        if (m_abandoned || m_gate->isCancelled(m_jobId))
             cutConnection();
         curl_easy_cleanup(m_curl); // says QUIT on an open connection
         m_curl = nullptr;
@@ -332,7 +339,18 @@ size_t SmtpWorker::onRead(char* buffer, size_t size, size_t count, void* self)
     auto* worker = static_cast<SmtpWorker*>(self);
     if (!worker->m_stream)
         return 0;
-    const qint64 got = worker->m_stream->read(buffer, qint64(size * count));
+    qint64 wanted = qint64(size * count);
+    if (worker->m_holdEnd) {
+        // Everything but the last two bytes goes at once; they wait for the release, so the
+        // server cannot end the message (and accept it) before then. The message's closing
+        // line break stays whole: libcurl looks for it within one piece to end the message.
+        const qint64 left = worker->m_stream->size() - worker->m_stream->position();
+        if (left > HeldTail)
+            wanted = std::min(wanted, left - HeldTail);
+        else if (!worker->awaitRelease())
+            return CURL_READFUNC_ABORT;
+    }
+    const qint64 got = worker->m_stream->read(buffer, wanted);
     if (got < 0)
         return CURL_READFUNC_ABORT;
     if (got > 0)
@@ -345,6 +363,20 @@ size_t SmtpWorker::onWrite(char*, size_t size, size_t count, void*)
     return size * count; // replies to NOOP and the like are in the log already
 }
 
+bool SmtpWorker::awaitRelease()
+{
+    m_holdEnd = false;
+    // The server waits this long for the rest of a message; a release that does not come by
+    // then abandons it (the engine releases or cancels right after one record).
+    const auto limit = std::chrono::seconds(m_timeoutSeconds > 0 ? m_timeoutSeconds : 60);
+    if (!m_report.isEmpty())
+        emit reported(takeReport()); // the dialogue so far is shown while the end waits
+    const auto opened = m_gate->waitForRelease(m_jobId, limit);
+    if (opened == SmtpJobGate::Opened::TimedOut)
+        note(QStringLiteral("The end of the message was held too long; it was not sent."));
+    return opened == SmtpJobGate::Opened::Released;
+}
+
 int SmtpWorker::onTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* worker = static_cast<SmtpWorker*>(self);
@@ -353,7 +385,7 @@ int SmtpWorker::onTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, c
     worker->reportIfDue();
     if (worker->m_timedOut)
         return 1; // no further waiting on a server that stopped answering
-    return worker->m_jobId <= worker->m_cancelUpTo->load() ? 1 : 0;
+    return worker->m_gate->isCancelled(worker->m_jobId) ? 1 : 0;
 }
 
 } // namespace corvane

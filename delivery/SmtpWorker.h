@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/MimeMessage.h"
+#include "delivery/SmtpJobGate.h"
 #include "delivery/SmtpServerSettings.h"
 #include "delivery/SmtpTranscript.h"
 
@@ -39,6 +40,7 @@ struct SmtpJob
     SmtpServerSettings settings;
     QString logFile;
     std::shared_ptr<const MimeMessage> message;
+    bool holdEnd = false; // a send whose last byte waits for the gate's release
 };
 
 /// The libcurl side of SmtpSession, living on the session's worker thread: keeps one easy
@@ -52,7 +54,7 @@ class SmtpWorker : public QObject
 {
     Q_OBJECT
 public:
-    explicit SmtpWorker(std::shared_ptr<std::atomic<quint64>> cancelUpTo);
+    explicit SmtpWorker(std::shared_ptr<SmtpJobGate> gate);
     ~SmtpWorker() override;
 
     /// Runs one job on the calling (worker) thread and emits finished.
@@ -85,14 +87,19 @@ private:
     static size_t onRead(char* buffer, size_t size, size_t count, void* self);
     static size_t onWrite(char* data, size_t size, size_t count, void* self);
     static int onTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    /// Waits, before the last byte of a held message, for its release; false when the job was
+    /// cancelled meanwhile or the wait ran longer than the server would wait for it.
+    bool awaitRelease();
 
-    std::shared_ptr<std::atomic<quint64>> m_cancelUpTo;
+    std::shared_ptr<SmtpJobGate> m_gate;
     CURL* m_curl = nullptr; // kept between jobs for connection reuse
     curl_slist* m_recipients = nullptr;
     SmtpTranscript m_transcript;
     QFile m_log;
     quint64 m_jobId = 0;
     MimeStream* m_stream = nullptr; // the message being sent
+    bool m_holdEnd = false;         // its last byte waits for the gate's release
+    int m_timeoutSeconds = 0;       // of the job under way
     char m_errorText[256] = {};     // CURL_ERROR_SIZE
     qint64 m_stampSecond = -1;      // the second m_stamp shows
     QByteArray m_stamp;

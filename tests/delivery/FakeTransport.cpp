@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <utility>
+
 namespace corvane::test {
 namespace {
 
@@ -61,7 +63,13 @@ void FakeTransport::beginSend(const MimeMessage& message)
     m_pending = Pending::Send;
     if (m_script->holdSends)
         return;
-    QList<Reply>& replies = m_script->replies[sent.to];
+    answerSend();
+}
+
+// The scripted answer of the send in flight: the recipient's own, else the next code.
+void FakeTransport::answerSend()
+{
+    QList<Reply>& replies = m_script->replies[m_script->sent.last().to];
     if (!replies.isEmpty()) {
         const Reply reply = replies.takeFirst();
         answerWith(reply.code, reply.replyCode);
@@ -70,9 +78,40 @@ void FakeTransport::beginSend(const MimeMessage& message)
     answer(m_script->sendCodes.isEmpty() ? 0 : m_script->sendCodes.takeFirst());
 }
 
+void FakeTransport::beginHeldSend(const MimeMessage& message)
+{
+    ++m_script->heldSends;
+    m_held = true;
+    const bool holdAll = std::exchange(m_script->holdSends, true);
+    beginSend(message);
+    m_script->sent.last().held = true;
+    m_script->holdSends = holdAll;
+    if (holdAll)
+        return;
+    // What fails before the end of the message is answered at once, as a server does.
+    const QList<Reply>& replies = m_script->replies[message.recipientAddress()];
+    const int code = !replies.isEmpty()          ? replies.first().code
+                     : !m_script->sendCodes.isEmpty() ? m_script->sendCodes.first()
+                                                      : 0;
+    if (code != 0)
+        answerSend();
+}
+
+void FakeTransport::releaseHeld()
+{
+    if (!std::exchange(m_held, false))
+        return;
+    if (m_script->onRelease)
+        m_script->onRelease();
+    if (m_pending == Pending::Send && !m_script->holdSends)
+        answerSend();
+}
+
 void FakeTransport::cancelTransfer()
 {
     ++m_script->cancels;
+    if (m_pending == Pending::Send && !m_script->sent.isEmpty())
+        m_script->sent.last().abandoned = true;
     if (m_pending != Pending::None)
         answer(SmtpResult::Cancelled);
 }
@@ -91,6 +130,10 @@ void FakeTransport::answer(int code)
 void FakeTransport::answerWith(int code, int replyCode)
 {
     const Pending kind = m_pending;
+    if (kind == Pending::Send && code == 0 && m_held)
+        m_script->heldAnswered = true;
+    if (kind == Pending::Send)
+        m_held = false;
     m_pending = Pending::None;
     if (kind == Pending::Send && !m_script->sent.isEmpty())
         m_script->sent.last().bodyAtAnswer = contents(m_script->sent.last().bodyPath);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -38,6 +39,8 @@ public:
         QByteArray bodyAtSend;
         QByteArray bodyAtAnswer;
         int connection = 0;
+        bool held = false;      // its end waited for releaseHeld
+        bool abandoned = false; // cancelled before it was answered: the server kept nothing
     };
 
     /// The server's answer to one operation: the session's result code and the server's
@@ -67,6 +70,9 @@ public:
         int connects = 0;
         int closes = 0;
         int cancels = 0;
+        int heldSends = 0;          // sends begun with their end held
+        bool heldAnswered = false;  // a held send was accepted before its release (a fault)
+        std::function<void()> onRelease; // called as a held send is let go
         bool connected = false;
         FakeTransport* live = nullptr;
     };
@@ -80,6 +86,9 @@ public:
     void setLogFile(const QString&) override {}
     void beginConnect(const SmtpServerSettings& settings) override;
     void beginSend(const MimeMessage& message) override;
+    /// Refusals and drops are answered at once; an acceptance waits for releaseHeld().
+    void beginHeldSend(const MimeMessage& message) override;
+    void releaseHeld() override;
     void cancelTransfer() override;
     void closeConnection() override;
     bool isConnected() const override { return m_script->connected; }
@@ -93,9 +102,11 @@ private:
     enum class Pending { None, Connect, Send };
     void finish(Pending kind, int code);
     void answerWith(int code, int replyCode);
+    void answerSend();
 
     std::shared_ptr<Script> m_script;
     Pending m_pending = Pending::None;
+    bool m_held = false; // the send in flight waits for releaseHeld before it may be accepted
     std::unique_ptr<ClockTimer> m_answerTimer; // on the script's clock
     Pending m_answerKind = Pending::None;
     int m_answerCode = 0;

@@ -250,7 +250,13 @@ TEST(SendEngine, FailureToRecordStopsTheRunAndSaysSo)
     watch(engine, run);
     engine.load();
     runToEnd(engine);
-    EXPECT_EQ(server->sent.size(), 1);
+    // b's copy went to the server while a's record was tried, its end held; the failed record
+    // abandoned it, so the server kept a's copy only.
+    ASSERT_EQ(server->sent.size(), 2);
+    EXPECT_FALSE(server->sent[0].abandoned);
+    EXPECT_TRUE(server->sent[1].held);
+    EXPECT_TRUE(server->sent[1].abandoned);
+    EXPECT_FALSE(server->heldAnswered);
     EXPECT_EQ(engine.state(), SendState::Failed);
     ASSERT_EQ(run.errors.size(), 1);
     EXPECT_TRUE(run.errors[0].startsWith("Error "));
@@ -259,6 +265,30 @@ TEST(SendEngine, FailureToRecordStopsTheRunAndSaysSo)
     EXPECT_EQ(run.waiting, 0); // a refusal is not a lock: no waiting
     // Nothing half-recorded: the batch was rolled back.
     EXPECT_EQ(scalar("SELECT ifnull(TotalSent, '') FROM mainBroadGroup WHERE Message='m.txt'"), "");
+}
+
+// Without a delay, each copy goes to the server while the one before is recorded, but its end
+// (and so its acceptance) is let go only once that record is written: a kill at any moment
+// leaves at most one accepted copy unrecorded.
+TEST(SendEngine, EachCopyEndsOnlyOnceTheOneBeforeIsRecorded)
+{
+    SendFixture::makeList("L", SendFixture::numbered(5));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    auto server = script();
+    QList<int> recordedAtRelease;
+    server->onRelease = [&] {
+        recordedAtRelease << scalar("SELECT count(*) FROM sendlist").toInt();
+    };
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(engine.state(), SendState::Completed);
+    EXPECT_EQ(recipients(*server),
+              QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org", "m4@x.org"}));
+    EXPECT_EQ(server->heldSends, 4);
+    EXPECT_EQ(recordedAtRelease, QList<int>({1, 2, 3, 4}));
+    EXPECT_FALSE(server->heldAnswered);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "5");
 }
 
 // A block of two: the session closes after it and the pause follows, on a clock the test

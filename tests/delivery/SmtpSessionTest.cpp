@@ -452,6 +452,46 @@ TEST(SmtpSessionTest, AsynchronousSendCanBeCancelled)
     EXPECT_FALSE(r.session.isBusy());
 }
 
+// A message sent with its end held: the server gets everything but the end, so it cannot
+// accept the message until the release; released, it arrives whole and ends where the body
+// ends. Cancelled while held, it never arrives, and the next message goes on a new connection.
+TEST(SmtpSessionTest, HeldEndWaitsForTheReleaseOrTheCancel)
+{
+    SmtpTestServer server(serverOptions(Security::Plain));
+    START(server);
+    Recorder r;
+    ASSERT_EQ(r.connect(server), 0);
+    QList<int> codes;
+    QObject::connect(&r.session, &SmtpSession::sendFinished, [&](int code) { codes << code; });
+    const auto holding = [&] { return r.lastTotal > 0 && r.lastComplete == r.lastTotal - 2; };
+
+    r.prepare(QStringLiteral("ann@example.org"), bodyFile());
+    r.session.beginHeldSend(r.session.message());
+    ASSERT_TRUE(waitForEvents(holding, 10000)) << r.lastComplete << " of " << r.lastTotal;
+    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_TRUE(server.messages().isEmpty());
+    r.session.releaseHeld();
+    ASSERT_TRUE(waitForEvents([&] { return !codes.isEmpty(); }));
+    EXPECT_EQ(codes, QList<int>{0});
+    ASSERT_EQ(server.messages().size(), 1);
+    const QByteArray data = server.messages()[0].data;
+    EXPECT_TRUE(data.endsWith("Bye\r\n")) << data.right(40).toStdString();
+
+    r.lastTotal = -1;
+    r.prepare(QStringLiteral("bob@example.org"), bodyFile());
+    r.session.beginHeldSend(r.session.message());
+    ASSERT_TRUE(waitForEvents(holding, 10000));
+    r.session.cancelTransfer();
+    ASSERT_TRUE(waitForEvents([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes[1], SmtpResult::Cancelled);
+    r.prepare(QStringLiteral("cy@example.org"), bodyFile());
+    EXPECT_EQ(r.session.send(r.session.message()), 0);
+    QStringList arrived;
+    for (const auto& message : server.messages())
+        arrived << message.rcptTos;
+    EXPECT_EQ(arrived, QStringList({"ann@example.org", "cy@example.org"}));
+}
+
 // Lines and progress are handed over in batches; while a server keeps a message waiting for
 // its answer, what was said so far still reaches the log before the answer comes. The server
 // holds the answer until the test releases it, so no time is waited for.
