@@ -104,6 +104,16 @@ std::vector<MemberCursor::Row> MemberClaims::claimNext(int pageSize)
     }
     if (!claimed.empty())
         m_swept = false;
+    if (!claimed.empty() && !m_analyzed) {
+        // The claims statements are planned once per connection. Planned on statistics of an
+        // empty table, the record's look-up of its claim walks every claim of the entry (and
+        // each one deleted since the last vacuum) instead of finding it in the unique index,
+        // which makes a long run slower with every member. Statistics taken while this run's
+        // first claims are in the table make it a look-up of one key, and the analysis drops
+        // the plans made before.
+        m_analyzed = true;
+        db().exec(QStringLiteral("ANALYZE SendClaim"));
+    }
     std::sort(
         claimed.begin(), claimed.end(),
         [](const MemberCursor::Row& a, const MemberCursor::Row& b) { return a.rowid < b.rowid; });
