@@ -28,12 +28,12 @@ DeliveryLane::DeliveryLane(std::unique_ptr<MailTransport> transport, SendClock& 
             --m_staleAnswers;
             return;
         }
-        if (m_ahead) { // it failed before its end, or its hold ran out: told once promoted
-            m_aheadAnswer = code;
+        // Answers come in the order the messages were handed over: the member in hand's first.
+        if (m_state != State::Sending) {
+            if (m_ahead) // it failed before its end, or its hold ran out: told once promoted
+                m_aheadAnswer = code;
             return;
         }
-        if (m_state != State::Sending)
-            return;
         m_state = State::Holding;
         emit sendFinished(code);
     });
@@ -53,14 +53,17 @@ DeliveryLane::~DeliveryLane()
 
 MergedCopy& DeliveryLane::copyFile(bool textMessage)
 {
-    if (!m_copy)
-        m_copy = std::make_unique<MergedCopy>(textMessage);
-    return *m_copy;
+    const QString inUse = m_member ? m_member->message.bodyPath() : QString();
+    auto& copy = m_copies[!inUse.isEmpty() && m_copies[0] && m_copies[0]->path() == inUse];
+    if (!copy)
+        copy = std::make_unique<MergedCopy>(textMessage);
+    return *copy;
 }
 
 void DeliveryLane::dropCopyFile()
 {
-    m_copy.reset();
+    m_copies[0].reset();
+    m_copies[1].reset();
 }
 
 void DeliveryLane::hold(LaneMember member)

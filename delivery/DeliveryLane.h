@@ -2,6 +2,7 @@
 
 #include "delivery/MemberCursor.h"
 #include "delivery/MimeMessage.h"
+#include "messages/MergeTokens.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,7 @@ struct SmtpServerSettings;
 /// personal copy.
 struct LaneMember
 {
+    MemberFields fields; // his values, from which his copy is made again when it must go again
     QString address;
     MemberCursor::Place place;
     MimeMessage message;
@@ -31,9 +33,10 @@ struct LaneMember
 /// of that member's copy (rewritten for each member) and the pause before a retry. The lane
 /// only carries out what the engine decides; its state says what it is doing.
 ///
-/// While its member is Recording, the lane may already send the next member ahead, with the
-/// end of that copy held: the conversation runs while the record is written, and the server
-/// can accept the next copy only once the engine promotes it (recorded) or drops it.
+/// While its member is Sending or Recording, the lane may already send the next member ahead,
+/// with the end of that copy held: the session starts the next conversation as soon as the one
+/// before is answered, it runs while that copy is recorded, and the server can accept the next
+/// copy only once the engine promotes it (the copy before is recorded) or drops it.
 class DeliveryLane : public QObject
 {
     Q_OBJECT
@@ -63,9 +66,10 @@ public:
     /// The member in hand; only when not Idle.
     const LaneMember& member() const { return *m_member; }
 
-    /// The file the member's copy is written to, made on first use.
+    /// A file for the next copy, made on first use: of the lane's two, the one the copy of the
+    /// member in hand (which the session may still be reading) is not in.
     MergedCopy& copyFile(bool textMessage);
-    /// Deletes the copy file (the run is over, or it could not be written).
+    /// Deletes the copy files (the run is over, or one could not be written).
     void dropCopyFile();
 
     /// Idle -> Holding: the member is the lane's; no retry used yet.
@@ -82,7 +86,8 @@ public:
     qint64 retryRemainingMs() const;
     /// Holding -> Recording.
     void startRecording() { m_state = State::Recording; }
-    /// Recording: hands next to the server with its end held (the member in hand stays).
+    /// Sending or Recording: hands next to the server with its end held, after the member in
+    /// hand (who stays).
     void sendAhead(LaneMember next);
     /// True while a member sent ahead waits for promoteAhead or dropAhead.
     bool hasAhead() const { return m_ahead.has_value(); }
@@ -111,7 +116,7 @@ signals:
 private:
     std::unique_ptr<MailTransport> m_transport;
     std::unique_ptr<ClockTimer> m_retryTimer;
-    std::unique_ptr<MergedCopy> m_copy;
+    std::unique_ptr<MergedCopy> m_copies[2];
     std::optional<LaneMember> m_member;
     std::optional<LaneMember> m_ahead; // sent ahead, its end held
     std::optional<int> m_aheadAnswer;  // the answer of the member sent ahead, come early

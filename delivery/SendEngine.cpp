@@ -250,6 +250,9 @@ void SendEngine::comeToRest()
     closeSessions();
     for (const auto& lane : m_lanes)
         lane->dropCopyFile();
+    for (const LaneMember& member : m_returned)
+        m_feed->putBack(member.place);
+    m_returned.clear();
     m_feed->rewindToUnsent();
     leaveRun();
     m_resuming = true;

@@ -196,6 +196,7 @@ private:
     Taken take(DeliveryLane& lane, LaneMember& hand);
     void sendAhead(DeliveryLane& lane);
     bool settleAhead(DeliveryLane& lane);
+    void returnAhead(DeliveryLane& lane);
     void transmit(DeliveryLane& lane);
     void beginSend(DeliveryLane& lane);
     void onConnectFinished(DeliveryLane& lane, int code);
@@ -228,6 +229,7 @@ private:
     BroadcastEntry m_row;
     DeliveryAccount m_account;
     std::vector<std::unique_ptr<DeliveryLane>> m_lanes;
+    std::vector<LaneMember> m_returned; // sent ahead, abandoned: they go again, first one first
     std::unique_ptr<MemberFeed> m_feed;
     std::unique_ptr<RunRecorder> m_recorder;
     std::unique_ptr<BroadcastEvents> m_events; // what the run did, for the entry's report

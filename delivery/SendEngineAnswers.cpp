@@ -45,6 +45,8 @@ void SendEngine::onSendFinished(DeliveryLane& lane, int code)
         emit logLine(*line);
     const bool stopping = m_run == RunState::Stopping || m_run == RunState::StoppingFailed;
     const int reply = lane.transport().lastReplyCode();
+    if (code != SmtpResult::Ok)
+        returnAhead(lane);
     if (code != SmtpResult::Ok && SmtpResult::isPermanentRefusal(code, reply))
         m_events->refused(lane.member().address, reply);
     if (code == SmtpResult::Ok)
@@ -164,7 +166,6 @@ void SendEngine::memberAccepted(DeliveryLane& lane)
         m_sentTotal = QString::number(m_recorder->countAccepted());
         emit countsChanged(m_runHighest, listCount());
     }
-    sendAhead(lane);
     m_recorder->record(lane);
 }
 
@@ -182,8 +183,7 @@ void SendEngine::onRecorded(DeliveryLane& lane)
 
 void SendEngine::onRecordFailed(DeliveryLane& lane, const QString& text)
 {
-    if (lane.hasAhead())
-        m_feed->putBack(lane.dropAhead().place);
+    returnAhead(lane);
     lane.release();
     emit errorRaised(text);
     handle(Event::Failure);

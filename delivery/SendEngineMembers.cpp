@@ -42,9 +42,10 @@ void SendEngine::pumpMembers()
             break;
         if (!leaseHolds())
             break;
-        MemberFeed::Next next;
+        MemberFeed::Next next = MemberFeed::Next::Member; // a member to send again comes first
         try {
-            next = m_feed->next();
+            if (m_returned.empty())
+                next = m_feed->next();
         } catch (const Error& error) {
             emit errorRaised(error.fullText());
             handle(Event::Failure);
@@ -77,6 +78,7 @@ void SendEngine::pumpMembers()
             handle(Event::Failure);
             break;
         }
+        emit memberStarted(hand.address);
         lane->hold(std::move(hand));
         transmit(*lane);
         if (!m_pacing->noDelay()) {
@@ -101,53 +103,67 @@ void SendEngine::onSkipped(const QString& address, const QString& reason)
     m_events->skipped(address, reason);
 }
 
-// Merges the current member's copy into the lane's copy file and builds its message in hand;
-// the feed moves on. A copy that the member's values cannot make is that member's alone: he
-// is skipped with the reason and the run goes on. Failed (with the error said) when the copy
-// cannot be written.
+// Takes the next member in hand: one whose copy must go again, else the feed's current one
+// (and the feed moves on); merges his copy into a copy file of the lane and builds his message.
+// A copy that the member's values cannot make is that member's alone: he is skipped with the
+// reason and the run goes on. Failed (with the error said) when the copy cannot be written.
 SendEngine::Taken SendEngine::take(DeliveryLane& lane, LaneMember& hand)
 {
-    const MemberFields& member = m_feed->current();
-    hand.address = member.emailAdd();
-    hand.place = m_feed->place();
-    hand.claimRound = m_feed->claimRound();
+    const bool again = !m_returned.empty();
+    if (again) {
+        hand = std::move(m_returned.front());
+        m_returned.erase(m_returned.begin());
+    } else {
+        hand.fields = m_feed->current();
+        hand.address = hand.fields.emailAdd();
+        hand.place = m_feed->place();
+        hand.claimRound = m_feed->claimRound();
+    }
     CopyComposer::Copy copy;
     try {
-        copy = m_composer->copyFor(member);
+        copy = m_composer->copyFor(hand.fields);
     } catch (const Error& error) {
+        const QString reason = QStringLiteral("copy cannot be made");
         emit logLine(QStringLiteral("No copy for %1: %2").arg(hand.address, error.description()));
-        m_feed->skipCurrent(QStringLiteral("copy cannot be made"));
+        if (again)
+            onSkipped(hand.address, reason);
+        else
+            m_feed->skipCurrent(reason);
         return Taken::Skipped;
     }
     MergedCopy* file = nullptr;
     try {
-        emit memberStarted(hand.address);
         file = &lane.copyFile(MessageMerge::isTextMessage(m_header.fileName));
         file->write(copy.body);
     } catch (const Error& error) {
-        lane.dropCopyFile();
+        if (lane.isFree())
+            lane.dropCopyFile();
+        if (again)
+            m_returned.insert(m_returned.begin(), std::move(hand)); // back when the run rests
         emit logLine(error.description());
         emit errorRaised(error.fullText());
         return Taken::Failed;
     }
     copy.message.setBodyFile(file->path(), copy.message.bodyFormat());
     hand.message = std::move(copy.message);
-    m_feed->take();
+    if (!again)
+        m_feed->take();
     return Taken::Member;
 }
 
-// Without a delay between members, the lane's next member goes to the server while the copy
-// just accepted is recorded, the end of the next copy held until that record is written: the
-// server's answers, not the database's, then set the pace. (A lane's copy file is free again
-// once its copy was answered.)
+// Without a delay between members, the lane's next member goes to the session right behind
+// the member in hand, the end of his copy held until the copy before is recorded: the session
+// begins his conversation as soon as the one before is answered, and it runs while that copy is
+// recorded. The server's answers, not the engine or the database, then set the pace.
 void SendEngine::sendAhead(DeliveryLane& lane)
 {
-    if (!m_pacing->noDelay() || !lane.transport().isConnected())
+    if (!m_pacing->noDelay() || lane.hasAhead() || !lane.transport().isConnected())
         return;
     while (m_run == RunState::Sending && leaseHolds()) {
-        MemberFeed::Next next;
+        MemberFeed::Next next = MemberFeed::Next::Member;
         try {
-            next = m_feed->next();
+            if (m_returned.empty())
+                next = m_feed->next();
         } catch (const Error&) {
             return; // the lane's next turn meets it again and says it
         }
@@ -174,7 +190,9 @@ bool SendEngine::settleAhead(DeliveryLane& lane)
     leaseHolds();
     if (m_run == RunState::Sending && lane.ahead().claimRound == m_feed->claimRound()) {
         lane.promoteAhead();
+        emit memberStarted(lane.member().address); // his copy can be accepted from now on
         showLaneState();
+        sendAhead(lane);
         return true;
     }
     if (m_run == RunState::Sending)
@@ -212,6 +230,15 @@ void SendEngine::beginSend(DeliveryLane& lane)
     }
     lane.send();
     showLaneState();
+    sendAhead(lane);
+}
+
+// The member in hand was not accepted: the one sent ahead behind him is abandoned unsent and
+// goes again, first, on whichever lane is free next.
+void SendEngine::returnAhead(DeliveryLane& lane)
+{
+    if (lane.hasAhead())
+        m_returned.insert(m_returned.begin(), lane.dropAhead());
 }
 
 } // namespace corvane

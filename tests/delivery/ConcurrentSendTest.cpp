@@ -225,9 +225,9 @@ TEST_P(ConcurrentSends, RecordingWaitsForAnotherWriter)
     watch(engine, run);
     QObject::connect(&engine, &SendEngine::waitingForDatabase, [&] {
         EXPECT_EQ(scalar("SELECT count(*) FROM sendlist WHERE broadgroup='Club'"), "0");
-        // The next copy is with the server meanwhile, its end held until the record is in.
-        EXPECT_EQ(server->sent.size(), 2);
-        EXPECT_TRUE(server->sent.last().held);
+        // The next copy is with the session meanwhile, its end held until the record is in.
+        EXPECT_EQ(server->sent.size(), 1);
+        EXPECT_EQ(server->heldSends, 1);
         other.exec("COMMIT");
     });
     engine.load();
@@ -235,7 +235,8 @@ TEST_P(ConcurrentSends, RecordingWaitsForAnotherWriter)
     EXPECT_EQ(run.waiting, 1);
     ASSERT_EQ(server->sent.size(), 2);
     EXPECT_EQ(server->sent[1].to, "m1@x.org");
-    EXPECT_FALSE(server->sent[1].abandoned);
+    EXPECT_TRUE(server->sent[1].held);
+    EXPECT_TRUE(server->abandonedAhead.isEmpty());
     EXPECT_FALSE(server->heldAnswered);
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join("\n").toStdString();
     EXPECT_EQ(engine.state(), SendState::Completed);

@@ -26,8 +26,14 @@ FakeTransport::FakeTransport(std::shared_ptr<Script> script)
     m_script->live = this;
     if (m_script->clock) {
         m_answerTimer = m_script->clock->makeTimer();
-        connect(m_answerTimer.get(), &ClockTimer::timeout, this,
-                [this] { finish(m_answerKind, m_answerCode); });
+        connect(m_answerTimer.get(), &ClockTimer::timeout, this, [this] {
+            if (m_due.isEmpty())
+                return;
+            const Answer due = m_due.takeFirst();
+            if (!m_due.isEmpty())
+                m_answerTimer->start(0);
+            finish(due);
+        });
     }
 }
 
@@ -45,31 +51,103 @@ MailTransportFactory FakeTransport::factory(const std::shared_ptr<Script>& scrip
 void FakeTransport::beginConnect(const SmtpServerSettings&)
 {
     ++m_script->connects;
-    m_pending = Pending::Connect;
-    answerWith(m_script->connectCodes.isEmpty() ? m_script->connectCode
-                                                : m_script->connectCodes.takeFirst(),
-               0);
+    m_pending.append({Kind::Connect, -1, false, {}});
+    if (m_pending.size() > 1)
+        return; // answered in turn
+    answerFirst();
 }
 
-void FakeTransport::beginSend(const MimeMessage& message)
+namespace {
+
+FakeTransport::Sent handedOver(const MimeMessage& message, int connection)
 {
-    Sent sent;
+    FakeTransport::Sent sent;
     sent.to = message.recipientAddress();
     sent.subject = message.subject();
     sent.bodyPath = message.bodyPath();
     sent.bodyAtSend = contents(message.bodyPath());
-    sent.connection = m_script->connects;
-    m_script->sent.append(sent);
-    m_pending = Pending::Send;
+    sent.connection = connection;
+    return sent;
+}
+
+} // namespace
+
+void FakeTransport::beginSend(const MimeMessage& message)
+{
+    Operation send{Kind::Send, -1, false, handedOver(message, m_script->connects)};
+    arrive(send);
+    m_pending.append(send);
+    if (m_pending.size() == 1)
+        answerFirst();
+}
+
+void FakeTransport::beginHeldSend(const MimeMessage& message)
+{
+    ++m_script->heldSends;
+    Operation send{Kind::Send, -1, true, handedOver(message, m_script->connects)};
+    send.waiting.held = true;
+    m_pending.append(send);
+    if (m_pending.size() == 1)
+        answerFirst();
+}
+
+FakeTransport::Sent& FakeTransport::arrive(Operation& operation)
+{
+    if (operation.sent < 0) {
+        m_script->sent.append(operation.waiting);
+        operation.sent = int(m_script->sent.size() - 1);
+    }
+    return m_script->sent[operation.sent];
+}
+
+void FakeTransport::releaseHeld()
+{
+    bool released = false;
+    for (Operation& operation : m_pending) {
+        if (operation.held) {
+            operation.held = false;
+            arrive(operation);
+            released = true;
+        }
+    }
+    if (!released)
+        return;
+    if (m_script->onRelease)
+        m_script->onRelease();
+    answerFirst();
+}
+
+// Answers the first operation asked for, as the script says, unless the test answers sends
+// itself (holdSends) or it is a send whose end is held and that the script accepts (a
+// refusal comes before the end of a message, as from a server).
+void FakeTransport::answerFirst()
+{
+    if (m_pending.isEmpty() || m_cancelling)
+        return;
+    const Operation& first = m_pending.first();
+    if (first.kind == Kind::Connect) {
+        answerWith(m_script->connectCodes.isEmpty() ? m_script->connectCode
+                                                    : m_script->connectCodes.takeFirst(),
+                   0);
+        return;
+    }
     if (m_script->holdSends)
         return;
+    if (first.held) {
+        const QList<Reply>& replies = m_script->replies[first.waiting.to];
+        const int code = !replies.isEmpty()               ? replies.first().code
+                         : !m_script->sendCodes.isEmpty() ? m_script->sendCodes.first()
+                                                          : 0;
+        if (code == 0)
+            return;
+    }
     answerSend();
 }
 
-// The scripted answer of the send in flight: the recipient's own, else the next code.
+// The scripted answer of the first send: the recipient's own, else the next code.
 void FakeTransport::answerSend()
 {
-    QList<Reply>& replies = m_script->replies[m_script->sent.last().to];
+    QList<Reply>& replies = m_script->replies[m_pending.first().waiting.to];
     if (!replies.isEmpty()) {
         const Reply reply = replies.takeFirst();
         answerWith(reply.code, reply.replyCode);
@@ -78,42 +156,19 @@ void FakeTransport::answerSend()
     answer(m_script->sendCodes.isEmpty() ? 0 : m_script->sendCodes.takeFirst());
 }
 
-void FakeTransport::beginHeldSend(const MimeMessage& message)
-{
-    ++m_script->heldSends;
-    m_held = true;
-    const bool holdAll = std::exchange(m_script->holdSends, true);
-    beginSend(message);
-    m_script->sent.last().held = true;
-    m_script->holdSends = holdAll;
-    if (holdAll)
-        return;
-    // What fails before the end of the message is answered at once, as a server does.
-    const QList<Reply>& replies = m_script->replies[message.recipientAddress()];
-    const int code = !replies.isEmpty()          ? replies.first().code
-                     : !m_script->sendCodes.isEmpty() ? m_script->sendCodes.first()
-                                                      : 0;
-    if (code != 0)
-        answerSend();
-}
-
-void FakeTransport::releaseHeld()
-{
-    if (!std::exchange(m_held, false))
-        return;
-    if (m_script->onRelease)
-        m_script->onRelease();
-    if (m_pending == Pending::Send && !m_script->holdSends)
-        answerSend();
-}
-
 void FakeTransport::cancelTransfer()
 {
     ++m_script->cancels;
-    if (m_pending == Pending::Send && !m_script->sent.isEmpty())
-        m_script->sent.last().abandoned = true;
-    if (m_pending != Pending::None)
+    m_cancelling = true;
+    while (!m_pending.isEmpty()) {
+        const Operation& first = m_pending.first();
+        if (first.kind == Kind::Send && first.sent < 0)
+            m_script->abandonedAhead << first.waiting.to; // never reached the server
+        else if (first.kind == Kind::Send)
+            m_script->sent[first.sent].abandoned = true;
         answer(SmtpResult::Cancelled);
+    }
+    m_cancelling = false;
 }
 
 void FakeTransport::closeConnection()
@@ -129,37 +184,36 @@ void FakeTransport::answer(int code)
 
 void FakeTransport::answerWith(int code, int replyCode)
 {
-    const Pending kind = m_pending;
-    if (kind == Pending::Send && code == 0 && m_held)
-        m_script->heldAnswered = true;
-    if (kind == Pending::Send)
-        m_held = false;
-    m_pending = Pending::None;
-    if (kind == Pending::Send && !m_script->sent.isEmpty())
-        m_script->sent.last().bodyAtAnswer = contents(m_script->sent.last().bodyPath);
-    m_answerReply = replyCode;
-    if (m_answerTimer) {
-        m_answerKind = kind;
-        m_answerCode = code;
-        m_answerTimer->start(0);
+    if (m_pending.isEmpty())
         return;
+    Operation done = m_pending.takeFirst();
+    if (done.kind == Kind::Send && !(done.sent < 0 && m_cancelling)) {
+        if (code == 0 && done.held)
+            m_script->heldAnswered = true;
+        Sent& sent = arrive(done);
+        sent.bodyAtAnswer = contents(sent.bodyPath);
     }
-    QTimer::singleShot(0, this, [this, kind, code, replyCode] {
-        m_answerReply = replyCode;
-        finish(kind, code);
-    });
+    const Answer answer{done.kind, code, replyCode};
+    if (m_answerTimer) {
+        m_due.append(answer);
+        if (!m_answerTimer->isActive())
+            m_answerTimer->start(0);
+    } else {
+        QTimer::singleShot(0, this, [this, answer] { finish(answer); });
+    }
+    answerFirst(); // the next one in turn, when the script answers it
 }
 
-void FakeTransport::finish(Pending kind, int code)
+void FakeTransport::finish(const Answer& answer)
 {
-    setLastReplyCode(m_answerReply);
-    if (kind == Pending::Connect) {
-        m_script->connected = code == 0;
+    setLastReplyCode(answer.replyCode);
+    if (answer.kind == Kind::Connect) {
+        m_script->connected = answer.code == 0;
         emit ConnectLog(QStringLiteral("220 fake server ready"), 0);
-        emit connectFinished(code);
-    } else if (kind == Pending::Send) {
+        emit connectFinished(answer.code);
+    } else {
         emit Progress(10, 10);
-        emit sendFinished(code);
+        emit sendFinished(answer.code);
     }
 }
 

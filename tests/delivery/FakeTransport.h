@@ -21,16 +21,19 @@ class ManualClock;
 
 /// A scripted mail transport for send-engine tests. By default every operation succeeds and
 /// answers on the next turn of the event loop, as the real session does, or, when the script
-/// names a clock, at once on that clock. The script says how each connect and each member's
-/// sends are answered. With holdSends set, a send stays in flight until the test calls
-/// answer(), so a test can act while a message is with the "server". Lives in a shared state
-/// that outlives the engine.
+/// names a clock, at once on that clock. Operations are answered in the order they were asked
+/// for, as by the real session. The script says how each connect and each member's sends are
+/// answered. With holdSends set, a send stays in flight until the test calls answer(), so a
+/// test can act while a message is with the "server". Lives in a shared state that outlives
+/// the engine.
 class FakeTransport : public MailTransport
 {
     Q_OBJECT
 public:
-    /// One message handed over: recipient, subject and the body copy's bytes as they were on
-    /// disk when the message was handed over and again when it was answered.
+    /// One message that reached the server: recipient, subject and the body copy's bytes as
+    /// they were on disk when the message was handed over and again when it was answered. A
+    /// message sent with its end held reaches the server when it is released or answered; one
+    /// abandoned before that never does.
     struct Sent
     {
         QString to;
@@ -66,11 +69,12 @@ public:
         QList<int> connectCodes;              // codes of the next connects; connectCode once empty
         QList<int> sendCodes;                 // codes of the next sends, in order; 0 once empty
         QHash<QString, QList<Reply>> replies; // per recipient, his next sends' answers (first)
-        QList<Sent> sent;                     // every message handed over, answered or not
+        QList<Sent> sent;                     // every message that reached the server
         int connects = 0;
         int closes = 0;
         int cancels = 0;
         int heldSends = 0;          // sends begun with their end held
+        QStringList abandonedAhead; // held sends abandoned before their release (recipients)
         bool heldAnswered = false;  // a held send was accepted before its release (a fault)
         std::function<void()> onRelease; // called as a held send is let go
         bool connected = false;
@@ -94,23 +98,37 @@ public:
     bool isConnected() const override { return m_script->connected; }
 
     /// True while an operation waits for answer().
-    bool inFlight() const { return m_pending != Pending::None; }
-    /// Finishes the operation in flight with code (queued, as the real session answers).
+    bool inFlight() const { return !m_pending.isEmpty(); }
+    /// Finishes the first operation in flight with code (queued, as the real session answers).
     void answer(int code);
 
 private:
-    enum class Pending { None, Connect, Send };
-    void finish(Pending kind, int code);
+    enum class Kind { Connect, Send };
+    struct Operation
+    {
+        Kind kind = Kind::Send;
+        int sent = -1;     // its index in the script's sent list, once it reached the server
+        bool held = false; // a send whose end waits for releaseHeld
+        Sent waiting;      // a held send's message until it reaches the server
+    };
+    struct Answer
+    {
+        Kind kind = Kind::Send;
+        int code = 0;
+        int replyCode = 0;
+    };
+    void finish(const Answer& answer);
     void answerWith(int code, int replyCode);
     void answerSend();
+    void answerFirst();
+    /// The operation's message reaches the server (a held one when released or answered).
+    Sent& arrive(Operation& operation);
 
     std::shared_ptr<Script> m_script;
-    Pending m_pending = Pending::None;
-    bool m_held = false; // the send in flight waits for releaseHeld before it may be accepted
+    QList<Operation> m_pending;                // asked for, not answered yet, first first
+    QList<Answer> m_due;                       // answered, to be told on the clock, first first
     std::unique_ptr<ClockTimer> m_answerTimer; // on the script's clock
-    Pending m_answerKind = Pending::None;
-    int m_answerCode = 0;
-    int m_answerReply = 0;
+    bool m_cancelling = false;
 };
 
 } // namespace corvane::test

@@ -250,12 +250,10 @@ TEST(SendEngine, FailureToRecordStopsTheRunAndSaysSo)
     watch(engine, run);
     engine.load();
     runToEnd(engine);
-    // b's copy went to the server while a's record was tried, its end held; the failed record
-    // abandoned it, so the server kept a's copy only.
-    ASSERT_EQ(server->sent.size(), 2);
-    EXPECT_FALSE(server->sent[0].abandoned);
-    EXPECT_TRUE(server->sent[1].held);
-    EXPECT_TRUE(server->sent[1].abandoned);
+    // b's copy went to the session behind a's, its end held; the failed record of a's
+    // abandoned it before its end, so the server got a's copy only.
+    EXPECT_EQ(recipients(*server), QStringList({"a@x.org"}));
+    EXPECT_EQ(server->abandonedAhead, QStringList({"b@x.org"}));
     EXPECT_FALSE(server->heldAnswered);
     EXPECT_EQ(engine.state(), SendState::Failed);
     ASSERT_EQ(run.errors.size(), 1);

@@ -12,6 +12,7 @@
 #include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -97,8 +98,11 @@ TEST(SendRetries, AServerRestartedMidRunIsWaitedForWithThePauses)
 
         EXPECT_EQ(engine.state(), c.after) << log.join("\n").toStdString();
         const QString joined = log.join("\n");
-        EXPECT_TRUE(joined.contains("Temporary failure for m1@x.org (result 9); trying again in 0 "
-                                    "s (retry 1 of"))
+        // m1's copy may already be on its way when the server goes (the connection resets,
+        // 16) or go after (the reconnect fails, 9): either is waited for.
+        EXPECT_TRUE(joined.contains(QRegularExpression(
+            QStringLiteral("Temporary failure for m1@x.org \\(result (9|16)\\); trying again "
+                           "in 0 s \\(retry 1 of"))))
             << joined.toStdString();
         if (c.after == SendState::Failed) {
             EXPECT_TRUE(joined.contains("Temporary failure for m1@x.org (result 9); no retries "
