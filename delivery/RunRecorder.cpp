@@ -21,7 +21,7 @@ RunRecorder::RunRecorder(const EntryKey& entry, SendClock& clock, QObject* paren
     , m_record(std::make_unique<SendRecord>(entry))
     , m_retryTimer(clock.makeTimer())
 {
-    connect(m_retryTimer.get(), &ClockTimer::timeout, this, &RunRecorder::retryWaiting);
+    connect(m_retryTimer.get(), &ClockTimer::timeout, this, &RunRecorder::recordDue);
 }
 
 RunRecorder::~RunRecorder()
@@ -38,55 +38,91 @@ void RunRecorder::shareRun(const QString& owner)
 void RunRecorder::record(DeliveryLane& lane)
 {
     lane.startRecording();
-    if (tryRecord(lane, false) != Outcome::Busy)
+    m_due.append(&lane);
+    if (m_turnAsked || m_retryTimer->isActive())
         return;
-    m_waiting.append(&lane);
-    emit logLine(QStringLiteral("Waiting for the database (another program is writing to it) to "
-                                "record the message to %1.")
-                     .arg(lane.member().address));
-    emit waitingForDatabase(lane.member().address);
-    if (!m_retryTimer->isActive())
-        m_retryTimer->start(RecordRetryMs);
+    if (!m_together) {
+        recordDue();
+        return;
+    }
+    // Answers that came in together are recorded together, after the engine heard them all.
+    m_turnAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_turnAsked = false;
+            recordDue();
+        },
+        Qt::QueuedConnection);
 }
 
-void RunRecorder::retryWaiting()
+// Each record made leaves the list before it is announced: the engine may give that lane its
+// next member at once.
+void RunRecorder::recordDue()
 {
-    // Each record that goes through leaves the list before it is announced: the engine may
-    // give that lane its next member at once.
-    while (!m_waiting.isEmpty()) {
-        if (tryRecord(*m_waiting.first(), true) == Outcome::Busy) {
+    while (!m_due.isEmpty()) {
+        const QList<DeliveryLane*> lanes =
+            m_record->recordsTogether() ? m_due : QList<DeliveryLane*>{m_due.first()};
+        if (tryRecord(lanes) == Outcome::Busy) {
+            for (DeliveryLane* lane : m_due)
+                sayWaiting(*lane);
             m_retryTimer->start(RecordRetryMs);
             return;
         }
     }
 }
 
-// Recorded and Failed are announced here; Busy leaves the lane Recording.
-RunRecorder::Outcome RunRecorder::tryRecord(DeliveryLane& lane, bool waited)
+void RunRecorder::sayWaiting(DeliveryLane& lane)
 {
-    const QString address = lane.member().address;
+    if (m_waited.contains(&lane))
+        return;
+    m_waited.append(&lane);
+    emit logLine(QStringLiteral("Waiting for the database (another program is writing to it) to "
+                                "record the message to %1.")
+                     .arg(lane.member().address));
+    emit waitingForDatabase(lane.member().address);
+}
+
+// Recorded and Failed are announced here, lane by lane; Busy leaves the lanes Recording.
+RunRecorder::Outcome RunRecorder::tryRecord(const QList<DeliveryLane*>& lanes)
+{
+    QStringList addresses;
+    for (DeliveryLane* lane : lanes)
+        addresses << lane->member().address;
+    // lanes are the first of those due, and every copy accepted is recorded or due: the count
+    // as it stood when the last of lanes was accepted.
+    const long long total = m_accepted - (m_due.size() - lanes.size());
     try {
-        if (!m_record->tryRecordSent(address, m_accepted, LocalClock::now(), RecordWaitMs))
+        const bool recorded =
+            lanes.size() == 1
+                ? m_record->tryRecordSent(addresses.first(), total, LocalClock::now(),
+                                          RecordWaitMs)
+                : m_record->tryRecordAll(addresses, total, LocalClock::now(), RecordWaitMs);
+        if (!recorded)
             return Outcome::Busy;
     } catch (const Error& error) {
-        if (waited)
-            m_waiting.removeOne(&lane);
-        emit logLine(
-            QStringLiteral("The message to %1 went out but could not be recorded.").arg(address));
-        emit recordFailed(&lane, error.fullText());
+        for (DeliveryLane* lane : lanes) {
+            m_due.removeOne(lane);
+            m_waited.removeOne(lane);
+            emit logLine(QStringLiteral("The message to %1 went out but could not be recorded.")
+                             .arg(lane->member().address));
+            emit recordFailed(lane, error.fullText());
+        }
         return Outcome::Failed;
     }
-    if (waited) {
-        m_waiting.removeOne(&lane);
-        emit logLine(QStringLiteral("The message to %1 is recorded.").arg(address));
+    for (DeliveryLane* lane : lanes) {
+        const QString& address = lane->member().address;
+        m_due.removeOne(lane);
+        if (m_waited.removeOne(lane))
+            emit logLine(QStringLiteral("The message to %1 is recorded.").arg(address));
+        if (m_shared && m_record->claimWasLost()) {
+            emit logLine(QStringLiteral("The message to %1 went out after its claim had passed "
+                                        "to another sender (this one was held up longer than "
+                                        "its lease); that member may get two copies.")
+                             .arg(address));
+        }
+        emit recorded(lane);
     }
-    if (m_shared && m_record->claimWasLost()) {
-        emit logLine(QStringLiteral("The message to %1 went out after its claim had passed to "
-                                    "another sender (this one was held up longer than its "
-                                    "lease); that member may get two copies.")
-                         .arg(address));
-    }
-    emit recorded(&lane);
     return Outcome::Recorded;
 }
 

@@ -15,11 +15,13 @@ class DeliveryLane;
 class SendClock;
 class SendRecord;
 
-/// Records each copy a run's server accepted (SendRecord), before its lane takes the next
-/// member, and keeps the run's count of accepted copies (the TotalSent each record writes).
-/// While another program holds the database the record waits, trying again on its own timer,
-/// so nothing blocks meanwhile; the records that wait are tried again in the order their copies
-/// were accepted.
+/// Records each copy a run's server accepted (SendRecord), before its lane's next copy may
+/// end, and keeps the run's count of accepted copies (the TotalSent each record writes). The
+/// copies accepted while the engine was busy (several connections answering at once) are
+/// recorded together, on the next turn of the event loop, in one transaction when the database
+/// allows it. While another program holds the database the records wait, trying again on their
+/// own timer, so nothing blocks meanwhile; they are made in the order their copies were
+/// accepted.
 class RunRecorder : public QObject
 {
     Q_OBJECT
@@ -39,8 +41,12 @@ public:
     /// One more copy was accepted; returns the new count.
     long long countAccepted() { return ++m_accepted; }
 
+    /// The run's connections. With one, each copy is recorded as soon as it is accepted; with
+    /// several, on the next turn of the event loop, with the others accepted meanwhile.
+    void setConnections(int count) { m_together = count > 1; }
     /// Records the lane's member (the lane is Recording until then): recorded, or
-    /// recordFailed, comes now or, while the database is held, later.
+    /// recordFailed, comes now or on the next turn of the event loop (several connections),
+    /// or, while the database is held, later.
     void record(DeliveryLane& lane);
 
 signals:
@@ -55,12 +61,17 @@ signals:
 
 private:
     enum class Outcome { Recorded, Busy, Failed };
-    Outcome tryRecord(DeliveryLane& lane, bool waited);
-    void retryWaiting();
+    /// Records the lanes in due: all of them together, or the first one alone.
+    void recordDue();
+    Outcome tryRecord(const QList<DeliveryLane*>& lanes);
+    void sayWaiting(DeliveryLane& lane);
 
     std::unique_ptr<SendRecord> m_record;
     std::unique_ptr<ClockTimer> m_retryTimer; // the next try while the database is held
-    QList<DeliveryLane*> m_waiting;           // lanes whose record waits, oldest first
+    QList<DeliveryLane*> m_due;               // lanes whose record is to be made, oldest first
+    QList<DeliveryLane*> m_waited;            // of them, those said to wait for the database
+    bool m_turnAsked = false;                 // recordDue is queued for the next turn
+    bool m_together = false;                  // several connections: records wait for a turn
     long long m_accepted = 0;
     bool m_shared = false;
 };

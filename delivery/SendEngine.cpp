@@ -309,6 +309,7 @@ void SendEngine::setLanes(int count)
         m_lanes.back()->close();
         m_lanes.pop_back();
     }
+    m_recorder->setConnections(count);
 }
 
 void SendEngine::load()

@@ -65,20 +65,51 @@ void SendRecord::recordSent(const QString& address, long long sentTotal, const Q
         return;
     }
     db.transaction([&] {
-        s.remove.reset();
-        s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
-        s.remove.bindText(4, m_entry.group).exec();
-
-        s.insert.reset();
-        s.insert.bindText(1, m_entry.group).bindText(2, m_entry.list);
-        s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
-
+        writeRow(address, when);
         s.update.reset();
         s.update.bindText(1, QString::number(sentTotal)).bindText(2, when);
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
         s.update.bindText(5, m_entry.message).exec();
     });
     announce();
+}
+
+void SendRecord::writeRow(const QString& address, const QString& when)
+{
+    Statements& s = statements();
+    s.remove.reset();
+    s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
+    s.remove.bindText(4, m_entry.group).exec();
+
+    s.insert.reset();
+    s.insert.bindText(1, m_entry.group).bindText(2, m_entry.list);
+    s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
+}
+
+bool SendRecord::recordsTogether() const
+{
+    return m_owner.isEmpty() && !Connections_DB::gConnection().isPostgres();
+}
+
+bool SendRecord::tryRecordAll(const QStringList& addresses, long long sentTotal,
+                              const QDateTime& now, int waitMs)
+{
+    Database& db = Connections_DB::gConnection();
+    const bool recorded = withLockWait(waitMs, [&] {
+        Statements& s = statements();
+        const QString when = DateText::format(now);
+        db.transaction([&] {
+            for (const QString& address : addresses)
+                writeRow(address, when);
+            s.update.reset();
+            s.update.bindText(1, QString::number(sentTotal)).bindText(2, when);
+            s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
+            s.update.bindText(5, m_entry.message).exec();
+        });
+    });
+    if (recorded)
+        announce();
+    return recorded;
 }
 
 void SendRecord::announce() const
@@ -149,6 +180,11 @@ bool SendRecord::recordShared(const QString& address, const QString& when)
 bool SendRecord::tryRecordSent(const QString& address, long long sentTotal, const QDateTime& now,
                                int waitMs)
 {
+    return withLockWait(waitMs, [&] { recordSent(address, sentTotal, now); });
+}
+
+bool SendRecord::withLockWait(int waitMs, const std::function<void()>& record)
+{
     Database& db = Connections_DB::gConnection();
     // The usual wait is read once per run: asking the connection for it costs a statement
     // for every member.
@@ -156,7 +192,7 @@ bool SendRecord::tryRecordSent(const QString& address, long long sentTotal, cons
     db.setLockWait(waitMs);
     const auto restore = [&] { db.setLockWait(usual); };
     try {
-        recordSent(address, sentTotal, now);
+        record();
     } catch (const Error& error) {
         restore();
         if (db.isLockedOut(error))

@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,15 @@ public:
     /// the caller tries again later without blocking its thread meanwhile.
     bool tryRecordSent(const QString& address, long long sentTotal, const QDateTime& now,
                        int waitMs);
+    /// True when several records can be made in one transaction (tryRecordAll): on the
+    /// database file, in a run of its own. On a database server each record is one statement
+    /// already, and a shared run needs each record's answer.
+    bool recordsTogether() const;
+    /// As tryRecordSent for several addresses accepted together, in one transaction (one
+    /// commit instead of one per address); only when recordsTogether(). TotalSent is set to
+    /// sentTotal once. Returns false, with nothing recorded, while the database stays locked.
+    bool tryRecordAll(const QStringList& addresses, long long sentTotal, const QDateTime& now,
+                      int waitMs);
     /// The record of a run several senders share, made by the sender named owner (empty: the
     /// run is not shared). Each record also ends the address's claim when owner holds it, and
     /// TotalSent then counts the members all senders recorded: a record counts when its sender
@@ -52,6 +63,11 @@ private:
     Statements& statements() const;
 
     void recordAlone(const QString& address, long long sentTotal, const QString& when);
+    /// The address's sendlist row written anew, inside the caller's transaction (file).
+    void writeRow(const QString& address, const QString& when);
+    /// Runs record with the connection's wait for other writers set to waitMs; false when the
+    /// database stayed locked.
+    bool withLockWait(int waitMs, const std::function<void()>& record);
     Statement& serverRecord(std::optional<Statement>& slot, const QString& sql,
                             const QString& address, const QString& when);
     /// False when the entry's row is gone (nothing of the entry changed).

@@ -2,6 +2,8 @@
 // stop, resume and recording against a scripted transport.
 #include "support/SendFixture.h"
 
+#include "broadcast/SendingPolicy.h"
+
 #include "EngineRun.h"
 #include "FakeTransport.h"
 #include "ManualClock.h"
@@ -287,6 +289,32 @@ TEST(SendEngine, EachCopyEndsOnlyOnceTheOneBeforeIsRecorded)
     EXPECT_EQ(recordedAtRelease, QList<int>({1, 2, 3, 4}));
     EXPECT_FALSE(server->heldAnswered);
     EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "5");
+}
+
+// Copies accepted while the engine was busy with another (two connections answering on the same
+// turn) are recorded in one transaction: the rows of both are written before the entry's
+// TotalSent, which a trigger notes as each row goes in.
+TEST(SendEngine, CopiesAcceptedTogetherAreRecordedTogether)
+{
+    SendFixture::makeList("L", SendFixture::numbered(4));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    SendingPolicyService::save({2, {}, false});
+    Connections_DB::Execute("CREATE TABLE seen (total TEXT)");
+    Connections_DB::Execute("CREATE TRIGGER note AFTER INSERT ON sendlist BEGIN INSERT INTO seen "
+                            "SELECT ifnull(TotalSent, '') FROM mainBroadGroup WHERE "
+                            "Message='m.txt'; END");
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    engine.load();
+    runToEnd(engine);
+    EXPECT_EQ(engine.state(), SendState::Completed);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "4");
+    EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "4");
+    // The first two copies were answered on the same turn: one transaction, so both rows saw
+    // the total from before it.
+    EXPECT_EQ(scalar("SELECT group_concat(total, '/') FROM (SELECT total FROM seen LIMIT 2)"),
+              "/");
+    EXPECT_FALSE(server->heldAnswered);
 }
 
 // A block of two: the session closes after it and the pause follows, on a clock the test
