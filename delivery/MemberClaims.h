@@ -56,8 +56,8 @@ private:
     EntryKey m_entry;
     QString m_owner;
     int m_leaseSeconds;
-    long long m_after = 0; // the last member this sender looked at in list order
-    bool m_swept = false;  // the whole list was searched since the last claim
+    long long m_after = 0;   // the last member this sender looked at in list order
+    bool m_swept = false;    // the whole list was searched since the last claim
     bool m_analyzed = false; // the claims' statistics were taken with this run's claims in
 };
 

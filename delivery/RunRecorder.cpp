@@ -95,8 +95,7 @@ RunRecorder::Outcome RunRecorder::tryRecord(const QList<DeliveryLane*>& lanes)
     try {
         const bool recorded =
             lanes.size() == 1
-                ? m_record->tryRecordSent(addresses.first(), total, LocalClock::now(),
-                                          RecordWaitMs)
+                ? m_record->tryRecordSent(addresses.first(), total, LocalClock::now(), RecordWaitMs)
                 : m_record->tryRecordAll(addresses, total, LocalClock::now(), RecordWaitMs);
         if (!recorded)
             return Outcome::Busy;

@@ -23,9 +23,8 @@ void SmtpJobGate::releaseUpTo(quint64 id)
 SmtpJobGate::Opened SmtpJobGate::waitForRelease(quint64 id, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
-    const bool opened = m_changed.wait_for(lock, limit, [&] {
-        return id <= m_releasedUpTo.load() || id <= m_cancelledUpTo.load();
-    });
+    const bool opened = m_changed.wait_for(
+        lock, limit, [&] { return id <= m_releasedUpTo.load() || id <= m_cancelledUpTo.load(); });
     if (!opened)
         return Opened::TimedOut;
     return id <= m_cancelledUpTo.load() ? Opened::Cancelled : Opened::Released;

@@ -73,9 +73,9 @@ public:
         int connects = 0;
         int closes = 0;
         int cancels = 0;
-        int heldSends = 0;          // sends begun with their end held
-        QStringList abandonedAhead; // held sends abandoned before their release (recipients)
-        bool heldAnswered = false;  // a held send was accepted before its release (a fault)
+        int heldSends = 0;               // sends begun with their end held
+        QStringList abandonedAhead;      // held sends abandoned before their release (recipients)
+        bool heldAnswered = false;       // a held send was accepted before its release (a fault)
         std::function<void()> onRelease; // called as a held send is let go
         bool connected = false;
         FakeTransport* live = nullptr;

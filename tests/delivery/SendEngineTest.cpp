@@ -312,8 +312,7 @@ TEST(SendEngine, CopiesAcceptedTogetherAreRecordedTogether)
     EXPECT_EQ(scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'"), "4");
     // The first two copies were answered on the same turn: one transaction, so both rows saw
     // the total from before it.
-    EXPECT_EQ(scalar("SELECT group_concat(total, '/') FROM (SELECT total FROM seen LIMIT 2)"),
-              "/");
+    EXPECT_EQ(scalar("SELECT group_concat(total, '/') FROM (SELECT total FROM seen LIMIT 2)"), "/");
     EXPECT_FALSE(server->heldAnswered);
 }
 
