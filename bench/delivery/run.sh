@@ -4,7 +4,9 @@
 # Corvane keeps; without -d smtp-source would open a connection per message and be no fair
 # reference): one connection against smtp-source -d -s 1, four connections against
 # smtp-source -d -s 4, and four connections of DKIM-signed copies (RSA-2048, Ed25519) against
-# the unsigned four. Then the sender's peak memory for a small and a ten times larger list.
+# the unsigned four. Beside them, bench_curl_sessions: libcurl alone sending a fixed message
+# over as many sessions (one thread each, as corvane-cli's), the floor any libcurl sender
+# stands on. Then the sender's peak memory for a small and a ten times larger list.
 # Usage: bench/delivery/run.sh [MEMBERS]   (default 10000)
 #        ROUNDS=N (default 3) interleaved rounds, medians compared; BIG_MEMBERS=N for the
 #        memory run (0 leaves it out).
@@ -13,9 +15,11 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 members="${1:-10000}"
 build="${BUILD_DIR:-$root/build-bench}"
 "$root/scripts/install-deps.sh" --bench > /dev/null
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" --target corvane-cli > /dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF \
+      -DCORVANE_BUILD_BENCH=ON > /dev/null
+cmake --build "$build" --target corvane-cli bench_curl_sessions > /dev/null
 cli="$build/corvane-cli"
+floor="$build/bench/delivery/bench_curl_sessions"
 work="$(mktemp -d)"
 sink_pid=""
 cleanup() {
@@ -93,6 +97,10 @@ run_source() {   # sessions: one SMTP session per connection for all its message
     /usr/sbin/smtp-source -d -s "$1" -m "$members" -l 1024 "127.0.0.1:$port"
 }
 
+run_floor() {   # sessions: libcurl alone, one kept session per thread
+    "$floor" "smtp://127.0.0.1:$port" "$1" "$members"
+}
+
 median() {   # numbers...
     printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
@@ -105,6 +113,7 @@ rate() {   # seconds: messages per second
 # not fall on one of them only; the medians are compared.
 rounds="${ROUNDS:-3}"
 ours1_all=(); source1_all=(); ours4_all=(); source4_all=(); rsa4_all=(); ed4_all=()
+floor1_all=(); floor4_all=()
 for round in $(seq 1 "$rounds"); do
     ours1_all+=("$(elapsed run_ours one)")
     rss=$(cat "$work/rss")
@@ -113,9 +122,11 @@ for round in $(seq 1 "$rounds"); do
     source4_all+=("$(elapsed run_source 4)")
     rsa4_all+=("$(elapsed run_ours rsa4)")
     ed4_all+=("$(elapsed run_ours ed4)")
-    printf "round %d: 1 connection: corvane %.2f s, smtp-source -d -s 1 %.2f s; 4 connections: corvane %.2f s, smtp-source -d -s 4 %.2f s, RSA-signed %.2f s, Ed25519-signed %.2f s\n" \
-        "$round" "${ours1_all[-1]}" "${source1_all[-1]}" "${ours4_all[-1]}" "${source4_all[-1]}" \
-        "${rsa4_all[-1]}" "${ed4_all[-1]}"
+    floor1_all+=("$(elapsed run_floor 1)")
+    floor4_all+=("$(elapsed run_floor 4)")
+    printf "round %d: 1 connection: corvane %.2f s, smtp-source -d -s 1 %.2f s, libcurl %.2f s; 4 connections: corvane %.2f s, smtp-source -d -s 4 %.2f s, libcurl %.2f s, RSA-signed %.2f s, Ed25519-signed %.2f s\n" \
+        "$round" "${ours1_all[-1]}" "${source1_all[-1]}" "${floor1_all[-1]}" "${ours4_all[-1]}" \
+        "${source4_all[-1]}" "${floor4_all[-1]}" "${rsa4_all[-1]}" "${ed4_all[-1]}"
 done
 ours1=$(median "${ours1_all[@]}")
 source1=$(median "${source1_all[@]}")
@@ -123,12 +134,18 @@ ours4=$(median "${ours4_all[@]}")
 source4=$(median "${source4_all[@]}")
 rsa4=$(median "${rsa4_all[@]}")
 ed4=$(median "${ed4_all[@]}")
+floor1=$(median "${floor1_all[@]}")
+floor4=$(median "${floor4_all[@]}")
 
 echo "members $members, 1 KB personal copies to smtp-sink on 127.0.0.1, medians of $rounds rounds:"
 printf "1 connection:  corvane %6.2f s %6.0f msg/s; smtp-source -d -s 1 %6.2f s %6.0f msg/s; ratio %.2f\n" \
     "$ours1" "$(rate "$ours1")" "$source1" "$(rate "$source1")" "$(echo "$source1 / $ours1" | bc -l)"
 printf "4 connections: corvane %6.2f s %6.0f msg/s; smtp-source -d -s 4 %6.2f s %6.0f msg/s; ratio %.2f\n" \
     "$ours4" "$(rate "$ours4")" "$source4" "$(rate "$source4")" "$(echo "$source4 / $ours4" | bc -l)"
+printf "libcurl alone, 1 session:  %6.2f s %6.0f msg/s; ratio to smtp-source -d -s 1 %.2f\n" \
+    "$floor1" "$(rate "$floor1")" "$(echo "$source1 / $floor1" | bc -l)"
+printf "libcurl alone, 4 sessions: %6.2f s %6.0f msg/s; ratio to smtp-source -d -s 4 %.2f\n" \
+    "$floor4" "$(rate "$floor4")" "$(echo "$source4 / $floor4" | bc -l)"
 printf "4 connections, DKIM RSA-2048: %6.2f s %6.0f msg/s; ratio to unsigned %.2f\n" \
     "$rsa4" "$(rate "$rsa4")" "$(echo "$ours4 / $rsa4" | bc -l)"
 printf "4 connections, DKIM Ed25519:  %6.2f s %6.0f msg/s; ratio to unsigned %.2f\n" \
