@@ -28,6 +28,12 @@ const QStringList MemberColumns = {
     QStringLiteral("data4"),    QStringLiteral("data5"),     QStringLiteral("data6"),
     QStringLiteral("data7"),    QStringLiteral("data8"),     QStringLiteral("data9"),
     QStringLiteral("data10"),   QStringLiteral("tempfield")};
+// The same values stored in the list itself: the thirteen, then the list's name.
+const QStringList ListColumns = [] {
+    QStringList columns = MemberColumns.mid(0, MemberColumnCount);
+    columns << QStringLiteral("List_ID");
+    return columns;
+}();
 
 // File column of member column v (1 to 13): the chosen ones for the first three, the same
 // position for the data fields.
@@ -59,10 +65,11 @@ bool isBlank(const std::vector<std::string>& fields)
     });
 }
 
-// Writes the thirteen member values of a record's fields and its line number as one row (the
-// fields stay unchanged until the row is written).
+// Writes the thirteen member values of a record's fields and last (its line number for the
+// staging table, the list's name for the list) as one row (the fields stay unchanged until the
+// row is written).
 void addMember(BulkInsert& rows, const std::vector<std::string>& fields,
-               const CsvColumnMap& columns, std::string_view line)
+               const CsvColumnMap& columns, std::string_view last)
 {
     for (int v = 1; v <= MemberColumnCount; ++v) {
         try {
@@ -72,7 +79,7 @@ void addMember(BulkInsert& rows, const std::vector<std::string>& fields,
                         QStringLiteral("A value of the file cannot be stored."));
         }
     }
-    rows.add(line);
+    rows.add(last);
     rows.endRow();
 }
 
@@ -172,6 +179,73 @@ void requireValidColumns(const CsvColumnMap& columns)
     }
 }
 
+// Reads the file's records into rows (see addMember): each record that is not blank and has
+// an importable address, its address among fingerprints; the first record is the header when
+// the columns say so. last is the list's name when the rows go into the list, else empty (the
+// line number goes in its place).
+void readRecords(const QString& path, const CsvColumnMap& columns, const Progress& progress,
+                 ImportResult& result, BulkInsert& rows, std::vector<std::string>& header,
+                 ImportSupport::AddressFingerprints& fingerprints, const std::string& last)
+{
+    TextFileReader reader(path);
+    std::vector<std::string> fields;
+    std::array<char, ImportSupport::NumberTextSize> number;
+    long long records = 0;
+    RecordJoiner joiner(columns.separator, [&](std::string_view record, long long line) {
+        if (++records == 1 && columns.firstLineIsHeader) {
+            CsvRecord::split(record, header, columns.separator);
+            return;
+        }
+        CsvRecord::split(record, fields, columns.separator);
+        if (isBlank(fields))
+            return;
+        if (!Connections_DB::IsImportableEmail(field(fields, columns.email))) {
+            result.skipped.push_back({line, SkipReason::NotAnAddress});
+            return;
+        }
+        fingerprints.add(field(fields, columns.email));
+        addMember(rows, fields, columns,
+                  last.empty() ? ImportSupport::numberText(line, number) : std::string_view(last));
+        ++result.rowsStaged;
+    });
+    ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
+        joiner.line(line, reader.lastLineEnd(), reader.lineNumber());
+    });
+    joiner.finish();
+    rows.finish();
+}
+
+// Thrown inside the import's transaction when its rows cannot go straight into the list.
+struct NotInPlace
+{
+};
+
+// A list without members and a file that repeats no address (the usual first import) need no
+// staging: the rows go straight into the list, in one pass. False, with nothing stored, when
+// the list has members by the time the import holds the database, or the file may repeat an
+// address; the staged import then reads the file again.
+bool importInPlace(const CsvColumnMap& columns, const QString& path, const Progress& progress,
+                   ImportResult& result, std::vector<std::string>& header)
+{
+    Database& db = Connections_DB::gConnection();
+    ImportSupport::AddressFingerprints fingerprints;
+    const std::string list = result.list.toStdString();
+    try {
+        db.transaction([&] {
+            if (ImportSupport::listHasMembers(result.list))
+                throw NotInPlace();
+            const auto rows = db.bulkInsert(QStringLiteral("Emails"), ListColumns);
+            readRecords(path, columns, progress, result, *rows, header, fingerprints, list);
+            if (fingerprints.mayRepeat())
+                throw NotInPlace();
+        });
+    } catch (const NotInPlace&) {
+        return false;
+    }
+    ImportSupport::finishInPlace(result, progress);
+    return true;
+}
+
 } // namespace
 
 ImportResult CsvImportService::importCsv(const QString& listName, const QString& path,
@@ -179,38 +253,23 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
 {
     requireValidColumns(columns);
     ImportResult result = ImportSupport::startResult(listName);
-    TextFileReader reader(path);
+    std::vector<std::string> header;
+    if (result.membersBefore == 0 && !result.list.isEmpty()) {
+        if (importInPlace(columns, path, progress, result, header)) {
+            if (columns.nameDataColumns && !header.empty())
+                nameDataColumns(result.list, header);
+            return result;
+        }
+        result = ImportSupport::startResult(listName);
+        header.clear();
+    }
     Database& db = Connections_DB::gConnection();
     // This import's own rows: another import running beside it has its own.
     const ScratchTable staging(db, QStringLiteral("temp"));
-    std::vector<std::string> header;
     ImportSupport::AddressFingerprints fingerprints;
     db.transaction([&] {
         const auto rows = db.bulkInsert(QStringLiteral("temp"), MemberColumns);
-        std::vector<std::string> fields;
-        std::array<char, ImportSupport::NumberTextSize> number;
-        long long records = 0;
-        RecordJoiner joiner(columns.separator, [&](std::string_view record, long long line) {
-            if (++records == 1 && columns.firstLineIsHeader) {
-                CsvRecord::split(record, header, columns.separator);
-                return;
-            }
-            CsvRecord::split(record, fields, columns.separator);
-            if (isBlank(fields))
-                return;
-            if (!Connections_DB::IsImportableEmail(field(fields, columns.email))) {
-                result.skipped.push_back({line, SkipReason::NotAnAddress});
-                return;
-            }
-            fingerprints.add(field(fields, columns.email));
-            addMember(*rows, fields, columns, ImportSupport::numberText(line, number));
-            ++result.rowsStaged;
-        });
-        ImportSupport::readLines(reader, progress, result, [&](const std::string& line) {
-            joiner.line(line, reader.lastLineEnd(), reader.lineNumber());
-        });
-        joiner.finish();
-        rows->finish();
+        readRecords(path, columns, progress, result, *rows, header, fingerprints, {});
     });
     ImportSupport::finish(result, progress, fingerprints);
     if (columns.nameDataColumns && !header.empty())

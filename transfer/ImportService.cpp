@@ -90,10 +90,15 @@ QString ImportResult::reasonText(SkipReason reason)
                                            : QStringLiteral("not an address");
 }
 
-void ImportService::SaveImportedData(const QString& listName, const Progress& progress)
+void ImportService::announceSaving(const Progress& progress)
 {
     progress.finish(
         QStringLiteral("Saving imported data into database, this will take a while..."));
+}
+
+void ImportService::SaveImportedData(const QString& listName, const Progress& progress)
+{
+    announceSaving(progress);
     const std::string list = Connections_DB::Quote(listName).toStdString();
     const std::string fields = MemberFields;
     // The new rows are appended after the list's members, in the order they were read: rowid

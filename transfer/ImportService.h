@@ -69,6 +69,9 @@ public:
     /// calling import's own temporary table (ScratchTable), so two imports at once never mix
     /// their rows. A failure rolls everything back. Tells progress that Stop no longer applies.
     static void SaveImportedData(const QString& listName, const Progress& progress = {});
+    /// What SaveImportedData says as it begins, also said by an import that stored its rows in
+    /// the list directly.
+    static void announceSaving(const Progress& progress);
 };
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/Progress.h"
 #include "core/TextFileReader.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
@@ -81,13 +82,6 @@ const char* const RepeatedInFile = "rowid NOT IN (SELECT min(rowid) FROM temp GR
 // The rows of temp whose address the list holds; only asked when the list has members.
 const char* const InTheList = "EmailAdd IN (SELECT EmailAdd FROM Emails WHERE List_ID=?)";
 
-bool listHasMembers(Database& db, const QString& list)
-{
-    Statement any = db.prepare(QStringLiteral("SELECT 1 FROM Emails WHERE List_ID=? LIMIT 1"));
-    any.bindText(1, list);
-    return any.step();
-}
-
 void dropDuplicates(ImportResult& result, bool mayRepeatInFile)
 {
     Database& db = Connections_DB::gConnection();
@@ -95,7 +89,7 @@ void dropDuplicates(ImportResult& result, bool mayRepeatInFile)
     db.transaction([&] {
         // One pass finds them; a file without repeats into an empty list (the common first
         // import) costs no query at all.
-        const bool againstList = listHasMembers(db, result.list);
+        const bool againstList = listHasMembers(result.list);
         if (!mayRepeatInFile && !againstList)
             return;
         QStringList conditions;
@@ -165,6 +159,23 @@ bool AddressFingerprints::mayRepeat()
 {
     std::sort(m_values.begin(), m_values.end());
     return std::adjacent_find(m_values.begin(), m_values.end()) != m_values.end();
+}
+
+bool listHasMembers(const QString& list)
+{
+    Statement any = Connections_DB::gConnection().prepare(
+        QStringLiteral("SELECT 1 FROM Emails WHERE List_ID=? LIMIT 1"));
+    any.bindText(1, list);
+    return any.step();
+}
+
+void finishInPlace(ImportResult& result, const Progress& progress)
+{
+    pauseForTest();
+    result.imported = result.rowsStaged;
+    ImportService::announceSaving(progress);
+    emit ChangeNotifier::instance().membersChanged();
+    result.membersAfter = ListCatalog::memberCount(result.list);
 }
 
 void finish(ImportResult& result, const Progress& progress, AddressFingerprints& fingerprints)

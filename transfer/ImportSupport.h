@@ -52,6 +52,12 @@ private:
 /// (SaveImportedData) and fills result.imported and result.membersAfter. result.skipped ends
 /// up in file order.
 void finish(ImportResult& result, const Progress& progress, AddressFingerprints& fingerprints);
+/// True when the list has at least one member.
+bool listHasMembers(const QString& list);
+/// The end of an import whose rows went straight into the list (it had no members and the
+/// file repeats no address): fills result.imported and result.membersAfter and says, as the
+/// merge does, that the rows are saved.
+void finishInPlace(ImportResult& result, const Progress& progress);
 /// Room for the decimal text of any line number.
 constexpr std::size_t NumberTextSize = 24;
 /// The decimal text of number, written into buffer (no allocation).

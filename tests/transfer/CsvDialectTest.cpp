@@ -198,6 +198,46 @@ TEST_P(ImportReportOnEngines, CsvSkipsInvalidAddressesAndDuplicatesWithTheirLine
     EXPECT_EQ(TransferFixture::addresses("other"), QStringList({"a@b.co"}));
 }
 
+// Into a list without members the rows go straight in; a file that repeats an address there is
+// read again through the staging table, and the repeat is skipped with its line, nothing of the
+// first reading left behind.
+TEST_P(ImportReportOnEngines, AnEmptyListGetsEachAddressOnceWithTheLinesSkipped)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        QStringList stored;
+        std::vector<std::pair<long long, SkipReason>> skipped;
+    };
+    const Case cases[] = {
+        {"no repeats",
+         "a@b.co,Ann\r\nnot an address,Bob\r\nc@d.co,\"Cy\r\nRo\"\r\ne@f.co,Eve\r\n",
+         {"a@b.co", "c@d.co", "e@f.co"},
+         {{2, SkipReason::NotAnAddress}}},
+        {"a repeat in another case",
+         "a@b.co,Ann\r\nc@d.co,Cy\r\nA@B.CO,Again\r\ne@f.co,Eve\r\n",
+         {"a@b.co", "c@d.co", "e@f.co"},
+         {{3, SkipReason::Duplicate}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString list = QStringLiteral("empty%1").arg(++n);
+        TestData::list(list, {});
+        const QString path = TransferFixture::writeFile(list + ".csv", c.file);
+        const ImportResult result = CsvImportService::importCsv(list, path, CsvColumnMap());
+        EXPECT_EQ(result.imported, c.stored.size());
+        EXPECT_EQ(result.membersAfter, c.stored.size());
+        EXPECT_EQ(TransferFixture::addresses(list), c.stored);
+        std::vector<std::pair<long long, SkipReason>> skipped;
+        for (const SkippedRow& row : result.skipped)
+            skipped.emplace_back(row.line, row.reason);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+    EXPECT_EQ(Connections_DB::gConnection().scalar("SELECT count(*) FROM Emails").toInt(), 6);
+}
+
 TEST_P(ImportReportOnEngines, AFileImportedAgainIsSkippedWholeAsDuplicates)
 {
     // More repeats than are removed one by one, and a few rows new to the list.
