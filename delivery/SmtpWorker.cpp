@@ -369,9 +369,14 @@ bool SmtpWorker::awaitRelease()
     // The server waits this long for the rest of a message; a release that does not come by
     // then abandons it (the engine releases or cancels right after one record).
     const auto limit = std::chrono::seconds(m_timeoutSeconds > 0 ? m_timeoutSeconds : 60);
-    if (!m_report.isEmpty())
-        emit reported(takeReport()); // the dialogue so far is shown while the end waits
-    const auto opened = m_gate->waitForRelease(m_jobId, limit);
+    auto opened = m_gate->waitForRelease(m_jobId, std::chrono::milliseconds(0));
+    if (opened == SmtpJobGate::Opened::TimedOut) {
+        // Not released yet: the dialogue so far is shown while the end waits. (Released
+        // already, as when the engine keeps up, the lines go with the result: one hand-over.)
+        if (!m_report.isEmpty())
+            emit reported(takeReport());
+        opened = m_gate->waitForRelease(m_jobId, limit);
+    }
     if (opened == SmtpJobGate::Opened::TimedOut)
         note(QStringLiteral("The end of the message was held too long; it was not sent."));
     return opened == SmtpJobGate::Opened::Released;
