@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -114,27 +116,62 @@ QWidget* inputAfter(QLabel* label)
     return nullptr;
 }
 
+// The page of a stack of pages (a wizard's) that widget is on, nullptr when none: only one
+// page shows at a time, so each page has the letters the rest of the window leaves free to
+// itself.
+QWidget* pageOf(QWidget* widget, const QWidget* window)
+{
+    for (QWidget* at = widget; at && at != window; at = at->parentWidget()) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(at->parentWidget());
+            stack && stack->indexOf(at) >= 0)
+            return at;
+    }
+    return nullptr;
+}
+
+// The buttons and the captions of one page (or of the window outside its pages).
+struct Keyed
+{
+    QList<QAbstractButton*> buttons;
+    QList<QLabel*> captions;
+
+    void claimAll(QSet<QChar>& used) const
+    {
+        for (const QAbstractButton* button : buttons)
+            claim(button->text(), used);
+        for (const QLabel* label : captions)
+            claim(label->text(), used);
+    }
+    void assignAll(QSet<QChar>& used) const
+    {
+        for (QAbstractButton* button : buttons)
+            button->setText(withMnemonic(button->text(), used));
+        for (QLabel* label : captions)
+            label->setText(withMnemonic(label->text(), used));
+    }
+};
+
 } // namespace
 
 void assign(QWidget* window)
 {
     if (!window)
         return;
-    QList<QAbstractButton*> buttons;
+    QMap<QWidget*, Keyed> pages; // nullptr: outside every page
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (!qobject_cast<QToolButton*>(button))
-            buttons << button;
+            pages[pageOf(button, window)].buttons << button;
     }
-    QList<QLabel*> captions;
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->objectName().isEmpty() && label->textFormat() != Qt::RichText) {
             if (!label->buddy())
                 if (QWidget* input = inputAfter(label))
                     label->setBuddy(input);
             if (label->buddy())
-                captions << label;
+                pages[pageOf(label, window)].captions << label;
         }
     }
+    const Keyed shared = pages.take(nullptr);
     // Letters the window chose itself stay; the menu bar's come next, as Alt+letter opens a
     // menu before it presses a button.
     QSet<QChar> used;
@@ -153,10 +190,9 @@ void assign(QWidget* window)
         for (const QAction* top : bar->actions())
             claim(top->text(), used);
     }
-    for (const QAbstractButton* button : buttons)
-        claim(button->text(), used);
-    for (const QLabel* label : captions)
-        claim(label->text(), used);
+    shared.claimAll(used);
+    for (const Keyed& page : pages)
+        page.claimAll(used); // a page's own letters are not given to what shows with every page
     for (QMenuBar* bar : bars) {
         for (QAction* top : bar->actions()) {
             top->setText(withMnemonic(top->text(), used));
@@ -164,10 +200,13 @@ void assign(QWidget* window)
                 assignMenu(top->menu());
         }
     }
-    for (QAbstractButton* button : buttons)
-        button->setText(withMnemonic(button->text(), used));
-    for (QLabel* label : captions)
-        label->setText(withMnemonic(label->text(), used));
+    shared.assignAll(used);
+    // Each page starts from what shows with every page.
+    for (const Keyed& page : pages) {
+        QSet<QChar> pageUsed = used;
+        page.claimAll(pageUsed);
+        page.assignAll(pageUsed);
+    }
 }
 
 } // namespace corvane::Mnemonics

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -325,13 +326,11 @@ QString mnemonicLetter(const QString& text)
     return at >= 0 && at + 1 < text.size() ? text.mid(at + 1, 1).toLower() : QString();
 }
 
-// Every menu-bar menu, menu item, button and caption label of window with its own mnemonic:
-// the problems found, "" when there are none.
-QStringList mnemonicProblems(QWidget* window)
+// Every menu-bar menu, menu item, button and caption label that window shows with its own
+// mnemonic: the problems found, "" when there are none.
+QStringList shownMnemonicProblems(QWidget* window)
 {
     QStringList problems;
-    if (window->objectName() == "frmBroDelAcc")
-        return problems; // its pages hold more controls than there are letters
     QStringList windowLetters;
     // A child window shares the main window's keys: the main menu bar's letters are taken.
     if (!window->isWindow()) {
@@ -340,8 +339,10 @@ QStringList mnemonicProblems(QWidget* window)
     }
     QStringList captions;
     QStringList buttonTexts;
-    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
-        buttonTexts << button->text();
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(window))
+            buttonTexts << button->text();
+    }
     const auto check = [&](const QString& text, QStringList& letters) {
         // A caption without letters has none to give.
         if (!text.contains(QRegularExpression("[A-Za-z]")) || captions.contains(text))
@@ -376,6 +377,23 @@ QStringList mnemonicProblems(QWidget* window)
         if (label->buddy() && label->isVisibleTo(window))
             check(label->text(), windowLetters);
     }
+    return problems;
+}
+
+// As shownMnemonicProblems, for each page of a window made of pages (a wizard) in turn.
+QStringList mnemonicProblems(QWidget* window)
+{
+    auto* pages = window->findChild<QStackedWidget*>();
+    if (!pages)
+        return shownMnemonicProblems(window);
+    QStringList problems;
+    const int shown = pages->currentIndex();
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        for (const QString& problem : shownMnemonicProblems(window))
+            problems << QStringLiteral("page %1: %2").arg(page + 1).arg(problem);
+    }
+    pages->setCurrentIndex(shown);
     return problems;
 }
 
