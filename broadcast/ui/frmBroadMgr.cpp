@@ -97,6 +97,7 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itGrid1->setObjectName(QStringLiteral("itGrid1"));
     itGrid1->setToolTip(QStringLiteral("Right click for menu"));
     itGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    itGrid1->setTabKeyNavigation(false); // the arrows go from cell to cell; Tab leaves the grid
     itGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     itGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     itGrid1->horizontalHeader()->setStyleSheet(

@@ -92,6 +92,7 @@ frmBroadReturns::frmBroadReturns(QWidget* parent)
         {QStringLiteral("Address"), QStringLiteral("Kind"), QStringLiteral("Status or reason"),
          QStringLiteral("Lists"), QStringLiteral("Broadcast"), QStringLiteral("Suppressed")});
     grdReturns->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdReturns->setTabKeyNavigation(false); // the arrows go from cell to cell; Tab leaves it
     grdReturns->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grdReturns, 1);
 

@@ -481,6 +481,18 @@ TEST_F(ManagerWindow, LookingAgainShowsAnotherProgramsEntriesAndKeepsTheRow)
     EXPECT_EQ(manager->currentGroup(), "G");
 }
 
+// Tab leaves the grid at once (the arrows move from cell to cell) and comes round to the group.
+TEST_F(ManagerWindow, TabLeavesTheGrid)
+{
+    manager->itGrid1->setCurrentCell(0, 1);
+    manager->itGrid1->setFocus();
+    QTest::keyClick(manager->itGrid1, Qt::Key_Down);
+    EXPECT_EQ(manager->itGrid1->currentRow(), 1);
+    QTest::keyClick(manager->itGrid1, Qt::Key_Tab);
+    EXPECT_FALSE(manager->itGrid1->hasFocus());
+    EXPECT_EQ(manager->itGrid1->currentRow(), 1);
+}
+
 // In the program, coming back to the manager is what makes it look again.
 TEST(ManagerWindowInTheProgram, ComingBackToTheManagerReadsTheEntriesAgain)
 {
