@@ -1,6 +1,7 @@
 #include "delivery/ui/SmtpDialogueView.h"
 
 #include "core/AppFolder.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -31,10 +32,7 @@ SmtpDialogueView::SmtpDialogueView(QWidget* parent)
     cmdReload->setObjectName(QStringLiteral("cmdReload"));
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdReload);
-    buttons->addWidget(cmdClose);
+    auto* buttons = WindowToolbox::buttonRow({cmdReload, cmdClose});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(txtDialogue, 1);
     layout->addLayout(buttons);

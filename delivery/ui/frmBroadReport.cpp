@@ -97,10 +97,7 @@ frmBroadReport::frmBroadReport(const EntryKey& entry, QWidget* parent)
     cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdRefresh);
-    buttons->addWidget(cmdClose);
+    auto* buttons = WindowToolbox::buttonRow({cmdRefresh, cmdClose});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(figures);

@@ -2,6 +2,7 @@
 
 #include "datastore/Connections_DB.h"
 #include "delivery/ui/frmBroadStatus.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -63,10 +64,7 @@ frmBroadResend::frmBroadResend(const EntryKey& entry, const QString& totalSent, 
     counts->addRow(QStringLiteral("Total in list"), txtTotal);
     counts->addRow(QStringLiteral("Total sent"), txtSent);
     counts->addRow(QStringLiteral("Balance"), txtBalance);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdSend);
+    auto* buttons = WindowToolbox::buttonRow({cmdCancel, cmdSend});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(counts);
     layout->addWidget(optSendBal);

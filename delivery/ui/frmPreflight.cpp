@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -56,10 +57,7 @@ frmPreflight::frmPreflight(const EntryKey& entry, QWidget* parent)
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCheck);
-    buttons->addWidget(cmdClose);
+    auto* buttons = WindowToolbox::buttonRow({cmdCheck, cmdClose});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSummary);
     layout->addWidget(tblChecks, 1);

@@ -4,6 +4,7 @@
 #include "delivery/SmtpLogLines.h"
 #include "delivery/TestCopy.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -48,10 +49,7 @@ frmSendTest::frmSendTest(const EntryKey& entry, QWidget* parent)
                                            "nothing is recorded."),
                             this);
     note->setWordWrap(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSendCopy);
-    buttons->addWidget(cmdClose);
+    auto* buttons = WindowToolbox::buttonRow({cmdSendCopy, cmdClose});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);

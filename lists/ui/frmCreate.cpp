@@ -40,10 +40,7 @@ frmCreate::frmCreate(QWidget* parent)
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdOK);
+    auto* buttons = WindowToolbox::buttonRow({cmdCancel, cmdOK});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblBanner);
     layout->addSpacing(px(80));

@@ -81,10 +81,7 @@ frmMerge::frmMerge(QWidget* parent)
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setDefault(true);
     cmdOK->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdOK);
+    auto* buttons = WindowToolbox::buttonRow({cmdCancel, cmdOK});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(banner);

@@ -56,11 +56,7 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     cmdDel->setEnabled(false);
 
     // Delete stands where OK stands in open mode: only one of the two is shown.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdDel);
-    buttons->addWidget(cmdOpen);
+    auto* buttons = WindowToolbox::buttonRow({cmdCancel, cmdDel, cmdOpen});
     m_picker->setDescriptionCaption(QStringLiteral("Description"));
     m_picker->descriptionPart()->addWidget(lblTotal);
     m_picker->descriptionPart()->addLayout(buttons);

@@ -35,10 +35,7 @@ frmInsertHyper::frmInsertHyper(RichTextControl* control, QWidget* parent)
     grid->addWidget(txtlink, 0, 1);
     grid->addWidget(WindowToolbox::label(QStringLiteral("URL"), this), 1, 0);
     grid->addWidget(txtURL, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = WindowToolbox::buttonRow({cmdOK, cmdCancel});
     grid->addLayout(buttons, 2, 0, 1, 2);
     listMgr_UI::attachFocusHighlight(this);
 

@@ -44,10 +44,7 @@ frmInsertTable::frmInsertTable(RichTextControl* control, QWidget* parent)
     grid->addWidget(itcRows, 0, 1);
     grid->addWidget(WindowToolbox::label(QStringLiteral("Columns"), this), 1, 0);
     grid->addWidget(itcColumn, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = WindowToolbox::buttonRow({cmdOK, cmdCancel});
     grid->addLayout(buttons, 2, 0, 1, 2);
     connect(cmdOK, &QPushButton::clicked, this, &frmInsertTable::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

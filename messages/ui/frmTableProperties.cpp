@@ -66,10 +66,7 @@ frmTableProperties::frmTableProperties(QTextTable* table, QWidget* parent)
     colour->addWidget(cmdBackground);
     colour->addWidget(cmdNoBackground);
     form->addRow(QStringLiteral("Background"), colour);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = WindowToolbox::buttonRow({cmdOK, cmdCancel});
     form->addRow(buttons);
 
     if (m_table) {

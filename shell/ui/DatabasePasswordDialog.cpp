@@ -55,10 +55,7 @@ DatabasePasswordDialog::DatabasePasswordDialog(const QString& location, QWidget*
     cmdOK->setDefault(true); // Enter in the password box is OK
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = WindowToolbox::buttonRow({cmdOK, cmdCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblDatabase);
     layout->addWidget(txtPassword);

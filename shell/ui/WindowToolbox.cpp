@@ -8,6 +8,7 @@
 #include "shell/ui/mdiList.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -24,6 +25,15 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     push->setObjectName(name);
     push->setAutoDefault(false);
     return push;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    return row;
 }
 
 QLabel* label(const QString& text, QWidget* parent, const QString& name)

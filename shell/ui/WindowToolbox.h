@@ -5,8 +5,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,8 @@ constexpr int px(int twips)
 /// A push button with its objectName and caption. It never becomes a dialog's default button
 /// on its own, so Enter in a text box does not press it.
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
+/// A window's row of closing buttons: the buttons, in that order, at its right end.
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
 /// A label; the objectName is set when one is given.
 QLabel* label(const QString& text, QWidget* parent, const QString& name = QString());
 /// A one-line text box with its objectName.

@@ -2,6 +2,7 @@
 
 #include "messages/RtfReader.h"
 #include "shell/AppResources.h"
+#include "shell/ui/WindowToolbox.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,9 +26,7 @@ frmLicense::frmLicense(QWidget* parent)
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdClose);
+    auto* buttons = WindowToolbox::buttonRow({cmdClose});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tcrtf);
     layout->addLayout(buttons);

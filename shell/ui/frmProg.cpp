@@ -2,6 +2,7 @@
 
 #include "shell/ProgressText.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 
 #include <QApplication>
@@ -76,9 +77,7 @@ frmProg::frmProg(QWidget* owner)
     cmdStop->setAutoDefault(false);
     connect(cmdStop, &QPushButton::clicked, this, &frmProg::onStopClicked);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdStop);
+    auto* buttons = WindowToolbox::buttonRow({cmdStop});
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);

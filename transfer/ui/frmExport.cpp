@@ -74,10 +74,7 @@ void frmExport::buildControls()
     auto* columns = new QHBoxLayout;
     columns->addWidget(m_picker, 1);
     columns->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdOpen);
+    auto* buttons = WindowToolbox::buttonRow({cmdCancel, cmdOpen});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(banner);
     layout->addLayout(columns);
