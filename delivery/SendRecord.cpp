@@ -51,39 +51,40 @@ SendRecord::Statements& SendRecord::statements() const
 
 void SendRecord::recordSent(const QString& address, long long sentTotal, const QDateTime& now)
 {
-    Statements& s = statements();
     const QString when = DateText::format(now);
     if (!m_owner.isEmpty()) {
         if (recordShared(address, when))
             announce();
         return;
     }
-    Database& db = Connections_DB::gConnection();
-    if (db.isPostgres()) {
+    if (Connections_DB::gConnection().isPostgres())
         recordAlone(address, sentTotal, when);
-        announce();
-        return;
-    }
-    db.transaction([&] {
-        writeRow(address, when);
+    else
+        writeTogether({address}, sentTotal, when);
+    announce();
+}
+
+// On the database file: the addresses' sendlist rows written anew and the entry's TotalSent and
+// Date, in one transaction.
+void SendRecord::writeTogether(const QStringList& addresses, long long sentTotal,
+                               const QString& when)
+{
+    Statements& s = statements();
+    Connections_DB::gConnection().transaction([&] {
+        for (const QString& address : addresses) {
+            s.remove.reset();
+            s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
+            s.remove.bindText(4, m_entry.group).exec();
+
+            s.insert.reset();
+            s.insert.bindText(1, m_entry.group).bindText(2, m_entry.list);
+            s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
+        }
         s.update.reset();
         s.update.bindText(1, QString::number(sentTotal)).bindText(2, when);
         s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
         s.update.bindText(5, m_entry.message).exec();
     });
-    announce();
-}
-
-void SendRecord::writeRow(const QString& address, const QString& when)
-{
-    Statements& s = statements();
-    s.remove.reset();
-    s.remove.bindText(1, address).bindText(2, m_entry.list).bindText(3, m_entry.message);
-    s.remove.bindText(4, m_entry.group).exec();
-
-    s.insert.reset();
-    s.insert.bindText(1, m_entry.group).bindText(2, m_entry.list);
-    s.insert.bindText(3, m_entry.message).bindText(4, address).bindText(5, when).exec();
 }
 
 bool SendRecord::recordsTogether() const
@@ -94,19 +95,8 @@ bool SendRecord::recordsTogether() const
 bool SendRecord::tryRecordAll(const QStringList& addresses, long long sentTotal,
                               const QDateTime& now, int waitMs)
 {
-    Database& db = Connections_DB::gConnection();
-    const bool recorded = withLockWait(waitMs, [&] {
-        Statements& s = statements();
-        const QString when = DateText::format(now);
-        db.transaction([&] {
-            for (const QString& address : addresses)
-                writeRow(address, when);
-            s.update.reset();
-            s.update.bindText(1, QString::number(sentTotal)).bindText(2, when);
-            s.update.bindText(3, m_entry.group).bindText(4, m_entry.list);
-            s.update.bindText(5, m_entry.message).exec();
-        });
-    });
+    const bool recorded =
+        withLockWait(waitMs, [&] { writeTogether(addresses, sentTotal, DateText::format(now)); });
     if (recorded)
         announce();
     return recorded;

@@ -63,8 +63,7 @@ private:
     Statements& statements() const;
 
     void recordAlone(const QString& address, long long sentTotal, const QString& when);
-    /// The address's sendlist row written anew, inside the caller's transaction (file).
-    void writeRow(const QString& address, const QString& when);
+    void writeTogether(const QStringList& addresses, long long sentTotal, const QString& when);
     /// Runs record with the connection's wait for other writers set to waitMs; false when the
     /// database stayed locked.
     bool withLockWait(int waitMs, const std::function<void()>& record);
