@@ -16,6 +16,15 @@
 #include <QTimer>
 
 namespace corvane {
+namespace {
+
+// Whether a member is there to take: one whose copy must go again comes before the feed's.
+MemberFeed::Next nextToSend(const std::vector<LaneMember>& returned, MemberFeed& feed)
+{
+    return returned.empty() ? feed.next() : MemberFeed::Next::Member;
+}
+
+} // namespace
 
 // Timer mode: the next member may go once the delay since the last one has run out.
 bool SendEngine::paceAllows() const
@@ -42,10 +51,9 @@ void SendEngine::pumpMembers()
             break;
         if (!leaseHolds())
             break;
-        MemberFeed::Next next = MemberFeed::Next::Member; // a member to send again comes first
+        MemberFeed::Next next;
         try {
-            if (m_returned.empty())
-                next = m_feed->next();
+            next = nextToSend(m_returned, *m_feed);
         } catch (const Error& error) {
             emit errorRaised(error.fullText());
             handle(Event::Failure);
@@ -160,10 +168,9 @@ void SendEngine::sendAhead(DeliveryLane& lane)
     if (!m_pacing->noDelay() || lane.hasAhead() || !lane.transport().isConnected())
         return;
     while (m_run == RunState::Sending && leaseHolds()) {
-        MemberFeed::Next next = MemberFeed::Next::Member;
+        MemberFeed::Next next;
         try {
-            if (m_returned.empty())
-                next = m_feed->next();
+            next = nextToSend(m_returned, *m_feed);
         } catch (const Error&) {
             return; // the lane's next turn meets it again and says it
         }
