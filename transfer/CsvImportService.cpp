@@ -254,24 +254,23 @@ ImportResult CsvImportService::importCsv(const QString& listName, const QString&
     requireValidColumns(columns);
     ImportResult result = ImportSupport::startResult(listName);
     std::vector<std::string> header;
-    if (result.membersBefore == 0 && !result.list.isEmpty()) {
-        if (importInPlace(columns, path, progress, result, header)) {
-            if (columns.nameDataColumns && !header.empty())
-                nameDataColumns(result.list, header);
-            return result;
+    const bool inPlace =
+        result.membersBefore == 0 && importInPlace(columns, path, progress, result, header);
+    if (!inPlace) {
+        if (result.membersBefore == 0) { // read once already: the staged import starts afresh
+            result = ImportSupport::startResult(listName);
+            header.clear();
         }
-        result = ImportSupport::startResult(listName);
-        header.clear();
+        Database& db = Connections_DB::gConnection();
+        // This import's own rows: another import running beside it has its own.
+        const ScratchTable staging(db, QStringLiteral("temp"));
+        ImportSupport::AddressFingerprints fingerprints;
+        db.transaction([&] {
+            const auto rows = db.bulkInsert(QStringLiteral("temp"), MemberColumns);
+            readRecords(path, columns, progress, result, *rows, header, fingerprints, {});
+        });
+        ImportSupport::finish(result, progress, fingerprints);
     }
-    Database& db = Connections_DB::gConnection();
-    // This import's own rows: another import running beside it has its own.
-    const ScratchTable staging(db, QStringLiteral("temp"));
-    ImportSupport::AddressFingerprints fingerprints;
-    db.transaction([&] {
-        const auto rows = db.bulkInsert(QStringLiteral("temp"), MemberColumns);
-        readRecords(path, columns, progress, result, *rows, header, fingerprints, {});
-    });
-    ImportSupport::finish(result, progress, fingerprints);
     if (columns.nameDataColumns && !header.empty())
         nameDataColumns(result.list, header);
     return result;
