@@ -7,7 +7,6 @@
 #include "delivery/MimeBody.h"
 #include "delivery/MimeEncoding.h"
 #include "delivery/MimeMessage.h"
-#include "delivery/SmtpResult.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -63,13 +62,13 @@ int MimeStream::open(const MimeMessage& message)
     m_pendingOffset = 0;
     m_position = 0;
     m_size = 0;
-    m_error = 0;
+    m_error = MimeReadError::None;
 
     bool ok = false;
     MimeBody::Content content;
     content.text = bodyText(message, ok);
     if (!ok)
-        return m_error = SmtpResult::BodyReadError;
+        return m_error = MimeReadError::Body;
     const QByteArray boundary = message.boundaryForCopy();
     const QString messageId = message.messageIdForCopy();
     content.html = message.bodyFormat() == MimeMessage::BodyFormat::Html;
@@ -105,7 +104,7 @@ int MimeStream::open(const MimeMessage& message)
     header += "\r\n";
     m_size += header.size();
     m_pieces.insert(m_pieces.begin(), Piece{header, nullptr, 0, 0});
-    return 0;
+    return MimeReadError::None;
 }
 
 // The body's segments as pieces, files opened; adjoining text joined. Returns 0, or 11 when a
@@ -127,14 +126,14 @@ int MimeStream::addPieces(std::vector<MimeSegment>& segments)
         }
         auto file = std::make_unique<QFile>(segment.file);
         if (QFileInfo(segment.file).isDir() || !file->open(QIODevice::ReadOnly))
-            return SmtpResult::AttachmentReadError;
+            return MimeReadError::Attachment;
         endText();
         const qint64 fileSize = file->size();
         m_size += MimeEncoding::base64LinesSize(fileSize);
         m_pieces.push_back({QByteArray(), std::move(file), fileSize, 0});
     }
     endText();
-    return 0;
+    return MimeReadError::None;
 }
 
 // The relaxed body hash of the pieces, read once ahead of sending; files are rewound after.
@@ -150,15 +149,15 @@ int MimeStream::hashBody(QByteArray& digest)
             const qint64 wanted = std::min(ChunkBytes, piece.fileSize - done);
             const QByteArray chunk = piece.file->read(wanted);
             if (chunk.size() != wanted)
-                return SmtpResult::AttachmentReadError;
+                return MimeReadError::Attachment;
             hash.add(MimeEncoding::base64Lines(chunk));
             done += wanted;
         }
         if (!piece.file->seek(0))
-            return SmtpResult::AttachmentReadError;
+            return MimeReadError::Attachment;
     }
     digest = hash.finish();
-    return 0;
+    return MimeReadError::None;
 }
 
 bool MimeStream::fillPending()
@@ -180,7 +179,7 @@ bool MimeStream::fillPending()
         }
         const QByteArray chunk = piece.file->read(wanted);
         if (chunk.size() != wanted) { // shrunk or unreadable while it was being sent
-            m_error = SmtpResult::AttachmentReadError;
+            m_error = MimeReadError::Attachment;
             return false;
         }
         piece.fileRead += wanted;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/MimeReadError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,8 +28,7 @@ public:
     MimeStream& operator=(const MimeStream&) = delete;
 
     /// Reads and encodes the body, opens every attachment and picture, and signs the copy when
-    /// it has a signer. Returns 0, 10 when the body file cannot be read, or 11 when an
-    /// attachment or picture cannot be read.
+    /// it has a signer. Returns MimeReadError::None, Body or Attachment.
     int open(const MimeMessage& message);
 
     /// Total bytes of the message.
@@ -36,7 +37,7 @@ public:
     qint64 position() const { return m_position; }
 
     /// Copies up to max bytes to data; returns the count, 0 at the end, or -1 when an
-    /// attachment could not be read completely (error() then gives 11).
+    /// attachment could not be read completely (error() then gives MimeReadError::Attachment).
     qint64 read(char* data, qint64 max);
     int error() const { return m_error; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/MimeReadError.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,8 +19,8 @@ constexpr int ConversationError = 5; // TLS handshake or certificate check faile
 constexpr int SenderRefused = 7;
 constexpr int RecipientRefused = 8;
 constexpr int ConnectFailed = 9;
-constexpr int BodyReadError = 10;
-constexpr int AttachmentReadError = 11;
+constexpr int BodyReadError = MimeReadError::Body;
+constexpr int AttachmentReadError = MimeReadError::Attachment;
 constexpr int NoServer = 15;
 constexpr int SocketError = 16;
 constexpr int ResolveFailed = 17;
