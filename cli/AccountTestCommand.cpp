@@ -1,7 +1,7 @@
 // account-test: tries a delivery account's server without sending anything.
 #include "broadcast/AccountService.h"
 #include "cli/CliCommand.h"
-#include "delivery/ConnectionTest.h"
+#include "transport/ConnectionTest.h"
 
 namespace corvane::cli {
 namespace {

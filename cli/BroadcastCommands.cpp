@@ -6,8 +6,8 @@
 #include "broadcast/SendingOptions.h"
 #include "broadcast/SendingPolicy.h"
 #include "cli/CliCommand.h"
+#include "compose/DkimSigner.h"
 #include "core/Error.h"
-#include "delivery/DkimSigner.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The send command: a broadcast entry sent as the broadcast status window sends it.
 #include "cli/CliCommand.h"
 #include "datastore/Connections_DB.h"
-#include "delivery/SendEngine.h"
-#include "delivery/SmtpLogLines.h"
-#include "delivery/SmtpSession.h"
+#include "run/SendEngine.h"
+#include "transport/SmtpLogLines.h"
+#include "transport/SmtpSession.h"
 
 #include <QEventLoop>
 

@@ -1,13 +1,13 @@
 // The message commands: a member's personal copy of a message, and the spelling of a message.
 #include "cli/CliCommand.h"
+#include "compose/CopyComposer.h"
+#include "compose/ListUnsubscribe.h"
+#include "compose/MessageMerge.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
-#include "delivery/CopyComposer.h"
-#include "delivery/ListUnsubscribe.h"
-#include "delivery/MessageMerge.h"
 #include "messages/SpellChecker.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 #include "cli/CliCommand.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "delivery/BroadcastReport.h"
-#include "delivery/Preflight.h"
-#include "delivery/SmtpLogLines.h"
-#include "delivery/TestCopy.h"
+#include "preflight/Preflight.h"
+#include "reports/BroadcastReport.h"
+#include "run/TestCopy.h"
+#include "transport/SmtpLogLines.h"
 
 namespace corvane::cli {
 namespace {

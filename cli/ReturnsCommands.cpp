@@ -1,7 +1,7 @@
 // Reading the returns mailbox of a delivery account: bounces, complaints and mailed requests to
 // leave that answer copies of this database are applied; the rest is listed and left alone.
 #include "cli/CliCommand.h"
-#include "delivery/ReturnsProcessor.h"
+#include "returns/ReturnsProcessor.h"
 
 namespace corvane::cli {
 namespace {

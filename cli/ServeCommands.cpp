@@ -2,7 +2,7 @@
 #include "cli/CliCommand.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "delivery/WebEndpointServer.h"
+#include "web/WebEndpointServer.h"
 
 #include <csignal>
 #include <fcntl.h>

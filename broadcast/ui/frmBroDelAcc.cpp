@@ -8,14 +8,14 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
+#include "compose/DkimSigner.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
-#include "delivery/ConnectionTest.h"
-#include "delivery/DkimSigner.h"
-#include "delivery/ImapConnection.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
+#include "transport/ConnectionTest.h"
+#include "transport/ImapConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

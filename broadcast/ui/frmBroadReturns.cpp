@@ -2,7 +2,7 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/ReturnsMailbox.h"
-#include "delivery/ReturnsProcessor.h"
+#include "returns/ReturnsProcessor.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
 

@@ -3,9 +3,9 @@
 #include "shell/ui/ApplicationWiring.h"
 
 #include "broadcast/ui/BroadcastMenuCommands.h"
-#include "delivery/ui/DeliveryCommands.h"
 #include "lists/ui/ListMenuCommands.h"
 #include "messages/ui/MessageMenuCommands.h"
+#include "run/ui/DeliveryCommands.h"
 #include "shell/ui/HelpCommands.h"
 #include "shell/ui/mdiList.h"
 #include "transfer/ui/TransferMenuCommands.h"

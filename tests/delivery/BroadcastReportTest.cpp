@@ -1,12 +1,12 @@
 // The report of a broadcast: what its runs did (recorded as the engine goes) and, joined by
 // the group and the addresses the entry sent to, what came back; on both database engines.
-#include "delivery/BroadcastReport.h"
+#include "reports/BroadcastReport.h"
 #include "broadcast/SendingPolicy.h"
 #include "core/LocalClock.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
-#include "delivery/BroadcastEvents.h"
+#include "reports/BroadcastEvents.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
 #include "support/SendFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "delivery/MimeMessage.h"
-#include "delivery/SmtpSession.h"
+#include "compose/MimeMessage.h"
+#include "transport/SmtpSession.h"
 
 #include <QString>
 

@@ -5,13 +5,13 @@
 #include "FakeTransport.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "delivery/SendEngine.h"
-#include "delivery/SmtpSession.h"
+#include "run/SendEngine.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
 #include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
+#include "transport/SmtpSession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

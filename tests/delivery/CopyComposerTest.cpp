@@ -4,11 +4,11 @@
 #include "MimeParts.h"
 
 #include "broadcast/CopyTokens.h"
+#include "compose/CopyComposer.h"
+#include "compose/ListUnsubscribe.h"
+#include "compose/MessageMerge.h"
+#include "compose/MimeMessage.h"
 #include "core/Error.h"
-#include "delivery/CopyComposer.h"
-#include "delivery/ListUnsubscribe.h"
-#include "delivery/MessageMerge.h"
-#include "delivery/MimeMessage.h"
 #include "support/TestHome.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/CopyTokens.h"
-#include "delivery/DkimSigner.h"
+#include "compose/DkimSigner.h"
 #include "support/CliRunner.h"
 #include "support/DkimTestKeys.h"
 #include "support/SendFixture.h"

@@ -2,11 +2,11 @@
 // independent verifier (python3-dkim) accepts, and refuses once the copy is altered.
 #include "MimeParts.h"
 
+#include "compose/DkimCanonicalization.h"
+#include "compose/DkimSigner.h"
+#include "compose/MimeMessage.h"
+#include "compose/MimeStream.h"
 #include "core/Error.h"
-#include "delivery/DkimCanonicalization.h"
-#include "delivery/DkimSigner.h"
-#include "delivery/MimeMessage.h"
-#include "delivery/MimeStream.h"
 #include "support/DkimTestKeys.h"
 #include "support/TestHome.h"
 #include "support/TestScript.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeTransport.h"
-#include "delivery/SendEngine.h"
+#include "run/SendEngine.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "FakeTransport.h"
 
 #include "ManualClock.h"
-#include "delivery/MimeMessage.h"
-#include "delivery/SmtpResult.h"
+#include "compose/MimeMessage.h"
+#include "transport/SmtpResult.h"
 
 #include <QFile>
 #include <QTimer>

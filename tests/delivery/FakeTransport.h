@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/MailTransport.h"
+#include "transport/MailTransport.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 // The plain-text alternative made from an HTML message: what a reader without HTML sees.
-#include "delivery/HtmlPlainText.h"
-#include "delivery/HtmlEntityTable.h"
+#include "compose/HtmlPlainText.h"
+#include "compose/HtmlEntityTable.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/SendClock.h"
+#include "run/SendClock.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "delivery/MergedCopies.h"
+#include "compose/MergedCopies.h"
 #include "core/Error.h"
 #include "support/TestHome.h"
 

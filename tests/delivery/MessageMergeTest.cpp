@@ -1,4 +1,4 @@
-#include "delivery/MessageMerge.h"
+#include "compose/MessageMerge.h"
 #include "core/Error.h"
 #include "messages/PreviewMerge.h"
 

@@ -1,6 +1,6 @@
 // The pictures an HTML message takes from the sender's disk: which sources are local, which
 // are missing, and how a copy refers to them by cid:.
-#include "delivery/MessagePictures.h"
+#include "compose/MessagePictures.h"
 
 #include "support/TestHome.h"
 

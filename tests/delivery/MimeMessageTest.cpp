@@ -2,11 +2,11 @@
 // base64 attachments, and the read failures that give codes 10 and 11.
 #include "MimeParts.h"
 
-#include "delivery/MimeEncoding.h"
-#include "delivery/MimeMessage.h"
-#include "delivery/MimeStream.h"
-#include "delivery/SmtpResult.h"
+#include "compose/MimeEncoding.h"
+#include "compose/MimeMessage.h"
+#include "compose/MimeStream.h"
 #include "support/TestHome.h"
+#include "transport/SmtpResult.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,12 +2,12 @@
 // parts referred to by cid:, attachments around them, and the List-Unsubscribe fields.
 #include "MimeParts.h"
 
-#include "delivery/ListUnsubscribe.h"
-#include "delivery/MessageMerge.h"
-#include "delivery/MimeMessage.h"
-#include "delivery/SmtpResult.h"
+#include "compose/ListUnsubscribe.h"
+#include "compose/MessageMerge.h"
+#include "compose/MimeMessage.h"
 #include "support/TestHome.h"
 #include "support/TestScript.h"
+#include "transport/SmtpResult.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The preflight against a DNS server of the test's own (dnslib on 127.0.0.1) and the real SMTP
 // test server: one case per thing a receiving provider would hold against a broadcast.
-#include "delivery/Preflight.h"
+#include "preflight/Preflight.h"
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
+#include "compose/DkimSigner.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "delivery/DkimSigner.h"
 #include "support/DkimTestKeys.h"
 #include "support/DnsTestServer.h"
 #include "support/ScratchFiles.h"

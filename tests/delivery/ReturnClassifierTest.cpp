@@ -1,9 +1,9 @@
 // The returns that come back to a sender, classified from fixture messages written after the
 // report formats and the shapes large providers send; and the group mark of copies' Message-IDs
 // that lets a return name its broadcast.
-#include "delivery/ReturnClassifier.h"
-#include "delivery/BroadcastTag.h"
-#include "delivery/MimeMessage.h"
+#include "returns/ReturnClassifier.h"
+#include "compose/BroadcastTag.h"
+#include "compose/MimeMessage.h"
 #include "support/TestData.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
-#include "delivery/ReturnsProcessor.h"
+#include "returns/ReturnsProcessor.h"
 #include "support/DatabaseEngines.h"
 #include "support/ImapTestServer.h"
 #include "support/TestData.h"

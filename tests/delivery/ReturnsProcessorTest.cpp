@@ -2,20 +2,20 @@
 // suppressions from a mailbox of six messages, the non-return left unread, a second run that
 // finds nothing new, a crash between the commit and the mark, a dry run, and the failures that
 // must change nothing.
-#include "delivery/ReturnsProcessor.h"
+#include "returns/ReturnsProcessor.h"
 #include "broadcast/AccountService.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
-#include "delivery/ImapConnection.h"
 #include "support/CliRunner.h"
 #include "support/ImapTestServer.h"
 #include "support/SendFixture.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestData.h"
 #include "support/TestHome.h"
+#include "transport/ImapConnection.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "ManualClock.h"
 #include "broadcast/SendingPolicy.h"
 #include "datastore/SuppressionList.h"
-#include "delivery/SendEngine.h"
+#include "run/SendEngine.h"
 
 #include <QRegularExpression>
 

@@ -9,11 +9,11 @@
 #include "ManualClock.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "delivery/PacingPolicy.h"
-#include "delivery/SendEngine.h"
-#include "delivery/SmtpSession.h"
+#include "run/PacingPolicy.h"
+#include "run/SendEngine.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
+#include "transport/SmtpSession.h"
 
 #include "support/EventWait.h"
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "delivery/SendRecord.h"
+#include "run/SendRecord.h"
 #include "support/DatabaseEngines.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
-#include "delivery/SenderRegistry.h"
+#include "run/SenderRegistry.h"
 #include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>

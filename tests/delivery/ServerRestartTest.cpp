@@ -7,10 +7,10 @@
 #include "broadcast/SendingPolicy.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "delivery/SendEngine.h"
-#include "delivery/SmtpSession.h"
+#include "run/SendEngine.h"
 #include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
+#include "transport/SmtpSession.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
-#include "delivery/SendRecord.h"
+#include "run/SendRecord.h"
 #include "support/DatabaseEngines.h"
 
 #include <QDateTime>

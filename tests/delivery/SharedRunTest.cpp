@@ -9,7 +9,7 @@
 #include "ManualClock.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
-#include "delivery/SendEngine.h"
+#include "run/SendEngine.h"
 #include "support/DatabaseEngines.h"
 
 #include <gtest/gtest.h>

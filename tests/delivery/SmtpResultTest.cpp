@@ -1,8 +1,8 @@
 // Result codes of the mail session: their log texts, the choice of code for a libcurl
 // outcome, the 31-line delivery log and the rule for sending a login.
-#include "delivery/SmtpResult.h"
-#include "delivery/SmtpLogLines.h"
-#include "delivery/SmtpSecurity.h"
+#include "transport/SmtpResult.h"
+#include "transport/SmtpLogLines.h"
+#include "transport/SmtpSecurity.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

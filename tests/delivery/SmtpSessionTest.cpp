@@ -4,12 +4,12 @@
 #include "ComponentSession.h"
 #include "MimeParts.h"
 
-#include "delivery/SmtpLogLines.h"
-#include "delivery/SmtpResult.h"
-#include "delivery/SmtpSession.h"
 #include "support/EventWait.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
+#include "transport/SmtpLogLines.h"
+#include "transport/SmtpResult.h"
+#include "transport/SmtpSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The session transcript hides the login and follows the dialogue's steps.
-#include "delivery/SmtpTranscript.h"
+#include "transport/SmtpTranscript.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // through the real SMTP test server to the given address, with nothing recorded.
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/EntryService.h"
-#include "delivery/DkimSigner.h"
-#include "delivery/SendRecord.h"
+#include "compose/DkimSigner.h"
+#include "run/SendRecord.h"
 #include "support/CliRunner.h"
 #include "support/DkimTestKeys.h"
 #include "support/ScratchFiles.h"

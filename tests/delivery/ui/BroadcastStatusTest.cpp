@@ -8,8 +8,8 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
-#include "delivery/ui/frmBroadResend.h"
-#include "delivery/ui/frmBroadStatus.h"
+#include "run/ui/frmBroadResend.h"
+#include "run/ui/frmBroadStatus.h"
 #include "support/SmtpTestServer.h"
 #include "support/ui/ScriptedDialogs.h"
 

@@ -1,7 +1,0 @@
-#include "delivery/MailTransport.h"
-
-namespace corvane {
-
-MailTransport::~MailTransport() = default;
-
-} // namespace corvane

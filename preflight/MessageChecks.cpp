@@ -1,0 +1,131 @@
+#include "preflight/MessageChecks.h"
+
+#include "broadcast/AccountDeliverability.h"
+#include "compose/HtmlTokens.h"
+
+#include <QLocale>
+#include <QUrl>
+
+namespace corvane::MessageChecks {
+namespace {
+
+QString kilobytes(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    return QLocale::c().toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+}
+
+bool followable(const QString& href)
+{
+    const QString value = href.trimmed();
+    if (value.startsWith(QLatin1Char('#')))
+        return true;
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+} // namespace
+
+PreflightFinding size(const CopySize& copy, const std::optional<qint64>& serverLimit,
+                      const QString& limitUnknownBecause)
+{
+    const QString check = QStringLiteral("size");
+    if (serverLimit && copy.totalBytes > *serverLimit)
+        return {PreflightLevel::Fail, check,
+                QStringLiteral("The largest copy (for %1) is %2, more than the %3 the server "
+                               "takes; make the message or its attachments smaller.")
+                    .arg(copy.member, kilobytes(copy.totalBytes), kilobytes(*serverLimit))};
+    if (copy.htmlBytes > ClipBytes)
+        return {PreflightLevel::Warn, check,
+                QStringLiteral("The largest copy (for %1) holds %2 of HTML; webmail shows the "
+                               "first %3 and clips the rest. Shorten the message.")
+                    .arg(copy.member, kilobytes(copy.htmlBytes), kilobytes(ClipBytes))};
+    const QString limit =
+        serverLimit ? QStringLiteral("the server takes up to %1").arg(kilobytes(*serverLimit))
+                    : QStringLiteral("the server's limit is not known (%1)")
+                          .arg(limitUnknownBecause.isEmpty() ? QStringLiteral("it gives none")
+                                                             : limitUnknownBecause);
+    return {PreflightLevel::Ok, check,
+            QStringLiteral("The largest copy (for %1) is %2%3; %4.")
+                .arg(copy.member, kilobytes(copy.totalBytes),
+                     copy.htmlBytes < 0
+                         ? QString()
+                         : QStringLiteral(", %1 of it HTML").arg(kilobytes(copy.htmlBytes)),
+                     limit)};
+}
+
+QStringList badLinks(const QString& html)
+{
+    QStringList bad;
+    HtmlTokenizer tokens(html);
+    HtmlToken token;
+    while (tokens.next(token)) {
+        if (token.kind != HtmlToken::Kind::StartTag ||
+            (token.name != QLatin1String("a") && token.name != QLatin1String("area")))
+            continue;
+        const HtmlAttribute* href = token.attribute(u"href");
+        // A link made of a merge field is judged in a member's copy, not here.
+        if (!href || href->value.contains(QLatin1String("<<")))
+            continue;
+        if (!followable(href->value) && !bad.contains(href->value))
+            bad << href->value;
+    }
+    return bad;
+}
+
+QList<PreflightFinding> parts(bool isHtml, bool textAlternative, const QStringList& missingPictures,
+                              const QString& mergedHtml)
+{
+    const QString check = QStringLiteral("parts");
+    if (!isHtml)
+        return {{PreflightLevel::Ok, check, QStringLiteral("A plain-text message.")}};
+    QList<PreflightFinding> findings;
+    if (!textAlternative)
+        findings << PreflightFinding{
+            PreflightLevel::Warn, check,
+            QStringLiteral("The HTML goes out without a text alternative, which spam filters "
+                           "hold against it; switch the account's text alternative on.")};
+    if (!missingPictures.isEmpty())
+        findings << PreflightFinding{
+            PreflightLevel::Fail, check,
+            QStringLiteral("Pictures that cannot be found (nothing would be sent): %1")
+                .arg(missingPictures.join(QStringLiteral(", ")))};
+    const QStringList links = badLinks(mergedHtml);
+    if (!links.isEmpty())
+        findings << PreflightFinding{
+            PreflightLevel::Fail, check,
+            QStringLiteral("Links a reader cannot follow from a mail (use absolute http(s) or "
+                           "mailto addresses): %1")
+                .arg(links.join(QStringLiteral(", ")))};
+    if (findings.isEmpty())
+        findings << PreflightFinding{
+            PreflightLevel::Ok, check,
+            QStringLiteral("HTML with a text alternative; every picture is found and every "
+                           "link is absolute.")};
+    return findings;
+}
+
+PreflightFinding unsubscribe(const Deliverability& settings)
+{
+    const QString check = QStringLiteral("unsubscribe");
+    if (!settings.hasUnsubscribe())
+        return {PreflightLevel::Fail, check,
+                QStringLiteral("The delivery account has no unsubscribe address, so copies carry "
+                               "no List-Unsubscribe field, which large providers require of "
+                               "bulk senders. Give the account an unsubscribe address (https "
+                               "for one click).")};
+    if (settings.unsubscribeUrl.trimmed().isEmpty())
+        return {PreflightLevel::Warn, check,
+                QStringLiteral("The account unsubscribes by mail only (%1); large providers "
+                               "want one click, which takes an https address.")
+                    .arg(settings.unsubscribeMailto)};
+    return {PreflightLevel::Ok, check,
+            QStringLiteral("List-Unsubscribe with one click: %1").arg(settings.unsubscribeUrl)};
+}
+
+} // namespace corvane::MessageChecks

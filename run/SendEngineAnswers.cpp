@@ -1,0 +1,239 @@
+// The send engine hearing from its lanes: the server's answers to a connect or a message, the
+// end of a retry pause, and the record of an accepted copy. Each frees the lane or gives it
+// its next step.
+#include "run/SendEngine.h"
+
+#include "core/Error.h"
+#include "core/LocalClock.h"
+#include "datastore/SuppressionList.h"
+#include "reports/BroadcastEvents.h"
+#include "run/DeliveryLane.h"
+#include "run/MemberFeed.h"
+#include "run/PacingPolicy.h"
+#include "run/RunRecorder.h"
+#include "run/SendRecord.h"
+#include "transport/SmtpResult.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
+{
+    if (const auto line = SmtpResult::connectLogLine(code))
+        emit logLine(*line);
+    if (m_run == RunState::Stopping || m_run == RunState::StoppingFailed) {
+        returnUnsent(lane);
+        return;
+    }
+    if (code != SmtpResult::Ok) {
+        lane.transport().closeConnection();
+        if (isTemporary(code, lane.transport().lastReplyCode()))
+            retryLater(lane, code);
+        else
+            memberFailed(lane); // as the old component's send after a failed connect
+        return;
+    }
+    m_reachedServer = true;
+    showLaneState();
+    beginSend(lane);
+}
+
+void SendEngine::onSendFinished(DeliveryLane& lane, int code)
+{
+    if (const auto line = SmtpResult::sendLogLine(code))
+        emit logLine(*line);
+    const bool stopping = m_run == RunState::Stopping || m_run == RunState::StoppingFailed;
+    const int reply = lane.transport().lastReplyCode();
+    if (code != SmtpResult::Ok)
+        returnAhead(lane);
+    if (code != SmtpResult::Ok && SmtpResult::isPermanentRefusal(code, reply))
+        m_events->refused(lane.member().address, reply);
+    if (code == SmtpResult::Ok)
+        memberAccepted(lane);
+    else if (m_policy.skipRefused && SmtpResult::isPermanentRefusal(code, reply))
+        suppressRefused(lane, reply);
+    else if (isTemporary(code, reply) && stopping)
+        returnUnsent(lane);
+    else if (isTemporary(code, reply))
+        retryLater(lane, code);
+    else
+        memberFailed(lane);
+}
+
+void SendEngine::onRetryDue(DeliveryLane& lane)
+{
+    showCountdown();
+    if (isSendingPhase())
+        transmit(lane);
+}
+
+// Worth trying again after a pause: the server said "try later", the connection dropped, or
+// the server that this run already reached cannot be reached now (restarted, or the network
+// blinked; the session reconnects on its own and meets a closed port). Unreachable at the
+// run's first connect, the server's settings are wrong, and the run stops at once.
+bool SendEngine::isTemporary(int code, int reply) const
+{
+    return SmtpResult::isTemporary(code, reply) ||
+           (m_reachedServer && SmtpResult::isUnreachable(code));
+}
+
+// A temporary failure: the member is tried again on a new connection after the next pause of
+// the policy; when the pauses are used up it fails.
+void SendEngine::retryLater(DeliveryLane& lane, int code)
+{
+    lane.transport().closeConnection();
+    const int reply = lane.transport().lastReplyCode();
+    const QString why = reply >= 400 ? QStringLiteral("the server answered %1").arg(reply)
+                                     : QStringLiteral("result %1").arg(code);
+    const QString address = lane.member().address;
+    if (lane.retries() >= m_policy.retryPauses.size()) {
+        emit logLine(
+            QStringLiteral("Temporary failure for %1 (%2); no retries left.").arg(address, why));
+        memberFailed(lane);
+        return;
+    }
+    const int pause = m_policy.retryPauses.at(lane.retries());
+    lane.waitToRetry(pause);
+    emit logLine(QStringLiteral("Temporary failure for %1 (%2); trying again in %3 s (retry %4 "
+                                "of %5).")
+                     .arg(address, why)
+                     .arg(pause)
+                     .arg(lane.retries())
+                     .arg(m_policy.retryPauses.size()));
+    m_events->retried(address, why);
+    if (!m_countdown->isActive())
+        m_countdown->start(1000);
+    showCountdown();
+    showLaneState();
+}
+
+void SendEngine::showCountdown()
+{
+    qint64 soonest = -1;
+    for (const auto& lane : m_lanes) {
+        if (const qint64 left = lane->retryRemainingMs(); left >= 0)
+            soonest = soonest < 0 ? left : std::min(soonest, left);
+    }
+    if (soonest < 0) {
+        m_countdown->stop();
+        emit retryCountdown(0);
+        return;
+    }
+    // Whole seconds to the nearest: a coarse timer may report a little more than its pause
+    // right after it started, which must not show as a second more.
+    emit retryCountdown(int(std::max<qint64>(1, (soonest + 500) / 1000)));
+}
+
+// The server refused the recipient for good and the policy says to skip: the address is
+// suppressed (hard bounce) and the run goes on.
+void SendEngine::suppressRefused(DeliveryLane& lane, int reply)
+{
+    const QString address = lane.member().address;
+    lane.transport().closeConnection(); // the next member starts on a clean connection
+    try {
+        Suppression entry;
+        entry.address = address.trimmed();
+        entry.reason = SuppressionReason::HardBounce;
+        entry.date = LocalClock::now();
+        entry.note = QStringLiteral("refused by the server (%1)").arg(reply);
+        entry.group = m_entry.group;
+        SuppressionList::add(entry);
+    } catch (const Error& error) {
+        emit errorRaised(error.fullText());
+        memberFailed(lane);
+        return;
+    }
+    m_feed->suppressNow(address);
+    emit logLine(QStringLiteral("Skipped (refused, now suppressed): %1").arg(address));
+    ++m_skippedThisSession;
+    m_feed->markSkipped(address);
+    emit memberSkipped(address, QStringLiteral("refused"));
+    lane.release();
+    laneFreed();
+}
+
+void SendEngine::memberAccepted(DeliveryLane& lane)
+{
+    const LaneMember& member = lane.member();
+    ++m_sentThisSession;
+    emit memberSent(member.address);
+    m_events->sent(member.address);
+    if (!m_feed->isShared()) {
+        // Shared runs count what all senders recorded, known once this member is recorded.
+        // Progress goes by the place in the list; the figure counts accepted copies only.
+        m_runHighest = std::max(m_runHighest, member.place.position + 1);
+        m_sentTotal = QString::number(m_recorder->countAccepted());
+        emit countsChanged(m_runHighest, listCount());
+    }
+    m_recorder->record(lane);
+}
+
+void SendEngine::onRecorded(DeliveryLane& lane)
+{
+    if (m_feed->isShared()) {
+        m_sentTotal = QString::number(m_recorder->sendRecord().sharedTotal());
+        emit countsChanged(m_sentTotal.toLongLong(), listCount());
+    }
+    if (lane.hasAhead() && settleAhead(lane))
+        return;
+    lane.release();
+    laneFreed();
+}
+
+void SendEngine::onRecordFailed(DeliveryLane& lane, const QString& text)
+{
+    returnAhead(lane);
+    lane.release();
+    emit errorRaised(text);
+    handle(Event::Failure);
+    laneFreed();
+}
+
+// The lane's member was not sent and will not be in this run: it becomes current again for
+// the next Start (unless an earlier member already is), the counters show 0 (or, when
+// continuing, the recorded count afresh), and the run fails once the other lanes are free.
+void SendEngine::memberFailed(DeliveryLane& lane)
+{
+    lane.transport().closeConnection();
+    m_memberFailed = true;
+    handle(Event::Failure);
+    returnUnsent(lane);
+}
+
+void SendEngine::returnUnsent(DeliveryLane& lane)
+{
+    if (!lane.isFree())
+        m_feed->putBack(lane.release().place);
+    laneFreed();
+}
+
+// Stopping: members waiting for a retry are not in flight, so they go back at once.
+void SendEngine::returnWaitingMembers()
+{
+    for (const auto& lane : m_lanes) {
+        if (lane->state() == DeliveryLane::State::WaitingToRetry)
+            m_feed->putBack(lane->release().place);
+    }
+}
+
+// A lane is free again: the run stops, fails or goes on as it stands.
+void SendEngine::laneFreed()
+{
+    if (m_countdown->isActive())
+        showCountdown();
+    if (m_run == RunState::Stopping || m_run == RunState::StoppingFailed) {
+        if (allFree())
+            handle(Event::LanesFree);
+        return;
+    }
+    if (!isSendingPhase())
+        return;
+    showLaneState();
+    // One connection: the delay runs from the end of one member to the start of the next.
+    if (!m_pacing->noDelay() && m_lanes.size() == 1 && m_run == RunState::Sending)
+        m_paceTimer->start(m_pacing->intervalMs());
+    pump();
+}
+
+} // namespace corvane

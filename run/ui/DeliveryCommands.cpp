@@ -1,0 +1,62 @@
+// Hands the broadcast manager's "Send this message", "Restart or resend this message", "Check
+// before sending", "Send a test copy" and "Broadcast report" to the delivery windows.
+#include "run/ui/DeliveryCommands.h"
+
+#include "preflight/ui/frmPreflight.h"
+#include "reports/ui/frmBroadReport.h"
+#include "run/ui/frmBroadResend.h"
+#include "run/ui/frmBroadStatus.h"
+#include "run/ui/frmSendTest.h"
+#include "shell/ui/WindowRoutes.h"
+
+#include <QDialog>
+#include <QTimer>
+
+namespace corvane {
+namespace {
+
+// Opens a window of one entry, not modal, deleted when closed.
+template <class Window>
+Window* openForEntry(QWidget* opener, const QString& group, const QString& list,
+                     const QString& message)
+{
+    auto* window = new Window(EntryKey{group, list, message}, opener);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    return window;
+}
+
+} // namespace
+
+void registerDeliveryRoutes(WindowRoutes& routes)
+{
+    routes.openSendWindow = [](QWidget* opener, const WindowRoutes::Entry& entry) {
+        frmBroadStatus status({entry.group, entry.list, entry.message}, SendMode::FromFirst,
+                              opener);
+        status.exec();
+    };
+    routes.openResendWindow = [](QWidget* opener, const WindowRoutes::Entry& entry) {
+        auto* dialog = new frmBroadResend({entry.group, entry.list, entry.message}, entry.totalSent,
+                                          entry.listCount, opener);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setModal(true);
+        dialog->show();
+    };
+    routes.openPreflightWindow = [](QWidget* opener, const QString& group, const QString& list,
+                                    const QString& message) {
+        frmPreflight* window = openForEntry<frmPreflight>(opener, group, list, message);
+        // The checks ask the DNS and the mail server: the window shows first.
+        QTimer::singleShot(0, window, &frmPreflight::runChecks);
+    };
+    routes.openTestCopyWindow = [](QWidget* opener, const QString& group, const QString& list,
+                                   const QString& message) {
+        openForEntry<frmSendTest>(opener, group, list, message);
+    };
+    routes.openReportWindow = [](QWidget* opener, const QString& group, const QString& list,
+                                 const QString& message) {
+        openForEntry<frmBroadReport>(opener, group, list, message);
+    };
+}
+
+} // namespace corvane

@@ -1,0 +1,7 @@
+#include "transport/MailTransport.h"
+
+namespace corvane {
+
+MailTransport::~MailTransport() = default;
+
+} // namespace corvane
