@@ -3,6 +3,7 @@
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/SendingPolicy.h"
+#include "run/AnswerRules.h"
 #include "run/SendClock.h"
 #include "transport/MailTransport.h"
 
@@ -199,6 +200,8 @@ private:
     void returnAhead(DeliveryLane& lane);
     void transmit(DeliveryLane& lane);
     void beginSend(DeliveryLane& lane);
+    Answer answerTo(AnsweredStep step, DeliveryLane& lane, int code) const;
+    void act(AnswerAction action, DeliveryLane& lane, int code);
     void onConnectFinished(DeliveryLane& lane, int code);
     void onSendFinished(DeliveryLane& lane, int code);
     void onRetryDue(DeliveryLane& lane);
@@ -219,7 +222,6 @@ private:
     SmtpServerSettings serverSettings() const;
     void resetCounts();
     void resetCountsAfterFailure();
-    bool isTemporary(int code, int reply) const;
 
     EntryKey m_entry;
     SendMode m_mode;

@@ -7,6 +7,7 @@
 #include "core/LocalClock.h"
 #include "datastore/SuppressionList.h"
 #include "reports/BroadcastEvents.h"
+#include "run/AnswerRules.h"
 #include "run/DeliveryLane.h"
 #include "run/MemberFeed.h"
 #include "run/PacingPolicy.h"
@@ -18,47 +19,67 @@
 
 namespace corvane {
 
+Answer SendEngine::answerTo(AnsweredStep step, DeliveryLane& lane, int code) const
+{
+    Answer answer;
+    answer.step = step;
+    answer.stopping = m_run == RunState::Stopping || m_run == RunState::StoppingFailed;
+    answer.code = code;
+    answer.reply = lane.transport().lastReplyCode();
+    answer.reachedServer = m_reachedServer;
+    answer.skipRefused = m_policy.skipRefused;
+    return answer;
+}
+
 void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
 {
     if (const auto line = SmtpResult::connectLogLine(code))
         emit logLine(*line);
-    if (m_run == RunState::Stopping || m_run == RunState::StoppingFailed) {
-        returnUnsent(lane);
-        return;
-    }
-    if (code != SmtpResult::Ok) {
+    const AnswerAction action = decideAnswer(answerTo(AnsweredStep::Connect, lane, code));
+    if (action == AnswerAction::BeginSend) {
+        m_reachedServer = true;
+        showLaneState();
+    } else if (action != AnswerAction::HandBack) {
         lane.transport().closeConnection();
-        if (isTemporary(code, lane.transport().lastReplyCode()))
-            retryLater(lane, code);
-        else
-            memberFailed(lane); // as the old component's send after a failed connect
-        return;
     }
-    m_reachedServer = true;
-    showLaneState();
-    beginSend(lane);
+    act(action, lane, code);
 }
 
 void SendEngine::onSendFinished(DeliveryLane& lane, int code)
 {
     if (const auto line = SmtpResult::sendLogLine(code))
         emit logLine(*line);
-    const bool stopping = m_run == RunState::Stopping || m_run == RunState::StoppingFailed;
-    const int reply = lane.transport().lastReplyCode();
-    if (code != SmtpResult::Ok)
+    const Answer answer = answerTo(AnsweredStep::Send, lane, code);
+    if (code != SmtpResult::Ok) {
         returnAhead(lane);
-    if (code != SmtpResult::Ok && SmtpResult::isPermanentRefusal(code, reply))
-        m_events->refused(lane.member().address, reply);
-    if (code == SmtpResult::Ok)
+        if (SmtpResult::isPermanentRefusal(code, answer.reply))
+            m_events->refused(lane.member().address, answer.reply);
+    }
+    act(decideAnswer(answer), lane, code);
+}
+
+void SendEngine::act(AnswerAction action, DeliveryLane& lane, int code)
+{
+    switch (action) {
+    case AnswerAction::BeginSend:
+        beginSend(lane);
+        return;
+    case AnswerAction::Record:
         memberAccepted(lane);
-    else if (m_policy.skipRefused && SmtpResult::isPermanentRefusal(code, reply))
-        suppressRefused(lane, reply);
-    else if (isTemporary(code, reply) && stopping)
+        return;
+    case AnswerAction::HandBack:
         returnUnsent(lane);
-    else if (isTemporary(code, reply))
+        return;
+    case AnswerAction::RetryLater:
         retryLater(lane, code);
-    else
+        return;
+    case AnswerAction::SuppressRefused:
+        suppressRefused(lane, lane.transport().lastReplyCode());
+        return;
+    case AnswerAction::Fail:
         memberFailed(lane);
+        return;
+    }
 }
 
 void SendEngine::onRetryDue(DeliveryLane& lane)
@@ -66,16 +87,6 @@ void SendEngine::onRetryDue(DeliveryLane& lane)
     showCountdown();
     if (isSendingPhase())
         transmit(lane);
-}
-
-// Worth trying again after a pause: the server said "try later", the connection dropped, or
-// the server that this run already reached cannot be reached now (restarted, or the network
-// blinked; the session reconnects on its own and meets a closed port). Unreachable at the
-// run's first connect, the server's settings are wrong, and the run stops at once.
-bool SendEngine::isTemporary(int code, int reply) const
-{
-    return SmtpResult::isTemporary(code, reply) ||
-           (m_reachedServer && SmtpResult::isUnreachable(code));
 }
 
 // A temporary failure: the member is tried again on a new connection after the next pause of
