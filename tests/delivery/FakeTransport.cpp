@@ -24,6 +24,7 @@ FakeTransport::FakeTransport(std::shared_ptr<Script> script)
     : m_script(std::move(script))
 {
     m_script->live = this;
+    m_script->transports.append(this);
     if (m_script->clock) {
         m_answerTimer = m_script->clock->makeTimer();
         connect(m_answerTimer.get(), &ClockTimer::timeout, this, [this] {
@@ -41,6 +42,7 @@ FakeTransport::~FakeTransport()
 {
     if (m_script->live == this)
         m_script->live = nullptr;
+    m_script->transports.removeOne(this);
 }
 
 MailTransportFactory FakeTransport::factory(const std::shared_ptr<Script>& script)

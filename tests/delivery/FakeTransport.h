@@ -79,6 +79,7 @@ public:
         std::function<void()> onRelease; // called as a held send is let go
         bool connected = false;
         FakeTransport* live = nullptr;
+        QList<FakeTransport*> transports; // every transport alive, in the order they were made
     };
 
     explicit FakeTransport(std::shared_ptr<Script> script);

@@ -7,14 +7,17 @@
 #include "EngineRun.h"
 #include "FakeTransport.h"
 #include "ManualClock.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "run/PacingPolicy.h"
 #include "run/SendEngine.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestHome.h"
+#include "transport/SmtpResult.h"
 #include "transport/SmtpSession.h"
 
+#include "support/DatabaseEngines.h"
 #include "support/EventWait.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -460,6 +463,76 @@ TEST(SendEngine, StopDuringATransferRecordsTheAcceptedMessage)
 TEST(SendEngine, StopDuringATransferThatTimesOutRetriesTheMember)
 {
     stopDuringATransfer({27, SendState::Failed, "0", "0", 2, {"m0@x.org", "m1@x.org", "m2@x.org"}});
+}
+
+// Stop pressed while a failure winds down (a member refused, another copy still with the
+// server): the run still ends as failed once that copy is in, and the copy is recorded.
+TEST(SendEngine, StopWhileAFailureWindsDownEndsFailed)
+{
+    SendFixture::makeList("L", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    SendingPolicyService::save({2, {60}, false});
+    auto server = script();
+    server->holdSends = true;
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    engine.start();
+    ASSERT_TRUE(waitFor([&] { return server->sent.size() == 2; }));
+    ASSERT_EQ(server->transports.size(), 2);
+
+    // One copy refused for good: the run fails once the other copy is in.
+    server->transports[0]->answer(SmtpResult::RecipientRefused);
+    ASSERT_TRUE(waitFor([&] {
+        return run.log.contains("8 An error was reported in response to a recipient address.");
+    }));
+    EXPECT_TRUE(engine.isRunning()); // the other copy is still with the server
+    engine.stop();
+    server->transports[1]->answer(SmtpResult::Ok);
+    ASSERT_TRUE(waitFor([&] { return !engine.isRunning(); }));
+
+    EXPECT_EQ(engine.state(), SendState::Failed);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sendlist"), "1");
+}
+
+// With several connections the copies accepted together are recorded in one transaction on
+// the database file, one by one on a database server: each record leaves TotalSent equal to
+// the members recorded.
+class RecordedTotals : public EngineTest
+{
+};
+CORVANE_ON_BOTH_ENGINES(RecordedTotals);
+
+TEST_P(RecordedTotals, CopiesAcceptedTogetherWriteTheRightTotal)
+{
+    SendFixture::makeList("L", SendFixture::numbered(12));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    SendingPolicyService::save({4, {60}, false});
+    auto server = script();
+    SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
+    QStringList mismatches;
+    long long recorded = 0;
+    long long accepted = 0;
+    bool together = false;
+    QObject::connect(&engine, &SendEngine::memberSent, &engine, [&accepted] { ++accepted; });
+    QObject receiver;
+    QObject::connect(&ChangeNotifier::instance(), &ChangeNotifier::entriesChanged, &receiver, [&] {
+        const long long now = scalar("SELECT count(*) FROM sendlist").toLongLong();
+        // Several copies recorded at once, or accepted copies still waiting for their record.
+        together = together || now - recorded > 1 || accepted > now;
+        recorded = now;
+        const QString total = scalar("SELECT TotalSent FROM mainBroadGroup WHERE Message='m.txt'");
+        if (total != QString::number(now))
+            mismatches << QStringLiteral("%1 recorded, TotalSent %2").arg(now).arg(total);
+    });
+    engine.load();
+    runToEnd(engine);
+
+    EXPECT_EQ(engine.state(), SendState::Completed);
+    EXPECT_TRUE(together); // several copies were accepted while the engine was busy
+    EXPECT_EQ(recorded, 12);
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join('\n').toStdString();
 }
 
 // Start pressed while a stop waits for the message in flight cannot begin a second run: each
