@@ -37,7 +37,6 @@ void RunRecorder::shareRun(const QString& owner)
 
 void RunRecorder::record(DeliveryLane& lane)
 {
-    lane.startRecording();
     m_due.append(&lane);
     if (m_turnAsked || m_retryTimer->isActive())
         return;

@@ -35,8 +35,7 @@ public:
     void shareRun(const QString& owner);
     bool isShared() const { return m_shared; }
 
-    /// Copies the server accepted in this run (continuing: with those recorded before).
-    long long accepted() const { return m_accepted; }
+    /// Sets the count of accepted copies the run starts from (continuing: those recorded before).
     void setAccepted(long long count) { m_accepted = count; }
     /// One more copy was accepted; returns the new count.
     long long countAccepted() { return ++m_accepted; }
@@ -44,7 +43,7 @@ public:
     /// The run's connections. With one, each copy is recorded as soon as it is accepted; with
     /// several, on the next turn of the event loop, with the others accepted meanwhile.
     void setConnections(int count) { m_together = count > 1; }
-    /// Records the lane's member (the lane is Recording until then): recorded, or
+    /// Records the member of a lane that is Recording (until then): recorded, or
     /// recordFailed, comes now or on the next turn of the event loop (several connections),
     /// or, while the database is held, later.
     void record(DeliveryLane& lane);

@@ -185,7 +185,7 @@ private:
     bool joinRun();
     void leaveRun();
     bool othersStillSending();
-    bool leaseHolds();
+    bool keepLeaseOrRejoin();
     bool leftToOthers(const DeliveryLane& lane);
     bool hasCopiesInFlight() const;
     void addLane();

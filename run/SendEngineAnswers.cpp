@@ -177,6 +177,7 @@ void SendEngine::memberAccepted(DeliveryLane& lane)
         m_sentTotal = QString::number(m_recorder->countAccepted());
         emit countsChanged(m_runHighest, listCount());
     }
+    lane.startRecording();
     m_recorder->record(lane);
 }
 

@@ -49,7 +49,7 @@ void SendEngine::pumpMembers()
         DeliveryLane* lane = freeLane();
         if (!lane || !paceAllows())
             break;
-        if (!leaseHolds())
+        if (!keepLeaseOrRejoin())
             break;
         MemberFeed::Next next;
         try {
@@ -167,7 +167,7 @@ void SendEngine::sendAhead(DeliveryLane& lane)
 {
     if (!m_pacing->noDelay() || lane.hasAhead() || !lane.transport().isConnected())
         return;
-    while (m_run == RunState::Sending && leaseHolds()) {
+    while (m_run == RunState::Sending && keepLeaseOrRejoin()) {
         MemberFeed::Next next;
         try {
             next = nextToSend(m_returned, *m_feed);
@@ -194,7 +194,7 @@ void SendEngine::sendAhead(DeliveryLane& lane)
 // meanwhile; then he goes back unsent.
 bool SendEngine::settleAhead(DeliveryLane& lane)
 {
-    leaseHolds();
+    keepLeaseOrRejoin();
     if (m_run == RunState::Sending && lane.ahead().claimRound == m_feed->claimRound()) {
         lane.promoteAhead();
         emit memberStarted(lane.member().address); // his copy can be accepted from now on

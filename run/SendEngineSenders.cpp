@@ -101,7 +101,7 @@ bool SendEngine::othersStillSending()
 // to an earlier round), and once the copies in flight are recorded under its old name it joins
 // again under a new one and claims afresh; the run fails when it may not join. False while
 // nothing may go out.
-bool SendEngine::leaseHolds()
+bool SendEngine::keepLeaseOrRejoin()
 {
     if (m_senders && !m_rejoinDue) {
         if (m_senders->isOverdue())
@@ -129,7 +129,7 @@ bool SendEngine::leaseHolds()
 // send any more.
 bool SendEngine::leftToOthers(const DeliveryLane& lane)
 {
-    leaseHolds();
+    keepLeaseOrRejoin();
     const LaneMember& hand = lane.member();
     if (hand.claimRound == m_feed->claimRound())
         return false;
