@@ -115,7 +115,7 @@ QString protect(const QString& clear)
     randombytes_buf(out, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(message.constData()),
-                          (unsigned long long)message.size(), out,
+                          static_cast<unsigned long long>(message.size()), out,
                           reinterpret_cast<const unsigned char*>(secret.constData()));
     return Prefix + QString::fromLatin1(sealed.toBase64());
 }
@@ -134,7 +134,7 @@ QString unprotect(const QString& stored, const QString& enterAgainWhere)
     const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
     if (crypto_secretbox_open_easy(
             reinterpret_cast<unsigned char*>(clear.data()), in + crypto_secretbox_NONCEBYTES,
-            (unsigned long long)(sealed.size() - crypto_secretbox_NONCEBYTES), in,
+            static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES), in,
             reinterpret_cast<const unsigned char*>(secret.constData())) != 0) {
         throw unreadable(enterAgainWhere);
     }

@@ -171,7 +171,7 @@ bool TextFileReader::fillUtf16()
 void TextFileReader::consume(const char* begin, std::size_t length)
 {
     if (m_utf16 == Utf16::None) {
-        m_consumed += (long long)length;
+        m_consumed += static_cast<long long>(length);
         return;
     }
     // Every character below U+10000 took one 16-bit unit of the file, the others two.

@@ -78,7 +78,7 @@ void MemberTableModel::load(const QString& list, const QString& search, MemberSe
             m_rows = members;
         } else {
             m_ids = MemberService::memberIds(m_list, m_search, m_order);
-            m_rows = (long long)m_ids.size();
+            m_rows = static_cast<long long>(m_ids.size());
         }
     }
     endResetModel();
@@ -87,13 +87,13 @@ void MemberTableModel::load(const QString& list, const QString& search, MemberSe
 void MemberTableModel::needIds(long long row) const
 {
     constexpr long long Chunk = 16384;
-    while (m_lazy && (row < 0 || row >= (long long)m_ids.size())) {
+    while (m_lazy && (row < 0 || row >= static_cast<long long>(m_ids.size()))) {
         const long long after = m_ids.empty() ? 0 : m_ids.back();
         const long long wanted =
-            row < 0 ? Chunk * 16 : std::max(Chunk, row + 1 - (long long)m_ids.size());
+            row < 0 ? Chunk * 16 : std::max(Chunk, row + 1 - static_cast<long long>(m_ids.size()));
         const std::vector<long long> more = MemberService::memberIdsAfter(m_list, after, wanted);
         m_ids.insert(m_ids.end(), more.begin(), more.end());
-        if ((long long)more.size() < wanted)
+        if (static_cast<long long>(more.size()) < wanted)
             m_lazy = false;
     }
 }
@@ -159,7 +159,7 @@ int MemberTableModel::rowOfMember(long long id) const
     // Read along the table, the ids come in increasing order: more are read only while the
     // member can still be among them.
     while (m_lazy && (m_ids.empty() || m_ids.back() < id))
-        needIds((long long)m_ids.size());
+        needIds(static_cast<long long>(m_ids.size()));
     const auto found = std::find(m_ids.begin(), m_ids.end(), id);
     return found == m_ids.end() ? -1 : int(found - m_ids.begin());
 }
@@ -255,7 +255,7 @@ const MemberTableModel::Page& MemberTableModel::page(int number) const
         QStringLiteral("SELECT %1 FROM Emails WHERE rowid=?")
             .arg(MemberColumns::names().join(QLatin1Char(','))));
     const size_t first = size_t(number) * PageSize;
-    needIds(std::min<long long>(m_rows, (long long)(first + PageSize)) - 1);
+    needIds(std::min<long long>(m_rows, static_cast<long long>(first + PageSize)) - 1);
     const size_t last = std::min(size_t(m_rows), first + PageSize);
     Page rows;
     rows.reserve(last - first);

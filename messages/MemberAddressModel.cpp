@@ -141,7 +141,7 @@ const MemberAddressModel::Page& MemberAddressModel::page(int number) const
 
 MemberAddressModel::Page MemberAddressModel::readPage(int number) const
 {
-    const long long first = (long long)number * PageSize;
+    const long long first = static_cast<long long>(number) * PageSize;
     const long long last = std::min(m_rows, first + PageSize); // one past the page
     Page rows;
     rows.reserve(size_t(last - first));
@@ -198,8 +198,8 @@ void MemberAddressModel::readWithAddress(long long offset, long long count, Page
         std::reverse(into.begin() + qsizetype(start), into.end());
     if (into.size() > start) {
         m_keys[offset] = {into[start].address, into[start].id};
-        m_keys[offset + (long long)(into.size() - start) - 1] = {into.back().address,
-                                                                 into.back().id};
+        m_keys[offset + static_cast<long long>(into.size() - start) - 1] = {into.back().address,
+                                                                            into.back().id};
     }
 }
 

@@ -3,7 +3,8 @@
 namespace corvane::ProgressText {
 namespace {
 
-using Wide = __int128;
+// A GCC extension: exact products of two 64-bit counts.
+__extension__ typedef __int128 Wide;
 
 // numerator / denominator, rounded half to even (denominator > 0, numerator >= 0).
 Wide divideHalfEven(Wide numerator, Wide denominator)

@@ -141,7 +141,7 @@ private:
         m_ends.clear();
         m_take(lines.front(), first);
         for (std::size_t i = 1; i < lines.size(); ++i)
-            line(lines[i], ends[i], first + (long long)i);
+            line(lines[i], ends[i], first + static_cast<long long>(i));
     }
 
     char m_separator;

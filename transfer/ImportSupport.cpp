@@ -125,7 +125,7 @@ void dropDuplicates(ImportResult& result, bool mayRepeatInFile)
             remove.exec();
         }
     });
-    result.imported = result.rowsStaged - (long long)rowIds.size();
+    result.imported = result.rowsStaged - static_cast<long long>(rowIds.size());
     std::stable_sort(result.skipped.begin(), result.skipped.end(),
                      [](const SkippedRow& a, const SkippedRow& b) { return a.line < b.line; });
 }
