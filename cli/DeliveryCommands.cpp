@@ -31,20 +31,22 @@ int send(Context& context)
     bool completed = false;
     // A log line may carry CR LF where its parts join; it is printed as one line, as the
     // window shows it.
-    QObject::connect(&engine, &SendEngine::logLine, [&context](const QString& line) {
+    QObject::connect(&engine, &SendEngine::logLine, &engine, [&context](const QString& line) {
         context.out << SmtpLogLines::oneLine(line) << '\n';
     });
     // Flushed once a member is done (sent and recorded): a reader that is slow to take the
     // output holds the sender up between members, not between a send and its record.
-    QObject::connect(&engine, &SendEngine::countsChanged, [&context] { context.out.flush(); });
-    QObject::connect(&engine, &SendEngine::waitingForDatabase, [&context] { context.out.flush(); });
-    QObject::connect(&engine, &SendEngine::completed, [&completed] { completed = true; });
-    QObject::connect(&engine, &SendEngine::errorRaised,
+    QObject::connect(&engine, &SendEngine::countsChanged, &engine,
+                     [&context] { context.out.flush(); });
+    QObject::connect(&engine, &SendEngine::waitingForDatabase, &engine,
+                     [&context] { context.out.flush(); });
+    QObject::connect(&engine, &SendEngine::completed, &engine, [&completed] { completed = true; });
+    QObject::connect(&engine, &SendEngine::errorRaised, &engine,
                      [&failure](const QString& text) { failure = text; });
-    QObject::connect(&engine, &SendEngine::unsupportedFile,
+    QObject::connect(&engine, &SendEngine::unsupportedFile, &engine,
                      [&failure] { failure = QStringLiteral("Unsupported file format."); });
     if (context.progressToTerminal) {
-        QObject::connect(&engine, &SendEngine::countsChanged,
+        QObject::connect(&engine, &SendEngine::countsChanged, &engine,
                          [&context](long long done, long long total) {
                              context.err << "\r" << done << " / " << total;
                              context.err.flush();

@@ -30,7 +30,7 @@ BroadcastEvents::BroadcastEvents(const EntryKey& entry)
     : m_entry(entry)
 {
     m_timer.setSingleShot(true);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { flush(); });
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { flush(); });
 }
 
 BroadcastEvents::~BroadcastEvents()

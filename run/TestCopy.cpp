@@ -68,7 +68,7 @@ void send(const Request& request, const std::function<void(const QString&)>& log
     copy.message.setBodyFile(body.path(), copy.message.bodyFormat());
 
     SmtpSession session;
-    QObject::connect(&session, &SmtpSession::ConnectLog,
+    QObject::connect(&session, &SmtpSession::ConnectLog, &session,
                      [&log](const QString& line, int) { log(line); });
     const int connected = session.connectTo(AccountServer::settingsFor(sending.account));
     if (connected != SmtpResult::Ok) {

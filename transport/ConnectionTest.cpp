@@ -145,8 +145,8 @@ Report run(const SmtpServerSettings& settings, const std::function<void(const QS
 {
     Dialogue dialogue;
     SmtpSession session;
-    const QMetaObject::Connection watching =
-        QObject::connect(&session, &SmtpSession::ConnectLog, [&](const QString& line, int) {
+    const QMetaObject::Connection watching = QObject::connect(
+        &session, &SmtpSession::ConnectLog, &session, [&](const QString& line, int) {
             dialogue.observe(line);
             if (log)
                 log(line);

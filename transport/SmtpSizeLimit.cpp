@@ -30,9 +30,9 @@ std::optional<qint64> ask(SmtpServerSettings settings, int timeoutSeconds, QStri
         settings.timeoutSeconds = timeoutSeconds;
     SmtpSession session;
     QStringList lines;
-    QObject::connect(&session, &SmtpSession::ConnectLog, [&lines](const QString& text, int) {
-        lines << text.split(QLatin1Char('\n'));
-    });
+    QObject::connect(
+        &session, &SmtpSession::ConnectLog, &session,
+        [&lines](const QString& text, int) { lines << text.split(QLatin1Char('\n')); });
     const int code = session.connectTo(settings);
     session.closeConnection();
     if (code != SmtpResult::Ok) {

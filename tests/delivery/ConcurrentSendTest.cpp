@@ -54,10 +54,11 @@ struct RunLog
 
 void watch(SendEngine& engine, RunLog& run)
 {
-    QObject::connect(&engine, &SendEngine::logLine, [&run](const QString& l) { run.log << l; });
-    QObject::connect(&engine, &SendEngine::errorRaised,
+    QObject::connect(&engine, &SendEngine::logLine, &engine,
+                     [&run](const QString& l) { run.log << l; });
+    QObject::connect(&engine, &SendEngine::errorRaised, &engine,
                      [&run](const QString& e) { run.errors << e; });
-    QObject::connect(&engine, &SendEngine::waitingForDatabase, [&run] { ++run.waiting; });
+    QObject::connect(&engine, &SendEngine::waitingForDatabase, &engine, [&run] { ++run.waiting; });
 }
 
 void runToRest(SendEngine& engine)
@@ -223,7 +224,7 @@ TEST_P(ConcurrentSends, RecordingWaitsForAnotherWriter)
     SendEngine engine(key, SendMode::FromFirst, FakeTransport::factory(server));
     RunLog run;
     watch(engine, run);
-    QObject::connect(&engine, &SendEngine::waitingForDatabase, [&] {
+    QObject::connect(&engine, &SendEngine::waitingForDatabase, &engine, [&] {
         EXPECT_EQ(scalar("SELECT count(*) FROM sendlist WHERE broadgroup='Club'"), "0");
         // The next copy is with the session meanwhile, its end held until the record is in.
         EXPECT_EQ(server->sent.size(), 1);

@@ -333,7 +333,7 @@ TEST(SendEngine, BlocksCloseTheSessionAndPause)
     RunLog run;
     watch(engine, run);
     QList<qint64> startedAt;
-    QObject::connect(&engine, &SendEngine::memberStarted,
+    QObject::connect(&engine, &SendEngine::memberStarted, &engine,
                      [&](const QString&) { startedAt << clock.nowMs(); });
     engine.load();
     engine.start();

@@ -81,13 +81,13 @@ TEST(SendRetries, AServerRestartedMidRunIsWaitedForWithThePauses)
         second.port = port;
         // The first copy is in: the server goes away, and the session still holds its
         // connection, so the next send finds it dead and reconnects to a closed port.
-        QObject::connect(&engine, &SendEngine::memberSent, [&](const QString& address) {
+        QObject::connect(&engine, &SendEngine::memberSent, &engine, [&](const QString& address) {
             if (address == "m0@x.org") {
                 received = server->messages();
                 server.reset();
             }
         });
-        QObject::connect(&engine, &SendEngine::logLine, [&](const QString& line) {
+        QObject::connect(&engine, &SendEngine::logLine, &engine, [&](const QString& line) {
             log << line;
             if (line.startsWith("Temporary failure for m1@x.org") && ++failures == c.failedTries)
                 restarted = std::make_unique<SmtpTestServer>(second);
@@ -132,7 +132,8 @@ TEST(SendRetries, AServerUnreachableFromTheStartStopsTheRunAtOnce)
     SendingPolicyService::save({1, {0, 0}, false});
     SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport);
     QStringList log;
-    QObject::connect(&engine, &SendEngine::logLine, [&](const QString& line) { log << line; });
+    QObject::connect(&engine, &SendEngine::logLine, &engine,
+                     [&](const QString& line) { log << line; });
     engine.load();
     engine.start();
     ASSERT_TRUE(waitForEvents([&] { return !engine.isRunning(); }));

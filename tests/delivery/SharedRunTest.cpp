@@ -47,9 +47,9 @@ TEST_P(SharedRun, ASenderWaitsForTheOthersMembersAndShowsTheTotalsOfAll)
     SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB), clock);
     long long shownByB = -1;
     QStringList logB;
-    QObject::connect(&b, &SendEngine::countsChanged,
+    QObject::connect(&b, &SendEngine::countsChanged, &b,
                      [&](long long done, long long) { shownByB = done; });
-    QObject::connect(&b, &SendEngine::logLine, [&](const QString& line) { logB << line; });
+    QObject::connect(&b, &SendEngine::logLine, &b, [&](const QString& line) { logB << line; });
     a.load();
     b.load();
 
@@ -98,7 +98,7 @@ TEST_P(SharedRun, ASenderWhoseLeaseRanOutLeavesItsMembersToTheOneThatTookThemOve
     SendEngine b(key, SendMode::Continue, FakeTransport::factory(serverB), clock);
     a.setLeaseSeconds(1); // renewed every third of a second
     QStringList logA;
-    QObject::connect(&a, &SendEngine::logLine, [&](const QString& line) { logA << line; });
+    QObject::connect(&a, &SendEngine::logLine, &a, [&](const QString& line) { logA << line; });
     a.load();
     b.load();
 

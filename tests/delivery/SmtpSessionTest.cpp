@@ -38,12 +38,13 @@ struct Recorder
 
     Recorder()
     {
-        QObject::connect(&session, &SmtpSession::ConnectLog,
+        QObject::connect(&session, &SmtpSession::ConnectLog, &session,
                          [this](const QString& line, int) { logLines << line; });
-        QObject::connect(&session, &SmtpSession::Progress, [this](qint64 done, qint64 total) {
-            lastComplete = done;
-            lastTotal = total;
-        });
+        QObject::connect(&session, &SmtpSession::Progress, &session,
+                         [this](qint64 done, qint64 total) {
+                             lastComplete = done;
+                             lastTotal = total;
+                         });
         session.SetLogFile(logPath());
     }
 
@@ -430,17 +431,18 @@ TEST(SmtpSessionTest, AsynchronousSendCanBeCancelled)
     Recorder r;
     QEventLoop loop;
     QList<int> connectCodes, sendCodes;
-    QObject::connect(&r.session, &SmtpSession::connectFinished,
+    QObject::connect(&r.session, &SmtpSession::connectFinished, &r.session,
                      [&](int code) { connectCodes << code; });
-    QObject::connect(&r.session, &SmtpSession::sendFinished, [&](int code) {
+    QObject::connect(&r.session, &SmtpSession::sendFinished, &r.session, [&](int code) {
         sendCodes << code;
         loop.quit();
     });
     // Stop pressed once the message is on its way: the transfer ends with code 20.
-    QObject::connect(&r.session, &SmtpSession::Progress, [&](qint64 done, qint64 total) {
-        if (done == total)
-            r.session.CancelTransfer();
-    });
+    QObject::connect(&r.session, &SmtpSession::Progress, &r.session,
+                     [&](qint64 done, qint64 total) {
+                         if (done == total)
+                             r.session.CancelTransfer();
+                     });
     r.session.setSettings({server.host(), server.port(), 60, false, {}, {}, 465});
     r.session.beginConnect();
     r.prepare(QStringLiteral("ann@example.org"), bodyFile());
@@ -462,7 +464,8 @@ TEST(SmtpSessionTest, HeldEndWaitsForTheReleaseOrTheCancel)
     Recorder r;
     ASSERT_EQ(r.connect(server), 0);
     QList<int> codes;
-    QObject::connect(&r.session, &SmtpSession::sendFinished, [&](int code) { codes << code; });
+    QObject::connect(&r.session, &SmtpSession::sendFinished, &r.session,
+                     [&](int code) { codes << code; });
     const auto holding = [&] { return r.lastTotal > 0 && r.lastComplete == r.lastTotal - 2; };
 
     r.prepare(QStringLiteral("ann@example.org"), bodyFile());
@@ -504,7 +507,8 @@ TEST(SmtpSessionTest, SlowServerLinesArriveBeforeTheResult)
     Recorder r;
     ASSERT_EQ(r.connect(server), 0);
     bool finished = false;
-    QObject::connect(&r.session, &SmtpSession::sendFinished, [&](int) { finished = true; });
+    QObject::connect(&r.session, &SmtpSession::sendFinished, &r.session,
+                     [&](int) { finished = true; });
     r.prepare(QStringLiteral("ann@example.org"), bodyFile());
     r.session.beginSend(r.session.message());
     // The server has the whole message and keeps its answer back.

@@ -34,8 +34,9 @@ TEST_P(ColumnLabelsOnEngines, AreKeptPerListAndGoWithTheList)
     ListCatalog::create("Staff", QString());
     EXPECT_EQ(ColumnLabels::of("Customers"), tenWith({}));
     int announced = 0;
-    const QMetaObject::Connection counting = QObject::connect(
-        &ChangeNotifier::instance(), &ChangeNotifier::listsChanged, [&] { ++announced; });
+    const QMetaObject::Connection counting =
+        QObject::connect(&ChangeNotifier::instance(), &ChangeNotifier::listsChanged,
+                         &ChangeNotifier::instance(), [&] { ++announced; });
 
     ColumnLabels::set("customers", {"  Town ", "", "Zip\tcode", "", "", "", "", "", "", "Ñame"});
     ColumnLabels::set("Staff", {"Desk"});

@@ -99,7 +99,7 @@ TEST(BroadcastStatusWindow, TheManagersTotalSentFollowsTheRun)
 
     frmBroadStatus window(key);
     QStringList shownAtEachSend;
-    QObject::connect(window.engine(), &SendEngine::memberSent,
+    QObject::connect(window.engine(), &SendEngine::memberSent, window.engine(),
                      [&](const QString&) { shownAtEachSend << totalSent(); });
     window.Start();
     ASSERT_TRUE(waitUntilIdle(window));
@@ -197,7 +197,7 @@ TEST(BroadcastStatusWindow, SaysItWaitsForTheDatabase)
     other.exec("BEGIN IMMEDIATE");
     frmBroadStatus window(key);
     QStringList logAtRelease;
-    QObject::connect(window.engine(), &SendEngine::waitingForDatabase, [&] {
+    QObject::connect(window.engine(), &SendEngine::waitingForDatabase, window.engine(), [&] {
         for (int i = 0; i < window.lstLog->count(); ++i)
             logAtRelease << window.lstLog->item(i)->text();
         other.exec("COMMIT");
@@ -271,10 +271,11 @@ TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
     {
         frmBroadStatus first(key);
         int sent = 0;
-        QObject::connect(first.engine(), &SendEngine::memberSent, [&](const QString&) {
-            if (++sent == 2)
-                first.Stop();
-        });
+        QObject::connect(first.engine(), &SendEngine::memberSent, first.engine(),
+                         [&](const QString&) {
+                             if (++sent == 2)
+                                 first.Stop();
+                         });
         first.Start();
         ASSERT_TRUE(waitUntilIdle(first));
     }

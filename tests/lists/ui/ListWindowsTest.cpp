@@ -129,7 +129,7 @@ TEST(frmCreateWindow, ImportModeDoesNotOpenTheEditorAndClearsTheMode)
     AppHarness app;
     frmCreate* window = shown(new frmCreate);
     QString reported;
-    QObject::connect(window, &frmCreate::listCreated,
+    QObject::connect(window, &frmCreate::listCreated, window,
                      [&](const QString& name) { reported = name; });
     QTest::keyClicks(window->txtListName, "New");
     QTest::mouseClick(window->cmdOK, Qt::LeftButton);
@@ -496,7 +496,8 @@ TEST(frmITGListWindow, EnterInACellEditorCommitsOnce)
     frmITGList* editor = showList("L");
     editor->show();
     int commits = 0;
-    QObject::connect(editor->model(), &QAbstractItemModel::dataChanged, [&] { ++commits; });
+    QObject::connect(editor->model(), &QAbstractItemModel::dataChanged, editor->model(),
+                     [&] { ++commits; });
     const QModelIndex cell = editor->model()->index(0, MemberColumns::FirstName);
     editor->itGrid1->setCurrentIndex(cell);
     editor->itGrid1->edit(cell);
