@@ -79,7 +79,7 @@ int validate(Context& context)
 int search(Context& context)
 {
     Arguments args(context.words, {QStringLiteral("list")}, {});
-    const QStringList addresses = args.positional();
+    const QStringList& addresses = args.positional();
     if (addresses.isEmpty())
         throw UsageError{QStringLiteral("search needs at least one ADDRESS")};
     QStringList lists;

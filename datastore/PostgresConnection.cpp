@@ -464,7 +464,7 @@ const PostgresConnection::ColumnInfo* PostgresConnection::column(unsigned table,
             }
         }
         PQclear(result);
-        found = m_columns.insert(table, std::move(columns));
+        found = m_columns.insert(table, columns);
     }
     if (column > int(found->size()))
         return nullptr;

@@ -212,6 +212,7 @@ void PostgresStatement::describe() const
     PGconn* conn = m_connection.handle();
     const QByteArray sql = m_translation.sql.toUtf8();
     std::vector<Oid> types;
+    types.reserve(m_parameters.size());
     for (int i = 0; i < int(m_parameters.size()); ++i)
         types.push_back(m_translation.parameters.contains(i + 1) ? m_parameters[size_t(i)].type
                                                                  : TextOid);

@@ -276,7 +276,7 @@ const MemberTableModel::Page& MemberTableModel::page(int number) const
         m_pageAge.pop_back();
     }
     m_pageAge.push_front(number);
-    return *m_pages.insert(number, std::move(rows));
+    return *m_pages.insert(number, rows);
 }
 
 void MemberTableModel::forgetPages() const

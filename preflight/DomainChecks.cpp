@@ -99,7 +99,7 @@ PreflightFinding spf(DnsResolver& dns, const QString& domain)
                            .arg(domain)
                            .arg(policies.size())
                            .arg(policies.join(QStringLiteral(" | "))));
-    const QString policy = policies.front();
+    const QString& policy = policies.front();
     for (const QString& term : policy.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString lower = term.toLower();
         if (lower == QLatin1String("+all") || lower == QLatin1String("all") ||

@@ -91,7 +91,7 @@ std::string group(int value, bool useAnd, bool somethingBefore)
         out += "and ";
     int rest = tens;
     if (tens > 20) {
-        out += std::string(kWords[static_cast<std::size_t>(tens / 10 + 18)]) + " ";
+        out += std::string(kWords[static_cast<std::size_t>(tens / 10) + 18]) + " ";
         rest = tens % 10;
     }
     if (rest > 0)

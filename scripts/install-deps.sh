@@ -20,7 +20,7 @@ PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev
     qt6-svg-dev breeze-icon-theme
     xvfb xauth
-    ca-certificates ccache clang-format
+    ca-certificates ccache clang-format clang-tidy
     dpkg-dev debhelper lintian man-db appstream bash-completion
 )
 

@@ -339,7 +339,7 @@ size_t SmtpWorker::onRead(char* buffer, size_t size, size_t count, void* self)
     auto* worker = static_cast<SmtpWorker*>(self);
     if (!worker->m_stream)
         return 0;
-    qint64 wanted = qint64(size * count);
+    qint64 wanted = static_cast<qint64>(size) * static_cast<qint64>(count);
     if (worker->m_holdEnd) {
         // Everything but the last two bytes goes at once; they wait for the release, so the
         // server cannot end the message (and accept it) before then. The message's closing

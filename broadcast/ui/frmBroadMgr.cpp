@@ -207,7 +207,7 @@ void frmBroadMgr::buildMenuBar()
     layout()->setMenuBar(bar);
     const auto item = [this](QMenu* menu, const QString& name, const QString& caption,
                              std::function<void()> run) {
-        return addItem(menu, name, caption, run);
+        return addItem(menu, name, caption, std::move(run));
     };
     QMenu* options = bar->addMenu(QStringLiteral("Broadcast Manager (Options)"));
     options->setObjectName(QStringLiteral("mnuBroadOptions"));
@@ -229,8 +229,11 @@ void frmBroadMgr::buildMenuBar()
                                const QList<QPair<QString, QString>>& items) {
         QMenu* menu = bar->addMenu(caption);
         menu->setObjectName(menuName);
-        for (const auto& [name, text] : items)
-            m_mainItems.insert(item(menu, name, text, [this, name] { runMainCommand(name); }));
+        for (const auto& entry : items) {
+            const QString name = entry.first;
+            m_mainItems.insert(
+                item(menu, name, entry.second, [this, name] { runMainCommand(name); }));
+        }
     };
     mainItems("mnuMsgManager", "Message Manager",
               {{"mnuText", "Open/Create new TEXT message"},

@@ -2,7 +2,7 @@
 
 namespace corvane {
 
-class WindowRoutes;
+struct WindowRoutes;
 
 /// Fills the routes from the broadcast manager to the send and restart windows.
 void registerDeliveryRoutes(WindowRoutes& routes);

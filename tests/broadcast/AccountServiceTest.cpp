@@ -12,7 +12,7 @@ using Save = AccountService::SaveOutcome;
 
 namespace {
 
-AccountService::WizardSave wizard(const DeliveryAccount& account, OptionTexts texts = {})
+AccountService::WizardSave wizard(const DeliveryAccount& account, const OptionTexts& texts = {})
 {
     AccountService::WizardSave save;
     save.optionTexts = texts.port.isEmpty() ? OptionTexts{"587", "30", "100", "10", "250"} : texts;

@@ -194,6 +194,7 @@ TEST_P(SharedSendOnPostgres, ThreeSendersSendEachMemberExactlyOnce)
     makeBroadcast(server.port());
 
     std::vector<std::unique_ptr<QProcess>> senders;
+    senders.reserve(3);
     for (int i = 0; i < 3; ++i)
         senders.push_back(startSender());
     long long sent = 0;
@@ -216,6 +217,7 @@ TEST_P(SharedSendOnPostgres, AKilledSendersMembersPassToTheOthersWhenItsLeaseRun
     auto victim = startSender({"--lease", "2"});
     ASSERT_TRUE(waitUntil("SELECT count(*) FROM SendClaim WHERE MemberRow IS NOT NULL"));
     std::vector<std::unique_ptr<QProcess>> senders;
+    senders.reserve(2);
     // The others keep the usual lease: only the killed one's running out is waited for.
     for (int i = 0; i < 2; ++i)
         senders.push_back(startSender());

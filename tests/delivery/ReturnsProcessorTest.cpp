@@ -412,6 +412,7 @@ TEST(ImapConnection, AServerThatSendsTooMuchEndsTheSession)
     };
     for (const auto& c : cases) {
         QProcess server;
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the folder and the name are one
         server.start("/usr/bin/python3", {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
                                           QDir(TestHome::scratchFolder()).filePath("imap.log"),
                                           "--misbehave", c.misbehaviour});

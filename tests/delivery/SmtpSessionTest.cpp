@@ -118,13 +118,15 @@ QString bodyFile()
                      "Dear Ann,\nthe price is 5 = five \xE2\x82\xAC.\n.\nBye\n");
 }
 
-// The login in every form it could leak in.
+// The login in every form it could leak in (AUTH PLAIN joins its parts with NUL bytes).
 QStringList secretForms()
 {
+    const QByteArray Nul(1, '\0');
     return {Password, QString::fromLatin1(Password.toUtf8().toBase64()),
             QString::fromLatin1(User.toUtf8().toBase64()),
-            QString::fromLatin1(("\0" + User + "\0" + Password).toUtf8().toBase64()),
-            QString::fromLatin1((User + "\0" + User + "\0" + Password).toUtf8().toBase64())};
+            QString::fromLatin1((Nul + User.toUtf8() + Nul + Password.toUtf8()).toBase64()),
+            QString::fromLatin1(
+                (User.toUtf8() + Nul + User.toUtf8() + Nul + Password.toUtf8()).toBase64())};
 }
 
 void expectNoSecret(const QString& text)

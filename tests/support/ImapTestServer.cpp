@@ -123,7 +123,7 @@ QList<ImapTestServer::Stored> ImapTestServer::stored(const QString& mailbox) con
     if (mailbox.compare(QLatin1String("INBOX"), Qt::CaseInsensitive) != 0)
         root += QStringLiteral("/.") + mailbox;
     QList<Stored> result;
-    for (const QString sub : {QStringLiteral("cur"), QStringLiteral("new")}) {
+    for (const QString& sub : {QStringLiteral("cur"), QStringLiteral("new")}) {
         QDir dir(root + QLatin1Char('/') + sub);
         for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
             QFile file(dir.filePath(name));

@@ -139,7 +139,7 @@ QList<SmtpTestServer::Received> SmtpTestServer::messages() const
         const QJsonObject o = QJsonDocument::fromJson(meta.readAll()).object();
         Received r;
         r.mailFrom = o.value(QStringLiteral("mail_from")).toString();
-        for (const QJsonValue& v : o.value(QStringLiteral("rcpt_tos")).toArray())
+        for (const auto& v : o.value(QStringLiteral("rcpt_tos")).toArray())
             r.rcptTos << v.toString();
         r.connection = o.value(QStringLiteral("connection")).toInt();
         r.tls = o.value(QStringLiteral("tls")).toBool();

@@ -113,5 +113,5 @@ TEST(ChildWindowPlacement, ATallChildKeepsItsTitleBarInsideInsteadOfBeingLifted)
     QMdiSubWindow* sub = app.main().showChild(child);
     AppHarness::settle();
     EXPECT_EQ(sub->y(), 0);
-    EXPECT_NEAR(sub->x(), (area.width() - sub->width()) / 2, 1);
+    EXPECT_NEAR(sub->x(), (area.width() - sub->width()) / 2.0, 1);
 }

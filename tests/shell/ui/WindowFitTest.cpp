@@ -144,10 +144,12 @@ TEST(WindowFit, EveryWindowShowsAllItsControlsAtItsOpeningSize)
         {"send a test copy", &WindowRoutes::openTestCopyWindow},
         {"broadcast report", &WindowRoutes::openReportWindow},
     };
-    for (const auto& [what, route] : entryWindows)
+    for (const auto& window : entryWindows) {
+        const auto route = window.second;
         openAndCheck(
             [route](AppHarness& app) {
                 (app.main().routes().*route)(nullptr, "Club", "Customers", "m.txt");
             },
-            what);
+            window.first);
+    }
 }
