@@ -79,6 +79,8 @@ TEST(ReturnsCli, BouncesPrintsEachReturnThenTheCountsAndADryRunChangesNothing)
               0);
 
     corvane::test::TestData::group("Winter sale");
+    corvane::test::TestData::marksKeyedSince(
+        QDateTime(QDate(2026, 12, 20), QTime(0, 0), Qt::UTC)); // copies sent before
     corvane::test::TestData::sent(
         "Winter sale", "Customers", "news.txt",
         {"gone@example.net", "complainer@yahoo.example", "slow@busy.example"});

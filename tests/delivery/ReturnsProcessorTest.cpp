@@ -57,6 +57,8 @@ protected:
         TestData::listOf(QStringLiteral("Partners"), {QStringLiteral("gone@example.net")});
         TestData::storedAccount(Account);
         // The copies the fixtures' returns answer, as the broadcast recorded them.
+        TestData::marksKeyedSince(
+            QDateTime(QDate(2026, 12, 20), QTime(0, 0), Qt::UTC)); // copies sent before
         TestData::sent(
             QStringLiteral("Winter sale"), QStringLiteral("Customers"), QStringLiteral("news.txt"),
             {QStringLiteral("gone@example.net"), QStringLiteral("slow@busy.example"),
