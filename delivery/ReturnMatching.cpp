@@ -9,6 +9,8 @@ namespace corvane {
 
 QString ReturnLine::word() const
 {
+    if (setAside)
+        return QStringLiteral("other");
     return matched || kind == ReturnKind::Delayed ? ReturnClassifier::kindWord(kind)
                                                   : QStringLiteral("unmatched");
 }

@@ -23,8 +23,10 @@ struct ReturnLine
     QString messageId;       // of the copy that came back, when quoted
     QStringList lists;       // the lists that hold the address (matched findings)
     bool suppressed = false; // this run put it on the suppression list
+    bool setAside = false;   // a message that could not be read (no address; the reason)
 
-    /// The word printed for it: the kind's word, or "unmatched".
+    /// The word printed for it: the kind's word, "unmatched", or "other" for a message set
+    /// aside.
     QString word() const;
     /// What is printed after the word: the problem when there is one, else the status.
     QString detail() const;
