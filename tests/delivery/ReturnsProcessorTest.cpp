@@ -511,6 +511,45 @@ TEST(ImapConnection, NoLoginInTheClearToANonLoopbackName)
     server.waitForFinished(5000);
 }
 
+// A server that refuses one message (NO) still gives the others: each message is then asked
+// for alone, and the one it refuses comes with the server's answer.
+TEST(ImapConnection, AMessageTheServerRefusesComesWithItsAnswer)
+{
+    QProcess server;
+    server.start("/usr/bin/python3", {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
+                                      QDir(TestHome::scratchFolder()).filePath("imap.log"),
+                                      "--misbehave", "refuse-one"});
+    ASSERT_TRUE(server.waitForReadyRead(20000));
+    ImapSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.readLine().trimmed().toInt();
+    settings.user = "returns";
+    settings.password = "imap-secret";
+    {
+        ImapConnection imap(settings);
+        EXPECT_EQ(imap.select("INBOX"), "7");
+        const QList<qint64> uids = imap.unseen();
+        ASSERT_EQ(uids, QList<qint64>({1, 2, 3}));
+        for (const bool sizes : {true, false}) {
+            SCOPED_TRACE(sizes ? "sizes" : "fetch");
+            const auto messages = sizes ? imap.sizes(uids) : imap.fetch(uids);
+            ASSERT_EQ(messages.size(), 3);
+            for (int i : {0, 1}) {
+                EXPECT_EQ(messages[i].uid, i == 0 ? 1 : 3);
+                EXPECT_EQ(messages[i].size, 31);
+                EXPECT_TRUE(messages[i].problem.isEmpty());
+            }
+            EXPECT_EQ(messages[1].bytes,
+                      sizes ? QByteArray() : "Subject: message 3\r\n\r\nBody 3.\r\n");
+            EXPECT_EQ(messages[2].uid, 2);
+            EXPECT_EQ(messages[2].problem, "NO message 2 cannot be read");
+        }
+        EXPECT_TRUE(imap.setAside({2}));
+    }
+    ::kill(pid_t(server.processId()), SIGTERM);
+    server.waitForFinished(5000);
+}
+
 // A server that announces a message too large to hold or sends a line without end ends the
 // session at once with a clear error: nothing is buffered until the memory runs out, and
 // nothing waits for the bytes that would follow.
