@@ -10,6 +10,7 @@
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/BroadcastTag.h"
+#include "delivery/PrintedFindings.h"
 #include "delivery/ReturnsProcessor.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
@@ -106,14 +107,6 @@ std::unique_ptr<ImapTestServer> serve(const QStringList& messages, const QString
     return server;
 }
 
-QStringList printed(const ReturnsReport& report)
-{
-    QStringList lines;
-    for (const ReturnLine& line : report.lines)
-        lines << line.address + '\t' + line.word() + '\t' + line.detail();
-    return lines;
-}
-
 long long softBounces(const QString& address)
 {
     return Connections_DB::gConnection()
@@ -196,7 +189,7 @@ TEST(ReturnsBinding, OnlyReturnsOfCopiesThisDatabaseSentChangeAnything)
 
     const ReturnsReport report = ReturnsProcessor::run(Account);
 
-    EXPECT_EQ(printed(report), expected);
+    EXPECT_EQ(printedFindings(report), expected);
     EXPECT_EQ(report.hard, 2);
     EXPECT_EQ(report.soft, 2);
     EXPECT_EQ(report.delayed, 1);
@@ -320,7 +313,7 @@ TEST(ReturnsBinding, OnlyTheMemberOfAQuotedCopyIsBoundByItsMark)
 
     const ReturnsReport result = ReturnsProcessor::run("Office");
 
-    EXPECT_EQ(printed(result), expected);
+    EXPECT_EQ(printedFindings(result), expected);
     EXPECT_EQ(SuppressionList::count(), 1);
     EXPECT_TRUE(SuppressionList::contains("ann@customer.example"));
 }
@@ -370,7 +363,7 @@ TEST(ReturnsBinding, AnUnkeyedMarkAnswersOnlyCopiesSentBeforeMarksWereKeyed)
 
     const ReturnsReport result = ReturnsProcessor::run(Account);
 
-    EXPECT_EQ(printed(result), expected);
+    EXPECT_EQ(printedFindings(result), expected);
     EXPECT_EQ(SuppressionList::count(), 2);
     EXPECT_TRUE(SuppressionList::contains("old@example.net"));
     EXPECT_TRUE(SuppressionList::contains("spring@example.net"));

@@ -10,6 +10,7 @@
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "delivery/ImapConnection.h"
+#include "delivery/PrintedFindings.h"
 #include "support/CliRunner.h"
 #include "support/ImapTestServer.h"
 #include "support/SendFixture.h"
@@ -312,14 +313,6 @@ QString hugeMessage()
     return path;
 }
 
-QStringList printed(const ReturnsReport& report)
-{
-    QStringList lines;
-    for (const ReturnLine& line : report.lines)
-        lines << line.address + '\t' + line.word() + '\t' + line.detail();
-    return lines;
-}
-
 QStringList keywordsOf(const QList<ImapTestServer::Stored>& messages, const QByteArray& part)
 {
     for (const auto& m : messages) {
@@ -339,12 +332,12 @@ TEST_F(ReturnsProcessorTest, AMessageTooLargeToReadIsSetAsideAndTheReturnsBehind
     setMailbox(*server, server->plainPort());
     ReturnsRunOptions dry;
     dry.dryRun = true;
-    const QStringList dryLines = printed(ReturnsProcessor::run(Account, dry));
+    const QStringList dryLines = printedFindings(ReturnsProcessor::run(Account, dry));
     EXPECT_TRUE(keywordsOf(server->stored(), "huge@example.com").isEmpty());
 
     const ReturnsReport report = ReturnsProcessor::run(Account);
 
-    const QStringList lines = printed(report);
+    const QStringList lines = printedFindings(report);
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith("\tother\tset aside (UID 1): 7")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(" bytes, more than the 64 MB the program reads"))
@@ -390,7 +383,7 @@ TEST_F(ReturnsProcessorTest, AMessageTheServerCannotReadIsSetAsideAndTheRestGoes
 
     const ReturnsReport report = ReturnsProcessor::run(Account);
 
-    const QStringList lines = printed(report);
+    const QStringList lines = printedFindings(report);
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString() << server->log().toStdString();
     EXPECT_EQ(lines[0], "moved.away@contoso.example\thard\t5.1.10");
     // Dovecot ends the session when it cannot open a message's file.
@@ -511,22 +504,52 @@ TEST(ImapConnection, NoLoginInTheClearToANonLoopbackName)
     server.waitForFinished(5000);
 }
 
+// The plain test server playing a broken one (imap_plain_server.py --misbehave), on a free
+// port of 127.0.0.1; stopped by its process id.
+class MisbehavingServer
+{
+public:
+    explicit MisbehavingServer(const char* misbehaviour)
+    {
+        m_process.start("/usr/bin/python3",
+                        {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
+                         QDir(TestHome::scratchFolder()).filePath("imap.log"), "--misbehave",
+                         misbehaviour});
+        if (m_process.waitForReadyRead(20000))
+            m_port = m_process.readLine().trimmed().toInt();
+    }
+    ~MisbehavingServer()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(5000);
+    }
+    MisbehavingServer(const MisbehavingServer&) = delete;
+    MisbehavingServer& operator=(const MisbehavingServer&) = delete;
+
+    bool isRunning() const { return m_port > 0; }
+    ImapSettings settings() const
+    {
+        ImapSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = m_port;
+        settings.user = "returns";
+        settings.password = "imap-secret";
+        return settings;
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
 // A server that refuses one message (NO) still gives the others: each message is then asked
 // for alone, and the one it refuses comes with the server's answer.
 TEST(ImapConnection, AMessageTheServerRefusesComesWithItsAnswer)
 {
-    QProcess server;
-    server.start("/usr/bin/python3", {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
-                                      QDir(TestHome::scratchFolder()).filePath("imap.log"),
-                                      "--misbehave", "refuse-one"});
-    ASSERT_TRUE(server.waitForReadyRead(20000));
-    ImapSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = server.readLine().trimmed().toInt();
-    settings.user = "returns";
-    settings.password = "imap-secret";
+    MisbehavingServer server("refuse-one");
+    ASSERT_TRUE(server.isRunning());
     {
-        ImapConnection imap(settings);
+        ImapConnection imap(server.settings());
         EXPECT_EQ(imap.select("INBOX"), "7");
         const QList<qint64> uids = imap.unseen();
         ASSERT_EQ(uids, QList<qint64>({1, 2, 3}));
@@ -546,8 +569,6 @@ TEST(ImapConnection, AMessageTheServerRefusesComesWithItsAnswer)
         }
         EXPECT_TRUE(imap.setAside({2}));
     }
-    ::kill(pid_t(server.processId()), SIGTERM);
-    server.waitForFinished(5000);
 }
 
 // A server that announces a message too large to hold or sends a line without end ends the
@@ -564,26 +585,16 @@ TEST(ImapConnection, AServerThatSendsTooMuchEndsTheSession)
         {"long-line", "sent a line longer than 1 MB"},
     };
     for (const auto& c : cases) {
-        QProcess server;
-        server.start("/usr/bin/python3", {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
-                                          QDir(TestHome::scratchFolder()).filePath("imap.log"),
-                                          "--misbehave", c.misbehaviour});
-        ASSERT_TRUE(server.waitForReadyRead(20000));
-        ImapSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = server.readLine().trimmed().toInt();
-        settings.user = "returns";
-        settings.password = "imap-secret";
+        MisbehavingServer server(c.misbehaviour);
+        ASSERT_TRUE(server.isRunning());
         try {
-            ImapConnection imap(settings);
+            ImapConnection imap(server.settings());
             imap.select("INBOX");
             ADD_FAILURE() << c.misbehaviour << ": no error";
         } catch (const Error& e) {
             EXPECT_TRUE(e.description().contains(c.message)) << e.description().toStdString();
             EXPECT_TRUE(e.description().contains("the session was ended"));
         }
-        ::kill(pid_t(server.processId()), SIGTERM);
-        server.waitForFinished(5000);
     }
 }
 
