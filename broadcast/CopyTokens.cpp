@@ -62,6 +62,8 @@ QByteArray labelOf(TokenKind kind)
 }
 
 const QByteArray CopyLabel = QByteArrayLiteral("copy");
+const QByteArray MarkLabel = QByteArrayLiteral("message-id");
+static_assert(CopyTokens::MarkLength * 5 == HalfBytes * 8, "a mark is one signature in base32");
 
 } // namespace
 
@@ -122,6 +124,22 @@ std::optional<TokenedCopy> CopyTokens::check(const QString& token, TokenKind kin
             return copy;
     }
     return std::nullopt;
+}
+
+QString CopyTokens::mark(const QString& address, const QString& group) const
+{
+    return base32(mac(MarkLabel, address, group));
+}
+
+bool CopyTokens::isMark(const QString& mark, const QString& address, const QString& group) const
+{
+    if (mark.size() != MarkLength)
+        return false;
+    const std::optional<QByteArray> given = fromBase32(mark);
+    if (!given || given->size() != HalfBytes)
+        return false;
+    const QByteArray expected = mac(MarkLabel, address, group);
+    return CRYPTO_memcmp(expected.constData(), given->constData(), size_t(HalfBytes)) == 0;
 }
 
 bool CopyTokens::hasShape(const QString& text)

@@ -29,10 +29,13 @@ struct TokenedCopy
 /// Its first half is a key of the copy, its second half the signature; the address cannot be
 /// read from it, and changing any character makes it worthless. A token is checked against the
 /// copies recorded when they were sent, so only a copy this database sent can be named.
+/// Each use (a token's two halves, the Message-ID's mark) signs with a label of its own, so
+/// that one can never stand for another.
 class CopyTokens
 {
 public:
     static constexpr int Length = 32;
+    static constexpr int MarkLength = 16;
 
     /// The tokens of the open database (its secret is read once, here).
     CopyTokens();
@@ -50,6 +53,15 @@ public:
     /// The copy the token names, when the token is genuine for that use; nothing for a damaged
     /// or forged token, one of another database or of another use.
     std::optional<TokenedCopy> check(const QString& token, TokenKind kind) const;
+
+    /// The mark of the member's copy of a broadcast that its Message-ID carries (see
+    /// BroadcastTag): MarkLength characters of the same base32, a signature made with the
+    /// database's secret over the address and the group, so that only this database can make
+    /// it and it names one copy. Unlike a token it needs no record: a return is checked
+    /// against the copies recorded as sent.
+    QString mark(const QString& address, const QString& group) const;
+    /// True when mark is the mark of the member's copy in the group.
+    bool isMark(const QString& mark, const QString& address, const QString& group) const;
 
     /// True when the text has the form of a token (letter case ignored).
     static bool hasShape(const QString& text);

@@ -122,8 +122,6 @@ QString outcomeMessage(AddOutcome outcome)
                               "'OK'\r\nto choose a new delivery account.");
     case AddOutcome::TooManyAttachments:
         return QStringLiteral("You are allowed to attach a maximum of 3 files only.");
-    case AddOutcome::IncompleteHeader:
-        return QStringLiteral("Please complete the fields before continuing.");
     }
     return QString();
 }
@@ -150,8 +148,6 @@ AddOutcome addList(const QString& group, const QString& list)
 
 AddOutcome addMessage(const BroadcastEntry& e)
 {
-    if (!headerComplete(e.originator, e.to))
-        return AddOutcome::IncompleteHeader;
     if (e.attachments().size() > MaxAttachments)
         return AddOutcome::TooManyAttachments;
     AddOutcome outcome = AddOutcome::Added;

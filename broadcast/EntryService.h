@@ -59,7 +59,6 @@ enum class AddOutcome {
     ListNotInGroup,
     NoSuchAccount,
     TooManyAttachments,
-    IncompleteHeader,
 };
 /// The program's message for a refused addition ("" for Added).
 QString outcomeMessage(AddOutcome outcome);
@@ -84,8 +83,9 @@ bool messageExists(const QString& group, const QString& list, const QString& mes
 /// Adds a list row; refuses an unknown group or list and a list the group already holds.
 AddOutcome addList(const QString& group, const QString& list);
 /// Adds a message row (Date and TotalSent stay empty) for a list the group holds. Refuses a
-/// file name the group's list already holds, an unknown account, a header with neither From
-/// nor To, and more than three attachments; nothing is written then.
+/// file name the group's list already holds, an unknown account and more than three
+/// attachments; nothing is written then. Every header field may be empty (the header window
+/// asks for From or To itself, see headerComplete; the command line asks for neither).
 AddOutcome addMessage(const BroadcastEntry& entry);
 /// Rewrites the header of an existing message row; false when there is no such row.
 bool updateHeader(const EntryKey& key, const MessageHeader& header);
@@ -98,7 +98,7 @@ void removeList(const QString& group, const QString& list);
 /// message file stay.
 void removeMessage(const EntryKey& key);
 
-/// True when a header may be saved: From or To (or both) filled.
+/// True when the header window may save a header: From or To (or both) filled.
 bool headerComplete(const QString& from, const QString& to);
 /// True when another attachment may be added after `added` ones in one opening.
 bool canAttachMore(int added);

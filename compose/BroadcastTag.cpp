@@ -1,40 +1,54 @@
 #include "compose/BroadcastTag.h"
 
+#include "broadcast/CopyTokens.h"
 #include "broadcast/GroupService.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 namespace corvane::BroadcastTag {
 namespace {
 
-constexpr int MarkLength = 12;
+constexpr int UnkeyedLength = 12;
 
 } // namespace
 
-QString of(const QString& group)
+QString messageId(const QString& unique, const QString& mark, const QString& domain)
+{
+    return (mark.isEmpty() ? unique : unique + QLatin1Char('.') + mark) + QLatin1Char('@') + domain;
+}
+
+QString markOf(const QString& messageId)
+{
+    const QString local = messageId.section(QLatin1Char('@'), 0, 0);
+    if (local.count(QLatin1Char('.')) < 2)
+        return QString();
+    return local.section(QLatin1Char('.'), -1);
+}
+
+bool isKeyed(const QString& mark)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^[A-Za-z2-7]{%1}$").arg(CopyTokens::MarkLength));
+    return shape.match(mark).hasMatch();
+}
+
+QString unkeyedMark(const QString& group)
 {
     if (group.isEmpty())
         return QString();
     return QString::fromLatin1(
         QCryptographicHash::hash(group.toLower().toUtf8(), QCryptographicHash::Sha256)
             .toHex()
-            .left(MarkLength));
+            .left(UnkeyedLength));
 }
 
-QString messageId(const QString& unique, const QString& group, const QString& domain)
+QString unkeyedGroup(const QString& mark)
 {
-    const QString mark = of(group);
-    return (mark.isEmpty() ? unique : unique + QLatin1Char('.') + mark) + QLatin1Char('@') + domain;
-}
-
-QString groupOf(const QString& messageId)
-{
-    const QString local = messageId.section(QLatin1Char('@'), 0, 0);
-    const QString mark = local.section(QLatin1Char('.'), -1);
-    if (mark.size() != MarkLength || local.count(QLatin1Char('.')) < 2)
+    if (mark.size() != UnkeyedLength)
         return QString();
     for (const QString& group : GroupService::groupNames()) {
-        if (of(group) == mark)
+        if (unkeyedMark(group) == mark)
             return group;
     }
     return QString();

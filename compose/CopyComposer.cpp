@@ -44,14 +44,14 @@ CopyComposer::CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& a
     : m_entry(entry)
     , m_account(account)
     , m_settings(AccountDeliverability::read(account.name))
+    , m_tokens(std::make_unique<CopyTokens>())
+    , m_carriesTokens(usesTokens(m_settings))
 {
-    if (usesTokens(m_settings))
-        m_tokens = std::make_unique<CopyTokens>();
 }
 
 QString CopyComposer::tokenFor(const MemberFields& member, TokenKind kind) const
 {
-    return m_tokens ? m_tokens->token(member.emailAdd(), m_entry.group, kind) : QString();
+    return m_carriesTokens ? m_tokens->token(member.emailAdd(), m_entry.group, kind) : QString();
 }
 
 ListUnsubscribe::Addresses CopyComposer::unsubscribeFor(const MemberFields& member) const
@@ -123,7 +123,6 @@ MimeMessage CopyComposer::sharedParts() const
     shared.setPictures(m_pictures);
     shared.setTextAlternative(m_settings.textAlternative);
     shared.setSigner(m_signer);
-    shared.setGroup(m_entry.group);
     return shared;
 }
 
@@ -147,9 +146,11 @@ CopyComposer::Copy CopyComposer::copyFor(const MemberFields& member)
 
 MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bodyPath, bool isText)
 {
-    if (m_tokens && m_recordsTokens)
+    if (m_carriesTokens && m_recordsTokens)
         m_tokens->record(member.emailAdd(), m_entry.group);
     MimeMessage message = m_shared ? *m_shared : sharedParts();
+    if (!m_entry.group.isEmpty())
+        message.setIdMark(m_tokens->mark(member.emailAdd(), m_entry.group));
     message.setSubject(MessageMerge::mergeHeader(m_entry.subject, member));
     message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(),
                          member.emailAdd());

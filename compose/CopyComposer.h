@@ -24,7 +24,8 @@ enum class TokenKind;
 /// message's folder; the account's List-Unsubscribe addresses, text alternative and DKIM key.
 /// When the account has a return path or an unsubscribe address without merge fields, each copy
 /// carries the member's tokens (see CopyTokens): in the envelope sender (return path +TOKEN) and
-/// in the unsubscribe addresses (…/TOKEN, leave+TOKEN@…).
+/// in the unsubscribe addresses (…/TOKEN, leave+TOKEN@…). Every copy's Message-ID carries
+/// the copy's keyed mark (CopyTokens::mark), whatever the account.
 class CopyComposer
 {
 public:
@@ -82,7 +83,8 @@ private:
     QString m_preparedBody; // the message with its pictures referred to by cid:
     QList<MessagePictures::Picture> m_pictures;
     std::unique_ptr<MimeMessage> m_shared; // the parts every copy of the run has in common
-    std::unique_ptr<CopyTokens> m_tokens;  // when copies carry tokens
+    std::unique_ptr<CopyTokens> m_tokens;  // the marks of every copy, and their tokens
+    bool m_carriesTokens = false;          // the account's settings give copies tokens
     bool m_recordsTokens = true;
 };
 

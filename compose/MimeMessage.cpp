@@ -170,7 +170,7 @@ QString MimeMessage::messageIdForCopy() const
     const QString domain = idDomain();
     const QString unique = QString::fromLatin1(
         QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." + randomHex(12));
-    return BroadcastTag::messageId(unique, m_group, domain);
+    return BroadcastTag::messageId(unique, m_idMark, domain);
 }
 
 QByteArray MimeMessage::boundaryForCopy() const

@@ -58,9 +58,9 @@ public:
     void setListUnsubscribe(const QString& mailtoUrl, const QString& httpsUrl);
     /// Signs each copy with this key (none: unsigned).
     void setSigner(std::shared_ptr<const DkimSigner> signer) { m_signer = std::move(signer); }
-    /// The broadcast group the copy belongs to: its generated Message-ID carries the group's
-    /// mark (see BroadcastTag), so that returns can be traced back to it.
-    void setGroup(const QString& group) { m_group = group; }
+    /// The copy's mark (CopyTokens::mark): its generated Message-ID carries it (see
+    /// BroadcastTag), so that returns can be traced back to the copy.
+    void setIdMark(const QString& mark) { m_idMark = mark; }
 
     /// Adds an attachment when path names an existing file or folder; a missing one is skipped
     /// (returns false). An attachment that cannot be read when streamed gives result code 11.
@@ -129,7 +129,7 @@ private:
     std::shared_ptr<const DkimSigner> m_signer;
     QDateTime m_date;
     QString m_messageId;
-    QString m_group;
+    QString m_idMark;
     QByteArray m_boundary;
 };
 

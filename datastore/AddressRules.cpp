@@ -99,6 +99,15 @@ QString ExtractNextEmail(const QString& text, long long& start)
     }
 }
 
+QString withoutClosingPunctuation(const QString& address)
+{
+    static const QString Closing = QStringLiteral(".!?;:");
+    qsizetype end = address.size();
+    while (end > 0 && Closing.contains(address[end - 1]))
+        --end;
+    return address.left(end);
+}
+
 QString CleanEmail(QString& word)
 {
     for (const QChar delimiter : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char(',')}) {

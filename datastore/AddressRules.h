@@ -25,6 +25,11 @@ bool IsImportableEmail(std::string_view utf8);
 /// caller finds every address by calling again while start differs from the text's length.
 QString ExtractNextEmail(const QString& text, long long& start);
 
+/// The address without the punctuation a sentence or a clause puts after it: the full stop of
+/// "write to hal@example.net." and any "!", "?", ";" or ":" at its end, which no domain ends
+/// in. Used where addresses are read out of running text.
+QString withoutClosingPunctuation(const QString& address);
+
 /// Removes "<", ">" and "," punctuation around the address in word (each cut keeps the side
 /// that holds the "@"); word is replaced by the result, which is also returned.
 QString CleanEmail(QString& word);

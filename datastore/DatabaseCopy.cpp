@@ -10,12 +10,14 @@ namespace corvane::DatabaseCopy {
 namespace {
 
 // Tables whose only rows in a new database are its seed rows. The copy takes the source's
-// secret along, so that the links of copies sent from the source keep working.
+// secret along, so that the links and marks of copies sent from the source keep working, and
+// the moment its marks were keyed since, which its records of what was sent are read against.
 bool isSeedTable(const QString& table)
 {
     return table.compare(QLatin1String("SMTPoption"), Qt::CaseInsensitive) == 0 ||
            table.compare(QLatin1String("proginfo"), Qt::CaseInsensitive) == 0 ||
-           table.compare(QLatin1String("DatabaseSecret"), Qt::CaseInsensitive) == 0;
+           table.compare(QLatin1String("DatabaseSecret"), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String("KeyedMarks"), Qt::CaseInsensitive) == 0;
 }
 
 long long rowCount(Database& db, const QString& table)

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseSecret.h"
+#include "datastore/KeyedMarks.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -194,6 +195,13 @@ QList<MigrationStep> migrationSteps()
               .arg(t),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_list_column_label ON "
                          "ListColumnLabel(List_ID, Position)")}},
+        // 14: copies' Message-IDs carry marks keyed with the database's secret; the moment
+        // they began to (seed) tells which copies can only be answered by an unkeyed mark.
+        // A return is checked against the copies sent to its addresses, so sendlist is looked
+        // up by address too.
+        {14,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS KeyedMarks (Since %1)").arg(t),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sendlist_address ON sendlist(emailadd)")}},
     };
 }
 
@@ -214,6 +222,7 @@ void migrate(Database& db, int fromVersion)
 void seed(Database& db)
 {
     DatabaseSecret::ensure(db);
+    KeyedMarks::ensure(db);
     if (db.scalar(QStringLiteral("SELECT count(*) FROM SMTPoption")).toLongLong() == 0) {
         db.exec(QStringLiteral("INSERT INTO SMTPoption (SMTPport, Timeout, Block, BlockSec, "
                                "Delay, BlockOp, DelayOp, TimeDelay) VALUES (25, 60, 0, 0, 0, 0, "

@@ -17,7 +17,8 @@ namespace Schema {
 /// 7: the events of each broadcast (copies sent, skips, refusals, retries, returns).
 /// 8: the port and connection security of each delivery account.
 /// 9: the names of each list's data columns.
-constexpr int Version = 9;
+/// 14: keyed marks in Message-IDs since a moment kept in the database; sendlist by address.
+constexpr int Version = 14;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).

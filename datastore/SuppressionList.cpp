@@ -217,7 +217,8 @@ int importFile(const QString& path, const Progress& progress)
                 QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
             long long start = 1;
             while (text.size() != start) {
-                const QString address = Connections_DB::ExtractNextEmail(text, start);
+                const QString address = Connections_DB::withoutClosingPunctuation(
+                    Connections_DB::ExtractNextEmail(text, start));
                 if (Connections_DB::IsValidEmail(address))
                     added +=
                         insert(statement, {address, SuppressionReason::Manual, today, {}, {}, {}})

@@ -23,20 +23,22 @@ struct ReturnLine
     QString messageId;       // of the copy that came back, when quoted
     QStringList lists;       // the lists that hold the address (matched findings)
     bool suppressed = false; // this run put it on the suppression list
+    bool setAside = false;   // a message that could not be read (no address; the reason)
 
-    /// The word printed for it: the kind's word, or "unmatched".
+    /// The word printed for it: the kind's word, "unmatched", or "other" for a message set
+    /// aside.
     QString word() const;
     /// What is printed after the word: the problem when there is one, else the status.
     QString detail() const;
 };
 
 /// Binds what a message of the returns mailbox says to the copies this database sent, so that
-/// nothing else can act on the lists. A return is bound to a copy by a genuine token in it (the
-/// return path it came back to, or the quoted copy's envelope sender and links), and then only
-/// for that copy's address; or else by the broadcast mark of a quoted Message-ID together with
-/// the address recorded as sent for that broadcast. An address bound to nothing is unmatched.
-/// A message that is not a return is a request to leave when it was mailed to an unsubscribe
-/// address carrying a genuine token (or names one in its subject).
+/// nothing else can act on the lists. Each address a return names is bound to a copy through
+/// ReturnBinding (a genuine token, the copy's keyed mark, or for copies sent before marks were
+/// keyed, the group's unkeyed mark with the address recorded as sent then); an address bound to
+/// nothing is unmatched, and a return that names one such address is applied to none of the
+/// others either. A message that is not a return is a request to leave when it was mailed to
+/// an unsubscribe address carrying a genuine token (or names one in its subject).
 namespace ReturnMatching {
 
 /// The findings of a classified message, each address once (its first finding), in the order

@@ -11,6 +11,7 @@
 #include "datastore/Statement.h"
 #include "datastore/SuppressionList.h"
 #include "reports/BroadcastEvents.h"
+#include "returns/ReturnsSession.h"
 #include "transport/ImapConnection.h"
 
 #include <algorithm>
@@ -26,7 +27,17 @@ struct Fetched
     qint64 uid = 0;
     QString key;
     ClassifiedReturn verdict;
+    QString setAside; // why the message was not read (see ReturnsSession)
 };
+
+// The finding listed for a message set aside: no address, the word "other" and the reason.
+ReturnLine setAsideLine(const Fetched& item)
+{
+    ReturnLine line;
+    line.setAside = true;
+    line.problem = QStringLiteral("set aside (UID %1): %2").arg(item.uid).arg(item.setAside);
+    return line;
+}
 
 // The key that tells a return apart across runs: its own Message-ID, else its place in the
 // folder (UIDVALIDITY and UID).
@@ -186,6 +197,10 @@ ImapSettings connectionFor(const ReturnsMailboxSettings& mailbox, const QString&
 
 void ReturnsReport::count(const ReturnLine& line)
 {
+    if (line.setAside) {
+        ++other;
+        return;
+    }
     if (line.word() == QLatin1String("unmatched")) {
         ++unmatched;
         return;
@@ -220,13 +235,14 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
         throw Error(NoMailbox,
                     QStringLiteral("The account '%1' has no returns mailbox.").arg(account));
 
-    ImapConnection imap(connectionFor(*mailbox, options.connectTo));
-    const QString validity = imap.select(mailbox->folder);
-    if (mailbox->after == AfterProcessing::Move && !imap.folderExists(mailbox->moveFolder))
+    ReturnsSession session(connectionFor(*mailbox, options.connectTo), mailbox->folder);
+    const QString validity = session.validity();
+    if (mailbox->after == AfterProcessing::Move &&
+        !session.imap().folderExists(mailbox->moveFolder))
         throw Error(NoMailbox,
                     QStringLiteral("The folder '%1' of the returns mailbox does not exist.")
                         .arg(mailbox->moveFolder));
-    const QList<qint64> unseen = notKnownAsOther(account, validity, imap.unseen());
+    const QList<qint64> unseen = notKnownAsOther(account, validity, session.imap().unseen());
     options.progress.begin(unseen.size());
 
     const CopyTokens tokens;
@@ -234,16 +250,30 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
     const int batchSize = std::max(1, options.batchSize);
     for (qsizetype first = 0; first < unseen.size(); first += batchSize) {
         QList<qint64> toFinish;
+        QList<qint64> toSetAside;
         QList<Fetched> fetched;
-        for (const auto& [uid, bytes] : imap.fetch(unseen.mid(first, batchSize)))
-            fetched << Fetched{uid, QString(), ReturnClassifier::classify(bytes)};
+        for (MailboxMessage& message : session.fetch(unseen.mid(first, batchSize)))
+            fetched << Fetched{message.uid, QString(),
+                               message.setAside.isEmpty()
+                                   ? ReturnClassifier::classify(message.bytes)
+                                   : ClassifiedReturn(),
+                               message.setAside};
         const QDateTime now = LocalClock::now();
         QList<ReturnLine> batchLines;
         int others = 0;
         auto work = [&] {
             batchLines.clear();
             others = 0;
+            toSetAside.clear();
             for (Fetched& item : fetched) {
+                if (!item.setAside.isEmpty()) {
+                    // Listed once: flagged in the mailbox and remembered, it is not taken again.
+                    batchLines << setAsideLine(item);
+                    toSetAside << item.uid;
+                    if (!options.dryRun && !validity.isEmpty())
+                        remember(account, otherKeyOf(validity, item.uid));
+                    continue;
+                }
                 QList<ReturnLine> lines = ReturnMatching::findings(item.verdict, tokens);
                 if (lines.isEmpty()) {
                     ++others;
@@ -283,7 +313,10 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
         if (!options.dryRun) {
             if (options.afterCommit)
                 options.afterCommit();
-            finish(imap, *mailbox, toFinish);
+            finish(session.imap(), *mailbox, toFinish);
+            // A server that keeps no keywords still does not give them again while the folder
+            // keeps its UIDVALIDITY: they are remembered.
+            session.imap().setAside(toSetAside);
         }
         if (!options.progress.report(first + batchSize, QStringLiteral("Reading returns")))
             break;

@@ -20,7 +20,8 @@ struct ReturnsReport
     int complaint = 0;
     int unsubscribed = 0;
     int unmatched = 0;
-    int other = 0; // messages that are neither returns nor requests to leave (left untouched)
+    int other = 0; // messages that are neither returns nor requests to leave (left untouched),
+                   // and messages set aside (see run)
 
     /// Adds a finding to its count (unmatched findings count as unmatched only).
     void count(const ReturnLine& line);
@@ -48,7 +49,10 @@ struct ReturnsRunOptions
 /// a batch's effects are committed together with the keys of its messages, and only then are
 /// they marked read, moved or deleted, so a crash or a dropped connection never loses a return
 /// and a later run never applies one twice. Messages that are neither returns nor requests stay
-/// unread and untouched; they are remembered by UIDVALIDITY and UID and not fetched again.
+/// unread and untouched; they are remembered by UIDVALIDITY and UID and not fetched again. A
+/// message over ImapConnection::MaxMessageBytes (asked for its size first, never fetched) or
+/// one the server cannot read is set aside: listed once as "other" with the reason, flagged
+/// with ImapConnection::SetAsideKeyword, remembered like the others, and the run goes on.
 namespace ReturnsProcessor {
 
 /// Runs over the account's mailbox. Throws corvane::Error with one clear message when the

@@ -24,7 +24,9 @@ template <typename Sink> void forEachAddress(const QString& line, Sink&& sink)
 {
     long long start = 1;
     while (line.size() != start) {
-        const QString address = Connections_DB::ExtractNextEmail(line, start);
+        // An address that ends a sentence is read without the sentence's full stop.
+        const QString address = Connections_DB::withoutClosingPunctuation(
+            Connections_DB::ExtractNextEmail(line, start));
         if (Connections_DB::IsValidEmail(address))
             sink(address);
     }

@@ -24,7 +24,7 @@ constexpr int ServerRefused = 40;
 
 // What a server may send: a message (a literal) of 64 MB, a line of 1 MB. A server that sends
 // more is broken or hostile; the session ends before the memory runs out.
-constexpr qint64 MaxLiteralBytes = 64LL * 1024 * 1024;
+constexpr qint64 MaxLiteralBytes = ImapConnection::MaxMessageBytes;
 constexpr qsizetype MaxLineBytes = 1024 * 1024;
 // Bytes already read are dropped from the front of the buffer once they are this many (and
 // more than what is left), so that reading stays linear however the answer is cut.
@@ -294,7 +294,8 @@ QString ImapConnection::select(const QString& folder)
 
 QList<qint64> ImapConnection::unseen()
 {
-    const Reply reply = command("UID SEARCH UNSEEN");
+    const Reply reply =
+        command(QByteArray("UID SEARCH UNSEEN NOT KEYWORD ") + QByteArray(SetAsideKeyword));
     if (!reply.ok)
         throw Error(ServerRefused, QStringLiteral("The returns mailbox refused to search: %1")
                                        .arg(QString::fromUtf8(reply.status)));
@@ -313,25 +314,79 @@ QList<qint64> ImapConnection::unseen()
     return uids;
 }
 
-QList<std::pair<qint64, QByteArray>> ImapConnection::fetch(const QList<qint64>& uids)
+// One FETCH of the item for the messages. When the server refuses it (NO), each message it gave
+// nothing for is asked for alone, and one it refuses alone is answered with the server's reason:
+// one message the server cannot read never keeps it from giving the others. A command the
+// server does not understand (BAD) is an error.
+QList<ImapConnection::Message> ImapConnection::fetchEach(const QList<qint64>& uids,
+                                                         const QByteArray& item)
 {
-    QList<std::pair<qint64, QByteArray>> messages;
+    QList<Message> messages;
     if (uids.isEmpty())
         return messages;
-    const Reply reply = command("UID FETCH " + uidSet(uids) + " (UID BODY.PEEK[])");
-    if (!reply.ok)
+    const Reply reply = command("UID FETCH " + uidSet(uids) + " (UID " + item + ")");
+    if (!reply.ok && !reply.status.startsWith("NO"))
         throw Error(ServerRefused, QStringLiteral("The returns mailbox refused to fetch: %1")
                                        .arg(QString::fromUtf8(reply.status)));
     static const QRegularExpression uid(QStringLiteral("\\bUID (\\d+)"));
+    static const QRegularExpression size(QStringLiteral("\\bRFC822\\.SIZE (\\d+)"));
+    QList<qint64> given;
     for (qsizetype i = 0; i < reply.untagged.size(); ++i) {
-        const QByteArray& line = reply.untagged[i];
-        if (!line.contains(" FETCH ") || reply.literals[i].isEmpty())
+        const QString line = QString::fromLatin1(reply.untagged[i]);
+        const QRegularExpressionMatch number = uid.match(line);
+        if (!line.contains(QLatin1String(" FETCH ")) || !number.hasMatch())
             continue;
-        const QRegularExpressionMatch match = uid.match(QString::fromLatin1(line));
-        if (match.hasMatch())
-            messages.append({match.captured(1).toLongLong(), reply.literals[i].first()});
+        Message message;
+        message.uid = number.captured(1).toLongLong();
+        if (!uids.contains(message.uid) || given.contains(message.uid))
+            continue; // a change of flags the server tells unasked, or said twice
+        if (item == "RFC822.SIZE") {
+            const QRegularExpressionMatch bytes = size.match(line);
+            if (!bytes.hasMatch())
+                continue;
+            message.size = bytes.captured(1).toLongLong();
+        } else {
+            if (reply.literals[i].isEmpty()) {
+                message.problem = QStringLiteral("the server sent no content for it");
+            } else {
+                message.bytes = reply.literals[i].first();
+                message.size = message.bytes.size();
+            }
+        }
+        given << message.uid;
+        messages << message;
+    }
+    if (reply.ok)
+        return messages;
+    if (uids.size() == 1) {
+        if (given.isEmpty())
+            messages << Message{uids.first(), -1, QByteArray(), QString::fromUtf8(reply.status)};
+        return messages;
+    }
+    for (const qint64 alone : uids) {
+        if (!given.contains(alone))
+            messages += fetchEach({alone}, item);
     }
     return messages;
+}
+
+QList<ImapConnection::Message> ImapConnection::sizes(const QList<qint64>& uids)
+{
+    return fetchEach(uids, "RFC822.SIZE");
+}
+
+QList<ImapConnection::Message> ImapConnection::fetch(const QList<qint64>& uids)
+{
+    return fetchEach(uids, "BODY.PEEK[]");
+}
+
+bool ImapConnection::setAside(const QList<qint64>& uids)
+{
+    if (uids.isEmpty())
+        return true;
+    return command("UID STORE " + uidSet(uids) + " +FLAGS.SILENT (" + QByteArray(SetAsideKeyword) +
+                   ")")
+        .ok;
 }
 
 void ImapConnection::markRead(const QList<qint64>& uids)

@@ -27,13 +27,29 @@ struct ImapSettings
 /// the host is loopback, certificates verified against the system's store or the bundle named
 /// by CURL_CA_BUNDLE) and logs in; the commands of a returns run are then spoken over that
 /// connection. Every failure throws corvane::Error with one clear message (unknown host,
-/// refused connection, untrusted certificate, refused login, missing folder, ...). A server
-/// that announces a message over 64 MB or sends a line over 1 MB ends the session with such an
-/// error before the memory runs out; reading takes time in proportion to what was sent.
+/// refused connection, untrusted certificate, refused login, missing folder, ...), except a
+/// message the server cannot read, which is answered with the server's reason so that the
+/// messages beside it can still be read. A server that sends a literal over MaxMessageBytes
+/// (after sizes() said less) or a line over 1 MB ends the session with such an error before
+/// the memory runs out; reading takes time in proportion to what was sent.
 class ImapConnection
 {
 public:
     static constexpr int ImplicitTlsPort = 993;
+    /// The largest message the program reads: 64 MB.
+    static constexpr qint64 MaxMessageBytes = 64LL * 1024 * 1024;
+    /// The keyword of the messages set aside (setAside); unseen() does not give them again.
+    static constexpr const char* SetAsideKeyword = "CorvaneSetAside";
+
+    /// One message as the server gave it: its size (sizes) or its bytes (fetch), or why the
+    /// server could not give them (its answer; the other fields are then empty).
+    struct Message
+    {
+        qint64 uid = 0;
+        qint64 size = -1;
+        QByteArray bytes;
+        QString problem;
+    };
 
     /// Connects and logs in.
     explicit ImapConnection(const ImapSettings& settings);
@@ -43,10 +59,17 @@ public:
 
     /// Opens a folder for reading and changing; answers its UIDVALIDITY.
     QString select(const QString& folder);
-    /// The UIDs of the messages not yet read, in ascending order.
+    /// The UIDs of the messages not yet read and not set aside, in ascending order.
     QList<qint64> unseen();
-    /// The messages of those UIDs, without marking them read: (uid, bytes) in the server's order.
-    QList<std::pair<qint64, QByteArray>> fetch(const QList<qint64>& uids);
+    /// The sizes of the messages of those UIDs (RFC822.SIZE), in the server's order; a message
+    /// the server cannot read comes with its problem. A message that is gone is not listed.
+    QList<Message> sizes(const QList<qint64>& uids);
+    /// The messages of those UIDs, without marking them read, in the server's order; a message
+    /// the server cannot read comes with its problem. A message that is gone is not listed.
+    QList<Message> fetch(const QList<qint64>& uids);
+    /// Flags the messages with SetAsideKeyword, leaving them unread; false when the server
+    /// refuses (it keeps no keywords, for one).
+    bool setAside(const QList<qint64>& uids);
     /// Marks the messages read.
     void markRead(const QList<qint64>& uids);
     /// Moves the messages to another folder (which must exist).
@@ -55,6 +78,9 @@ public:
     void remove(const QList<qint64>& uids);
     /// True when the folder exists.
     bool folderExists(const QString& folder);
+    /// True when the connection failed mid-conversation (closed, timed out, or a server that
+    /// sent more than it may): nothing more can be said on it.
+    bool isBroken() const { return m_broken; }
 
 private:
     struct Reply
@@ -65,6 +91,7 @@ private:
         QList<QList<QByteArray>> literals; // per untagged line
     };
     Reply command(const QByteArray& text);
+    QList<Message> fetchEach(const QList<qint64>& uids, const QByteArray& item);
     QByteArray readLine();
     QByteArray readBytes(qint64 count);
     void fill();

@@ -55,6 +55,7 @@ PY
 }
 
 make_home() {   # home count: a database that sent "Winter sale" to member0..member(count-1)
+    # before it keyed its marks, so that the report's unkeyed mark answers every one of them
     "$cli" --home "$1" group-create "Winter sale" > /dev/null
     "$python" - "$1/email_list.db" "$2" <<'PY'
 import sqlite3, sys
@@ -64,7 +65,8 @@ db.execute("BEGIN")
 db.execute("INSERT INTO mainBroadGroup (BroadGroup, List, Message) VALUES "
            "('Winter sale', 'Customers', 'news.txt')")
 db.executemany("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, lastupdated, "
-               "status) VALUES ('Winter sale', 'Customers', 'news.txt', ?, 'x', '1')",
+               "status) VALUES ('Winter sale', 'Customers', 'news.txt', ?, 'Jan 1 2020 00:00:00', "
+               "'1')",
                ((f"member{i}@example.org",) for i in range(n)))
 db.commit()
 db.close()

@@ -108,7 +108,7 @@ TEST_P(EntryServiceTest, MessageAdditionChecks)
     const Case cases[] = {
         {"Only From", "", 0, "Zeta", "acc", Add::Added},
         {"", "Only To", 0, "Zeta", "acc", Add::Added},
-        {"", "", 0, "Zeta", "acc", Add::IncompleteHeader},
+        {"", "", 0, "Zeta", "acc", Add::Added}, // the header window asks for one itself
         {"F", "T", 3, "Zeta", "acc", Add::Added},
         {"F", "T", 4, "Zeta", "acc", Add::TooManyAttachments},
         {"F", "T", 0, "Alpha", "acc", Add::ListNotInGroup},
@@ -124,7 +124,7 @@ TEST_P(EntryServiceTest, MessageAdditionChecks)
             e.attachment = EntryService::appendAttachment(e.attachment, QString("/f%1").arg(a));
         EXPECT_EQ(EntryService::addMessage(e), c.outcome);
     }
-    EXPECT_EQ(EntryService::load("G").size(), 4);
+    EXPECT_EQ(EntryService::load("G").size(), 5);
     EXPECT_TRUE(EntryService::canAttachMore(2));
     EXPECT_FALSE(EntryService::canAttachMore(3));
 }

@@ -210,7 +210,6 @@ TEST_P(BroadcastCliOnEngines, EntriesAreAddedAndListedInTheManagersOrder)
     EXPECT_EQ(
         cli({"entry-add-message", "G", "Zeta", message, "--account", "acc", "--to", "x"}).status,
         1);
-    EXPECT_EQ(cli({"entry-add-message", "G", "Zeta", attachment, "--account", "acc"}).status, 1);
     EXPECT_EQ(
         cli({"entry-add-message", "G", "Zeta", attachment, "--account", "nobody", "--to", "x"})
             .status,
@@ -235,4 +234,40 @@ TEST_P(BroadcastCliOnEngines, EntriesAreAddedAndListedInTheManagersOrder)
     ASSERT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out, "Alpha\t\t\t\nZeta\t\t\t\nZeta\tnews.html\t2\tMay 1 2024 10:00:00\n");
     EXPECT_EQ(cli({"entries", "Nope"}).status, 1);
+}
+
+// Every header option of entry-add-message may be left out: the row keeps what was given and
+// empty text for the rest.
+TEST_P(BroadcastCliOnEngines, EntryHeaderOptionsAreAllOptional)
+{
+    TestData::numberedList("Zeta", 1);
+    ASSERT_EQ(cli({"group-create", "G"}).status, 0);
+    ASSERT_EQ(cli({"account-create", "acc", "--from", "a@b.example", "--reply", "a@b.example",
+                   "--server", "h"})
+                  .status,
+              0);
+    ASSERT_EQ(cli({"entry-add-list", "G", "Zeta"}).status, 0);
+    struct Case
+    {
+        QString file;
+        QStringList options;
+        QString fromName, to, subject;
+    };
+    const Case cases[] = {
+        {"no-from.txt", {"--to", "<<FirstName>>", "--subject", "Hi"}, "", "<<FirstName>>", "Hi"},
+        {"no-to.txt", {"--from-name", "Shop"}, "Shop", "", ""},
+        {"bare.txt", {}, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString message = BroadcastFixtures::messageFile(c.file, "Hello");
+        const CliRun added = cli(
+            QStringList{"entry-add-message", "G", "Zeta", message, "--account", "acc"} + c.options);
+        ASSERT_EQ(added.status, 0) << added.err.toStdString();
+        BroadcastEntry entry;
+        ASSERT_TRUE(EntryService::find({"G", "Zeta", c.file}, entry));
+        EXPECT_EQ(entry.originator, c.fromName);
+        EXPECT_EQ(entry.to, c.to);
+        EXPECT_EQ(entry.subject, c.subject);
+    }
 }

@@ -4,12 +4,14 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/DatabaseSecret.h"
+#include "datastore/KeyedMarks.h"
 #include "support/CliRunner.h"
 #include "support/PostgresTestServer.h"
 #include "support/TestData.h"
 #include "support/TestHome.h"
 
 #include <QFile>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -53,6 +55,8 @@ TEST(MigrateCli, ThereAndBackKeepsEveryTableAndMember)
     const QString many = runCli({"members", "Many"}).out;
     const QString entries = runCli({"entries", "Club"}).out;
     const QByteArray secret = DatabaseSecret::tokenKey(Connections_DB::gConnection());
+    const QDateTime keyedSince = QDateTime(QDate(2026, 11, 2), QTime(8, 0), QTimeZone::utc());
+    TestData::marksKeyedSince(keyedSince);
     const QString url = PostgresTestServer::instance().createDatabase();
 
     const CliRun to = runCli({"migrate", "--to", url});
@@ -69,10 +73,12 @@ TEST(MigrateCli, ThereAndBackKeepsEveryTableAndMember)
     EXPECT_EQ(runCli({"--database", url, "lists"}).out, lists);
     EXPECT_EQ(runCli({"--database", url, "members", "friends"}).out, friends);
     EXPECT_EQ(runCli({"--database", url, "entries", "Club"}).out, entries);
-    // The secret goes along, so the links of copies sent before keep working.
+    // The secret goes along, so the links of copies sent before keep working, and so does the
+    // moment marks were keyed since, which the send records are read against.
     {
         Database server(url);
         EXPECT_EQ(DatabaseSecret::tokenKey(server), secret);
+        EXPECT_EQ(KeyedMarks::since(server), keyedSince);
     }
     // A database that holds data is never copied into.
     const CliRun again = runCli({"migrate", "--to", url});

@@ -4,6 +4,7 @@
 #include "datastore/Database.h"
 #include "datastore/DatabaseLocation.h"
 #include "datastore/DatabaseSecret.h"
+#include "datastore/KeyedMarks.h"
 #include "datastore/Statement.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
@@ -285,6 +286,30 @@ TEST(Schema, AFileOfVersionSevenGainsTheNamesOfDataColumns)
     // One name per list and column.
     EXPECT_THROW(db.exec("INSERT INTO ListColumnLabel VALUES ('KEPT', 1, 'City')"), Error);
     EXPECT_EQ(db.scalar("SELECT lstName FROM List_Names").toString(), "Kept");
+}
+
+// A file of an earlier version keys its marks from the moment it is opened by this one: the
+// copies it sent before keep being answered by their unkeyed marks, later ones never are.
+TEST(Schema, AFileOfVersionNineKeysItsMarksFromItsUpgrade)
+{
+    Connections_DB::Execute("DROP TABLE KeyedMarks");
+    Connections_DB::Execute("DROP INDEX ix_sendlist_address");
+    Connections_DB::Execute("PRAGMA user_version=9");
+    Connections_DB::CloseDatabase();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    const QDateTime since = KeyedMarks::since(db);
+    EXPECT_GE(since, before);
+    EXPECT_LE(since, QDateTime::currentDateTimeUtc().addSecs(1));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM KeyedMarks").toInt(), 1);
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM sqlite_master WHERE name='ix_sendlist_address'").toInt(),
+        1);
+    // Opened again, it keeps its moment.
+    Connections_DB::CloseDatabase();
+    EXPECT_EQ(KeyedMarks::since(Connections_DB::gConnection()), since);
 }
 
 // corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a

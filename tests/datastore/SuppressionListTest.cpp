@@ -89,9 +89,10 @@ TEST(SuppressionList, ImportFindsAddressesAsTheTextImportDoes)
 {
     const QString path = scratchPath("returns.txt");
     writeBytes(path, "Ann <ann@example.com>, bob@example.com\r\nno address here\n"
-                     "\"Carl\" carl@example.org\nANN@example.com\n");
-    EXPECT_EQ(SuppressionList::importFile(path), 3);
-    EXPECT_EQ(addresses(), QStringList({"ann@example.com", "bob@example.com", "carl@example.org"}));
+                     "\"Carl\" carl@example.org\nANN@example.com\nAnd last, hal@example.net.\n");
+    EXPECT_EQ(SuppressionList::importFile(path), 4);
+    EXPECT_EQ(addresses(), QStringList({"ann@example.com", "bob@example.com", "carl@example.org",
+                                        "hal@example.net"}));
     EXPECT_THROW(SuppressionList::importFile(scratchPath("missing.txt")), Error);
 }
 

@@ -152,18 +152,24 @@ TEST(ReturnClassifier, APersonQuotingAnErrorIsNotAReturn)
     EXPECT_FALSE(ReturnClassifier::classify(mail).isReturn());
 }
 
-TEST(BroadcastTag, CopiesOfAGroupNameItInTheirMessageId)
+TEST(BroadcastTag, AMessageIdCarriesItsCopysMark)
 {
     test::TestData::group("Winter sale");
     test::TestData::group("Summer sale");
     MimeMessage message;
     message.setSender("Shop", "news@shop.example");
-    message.setGroup("Winter sale");
+    message.setIdMark("abcdefghij234567");
     const QString id = message.messageIdForCopy();
-    EXPECT_TRUE(id.endsWith(".2624297d74ac@shop.example")) << id.toStdString();
-    EXPECT_EQ(BroadcastTag::groupOf(id), "Winter sale");
-    EXPECT_EQ(BroadcastTag::groupOf("1.2.000000000000@shop.example"), "");
-    EXPECT_EQ(BroadcastTag::groupOf("unrelated@elsewhere.example"), "");
+    EXPECT_TRUE(id.endsWith(".abcdefghij234567@shop.example")) << id.toStdString();
+    EXPECT_EQ(BroadcastTag::markOf(id), "abcdefghij234567");
+    EXPECT_TRUE(BroadcastTag::isKeyed(BroadcastTag::markOf(id)));
+    EXPECT_EQ(BroadcastTag::markOf("unrelated@elsewhere.example"), "");
+    EXPECT_EQ(BroadcastTag::markOf("1.abcdefghij234567@shop.example"), "");
+    // The unkeyed marks that copies carried before still name their groups.
+    EXPECT_EQ(BroadcastTag::unkeyedMark("Winter sale"), "2624297d74ac");
+    EXPECT_FALSE(BroadcastTag::isKeyed("2624297d74ac"));
+    EXPECT_EQ(BroadcastTag::unkeyedGroup("2624297d74ac"), "Winter sale");
+    EXPECT_EQ(BroadcastTag::unkeyedGroup("000000000000"), "");
 }
 
 } // namespace

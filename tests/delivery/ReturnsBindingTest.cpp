@@ -6,17 +6,24 @@
 // on either engine.
 #include "broadcast/CopyTokens.h"
 #include "broadcast/ReturnsMailbox.h"
+#include "compose/BroadcastTag.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/PrintedFindings.h"
 #include "returns/ReturnsProcessor.h"
+#include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
 #include "support/ImapTestServer.h"
+#include "support/SendFixture.h"
+#include "support/SmtpTestServer.h"
 #include "support/TestData.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -79,33 +86,25 @@ QString request(const QString& to, const QString& from)
         .arg(from, to, QString::number(qHash(to)));
 }
 
-void useMailbox(const ImapTestServer& server)
+void useMailbox(const ImapTestServer& server, const QString& account)
 {
     ReturnsMailboxSettings settings;
     settings.server = server.host();
     settings.port = server.plainPort();
     settings.user = QStringLiteral("returns");
     settings.setPassword(QStringLiteral("imap-secret"));
-    ReturnsMailbox::save(Account, settings);
+    ReturnsMailbox::save(account, settings);
 }
 
-std::unique_ptr<ImapTestServer> serve(const QStringList& messages)
+std::unique_ptr<ImapTestServer> serve(const QStringList& messages, const QString& account = Account)
 {
     ImapTestServer::Options options;
     options.messages = messages;
     auto server = std::make_unique<ImapTestServer>(options);
     EXPECT_TRUE(server->isRunning()) << server->error().toStdString();
     server->trustCertificate();
-    useMailbox(*server);
+    useMailbox(*server, account);
     return server;
-}
-
-QStringList printed(const ReturnsReport& report)
-{
-    QStringList lines;
-    for (const ReturnLine& line : report.lines)
-        lines << line.address + '\t' + line.word() + '\t' + line.detail();
-    return lines;
 }
 
 long long softBounces(const QString& address)
@@ -116,11 +115,25 @@ long long softBounces(const QString& address)
 }
 
 const QString NotOurs = QStringLiteral("no copy of this database was sent to it");
+const QString NotAlone = QStringLiteral("not applied: the same return names an address no copy "
+                                        "it answers was sent to");
+
+// The copies of these tests' fixtures were sent (TestData::sent) before the database keyed
+// its marks, so the unkeyed mark they quote answers them.
+const QDateTime KeyedSince = QDateTime(QDate(2026, 12, 20), QTime(0, 0), QTimeZone::utc());
+
+QString messageIdOf(const QByteArray& copy)
+{
+    const qsizetype at = copy.indexOf("\r\nMessage-ID: <");
+    const qsizetype from = at + 16;
+    return at < 0 ? QString() : QString::fromLatin1(copy.mid(from, copy.indexOf('>', from) - from));
+}
 
 } // namespace
 
 TEST(ReturnsBinding, OnlyReturnsOfCopiesThisDatabaseSentChangeAnything)
 {
+    TestData::marksKeyedSince(KeyedSince);
     TestData::group(Group);
     TestData::storedAccount(Account);
     // Copies recorded as sent, by the list and by their tokens (return path, unsubscribe).
@@ -176,7 +189,7 @@ TEST(ReturnsBinding, OnlyReturnsOfCopiesThisDatabaseSentChangeAnything)
 
     const ReturnsReport report = ReturnsProcessor::run(Account);
 
-    EXPECT_EQ(printed(report), expected);
+    EXPECT_EQ(printedFindings(report), expected);
     EXPECT_EQ(report.hard, 2);
     EXPECT_EQ(report.soft, 2);
     EXPECT_EQ(report.delayed, 1);
@@ -206,6 +219,7 @@ CORVANE_ON_BOTH_ENGINES(ReturnsOnEngines);
 
 TEST_P(ReturnsOnEngines, ARefusedAddressNeverBlocksTheReturnsBehindIt)
 {
+    TestData::marksKeyedSince(KeyedSince);
     TestData::group(Group);
     TestData::storedAccount(Account);
     TestData::sent(Group, "Customers", "news.txt", {"gone@example.net", "nobody@isp.example"});
@@ -227,4 +241,130 @@ TEST_P(ReturnsOnEngines, ARefusedAddressNeverBlocksTheReturnsBehindIt)
     EXPECT_FALSE(SuppressionList::contains("gone@example.net"));
     // All three are done with: a later run has nothing to stumble on.
     EXPECT_TRUE(ReturnsProcessor::run(Account).lines.isEmpty());
+}
+
+// The copies of a real send carry keyed marks: a report quoting a copy's Message-ID applies to
+// that copy's member alone. Anyone who has received one copy can quote its Message-ID, and the
+// unkeyed mark of the group can be made from its name; neither suppresses anyone else, and a
+// report that names others too applies to none of them.
+TEST(ReturnsBinding, OnlyTheMemberOfAQuotedCopyIsBoundByItsMark)
+{
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.isRunning()) << smtp.error().toStdString();
+    SendFixture::makeList("Customers", {{"ann@customer.example", "Ann", "", ""},
+                                        {"bob@customer.example", "Bob", "", ""},
+                                        {"carl@customer.example", "Carl", "", ""},
+                                        {"dan@customer.example", "Dan", "", ""}});
+    SendFixture::makeEntry("Customers", SendFixture::writeMessage("news.txt", "Hello"),
+                           smtp.port());
+    const CliRun sent = runCli({"send", "Club", "Customers", "news.txt"});
+    ASSERT_EQ(sent.status, 0) << sent.err.toStdString();
+    QMap<QString, QString> idOf; // member -> Message-ID of the copy sent to it
+    for (const auto& copy : smtp.messages())
+        idOf[copy.rcptTos.value(0)] = messageIdOf(copy.data);
+    ASSERT_EQ(idOf.size(), 4);
+    for (const QString& id : idOf)
+        ASSERT_TRUE(BroadcastTag::isKeyed(BroadcastTag::markOf(id))) << id.toStdString();
+    const QString unkeyed = "1.2." + BroadcastTag::unkeyedMark("Club") + "@attacker.example";
+
+    struct Case
+    {
+        QString name;
+        QList<Recipient> named;
+        QString quotedId;
+        QStringList findings;
+    };
+    const auto failed = [](const QString& address) {
+        return Recipient{address, "failed", "5.1.1"};
+    };
+    const QList<Case> cases = {
+        {"genuine",
+         {failed("ann@customer.example")},
+         idOf["ann@customer.example"],
+         {"ann@customer.example\thard\t5.1.1"}},
+        {"other-member",
+         {failed("carl@customer.example")},
+         idOf["bob@customer.example"],
+         {"carl@customer.example\tunmatched\t" + NotOurs}},
+        {"member-and-others",
+         {failed("dan@customer.example"), failed("carl@customer.example"),
+          failed("guess@customer.example")},
+         idOf["dan@customer.example"],
+         {"dan@customer.example\tunmatched\t" + NotAlone,
+          "carl@customer.example\tunmatched\t" + NotOurs,
+          "guess@customer.example\tunmatched\t" + NotOurs}},
+        {"unkeyed-mark",
+         {failed("bob@customer.example"), failed("carl@customer.example")},
+         unkeyed,
+         {"bob@customer.example\tunmatched\t" + NotOurs,
+          "carl@customer.example\tunmatched\t" + NotOurs}},
+        {"made-up-mark",
+         {failed("bob@customer.example")},
+         "1.2.abcdefghij234567@club.example",
+         {"bob@customer.example\tunmatched\t" + NotOurs}},
+    };
+    QStringList files, expected;
+    for (const Case& c : cases) {
+        files << scratchMessage(c.name + ".eml",
+                                report("bounce@club.example", c.named, c.quotedId));
+        expected << c.findings;
+    }
+    auto server = serve(files, "Office");
+
+    const ReturnsReport result = ReturnsProcessor::run("Office");
+
+    EXPECT_EQ(printedFindings(result), expected);
+    EXPECT_EQ(SuppressionList::count(), 1);
+    EXPECT_TRUE(SuppressionList::contains("ann@customer.example"));
+}
+
+// Copies sent before the database keyed its marks carry the group's unkeyed mark, and their
+// returns still apply: to members recorded as sent in that group before then, and to no member
+// sent to since, in any broadcast.
+TEST(ReturnsBinding, AnUnkeyedMarkAnswersOnlyCopiesSentBeforeMarksWereKeyed)
+{
+    TestData::storedAccount(Account);
+    TestData::group(Group);
+    TestData::group("Spring");
+    TestData::marksKeyedSince(KeyedSince);
+    const QDateTime before = KeyedSince.addDays(-3).toLocalTime();
+    const QDateTime since = KeyedSince.addDays(2).toLocalTime();
+    TestData::sent(Group, "Customers", "news.txt", {"old@example.net", "old2@example.net"}, before);
+    TestData::sent(Group, "Customers", "news.txt", {"new@example.net"}, since);
+    TestData::sent(Group, "Customers", "news.txt", {"again@example.net"}, before);
+    TestData::sent("Spring", "Customers", "spring.txt", {"again@example.net"}, since);
+    TestData::sent("Spring", "Customers", "spring.txt", {"spring@example.net"}, before);
+    const QString winterId = "1.2." + Mark + "@shop.example";
+    const QString springId = "1.2." + BroadcastTag::unkeyedMark("Spring") + "@shop.example";
+
+    struct Case
+    {
+        QString name;
+        QString address;
+        QString quotedId;
+        QString finding;
+    };
+    const QList<Case> cases = {
+        {"sent-before", "old@example.net", winterId, "old@example.net\thard\t5.1.1"},
+        {"sent-since", "new@example.net", winterId, "new@example.net\tunmatched\t" + NotOurs},
+        {"sent-since-elsewhere", "again@example.net", winterId,
+         "again@example.net\tunmatched\t" + NotOurs},
+        {"other-group", "old2@example.net", springId, "old2@example.net\tunmatched\t" + NotOurs},
+        {"own-group", "spring@example.net", springId, "spring@example.net\thard\t5.1.1"},
+    };
+    QStringList files, expected;
+    for (const Case& c : cases) {
+        files << scratchMessage(
+            c.name + ".eml",
+            report("returns@shop.example", {{c.address, "failed", "5.1.1"}}, c.quotedId));
+        expected << c.finding;
+    }
+    auto server = serve(files);
+
+    const ReturnsReport result = ReturnsProcessor::run(Account);
+
+    EXPECT_EQ(printedFindings(result), expected);
+    EXPECT_EQ(SuppressionList::count(), 2);
+    EXPECT_TRUE(SuppressionList::contains("old@example.net"));
+    EXPECT_TRUE(SuppressionList::contains("spring@example.net"));
 }

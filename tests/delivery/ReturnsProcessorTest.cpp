@@ -9,6 +9,7 @@
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/PrintedFindings.h"
 #include "support/CliRunner.h"
 #include "support/ImapTestServer.h"
 #include "support/SendFixture.h"
@@ -57,6 +58,8 @@ protected:
         TestData::listOf(QStringLiteral("Partners"), {QStringLiteral("gone@example.net")});
         TestData::storedAccount(Account);
         // The copies the fixtures' returns answer, as the broadcast recorded them.
+        TestData::marksKeyedSince(
+            QDateTime(QDate(2026, 12, 20), QTime(0, 0), Qt::UTC)); // copies sent before
         TestData::sent(
             QStringLiteral("Winter sale"), QStringLiteral("Customers"), QStringLiteral("news.txt"),
             {QStringLiteral("gone@example.net"), QStringLiteral("slow@busy.example"),
@@ -67,8 +70,14 @@ protected:
     std::unique_ptr<ImapTestServer> start(const QStringList& names,
                                           const QStringList& otherMailboxes = {})
     {
+        return startWith(fixtures(names), otherMailboxes);
+    }
+
+    std::unique_ptr<ImapTestServer> startWith(const QStringList& paths,
+                                              const QStringList& otherMailboxes = {})
+    {
         ImapTestServer::Options options;
-        options.messages = fixtures(names);
+        options.messages = paths;
         options.otherMailboxes = otherMailboxes;
         auto server = std::make_unique<ImapTestServer>(options);
         EXPECT_TRUE(server->isRunning()) << server->error().toStdString();
@@ -290,6 +299,104 @@ TEST_F(ReturnsProcessorTest, TheThirdSoftBounceWithinThirtyDaysSuppresses)
     EXPECT_EQ(softBounces("slow@busy.example"), 3); // the one of 2020 no longer counts
 }
 
+// A message of about 70 MB: more than the program reads.
+QString hugeMessage()
+{
+    const QString path = QDir(TestHome::scratchFolder()).filePath("huge.eml");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("From: Someone <someone@example.com>\r\nTo: returns@shop.example\r\n"
+               "Subject: A very large message\r\nMessage-ID: <huge@example.com>\r\n\r\n");
+    const QByteArray line = QByteArray(998, 'x') + "\r\n";
+    for (qint64 written = 0; written < 70LL * 1024 * 1024; written += line.size())
+        file.write(line);
+    return path;
+}
+
+QStringList keywordsOf(const QList<ImapTestServer::Stored>& messages, const QByteArray& part)
+{
+    for (const auto& m : messages) {
+        if (m.data.contains(part))
+            return m.keywords;
+    }
+    return {"(no such message)"};
+}
+
+// A message too large to read is never fetched: it is set aside (listed once as other, flagged
+// with a keyword and left unread) and the genuine bounces behind it are applied; later runs
+// neither fetch nor list it again, even when the database forgot it.
+TEST_F(ReturnsProcessorTest, AMessageTooLargeToReadIsSetAsideAndTheReturnsBehindItApply)
+{
+    auto server = startWith({hugeMessage(), fixtures({"dsn-with-original.eml"}).first(),
+                             fixtures({"plain-550.eml"}).first()});
+    setMailbox(*server, server->plainPort());
+    ReturnsRunOptions dry;
+    dry.dryRun = true;
+    const QStringList dryLines = printedFindings(ReturnsProcessor::run(Account, dry));
+    EXPECT_TRUE(keywordsOf(server->stored(), "huge@example.com").isEmpty());
+
+    const ReturnsReport report = ReturnsProcessor::run(Account);
+
+    const QStringList lines = printedFindings(report);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("\tother\tset aside (UID 1): 7")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" bytes, more than the 64 MB the program reads"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines.mid(1),
+              QStringList({"Gone@Example.net\thard\t5.1.1", "nobody@isp.example\thard\t5.1.1"}));
+    EXPECT_EQ(dryLines, lines);
+    EXPECT_EQ(report.other, 1);
+    EXPECT_EQ(report.hard, 2);
+    EXPECT_TRUE(SuppressionList::contains("gone@example.net"));
+    EXPECT_TRUE(SuppressionList::contains("nobody@isp.example"));
+    const auto inbox = server->stored();
+    EXPECT_EQ(seenCount(inbox), 2);
+    EXPECT_EQ(keywordsOf(inbox, "huge@example.com"), QStringList({"CorvaneSetAside"}));
+
+    // Not fetched again: remembered by the database, and by its keyword when the database has
+    // forgotten it.
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "forgotten" : "remembered");
+        if (forget)
+            gConnection().exec(QStringLiteral("DELETE FROM ProcessedReturn"));
+        ReturnsRunOptions counting;
+        long long toFetch = -1;
+        counting.progress.start = [&](long long count) { toFetch = count; };
+        const ReturnsReport again = ReturnsProcessor::run(Account, counting);
+        EXPECT_EQ(toFetch, 0);
+        EXPECT_TRUE(again.lines.isEmpty());
+        EXPECT_EQ(again.other, 0);
+    }
+}
+
+// A message the server cannot read (its file unreadable to the server) is set aside with the
+// reason; the returns beside it in its batch are applied all the same, and the next run does
+// not stumble on it again.
+TEST_F(ReturnsProcessorTest, AMessageTheServerCannotReadIsSetAsideAndTheRestGoesOn)
+{
+    auto server = start({"dsn-headers-only.eml", "dsn-with-original.eml", "plain-550.eml"});
+    setMailbox(*server, server->plainPort());
+    QDir arrived(server->maildir() + "/new");
+    const QStringList files = arrived.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3);
+    ASSERT_TRUE(QFile::setPermissions(arrived.filePath(files[1]), QFileDevice::Permissions()));
+
+    const ReturnsReport report = ReturnsProcessor::run(Account);
+
+    const QStringList lines = printedFindings(report);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString() << server->log().toStdString();
+    EXPECT_EQ(lines[0], "moved.away@contoso.example\thard\t5.1.10");
+    // Dovecot ends the session when it cannot open a message's file.
+    EXPECT_EQ(lines[1], "\tother\tset aside (UID 2): the server ended the session when asked "
+                        "for it: The returns mailbox server closed the connection.");
+    EXPECT_EQ(lines[2], "nobody@isp.example\thard\t5.1.1");
+    EXPECT_EQ(report.other, 1);
+    EXPECT_FALSE(SuppressionList::contains("gone@example.net"));
+    EXPECT_TRUE(SuppressionList::contains("nobody@isp.example"));
+    EXPECT_TRUE(SuppressionList::contains("moved.away@contoso.example"));
+    EXPECT_TRUE(ReturnsProcessor::run(Account).lines.isEmpty());
+}
+
 struct Failure
 {
     friend void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
@@ -353,7 +460,7 @@ TEST(ImapConnection, ImplicitTlsReadsWithoutMarkingRead)
         ASSERT_EQ(uids.size(), 2);
         const auto messages = imap.fetch(uids);
         ASSERT_EQ(messages.size(), 2);
-        EXPECT_TRUE(messages[1].second.contains("550 5.1.1 <nobody@isp.example>"));
+        EXPECT_TRUE(messages[1].bytes.contains("550 5.1.1 <nobody@isp.example>"));
         EXPECT_FALSE(imap.folderExists("Processed"));
     }
     EXPECT_TRUE(server.log().contains("TLS")) << server.log().toStdString();
@@ -397,6 +504,74 @@ TEST(ImapConnection, NoLoginInTheClearToANonLoopbackName)
     server.waitForFinished(5000);
 }
 
+// The plain test server playing a broken one (imap_plain_server.py --misbehave), on a free
+// port of 127.0.0.1; stopped by its process id.
+class MisbehavingServer
+{
+public:
+    explicit MisbehavingServer(const char* misbehaviour)
+    {
+        m_process.start("/usr/bin/python3",
+                        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one path
+                        {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
+                         QDir(TestHome::scratchFolder()).filePath("imap.log"), "--misbehave",
+                         misbehaviour});
+        if (m_process.waitForReadyRead(20000))
+            m_port = m_process.readLine().trimmed().toInt();
+    }
+    ~MisbehavingServer()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(5000);
+    }
+    MisbehavingServer(const MisbehavingServer&) = delete;
+    MisbehavingServer& operator=(const MisbehavingServer&) = delete;
+
+    bool isRunning() const { return m_port > 0; }
+    ImapSettings settings() const
+    {
+        ImapSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = m_port;
+        settings.user = "returns";
+        settings.password = "imap-secret";
+        return settings;
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A server that refuses one message (NO) still gives the others: each message is then asked
+// for alone, and the one it refuses comes with the server's answer.
+TEST(ImapConnection, AMessageTheServerRefusesComesWithItsAnswer)
+{
+    MisbehavingServer server("refuse-one");
+    ASSERT_TRUE(server.isRunning());
+    {
+        ImapConnection imap(server.settings());
+        EXPECT_EQ(imap.select("INBOX"), "7");
+        const QList<qint64> uids = imap.unseen();
+        ASSERT_EQ(uids, QList<qint64>({1, 2, 3}));
+        for (const bool sizes : {true, false}) {
+            SCOPED_TRACE(sizes ? "sizes" : "fetch");
+            const auto messages = sizes ? imap.sizes(uids) : imap.fetch(uids);
+            ASSERT_EQ(messages.size(), 3);
+            for (int i : {0, 1}) {
+                EXPECT_EQ(messages[i].uid, i == 0 ? 1 : 3);
+                EXPECT_EQ(messages[i].size, 31);
+                EXPECT_TRUE(messages[i].problem.isEmpty());
+            }
+            EXPECT_EQ(messages[1].bytes,
+                      sizes ? QByteArray() : "Subject: message 3\r\n\r\nBody 3.\r\n");
+            EXPECT_EQ(messages[2].uid, 2);
+            EXPECT_EQ(messages[2].problem, "NO message 2 cannot be read");
+        }
+        EXPECT_TRUE(imap.setAside({2}));
+    }
+}
+
 // A server that announces a message too large to hold or sends a line without end ends the
 // session at once with a clear error: nothing is buffered until the memory runs out, and
 // nothing waits for the bytes that would follow.
@@ -411,27 +586,16 @@ TEST(ImapConnection, AServerThatSendsTooMuchEndsTheSession)
         {"long-line", "sent a line longer than 1 MB"},
     };
     for (const auto& c : cases) {
-        QProcess server;
-        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the folder and the name are one
-        server.start("/usr/bin/python3", {CORVANE_TEST_SCRIPTS_DIR "/imap_plain_server.py", "--log",
-                                          QDir(TestHome::scratchFolder()).filePath("imap.log"),
-                                          "--misbehave", c.misbehaviour});
-        ASSERT_TRUE(server.waitForReadyRead(20000));
-        ImapSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = server.readLine().trimmed().toInt();
-        settings.user = "returns";
-        settings.password = "imap-secret";
+        MisbehavingServer server(c.misbehaviour);
+        ASSERT_TRUE(server.isRunning());
         try {
-            ImapConnection imap(settings);
+            ImapConnection imap(server.settings());
             imap.select("INBOX");
             ADD_FAILURE() << c.misbehaviour << ": no error";
         } catch (const Error& e) {
             EXPECT_TRUE(e.description().contains(c.message)) << e.description().toStdString();
             EXPECT_TRUE(e.description().contains("the session was ended"));
         }
-        ::kill(pid_t(server.processId()), SIGTERM);
-        server.waitForFinished(5000);
     }
 }
 

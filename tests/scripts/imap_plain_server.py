@@ -7,7 +7,9 @@ check that no login was ever sent over the unencrypted connection.
 
 With --misbehave it plays a broken server instead: it takes any LOGIN and answers SELECT with
 "huge-literal" a message announced as 99999999999 bytes, or with "long-line" two megabytes
-without a line end; then it says nothing more until the client goes.
+without a line end; then it says nothing more until the client goes. With "refuse-one" it
+holds three unread messages (UIDs 1 to 3) and answers NO to any FETCH that asks for UID 2, as a
+server does for a message it cannot read.
 """
 
 import argparse
@@ -18,7 +20,19 @@ import sys
 MISBEHAVIOURS = {
     "huge-literal": b"* 1 FETCH (UID 1 BODY[] {99999999999}\r\n",
     "long-line": b"* OK " + b"x" * (2 * 1024 * 1024),
+    "refuse-one": None,
 }
+
+MESSAGES = {uid: b"Subject: message %d\r\n\r\nBody %d.\r\n" % (uid, uid) for uid in (1, 2, 3)}
+
+
+def uids_of(word):
+    """The UIDs of a sequence set such as 1,2,3 or 2:3."""
+    found = []
+    for part in word.split(b","):
+        low, _, high = part.partition(b":")
+        found += range(int(low), int(high or low) + 1)
+    return found
 
 
 class Greeter(socketserver.StreamRequestHandler):
@@ -42,6 +56,30 @@ class Greeter(socketserver.StreamRequestHandler):
             else:
                 self.wfile.write(tag + b" NO not here\r\n")
 
+    def refuse_one(self, tag, words):
+        """Answers SELECT, SEARCH, FETCH and STORE over MESSAGES; a FETCH of UID 2 fails."""
+        command = words[1].upper()
+        if command == b"SELECT":
+            self.wfile.write(b"* 3 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n" + tag + b" OK done\r\n")
+        elif command == b"UID" and words[2].upper() == b"SEARCH":
+            self.wfile.write(b"* SEARCH 1 2 3\r\n" + tag + b" OK done\r\n")
+        elif command == b"UID" and words[2].upper() == b"FETCH":
+            uids = uids_of(words[3])
+            for uid in uids:
+                if uid == 2:
+                    continue
+                if b"RFC822.SIZE" in b" ".join(words[4:]).upper():
+                    self.wfile.write(b"* %d FETCH (UID %d RFC822.SIZE %d)\r\n"
+                                     % (uid, uid, len(MESSAGES[uid])))
+                else:
+                    self.wfile.write(b"* %d FETCH (UID %d BODY[] {%d}\r\n%s)\r\n"
+                                     % (uid, uid, len(MESSAGES[uid]), MESSAGES[uid]))
+            answer = b" NO message 2 cannot be read\r\n" if 2 in uids else b" OK done\r\n"
+            self.wfile.write(tag + answer)
+        else:
+            self.wfile.write(tag + b" OK done\r\n")
+        self.wfile.flush()
+
     def misbehave(self):
         self.wfile.write(b"* OK [CAPABILITY IMAP4rev1] broken test server\r\n")
         for line in self.rfile:
@@ -52,6 +90,8 @@ class Greeter(socketserver.StreamRequestHandler):
                 self.wfile.write(b"* CAPABILITY IMAP4rev1\r\n" + tag + b" OK done\r\n")
             elif command in (b"LOGIN", b"LOGOUT"):
                 self.wfile.write(tag + b" OK done\r\n")
+            elif self.server.misbehave == "refuse-one":
+                self.refuse_one(tag, line.strip().split(b" "))
             elif command == b"SELECT":
                 self.wfile.write(MISBEHAVIOURS[self.server.misbehave])
                 self.wfile.flush()

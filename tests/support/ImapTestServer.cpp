@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpSocket>
 
@@ -116,12 +117,29 @@ QString ImapTestServer::log() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QList<ImapTestServer::Stored> ImapTestServer::stored(const QString& mailbox) const
+QString ImapTestServer::maildir(const QString& mailbox) const
 {
-    // Maildir++: INBOX is the root; flags follow ":2," in a file name under cur/.
+    // Maildir++: INBOX is the root, other mailboxes are ".Name" beside it.
     QString root = m_folder + QStringLiteral("/dovecot/mail/") + m_user;
     if (mailbox.compare(QLatin1String("INBOX"), Qt::CaseInsensitive) != 0)
         root += QStringLiteral("/.") + mailbox;
+    return root;
+}
+
+QList<ImapTestServer::Stored> ImapTestServer::stored(const QString& mailbox) const
+{
+    // Flags follow ":2," in a file name under cur/.
+    const QString root = maildir(mailbox);
+    // Keywords are the letters a, b, … after ":2,", named in dovecot-keywords ("0 Name").
+    QMap<int, QString> keywordNames;
+    QFile names(root + QStringLiteral("/dovecot-keywords"));
+    if (names.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : names.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2)
+                keywordNames.insert(parts[0].toInt(), QString::fromUtf8(parts[1]));
+        }
+    }
     QList<Stored> result;
     for (const QString& sub : {QStringLiteral("cur"), QStringLiteral("new")}) {
         QDir dir(root + QLatin1Char('/') + sub);
@@ -130,8 +148,13 @@ QList<ImapTestServer::Stored> ImapTestServer::stored(const QString& mailbox) con
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString flags = name.section(QStringLiteral(":2,"), 1);
+            QStringList keywords;
+            for (const QChar flag : flags) {
+                if (flag >= QLatin1Char('a') && flag <= QLatin1Char('z'))
+                    keywords << keywordNames.value(flag.unicode() - 'a');
+            }
             result.append({file.readAll(), flags.contains(QLatin1Char('S')),
-                           flags.contains(QLatin1Char('T'))});
+                           flags.contains(QLatin1Char('T')), keywords});
         }
     }
     return result;

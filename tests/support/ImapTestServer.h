@@ -36,6 +36,7 @@ public:
         QByteArray data;
         bool seen = false;
         bool deleted = false;
+        QStringList keywords; // the IMAP keywords set on it
     };
 
     explicit ImapTestServer(const Options& options);
@@ -59,6 +60,9 @@ public:
     /// What Dovecot logged so far (for the messages of failing tests).
     QString log() const;
 
+    /// The Maildir folder of a mailbox (its files are in new/ until a client opens it, then
+    /// in cur/).
+    QString maildir(const QString& mailbox = QStringLiteral("INBOX")) const;
     /// The messages of a mailbox, in the order of their files' names.
     QList<Stored> stored(const QString& mailbox = QStringLiteral("INBOX")) const;
 

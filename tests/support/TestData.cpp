@@ -1,6 +1,7 @@
 #include "support/TestData.h"
 
 #include "broadcast/GroupService.h"
+#include "core/DateText.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
@@ -124,7 +125,7 @@ BroadcastEntry entry(const QString& group, const QString& list, const QString& f
 }
 
 void sent(const QString& group, const QString& list, const QString& message,
-          const QStringList& addresses)
+          const QStringList& addresses, const QDateTime& when)
 {
     Database& db = database();
     Statement entries = db.prepare(QStringLiteral(
@@ -135,14 +136,24 @@ void sent(const QString& group, const QString& list, const QString& message,
             "INSERT INTO mainBroadGroup (BroadGroup, [List], Message) VALUES (?, ?, ?)"));
         entry.bindText(1, group).bindText(2, list).bindText(3, message).exec();
     }
-    Statement record = db.prepare(
-        QStringLiteral("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, "
-                       "lastupdated, status) VALUES (?, ?, ?, ?, 'Dec 14 2026 09:12:40', '1')"));
+    Statement record =
+        db.prepare(QStringLiteral("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, "
+                                  "lastupdated, status) VALUES (?, ?, ?, ?, ?, '1')"));
+    const QString time =
+        when.isValid() ? DateText::format(when) : QStringLiteral("Dec 14 2026 09:12:40");
     for (const QString& address : addresses) {
         record.reset();
         record.bindText(1, group).bindText(2, list).bindText(3, message).bindText(4, address);
+        record.bindText(5, time);
         record.exec();
     }
+}
+
+void marksKeyedSince(const QDateTime& when)
+{
+    Statement update = database().prepare(QStringLiteral("UPDATE KeyedMarks SET Since=?"));
+    update.bindText(1, when.toUTC().toString(Qt::ISODate));
+    update.exec();
 }
 
 } // namespace corvane::test::TestData

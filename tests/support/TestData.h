@@ -3,6 +3,7 @@
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,10 +41,13 @@ DeliveryAccount account(const QString& name);
 void storedAccount(const QString& name);
 /// Creates a broadcast group; fails the test when it cannot.
 void group(const QString& name, const QString& description = QString());
-/// Records the addresses as sent by the entry (group, list, message), as a run records them;
-/// the entry's row is added when missing (without account or file).
+/// Records the addresses as sent by the entry (group, list, message), as a run records them,
+/// at the time given (by default Dec 14 2026 09:12:40); the entry's row is added when missing
+/// (without account or file).
 void sent(const QString& group, const QString& list, const QString& message,
-          const QStringList& addresses);
+          const QStringList& addresses, const QDateTime& when = QDateTime());
+/// Sets the moment the database's copies carry keyed marks since (see KeyedMarks).
+void marksKeyedSince(const QDateTime& when);
 /// A message entry (not stored) of group and list for a file of the test's scratch folder,
 /// sent with accountName: sender "Sender", To "<<FirstName>>", Subject "Hello".
 BroadcastEntry entry(const QString& group, const QString& list, const QString& fileName,

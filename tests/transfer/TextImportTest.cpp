@@ -37,16 +37,21 @@ TEST_P(TextImportAddresses, TakesEveryAddressOfTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextImportAddresses,
-    ::testing::Values(AddressCase{"ann@example.com", {"ann@example.com"}},
-                      AddressCase{"Ann Lee <ann@example.com>", {"ann@example.com"}},
-                      AddressCase{"ann@example.com, bob@example.org",
-                                  {"ann@example.com", "bob@example.org"}},
-                      AddressCase{"write to: x@y.z, or me@", {"x@y.z"}},
-                      AddressCase{"@home and ann@example.com plus trailing@", {"ann@example.com"}},
-                      AddressCase{"no address here", {}},
-                      AddressCase{"bad@nodot then good@a.b", {"good@a.b"}},
-                      AddressCase{"Lee Ann <ann@example.com>, Bob <bob@x.org>,",
-                                  {"ann@example.com", "bob@x.org"}}));
+    ::testing::Values(
+        AddressCase{"ann@example.com", {"ann@example.com"}},
+        AddressCase{"Ann Lee <ann@example.com>", {"ann@example.com"}},
+        AddressCase{"ann@example.com, bob@example.org", {"ann@example.com", "bob@example.org"}},
+        AddressCase{"write to: x@y.z, or me@", {"x@y.z"}},
+        AddressCase{"@home and ann@example.com plus trailing@", {"ann@example.com"}},
+        AddressCase{"no address here", {}}, AddressCase{"bad@nodot then good@a.b", {"good@a.b"}},
+        AddressCase{"Lee Ann <ann@example.com>, Bob <bob@x.org>,",
+                    {"ann@example.com", "bob@x.org"}},
+        // Sentence punctuation after an address is not part of it.
+        AddressCase{"Write to hal@example.net.", {"hal@example.net"}},
+        AddressCase{"Ask hal@example.net! Or sue@example.org?",
+                    {"hal@example.net", "sue@example.org"}},
+        AddressCase{"First ann@x.org; then bob@y.org: and so on...", {"ann@x.org", "bob@y.org"}},
+        AddressCase{"Mail me at hal@example.net...", {"hal@example.net"}}));
 
 TEST_P(TextImportOnEngines, KeepsExistingMembersFirstAndAddsTheNewAfterThem)
 {

@@ -132,6 +132,8 @@ TEST_F(ReturnsWindows, TheReturnsWindowShowsCountsAndAddressesWithTheirLists)
     server.trustCertificate();
     TestData::group("Winter sale");
     TestData::listOf("Customers", {"gone@example.net", "nobody@isp.example"});
+    TestData::marksKeyedSince(
+        QDateTime(QDate(2026, 12, 20), QTime(0, 0), Qt::UTC)); // copies sent before
     TestData::sent("Winter sale", "Customers", "news.txt",
                    {"gone@example.net", "nobody@isp.example", "complainer@yahoo.example"});
     TestData::storedAccount("Shop");
