@@ -18,7 +18,18 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace corvane::Preflight {
+namespace corvane {
+
+PreflightFinding::PreflightFinding(PreflightLevel outcome, QString checkName, QString found,
+                                   QString toPublish)
+    : level(outcome)
+    , check(std::move(checkName))
+    , text(std::move(found))
+    , record(std::move(toPublish))
+{
+}
+
+namespace Preflight {
 namespace {
 
 struct Sending : EntrySending
@@ -171,4 +182,5 @@ bool anyFailed(const QList<PreflightFinding>& findings)
     });
 }
 
-} // namespace corvane::Preflight
+} // namespace Preflight
+} // namespace corvane

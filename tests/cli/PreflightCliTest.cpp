@@ -46,7 +46,10 @@ TEST(PreflightCli, PrintsOneLinePerCheckAndPassesWithoutFailures)
     EXPECT_EQ(heads.join(' ').toStdString(),
               "ok\tspf warn\tdkim ok\tdmarc ok\tmx ok\tsize ok\tparts ok\tunsubscribe")
         << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("ok\tspf\tclub.example: v=spf1 mx -all\n"));
+    EXPECT_TRUE(run.out.contains("ok\tspf\tThe SPF record of club.example names the servers "
+                                 "that may send for it and turns the others away (1 of the 10 "
+                                 "DNS look-ups allowed): v=spf1 mx -all\n"))
+        << run.out.toStdString();
     EXPECT_EQ(smtp.messages().size(), 0); // nothing is sent
 }
 
@@ -59,7 +62,7 @@ TEST(PreflightCli, ExitsWithOneWhenACheckFails)
 
     const CliRun run = runCli({"preflight", "Club", "L", "m.txt"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.startsWith("fail\tspf\tclub.example publishes no SPF policy"))
+    EXPECT_TRUE(run.out.startsWith("fail\tspf\tclub.example has no SPF record"))
         << run.out.toStdString();
     EXPECT_EQ(runCli({"preflight", "Club", "L"}).status, 2);
     EXPECT_EQ(runCli({"preflight", "Club", "L", "other.txt"}).status, 1);
