@@ -1,5 +1,6 @@
 #include "delivery/ConnectionTest.h"
 
+#include "core/ControlEscape.h"
 #include "delivery/AccountServer.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpSecurity.h"
@@ -216,7 +217,7 @@ QString statusWord(Status status)
 QString line(const Step& step)
 {
     return statusWord(step.status) + QLatin1Char('\t') + step.name + QLatin1Char('\t') +
-           step.detail;
+           escapeControls(step.detail); // it quotes the server
 }
 
 QString summary(const Report& report)

@@ -1,6 +1,7 @@
 #include "delivery/Preflight.h"
 
 #include "broadcast/AccountService.h"
+#include "core/ControlEscape.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
 #include "delivery/AccountServer.h"
@@ -153,6 +154,12 @@ QList<PreflightFinding> run(const EntryKey& key, const PreflightOptions& options
                                          isHtml ? merged : QString());
     }
     findings << MessageChecks::unsubscribe(sending.settings);
+    // The findings quote DNS records, server replies and file names, which anyone may have
+    // written: shown anywhere, they stay one line of visible text.
+    for (PreflightFinding& finding : findings) {
+        finding.text = escapeControls(finding.text);
+        finding.record = escapeControls(finding.record);
+    }
     return findings;
 }
 

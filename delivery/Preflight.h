@@ -45,7 +45,8 @@ struct PreflightOptions
 namespace Preflight {
 
 /// Runs every check, in the order spf, dkim, dmarc, mx, size, parts, unsubscribe (parts may
-/// give several lines). Throws Error when the entry or its account does not exist.
+/// give several lines). Control characters in the findings (from DNS records, the server, file
+/// names) are shown escaped. Throws Error when the entry or its account does not exist.
 QList<PreflightFinding> run(const EntryKey& entry, const PreflightOptions& options = {});
 
 /// "ok", "warn" or "fail".
