@@ -1,6 +1,7 @@
 #include "delivery/DnsResolver.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QUrl>
 #include <QtEndian>
@@ -104,6 +105,20 @@ void onResult(void* data, int error, ub_result* result)
     pending->result = result;
 }
 
+// The name servers resolv.conf lists (at least 1), as unbound will ask them.
+int systemServerCount()
+{
+    QFile file(QStringLiteral("/etc/resolv.conf"));
+    int count = 0;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!file.atEnd()) {
+            if (file.readLine().trimmed().startsWith("nameserver"))
+                ++count;
+        }
+    }
+    return std::max(count, 1);
+}
+
 } // namespace
 
 struct DnsResolver::Context
@@ -131,8 +146,11 @@ DnsResolver::DnsResolver(const QString& server, int timeoutMs)
     ub_ctx_set_option(ctx, "do-not-query-localhost:", "no");
     // unbound resends a question after a few hundred milliseconds and drops an answer to an
     // earlier send, so a server that needs two seconds (it asks further upstream) would never
-    // be heard within our deadline. Each send waits for the whole time limit instead.
-    const QByteArray wait = QByteArray::number(std::max(timeoutMs, 1));
+    // be heard within our deadline. Each send waits for the whole time limit instead; among
+    // several servers of the system's, for its share, so that a dead one leaves time to ask
+    // the next.
+    const int servers = server.trimmed().isEmpty() ? systemServerCount() : 1;
+    const QByteArray wait = QByteArray::number(std::max(timeoutMs / servers, 1));
     for (const char* option : {"unknown-server-time-limit:", "infra-cache-min-rtt:"})
         ub_ctx_set_option(ctx, option, wait.constData());
     // Answers arrive on a thread of unbound's; this thread waits for them with a deadline.
