@@ -92,6 +92,22 @@ QString withEnding(const QString& policy, const QString& term)
     return terms.join(QLatin1Char(' ')) + QStringLiteral(" ~all");
 }
 
+// The policy without the terms that break it, still ending in an all or a redirect=.
+QString withoutTerms(const QString& policy, const QStringList& terms)
+{
+    QStringList kept = policy.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& term : terms)
+        kept.removeOne(term);
+    const bool ends = std::any_of(kept.begin(), kept.end(), [](const QString& term) {
+        const QString lower = term.toLower();
+        return lower == QLatin1String("all") || lower.mid(1) == QLatin1String("all") ||
+               lower.startsWith(QLatin1String("redirect="));
+    });
+    if (!ends)
+        kept << QStringLiteral("~all");
+    return kept.join(QLatin1Char(' '));
+}
+
 // Several SPF policies as one: every term of each but its all and redirect, and the first
 // policy's ending.
 QString mergedPolicy(const QStringList& policies)
@@ -217,6 +233,14 @@ PreflightFinding spf(DnsResolver& dns, const QString& domain)
                                .arg(result.policies.join(QStringLiteral(" | "))),
                            askToReplace(domain, QString(), QStringLiteral("them")), merged);
         }
+        if (!result.termsToRemove.isEmpty() && result.termsDomain == domain &&
+            !result.policy.isEmpty())
+            return publish(PreflightLevel::Fail, "spf",
+                           QStringLiteral("The SPF record of %1 breaks a rule, so receivers "
+                                          "count SPF as an error for every copy: %2. %3")
+                               .arg(domain, result.problem, result.remedy),
+                           askToReplace(domain, QString(), QStringLiteral("its SPF record")),
+                           withoutTerms(result.policy, result.termsToRemove));
         return finding(PreflightLevel::Fail, "spf",
                        QStringLiteral("The SPF record of %1 breaks a rule, so receivers count "
                                       "SPF as an error for every copy: %2. Ask whoever runs "

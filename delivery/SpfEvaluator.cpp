@@ -218,6 +218,7 @@ struct SpfEvaluator::Walk
     QString decidingTerm;
     QString decidingDomain;
     QStringList voidTerms;
+    QStringList voidDomains;     // where each void term stands
     bool lastLookupVoid = false; // the last policy looked for: the name had no TXT record
 };
 
@@ -229,7 +230,7 @@ SpfEvaluator::SpfEvaluator(DnsResolver& dns)
 SpfEvaluation SpfEvaluator::evaluate(const QString& domain)
 {
     SpfEvaluation result;
-    Walk walk{result, {domain.toLower()}, domain.toLower(), {}, {}, {}, false};
+    Walk walk{result, {domain.toLower()}, domain.toLower(), {}, {}, {}, {}, false};
     const Outcome outcome = checkHost(domain.toLower(), walk, true);
     switch (outcome) {
     case Outcome::None:
@@ -279,6 +280,7 @@ bool SpfEvaluator::countLookup(const QString& term, Walk& walk)
 bool SpfEvaluator::countVoid(const QString& term, Walk& walk)
 {
     walk.voidTerms << term;
+    walk.voidDomains << walk.chain.back();
     if (++walk.result.voidLookups <= MaxVoidLookups)
         return true;
     walk.result.problem =
@@ -289,6 +291,10 @@ bool SpfEvaluator::countVoid(const QString& term, Walk& walk)
                  walk.voidTerms.mid(0, walk.voidTerms.size() - 1).join(QStringLiteral(" and ")));
     walk.result.remedy = QStringLiteral("Take out the terms that name domains without records: %1.")
                              .arg(walk.voidTerms.join(QStringLiteral(", ")));
+    if (walk.voidDomains.count(walk.voidDomains.front()) == walk.voidDomains.size()) {
+        walk.result.termsToRemove = walk.voidTerms;
+        walk.result.termsDomain = walk.voidDomains.front();
+    }
     return false;
 }
 
@@ -330,14 +336,24 @@ SpfEvaluator::Outcome SpfEvaluator::checkHost(const QString& domain, Walk& walk,
     bool hasExp = false;
     const QStringList words = record.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     terms.reserve(words.size());
+    QStringList wrongs;
+    QStringList wrongWords;
     for (const QString& word : words) {
         Term term;
         if (const std::optional<QString> wrong = readTerm(word, term)) {
-            result.problem = QStringLiteral("%1 (in the record of %2)").arg(*wrong, domain);
-            result.remedy = QStringLiteral("Correct or take out %1.").arg(word);
-            return Outcome::PermError;
+            wrongs << *wrong;
+            wrongWords << word;
         }
         terms << term;
+    }
+    if (!wrongs.isEmpty()) {
+        result.problem = QStringLiteral("%1 (in the record of %2)")
+                             .arg(wrongs.join(QStringLiteral("; ")), domain);
+        result.remedy =
+            QStringLiteral("Correct or take out %1.").arg(wrongWords.join(QStringLiteral(" and ")));
+        result.termsToRemove = wrongWords;
+        result.termsDomain = domain;
+        return Outcome::PermError;
     }
     for (const Term& term : std::as_const(terms)) {
         const bool isRedirect = term.modifier && term.name == QLatin1String("redirect");
@@ -366,6 +382,8 @@ SpfEvaluator::Outcome SpfEvaluator::checkHost(const QString& domain, Walk& walk,
                                  .arg(term.text, loop.join(QStringLiteral(" → ")));
             result.remedy =
                 QStringLiteral("Take %1 out of the policy of %2.").arg(term.text, domain);
+            result.termsToRemove = {term.text};
+            result.termsDomain = domain;
             sub = Outcome::PermError;
             return;
         }
@@ -381,6 +399,8 @@ SpfEvaluator::Outcome SpfEvaluator::checkHost(const QString& domain, Walk& walk,
             result.remedy = QStringLiteral("Take %1 out of the policy of %2, or correct the "
                                            "domain it names.")
                                 .arg(term.text, domain);
+            result.termsToRemove = {term.text};
+            result.termsDomain = domain;
             sub = Outcome::PermError;
         }
     };

@@ -26,6 +26,10 @@ struct SpfEvaluation
     QString problem;
     /// Broken: what to change, in words.
     QString remedy;
+    /// Broken, where taking terms out mends it: those terms, and the domain whose record holds
+    /// them.
+    QStringList termsToRemove;
+    QString termsDomain;
     /// Valid: what a server the policy does not name gets: "pass", "neutral", "softfail" or
     /// "fail", and the term that decides it ("+all", "?all"; "" when the policy has no all).
     QString strangerResult;

@@ -88,6 +88,6 @@ TEST(PreflightCli, ShowsControlCharactersOfARecordEscaped)
         EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains('\r')) << line.toStdString();
     }
     EXPECT_TRUE(lines[0].startsWith("fail\tspf\t")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains("\\x1b[2J\\x1b[1;1H\\r\\nok\\tspf\\tall good"))
+    EXPECT_TRUE(lines[0].contains("\\x1b[2J\\x1b[1;1H\\r\\nok\\tspf\\tall is not an SPF mechanism"))
         << lines[0].toStdString();
 }
