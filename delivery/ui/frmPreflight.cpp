@@ -65,6 +65,7 @@ frmPreflight::frmPreflight(const EntryKey& entry, QWidget* parent)
     cmdCopyRecord->setToolTip(QStringLiteral("Copy the DNS record this check asks for, to send "
                                              "to whoever runs the domain's DNS"));
     cmdCopyRecord->setEnabled(false);
+    cmdCopyRecord->setAutoDefault(false); // copied on purpose, never by Enter
     cmdCheck = new QPushButton(QStringLiteral("Check again"), this);
     cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
