@@ -200,7 +200,7 @@ bool aligned(const QString& first, const QString& second)
     return outer.contains(QLatin1Char('.')) && inner.endsWith(QLatin1Char('.') + outer);
 }
 
-PreflightFinding spf(DnsResolver& dns, const QString& domain)
+PreflightFinding spf(DnsResolver& dns, const QString& domain, const QString& fromDomain)
 {
     SpfEvaluator evaluator(dns);
     const SpfEvaluation result = evaluator.evaluate(domain);
@@ -289,11 +289,16 @@ PreflightFinding spf(DnsResolver& dns, const QString& domain)
                                               "~all or -all, or take it out of %2's record.")
                                    .arg(result.strangerTermDomain, domain));
     }
-    if (!result.notes.isEmpty())
-        return finding(
-            PreflightLevel::Warn, "spf",
-            QStringLiteral("The SPF record of %1 works (%2), but %3: %4")
-                .arg(domain, lookups, result.notes.join(QStringLiteral("; ")), result.policy));
+    QStringList notes = result.notes;
+    if (!fromDomain.isEmpty() && !aligned(domain, fromDomain))
+        notes << QStringLiteral("the copies' return path is at %1, which does not match the "
+                                "From domain %2, so DMARC does not count SPF (give the account "
+                                "a return path at %2 or a domain inside it)")
+                     .arg(domain, fromDomain);
+    if (!notes.isEmpty())
+        return finding(PreflightLevel::Warn, "spf",
+                       QStringLiteral("The SPF record of %1 works (%2), but %3: %4")
+                           .arg(domain, lookups, notes.join(QStringLiteral("; ")), result.policy));
     return finding(PreflightLevel::Ok, "spf",
                    QStringLiteral("The SPF record of %1 names the servers that may send for it "
                                   "and turns the others away (%2): %3")

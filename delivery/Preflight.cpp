@@ -70,11 +70,13 @@ QList<PreflightFinding> domainChecks(const Sending& sending, const PreflightOpti
             keyProblem = error.description();
         }
     }
-    // Returns come back to the return path when the account has one, else to From.
+    // The return path, when the account has one, is the envelope sender: receivers check its
+    // domain's SPF policy, and returns come back to it. Otherwise it is the From address.
     const QString returnDomain = DomainChecks::domainOf(sending.settings.returnPath);
-    return {DomainChecks::spf(dns, domain), DomainChecks::dkim(dns, signer, keyProblem, domain),
-            DomainChecks::dmarc(dns, domain),
-            DomainChecks::mx(dns, returnDomain.isEmpty() ? domain : returnDomain)};
+    const QString envelopeDomain = returnDomain.isEmpty() ? domain : returnDomain;
+    return {DomainChecks::spf(dns, envelopeDomain, domain),
+            DomainChecks::dkim(dns, signer, keyProblem, domain), DomainChecks::dmarc(dns, domain),
+            DomainChecks::mx(dns, envelopeDomain)};
 }
 
 // The copy of the member with the longest values, measured as it would go to the server.

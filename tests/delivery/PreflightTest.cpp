@@ -145,6 +145,23 @@ const QList<Case>& cases()
          [](Domain& s) { s.returnPath = "bounce@returns.club.example"; },
          {{"mx", PreflightLevel::Fail, "returns.club.example has neither an MX nor an address"},
           {"size", PreflightLevel::Ok, ""}}},
+        {"SpfOfTheReturnPath",
+         [](Domain& s) {
+             s.returnPath = "bounce@returns.club.example";
+             s.zone += "returns.club.example. 60 IN TXT \"v=spf1 ip4:127.0.0.2 -all\"\n"
+                       "returns.club.example. 60 IN MX 10 mx.club.example.\n";
+         },
+         {{"spf", PreflightLevel::Ok, "The SPF record of returns.club.example names the servers"},
+          {"mx", PreflightLevel::Ok, "returns.club.example receives mail"}}},
+        {"ReturnPathMisaligned",
+         [](Domain& s) {
+             s.returnPath = "bounce@mailer.example";
+             s.zone += "mailer.example. 60 IN TXT \"v=spf1 ip4:127.0.0.2 -all\"\n"
+                       "mailer.example. 60 IN MX 10 mx.mailer.example.\n";
+         },
+         {{"spf", PreflightLevel::Warn,
+           "return path is at mailer.example, which does not match the From domain "
+           "club.example"}}},
         {"NoMxNoAddress",
          [](Domain& s) {
              s.zone.remove(QStringLiteral("club.example. 60 IN MX 10 mx.club.example.\n"));
