@@ -1,6 +1,7 @@
 // The commands of the e-mail lists: catalogue, members, validation, search, merge.
 #include "cli/CliCommand.h"
 #include "cli/TerminalProgress.h"
+#include "core/ControlEscape.h"
 #include "core/Error.h"
 #include "lists/GlobalSearch.h"
 #include "lists/ListCatalog.h"
@@ -71,7 +72,8 @@ int validate(Context& context)
     // What is (or would be) deleted, to look at before --apply.
     if (args.has(QStringLiteral("show"))) {
         for (const ValidationPlan::Step& step : plan.steps)
-            context.out << step.address << '\t' << ValidationService::reasonText(step) << '\n';
+            context.out << escapeControls(step.address) << '\t'
+                        << ValidationService::reasonText(step) << '\n';
     }
     return 0;
 }
@@ -89,10 +91,11 @@ int search(Context& context)
         lists = ListCatalog::names();
     const GlobalSearch::Result result = GlobalSearch::search(lists, addresses);
     for (const QString& hit : result.hits)
-        context.out << hit << '\n';
+        context.out << escapeControls(hit) << '\n';
     for (int i = 0; i < addresses.size(); ++i) {
         const bool found = result.states[i] == GlobalSearch::SlotState::Found;
-        context.out << addresses[i].trimmed() << '\t' << (found ? "FOUND" : "NON") << '\n';
+        context.out << escapeControls(addresses[i].trimmed()) << '\t' << (found ? "FOUND" : "NON")
+                    << '\n';
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The commands of the suppression list: addresses that no broadcast sends to.
 #include "cli/CliCommand.h"
 #include "cli/TerminalProgress.h"
+#include "core/ControlEscape.h"
 #include "datastore/SuppressionList.h"
 
 namespace corvane::cli {
@@ -43,7 +44,8 @@ int list(Context& context)
     if (args.positional().size() > 1)
         throw UsageError{QStringLiteral("suppress list takes no arguments")};
     for (const Suppression& entry : SuppressionList::all())
-        context.out << entry.address << '\t' << SuppressionList::reasonWord(entry.reason) << '\t'
+        context.out << escapeControls(entry.address) << '\t'
+                    << SuppressionList::reasonWord(entry.reason) << '\t'
                     << entry.date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) << '\n';
     return 0;
 }

@@ -1,5 +1,6 @@
 // corvane-cli: the program's services without windows, for scripts and schedulers.
 #include "cli/CliCommand.h"
+#include "core/ControlEscape.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
 
@@ -89,7 +90,9 @@ int main(int argc, char** argv)
         return 2;
     } catch (const Error& error) {
         out.flush();
-        err << error.fullText() << '\n';
+        // The description may quote a server or a file: one line, nothing for the terminal.
+        err << escapeControls(error.fullText().replace(QStringLiteral("\r\n"), QStringLiteral(" ")))
+            << '\n';
         return 1;
     } catch (const std::exception& error) {
         out.flush();

@@ -1,6 +1,7 @@
 #include "preflight/DnsResolver.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QUrl>
 #include <QtEndian>
@@ -12,11 +13,15 @@ namespace corvane {
 namespace {
 
 constexpr int TypeA = 1;
+constexpr int TypeCname = 5;
 constexpr int TypeMx = 15;
 constexpr int TypeTxt = 16;
 constexpr int TypeAaaa = 28;
 constexpr int ClassIn = 1;
+constexpr int RcodeServFail = 2;
 constexpr int RcodeNxDomain = 3;
+// Longer alias chains than this are not followed when looking for a loop.
+constexpr int MaxAliases = 16;
 
 // unbound spells a forwarder "ADDRESS@PORT".
 QString unboundAddress(const QString& server)
@@ -100,6 +105,20 @@ void onResult(void* data, int error, ub_result* result)
     pending->result = result;
 }
 
+// The name servers resolv.conf lists (at least 1), as unbound will ask them.
+int systemServerCount()
+{
+    QFile file(QStringLiteral("/etc/resolv.conf"));
+    int count = 0;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!file.atEnd()) {
+            if (file.readLine().trimmed().startsWith("nameserver"))
+                ++count;
+        }
+    }
+    return std::max(count, 1);
+}
+
 } // namespace
 
 struct DnsResolver::Context
@@ -125,6 +144,15 @@ DnsResolver::DnsResolver(const QString& server, int timeoutMs)
     // The system's resolver is often on the loopback address (127.0.0.53), and so is the
     // tests' server; unbound leaves such servers alone unless told otherwise.
     ub_ctx_set_option(ctx, "do-not-query-localhost:", "no");
+    // unbound resends a question after a few hundred milliseconds and drops an answer to an
+    // earlier send, so a server that needs two seconds (it asks further upstream) would never
+    // be heard within our deadline. Each send waits for the whole time limit instead; among
+    // several servers of the system's, for its share, so that a dead one leaves time to ask
+    // the next.
+    const int servers = server.trimmed().isEmpty() ? systemServerCount() : 1;
+    const QByteArray wait = QByteArray::number(std::max(timeoutMs / servers, 1));
+    for (const char* option : {"unknown-server-time-limit:", "infra-cache-min-rtt:"})
+        ub_ctx_set_option(ctx, option, wait.constData());
     // Answers arrive on a thread of unbound's; this thread waits for them with a deadline.
     ub_ctx_async(ctx, 1);
     int status = 0;
@@ -171,17 +199,17 @@ DnsAnswer DnsResolver::addresses(const QString& name)
     return v4;
 }
 
-DnsAnswer DnsResolver::query(const QString& name, int type)
+DnsResolver::Result DnsResolver::ask(const QString& name, int type, QString& problem)
 {
-    DnsAnswer answer;
+    Result none(nullptr, ub_resolve_free);
     if (!m_setupProblem.isEmpty()) {
-        answer.problem = m_setupProblem;
-        return answer;
+        problem = m_setupProblem;
+        return none;
     }
     if (m_gaveUp) {
-        answer.problem =
+        problem =
             QStringLiteral("the DNS server did not answer within %1 s").arg(m_timeoutMs / 1000.0);
-        return answer;
+        return none;
     }
     ub_ctx* ctx = m_context->ctx;
     const QByteArray ace = QUrl::toAce(name);
@@ -190,8 +218,8 @@ DnsAnswer DnsResolver::query(const QString& name, int type)
     if (const int status =
             ub_resolve_async(ctx, ace.constData(), type, ClassIn, &pending, onResult, &id);
         status != 0) {
-        answer.problem = QString::fromUtf8(ub_strerror(status));
-        return answer;
+        problem = QString::fromUtf8(ub_strerror(status));
+        return none;
     }
     const QDeadlineTimer deadline(m_timeoutMs);
     while (!pending.done) {
@@ -199,18 +227,55 @@ DnsAnswer DnsResolver::query(const QString& name, int type)
         if (left <= 0) {
             ub_cancel(ctx, id);
             m_gaveUp = true;
-            answer.problem = QStringLiteral("the DNS server did not answer within %1 s")
-                                 .arg(m_timeoutMs / 1000.0);
-            return answer;
+            problem = QStringLiteral("the DNS server did not answer within %1 s")
+                          .arg(m_timeoutMs / 1000.0);
+            return none;
         }
         pollfd wait{ub_fd(ctx), POLLIN, 0};
         ::poll(&wait, 1, int(left));
         ub_process(ctx);
     }
-    std::unique_ptr<ub_result, void (*)(ub_result*)> result(pending.result, ub_resolve_free);
+    Result result(pending.result, ub_resolve_free);
     if (pending.error != 0 || !result) {
-        answer.problem = QString::fromUtf8(ub_strerror(pending.error));
+        problem = QString::fromUtf8(ub_strerror(pending.error));
+        return none;
+    }
+    return result;
+}
+
+std::optional<QString> DnsResolver::aliasLoop(const QString& name)
+{
+    // Followed one alias at a time: the resolver itself only says that it gave up.
+    QStringList chain{name.toLower()};
+    for (int step = 0; step < MaxAliases; ++step) {
+        QString problem;
+        const Result result = ask(chain.back(), TypeCname, problem);
+        if (!result || result->rcode != 0 || !result->havedata || !result->data[0])
+            return std::nullopt;
+        const QString next = wireName(result->data[0], result->len[0], 0).toLower();
+        const bool seen = chain.contains(next);
+        chain << next;
+        if (seen)
+            return chain.join(QStringLiteral(" → "));
+    }
+    return std::nullopt;
+}
+
+DnsAnswer DnsResolver::query(const QString& name, int type)
+{
+    DnsAnswer answer;
+    const Result result = ask(name, type, answer.problem);
+    if (!result)
         return answer;
+    const bool gaveUpOnAlias =
+        result->rcode == RcodeServFail || (!result->havedata && result->canonname);
+    if (gaveUpOnAlias) {
+        if (const std::optional<QString> loop = aliasLoop(name)) {
+            answer.status = DnsAnswer::Status::AliasLoop;
+            answer.problem = QStringLiteral("%1 is an alias (CNAME) that leads back to itself: %2")
+                                 .arg(name, *loop);
+            return answer;
+        }
     }
     if (result->rcode != 0 && result->rcode != RcodeNxDomain) {
         answer.problem =

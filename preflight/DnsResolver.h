@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+
+struct ub_result;
 
 namespace corvane {
 
@@ -15,11 +18,12 @@ struct DnsAnswer
         Found,      // the name has records of the type asked for
         None,       // the name does not exist, or has no records of that type
         Unanswered, // no answer in time, or the server failed: nothing is known
+        AliasLoop,  // the name is an alias (CNAME) whose chain leads back to itself
     };
     Status status = Status::Unanswered;
     /// TXT: each record's strings joined; MX: "PREFERENCE HOST"; A/AAAA: the addresses.
     QStringList records;
-    /// For Unanswered: why, in words.
+    /// For Unanswered and AliasLoop: why, in words.
     QString problem;
 
     bool found() const { return status == Status::Found; }
@@ -51,7 +55,12 @@ public:
     DnsAnswer addresses(const QString& name);
 
 private:
+    using Result = std::unique_ptr<ub_result, void (*)(ub_result*)>;
     DnsAnswer query(const QString& name, int type);
+    /// The resolver's answer, or null with problem saying why there is none.
+    Result ask(const QString& name, int type, QString& problem);
+    /// The alias chain from name when it leads back to itself ("a → b → a").
+    std::optional<QString> aliasLoop(const QString& name);
 
     struct Context;
     std::unique_ptr<Context> m_context;

@@ -21,8 +21,11 @@ QString domainOf(const QString& address);
 /// labels).
 bool aligned(const QString& first, const QString& second);
 
-/// The domain's TXT records hold exactly one "v=spf1" policy, not ending in +all or ?all.
-PreflightFinding spf(DnsResolver& dns, const QString& domain);
+/// The SPF policy of the envelope sender's domain, evaluated as receivers do (SpfEvaluator):
+/// a broken rule fails, a policy that lets strangers pass or tells nothing of them warns, and
+/// so does an envelope domain that does not align with the From domain (DMARC then does not
+/// count SPF). fromDomain "" takes the envelope domain for the From domain.
+PreflightFinding spf(DnsResolver& dns, const QString& domain, const QString& fromDomain = {});
 /// The key the account signs with is published at SELECTOR._domainkey.DOMAIN, and its domain
 /// aligns with the From domain. signer is null when the account does not sign; keyProblem
 /// says why the account's key cannot be used (when it signs).

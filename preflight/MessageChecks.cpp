@@ -83,30 +83,35 @@ QList<PreflightFinding> parts(bool isHtml, bool textAlternative, const QStringLi
 {
     const QString check = QStringLiteral("parts");
     if (!isHtml)
-        return {{PreflightLevel::Ok, check, QStringLiteral("A plain-text message.")}};
+        return {{PreflightLevel::Ok, check,
+                 QStringLiteral("The message is plain text: it has no pictures "
+                                "or links to check.")}};
     QList<PreflightFinding> findings;
     if (!textAlternative)
         findings << PreflightFinding{
             PreflightLevel::Warn, check,
             QStringLiteral("The HTML goes out without a text alternative, which spam filters "
-                           "hold against it; switch the account's text alternative on.")};
+                           "hold against it. Switch on the text alternative in the delivery "
+                           "account.")};
     if (!missingPictures.isEmpty())
         findings << PreflightFinding{
             PreflightLevel::Fail, check,
-            QStringLiteral("Pictures that cannot be found (nothing would be sent): %1")
+            QStringLiteral("These pictures of the message cannot be found, so no copy could "
+                           "be sent: %1. Put them back beside the message file, or take them "
+                           "out of the message.")
                 .arg(missingPictures.join(QStringLiteral(", ")))};
     const QStringList links = badLinks(mergedHtml);
     if (!links.isEmpty())
         findings << PreflightFinding{
             PreflightLevel::Fail, check,
-            QStringLiteral("Links a reader cannot follow from a mail (use absolute http(s) or "
-                           "mailto addresses): %1")
+            QStringLiteral("These links cannot be followed from a mail: %1. Write them as "
+                           "whole web addresses (https://…) or mailto: addresses.")
                 .arg(links.join(QStringLiteral(", ")))};
     if (findings.isEmpty())
         findings << PreflightFinding{
             PreflightLevel::Ok, check,
-            QStringLiteral("HTML with a text alternative; every picture is found and every "
-                           "link is absolute.")};
+            QStringLiteral("The message is HTML with a text alternative; every picture is "
+                           "found and every link is absolute.")};
     return findings;
 }
 
@@ -121,11 +126,14 @@ PreflightFinding unsubscribe(const Deliverability& settings)
                                "for one click).")};
     if (settings.unsubscribeUrl.trimmed().isEmpty())
         return {PreflightLevel::Warn, check,
-                QStringLiteral("The account unsubscribes by mail only (%1); large providers "
-                               "want one click, which takes an https address.")
+                QStringLiteral("Readers can unsubscribe by mail only (%1), but large providers "
+                               "want one click. Give the delivery account an https unsubscribe "
+                               "address too.")
                     .arg(settings.unsubscribeMailto)};
     return {PreflightLevel::Ok, check,
-            QStringLiteral("List-Unsubscribe with one click: %1").arg(settings.unsubscribeUrl)};
+            QStringLiteral("Every copy carries a List-Unsubscribe field, so readers can leave "
+                           "with one click: %1")
+                .arg(settings.unsubscribeUrl)};
 }
 
 } // namespace corvane::MessageChecks

@@ -5,6 +5,7 @@
 #include "compose/DkimSigner.h"
 #include "compose/MessageMerge.h"
 #include "compose/MessagePictures.h"
+#include "core/ControlEscape.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
 #include "preflight/DnsResolver.h"
@@ -18,7 +19,18 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace corvane::Preflight {
+namespace corvane {
+
+PreflightFinding::PreflightFinding(PreflightLevel outcome, QString checkName, QString found,
+                                   QString toPublish)
+    : level(outcome)
+    , check(std::move(checkName))
+    , text(std::move(found))
+    , record(std::move(toPublish))
+{
+}
+
+namespace Preflight {
 namespace {
 
 struct Sending : EntrySending
@@ -58,11 +70,13 @@ QList<PreflightFinding> domainChecks(const Sending& sending, const PreflightOpti
             keyProblem = error.description();
         }
     }
-    // Returns come back to the return path when the account has one, else to From.
+    // The return path, when the account has one, is the envelope sender: receivers check its
+    // domain's SPF policy, and returns come back to it. Otherwise it is the From address.
     const QString returnDomain = DomainChecks::domainOf(sending.settings.returnPath);
-    return {DomainChecks::spf(dns, domain), DomainChecks::dkim(dns, signer, keyProblem, domain),
-            DomainChecks::dmarc(dns, domain),
-            DomainChecks::mx(dns, returnDomain.isEmpty() ? domain : returnDomain)};
+    const QString envelopeDomain = returnDomain.isEmpty() ? domain : returnDomain;
+    return {DomainChecks::spf(dns, envelopeDomain, domain),
+            DomainChecks::dkim(dns, signer, keyProblem, domain), DomainChecks::dmarc(dns, domain),
+            DomainChecks::mx(dns, envelopeDomain)};
 }
 
 // The copy of the member with the longest values, measured as it would go to the server.
@@ -142,6 +156,12 @@ QList<PreflightFinding> run(const EntryKey& key, const PreflightOptions& options
                                          isHtml ? merged : QString());
     }
     findings << MessageChecks::unsubscribe(sending.settings);
+    // The findings quote DNS records, server replies and file names, which anyone may have
+    // written: shown anywhere, they stay one line of visible text.
+    for (PreflightFinding& finding : findings) {
+        finding.text = escapeControls(finding.text);
+        finding.record = escapeControls(finding.record);
+    }
     return findings;
 }
 
@@ -171,4 +191,5 @@ bool anyFailed(const QList<PreflightFinding>& findings)
     });
 }
 
-} // namespace corvane::Preflight
+} // namespace Preflight
+} // namespace corvane

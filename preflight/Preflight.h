@@ -11,12 +11,18 @@ namespace corvane {
 enum class PreflightLevel { Ok, Warn, Fail };
 
 /// One line of the preflight: the check's name ("spf", "dkim", "dmarc", "mx", "size", "parts",
-/// "unsubscribe"), how it came out, and what was found and what to do.
+/// "unsubscribe"), how it came out, and what was found and what to do, in plain words.
 struct PreflightFinding
 {
+    PreflightFinding() = default;
+    PreflightFinding(PreflightLevel outcome, QString checkName, QString found,
+                     QString toPublish = {});
+
     PreflightLevel level = PreflightLevel::Ok;
     QString check;
     QString text;
+    /// The DNS record the text asks to publish, as text to copy ("" when it asks for none).
+    QString record;
 
     bool operator==(const PreflightFinding&) const = default;
 };
@@ -39,7 +45,8 @@ struct PreflightOptions
 namespace Preflight {
 
 /// Runs every check, in the order spf, dkim, dmarc, mx, size, parts, unsubscribe (parts may
-/// give several lines). Throws Error when the entry or its account does not exist.
+/// give several lines). Control characters in the findings (from DNS records, the server, file
+/// names) are shown escaped. Throws Error when the entry or its account does not exist.
 QList<PreflightFinding> run(const EntryKey& entry, const PreflightOptions& options = {});
 
 /// "ok", "warn" or "fail".

@@ -1,5 +1,6 @@
 #include "transport/ConnectionTest.h"
 
+#include "core/ControlEscape.h"
 #include "transport/AccountServer.h"
 #include "transport/SmtpResult.h"
 #include "transport/SmtpSecurity.h"
@@ -216,7 +217,7 @@ QString statusWord(Status status)
 QString line(const Step& step)
 {
     return statusWord(step.status) + QLatin1Char('\t') + step.name + QLatin1Char('\t') +
-           step.detail;
+           escapeControls(step.detail); // it quotes the server
 }
 
 QString summary(const Report& report)

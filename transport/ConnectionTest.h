@@ -43,7 +43,8 @@ Report run(const DeliveryAccount& account,
 
 /// "ok", "fail" or "skip".
 QString statusWord(Status status);
-/// The line corvane-cli prints for a step: status word, TAB, step name, TAB, detail.
+/// The line corvane-cli prints for a step: status word, TAB, step name, TAB, detail (control
+/// characters escaped).
 QString line(const Step& step);
 /// The report as the wizard shows it: one sentence per step.
 QString summary(const Report& report);

@@ -1,5 +1,7 @@
 #include "transport/SmtpLogLines.h"
 
+#include "core/ControlEscape.h"
+
 namespace corvane {
 
 QString SmtpLogLines::oneLine(const QString& text)
@@ -15,7 +17,9 @@ QString SmtpLogLines::oneLine(const QString& text)
             line += QLatin1Char(' ');
         line += part;
     }
-    return line;
+    // What is left of control characters came from outside (a server's reply, an address):
+    // shown escaped, it cannot end the line or drive a terminal.
+    return escapeControls(line);
 }
 
 QString SmtpLogLines::AddLogLine(const QString& text)

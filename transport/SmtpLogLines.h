@@ -13,7 +13,8 @@ public:
     static constexpr int MaxLines = 31;
 
     /// text as one line of the log: the parts between CR LF pairs joined by one space (none
-    /// added where a part already ends or begins with one, or is empty).
+    /// added where a part already ends or begins with one, or is empty), any other control
+    /// character shown escaped (\x1b, \n).
     static QString oneLine(const QString& text);
 
     /// Puts text as oneLine on top; once the list holds 32

@@ -1,5 +1,7 @@
 #include "transport/SmtpTranscript.h"
 
+#include "core/ControlEscape.h"
+
 namespace corvane {
 namespace {
 
@@ -72,7 +74,9 @@ QStringList SmtpTranscript::lines(Direction direction, const QByteArray& data)
         }
         if (m_secret.size() >= 3)
             shown.replace(m_secret, QLatin1String(Mask));
-        out << shown;
+        // The server's words (and libcurl's notes quoting them) go to a terminal and a log
+        // file: a control character in them must not start a line of its own or drive it.
+        out << escapeControls(shown);
     }
     return out;
 }

@@ -17,7 +17,8 @@ class SmtpTranscript
 public:
     enum class Direction { Note, FromServer, ToServer };
 
-    /// The log lines for one piece of the dialogue (split at line ends, empty lines dropped).
+    /// The log lines for one piece of the dialogue (split at line ends, empty lines dropped,
+    /// control characters within a line shown escaped).
     QStringList lines(Direction direction, const QByteArray& data);
 
     /// A secret that must never appear in a line (the password): replaced by "****" wherever

@@ -5,9 +5,11 @@
 #include "shell/ui/WindowToolbox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -43,8 +45,8 @@ frmPreflight::frmPreflight(const EntryKey& entry, QWidget* parent)
     lblSummary->setWordWrap(true);
     tblChecks = new QTableWidget(0, 3, this);
     tblChecks->setObjectName(QStringLiteral("tblChecks"));
-    tblChecks->setHorizontalHeaderLabels(
-        {QStringLiteral("Result"), QStringLiteral("Check"), QStringLiteral("What was found")});
+    tblChecks->setHorizontalHeaderLabels({QStringLiteral("Result"), QStringLiteral("Check"),
+                                          QStringLiteral("What was found and what to do")});
     tblChecks->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tblChecks->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tblChecks->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -52,18 +54,33 @@ frmPreflight::frmPreflight(const EntryKey& entry, QWidget* parent)
     tblChecks->setWordWrap(true);
     tblChecks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblChecks->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblChecks->setSelectionMode(QAbstractItemView::SingleSelection);
+    txtDetail = new QPlainTextEdit(this);
+    txtDetail->setObjectName(QStringLiteral("txtDetail"));
+    txtDetail->setReadOnly(true);
+    txtDetail->setTabChangesFocus(true);
+    txtDetail->setMaximumHeight(txtDetail->fontMetrics().lineSpacing() * 6);
+    cmdCopyRecord = new QPushButton(QStringLiteral("C&opy record"), this);
+    cmdCopyRecord->setObjectName(QStringLiteral("cmdCopyRecord"));
+    cmdCopyRecord->setToolTip(QStringLiteral("Copy the DNS record this check asks for, to send "
+                                             "to whoever runs the domain's DNS"));
+    cmdCopyRecord->setEnabled(false);
+    cmdCopyRecord->setAutoDefault(false); // copied on purpose, never by Enter
     cmdCheck = new QPushButton(QStringLiteral("Check again"), this);
     cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
 
-    auto* buttons = WindowToolbox::buttonRow({cmdCheck, cmdClose});
+    auto* buttons = WindowToolbox::buttonRow({cmdCopyRecord, cmdCheck, cmdClose});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSummary);
     layout->addWidget(tblChecks, 1);
+    layout->addWidget(txtDetail);
     layout->addLayout(buttons);
     resize(760, 420);
 
+    connect(tblChecks, &QTableWidget::itemSelectionChanged, this, &frmPreflight::showChosen);
+    connect(cmdCopyRecord, &QPushButton::clicked, this, &frmPreflight::copyRecord);
     connect(cmdCheck, &QPushButton::clicked, this, &frmPreflight::runChecks);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -104,6 +121,17 @@ void frmPreflight::showFindings(const QList<PreflightFinding>& findings)
         warned += finding.level == PreflightLevel::Warn ? 1 : 0;
     }
     tblChecks->resizeRowsToContents();
+    // The first check that wants something done is the one to read first.
+    int first = findings.isEmpty() ? -1 : 0;
+    for (int row = 0; row < findings.size(); ++row) {
+        if (findings.at(row).level != PreflightLevel::Ok) {
+            first = row;
+            break;
+        }
+    }
+    if (first >= 0)
+        tblChecks->selectRow(first);
+    showChosen();
     if (findings.isEmpty())
         lblSummary->setText(QStringLiteral("The checks could not be made."));
     else if (failed > 0)
@@ -119,6 +147,22 @@ void frmPreflight::showFindings(const QList<PreflightFinding>& findings)
                         : QStringLiteral("No check failed; %1 warnings to look at.").arg(warned));
     else
         lblSummary->setText(QStringLiteral("Every check passed."));
+}
+
+void frmPreflight::showChosen()
+{
+    const int row = tblChecks->currentRow();
+    const bool chosen = row >= 0 && row < m_findings.size() &&
+                        !tblChecks->selectionModel()->selectedRows().isEmpty();
+    txtDetail->setPlainText(chosen ? m_findings.at(row).text : QString());
+    cmdCopyRecord->setEnabled(chosen && !m_findings.at(row).record.isEmpty());
+}
+
+void frmPreflight::copyRecord()
+{
+    const int row = tblChecks->currentRow();
+    if (row >= 0 && row < m_findings.size() && !m_findings.at(row).record.isEmpty())
+        QApplication::clipboard()->setText(m_findings.at(row).record);
 }
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -13,7 +14,8 @@ namespace corvane {
 
 /// "Check before sending": the preflight of one broadcast entry, one row per check (result,
 /// check, what was found and what to do), run when the window opens and again on "Check
-/// again".
+/// again". The chosen row's whole text stands below the grid, where it can be selected, and
+/// "Copy record" puts the DNS record it asks for on the clipboard.
 class frmPreflight : public QDialog
 {
     Q_OBJECT
@@ -26,11 +28,15 @@ public:
 
     QLabel* lblSummary = nullptr;
     QTableWidget* tblChecks = nullptr;
+    QPlainTextEdit* txtDetail = nullptr;
+    QPushButton* cmdCopyRecord = nullptr;
     QPushButton* cmdCheck = nullptr;
     QPushButton* cmdClose = nullptr;
 
 private:
     void showFindings(const QList<PreflightFinding>& findings);
+    void showChosen();
+    void copyRecord();
 
     EntryKey m_entry;
     QList<PreflightFinding> m_findings;

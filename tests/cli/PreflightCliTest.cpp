@@ -46,7 +46,10 @@ TEST(PreflightCli, PrintsOneLinePerCheckAndPassesWithoutFailures)
     EXPECT_EQ(heads.join(' ').toStdString(),
               "ok\tspf warn\tdkim ok\tdmarc ok\tmx ok\tsize ok\tparts ok\tunsubscribe")
         << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("ok\tspf\tclub.example: v=spf1 mx -all\n"));
+    EXPECT_TRUE(run.out.contains("ok\tspf\tThe SPF record of club.example names the servers "
+                                 "that may send for it and turns the others away (1 of the 10 "
+                                 "DNS look-ups allowed): v=spf1 mx -all\n"))
+        << run.out.toStdString();
     EXPECT_EQ(smtp.messages().size(), 0); // nothing is sent
 }
 
@@ -59,8 +62,32 @@ TEST(PreflightCli, ExitsWithOneWhenACheckFails)
 
     const CliRun run = runCli({"preflight", "Club", "L", "m.txt"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.startsWith("fail\tspf\tclub.example publishes no SPF policy"))
+    EXPECT_TRUE(run.out.startsWith("fail\tspf\tclub.example has no SPF record"))
         << run.out.toStdString();
     EXPECT_EQ(runCli({"preflight", "Club", "L"}).status, 2);
     EXPECT_EQ(runCli({"preflight", "Club", "L", "other.txt"}).status, 1);
+}
+
+// A TXT record is anyone's text: a line end, a tab or an escape code in it is shown escaped, so
+// it can neither add a forged result line nor drive the terminal.
+TEST(PreflightCli, ShowsControlCharactersOfARecordEscaped)
+{
+    // dnslib reads \DDD in a zone as octal: ESC, CR, LF, TAB.
+    DnsTestServer dns(QString(Zone).replace("\"v=spf1 mx -all\"",
+                                            "\"v=spf1 \\033[2J\\033[1;1H\\015\\012ok\\011spf"
+                                            "\\011all good -all\""));
+    ASSERT_TRUE(dns.isRunning()) << dns.error().toStdString();
+    dns.useAsResolver();
+    makeEntry(SmtpTestServer::closedPort());
+
+    const CliRun run = runCli({"preflight", "Club", "L", "m.txt"});
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << run.out.toStdString();
+    for (const QString& line : lines) {
+        EXPECT_EQ(line.count('\t'), 2) << line.toStdString();
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains('\r')) << line.toStdString();
+    }
+    EXPECT_TRUE(lines[0].startsWith("fail\tspf\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("\\x1b[2J\\x1b[1;1H\\r\\nok\\tspf\\tall is not an SPF mechanism"))
+        << lines[0].toStdString();
 }

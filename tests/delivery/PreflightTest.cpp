@@ -83,7 +83,8 @@ const QList<Case>& cases()
          [](Domain&) {},
          {{"spf", PreflightLevel::Ok, "v=spf1 ip4:127.0.0.1 -all"},
           {"dkim", PreflightLevel::Ok, "sel._domainkey.club.example publishes the account's key"},
-          {"dmarc", PreflightLevel::Ok, "_dmarc.club.example: v=DMARC1; p=quarantine"},
+          {"dmarc", PreflightLevel::Ok,
+           "at _dmarc.club.example asks receivers to quarantine mail that fails the checks"},
           {"mx", PreflightLevel::Ok, "mx.club.example"},
           {"size", PreflightLevel::Ok, "for ann@club.example"},
           {"parts", PreflightLevel::Ok, "every link is absolute"},
@@ -93,10 +94,10 @@ const QList<Case>& cases()
              s.zone.remove(
                  QStringLiteral("club.example. 60 IN TXT \"v=spf1 ip4:127.0.0.1 -all\"\n"));
          },
-         {{"spf", PreflightLevel::Fail, "publishes no SPF policy"}}},
+         {{"spf", PreflightLevel::Fail, "club.example has no SPF record"}}},
         {"TwoSpf",
          [](Domain& s) { s.zone += "club.example. 60 IN TXT \"v=spf1 mx ~all\"\n"; },
-         {{"spf", PreflightLevel::Fail, "publishes 2 SPF policies"}}},
+         {{"spf", PreflightLevel::Fail, "club.example has 2 SPF records"}}},
         {"SpfPassesAll",
          [](Domain& s) { s.zone.replace("ip4:127.0.0.1 -all", "+all"); },
          {{"spf", PreflightLevel::Warn, "ends in +all"}}},
@@ -108,7 +109,7 @@ const QList<Case>& cases()
            "No DKIM key is published at sel._domainkey.club.example"}}},
         {"DkimKeyDifferent",
          [](Domain& s) { s.zone.replace("IN TXT KEY", "IN TXT OTHERKEY"); },
-         {{"dkim", PreflightLevel::Fail, "is not the account's: published p="}}},
+         {{"dkim", PreflightLevel::Fail, "is not the account's (published p="}}},
         {"DkimNotSigning",
          [](Domain& s) { s.signs = false; },
          {{"dkim", PreflightLevel::Warn, "Copies are not signed"}}},
@@ -118,7 +119,7 @@ const QList<Case>& cases()
              s.zone += "sel._domainkey.mailer.example. 60 IN TXT KEY\n";
          },
          {{"dkim", PreflightLevel::Fail,
-           "The signing domain mailer.example does not align with the From domain club.example"}}},
+           "signed for mailer.example, which does not match the From domain club.example"}}},
         {"DmarcAtOrganisationalDomain",
          [](Domain& s) {
              s.from = "news@mail.club.example";
@@ -126,13 +127,14 @@ const QList<Case>& cases()
                        "mail.club.example. 60 IN MX 5 mx.club.example.\n";
          },
          {{"dmarc", PreflightLevel::Ok, "the organisational domain of mail.club.example"},
-          {"dkim", PreflightLevel::Ok, "aligns with the From domain mail.club.example"}}},
+          {"dkim", PreflightLevel::Ok, "matches the From domain mail.club.example"}}},
         {"NoDmarc",
          [](Domain& s) {
              s.zone.remove(
                  QStringLiteral("_dmarc.club.example. 60 IN TXT \"v=DMARC1; p=quarantine\"\n"));
          },
-         {{"dmarc", PreflightLevel::Warn, "No DMARC policy at _dmarc.club.example"}}},
+         {{"dmarc", PreflightLevel::Warn,
+           "club.example has no DMARC record (none at _dmarc.club.example"}}},
         {"NoMxButAddress",
          [](Domain& s) {
              s.zone.replace("club.example. 60 IN MX 10 mx.club.example.",
@@ -143,6 +145,23 @@ const QList<Case>& cases()
          [](Domain& s) { s.returnPath = "bounce@returns.club.example"; },
          {{"mx", PreflightLevel::Fail, "returns.club.example has neither an MX nor an address"},
           {"size", PreflightLevel::Ok, ""}}},
+        {"SpfOfTheReturnPath",
+         [](Domain& s) {
+             s.returnPath = "bounce@returns.club.example";
+             s.zone += "returns.club.example. 60 IN TXT \"v=spf1 ip4:127.0.0.2 -all\"\n"
+                       "returns.club.example. 60 IN MX 10 mx.club.example.\n";
+         },
+         {{"spf", PreflightLevel::Ok, "The SPF record of returns.club.example names the servers"},
+          {"mx", PreflightLevel::Ok, "returns.club.example receives mail"}}},
+        {"ReturnPathMisaligned",
+         [](Domain& s) {
+             s.returnPath = "bounce@mailer.example";
+             s.zone += "mailer.example. 60 IN TXT \"v=spf1 ip4:127.0.0.2 -all\"\n"
+                       "mailer.example. 60 IN MX 10 mx.mailer.example.\n";
+         },
+         {{"spf", PreflightLevel::Warn,
+           "return path is at mailer.example, which does not match the From domain "
+           "club.example"}}},
         {"NoMxNoAddress",
          [](Domain& s) {
              s.zone.remove(QStringLiteral("club.example. 60 IN MX 10 mx.club.example.\n"));

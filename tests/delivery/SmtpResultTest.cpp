@@ -158,7 +158,7 @@ TEST(SmtpLogLinesTest, KeepsThirtyNewestAndTheFirstLine)
 }
 
 // Parts joined at a CR LF pair are separated by exactly one space, so two sentences never run
-// together; a lone LF is no joint.
+// together; a lone LF is no joint, and is shown escaped so that it cannot start a line.
 TEST(SmtpLogLinesTest, JoinsLineBreakPairsWithOneSpace)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -172,9 +172,9 @@ TEST(SmtpLogLinesTest, JoinsLineBreakPairsWithOneSpace)
 
     SmtpLogLines log;
     EXPECT_EQ(log.AddLogLine(QStringLiteral("a\r\nb\r\n")), QStringLiteral("a b"));
-    EXPECT_EQ(log.AddLogLine(QStringLiteral("a\nb")), QStringLiteral("a\nb"));
+    EXPECT_EQ(log.AddLogLine(QStringLiteral("a\nb")), QStringLiteral("a\\nb"));
     EXPECT_EQ(log.lastRemovedIndex(), -1);
-    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("a\nb"), QStringLiteral("a b")}));
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("a\\nb"), QStringLiteral("a b")}));
 }
 
 TEST(SmtpSecurityTest, LoginInClearOnlyToLoopback)

@@ -16,6 +16,7 @@ Options:
   --mechanisms LOGIN,PLAIN        the AUTH mechanisms offered
   --refuse ADDR                   answer RCPT TO:<ADDR> with 550 (repeatable, case-blind)
   --refuse-sender ADDR            answer MAIL FROM:<ADDR> with 550 (repeatable)
+  --refusal TEXT                  the words after "550" when refusing a recipient
   --tempfail-once ADDR            answer the first RCPT TO:<ADDR> with 451, later ones as usual
                                   (repeatable, case-blind)
   --hold-rcpt-once ADDR           hold the first RCPT TO:<ADDR> unanswered, later ones as usual
@@ -98,6 +99,7 @@ class Handler:
     def __init__(self, args, store):
         self.refuse = {a.lower() for a in args.refuse}
         self.refuse_sender = {a.lower() for a in args.refuse_sender}
+        self.refusal = args.refusal
         self.tempfail_once = {a.lower() for a in args.tempfail_once}
         self.hold_rcpt_once = {a.lower() for a in args.hold_rcpt_once}
         self.hold_data_once = {a.lower() for a in args.hold_data_once}
@@ -130,7 +132,7 @@ class Handler:
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.refuse:
-            return "550 5.1.1 Mailbox unavailable"
+            return "550 " + self.refusal
         if address.lower() in self.tempfail_once:
             self.tempfail_once.discard(address.lower())
             return "451 4.3.0 Try again later"
@@ -257,6 +259,7 @@ def main():
     parser.add_argument("--mechanisms", default="LOGIN,PLAIN")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--refuse-sender", action="append", default=[])
+    parser.add_argument("--refusal", default="5.1.1 Mailbox unavailable")
     parser.add_argument("--tempfail-once", action="append", default=[])
     parser.add_argument("--hold-rcpt-once", action="append", default=[])
     parser.add_argument("--hold-data-once", action="append", default=[])

@@ -25,17 +25,17 @@ QString newZoneFile(const QString& zone)
 
 } // namespace
 
-DnsTestServer::DnsTestServer(const QString& zone)
-    : DnsTestServer(zone, false)
+DnsTestServer::DnsTestServer(const QString& zone, const QList<LateName>& lateNames)
+    : DnsTestServer(zone, false, lateNames)
 {
 }
 
 std::unique_ptr<DnsTestServer> DnsTestServer::silent()
 {
-    return std::unique_ptr<DnsTestServer>(new DnsTestServer(QString(), true));
+    return std::unique_ptr<DnsTestServer>(new DnsTestServer(QString(), true, {}));
 }
 
-DnsTestServer::DnsTestServer(const QString& zone, bool silent)
+DnsTestServer::DnsTestServer(const QString& zone, bool silent, const QList<LateName>& lateNames)
     : m_process(std::make_unique<QProcess>())
 {
     QStringList args{QStringLiteral(CORVANE_TEST_SCRIPTS_DIR "/dns_server.py")};
@@ -43,6 +43,9 @@ DnsTestServer::DnsTestServer(const QString& zone, bool silent)
         args << QStringLiteral("--silent");
     else
         args << QStringLiteral("--zone") << newZoneFile(zone);
+    for (const LateName& late : lateNames)
+        args << QStringLiteral("--late")
+             << QStringLiteral("%1=%2").arg(late.name).arg(late.milliseconds);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process->waitForStarted(StartLimitMs)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -10,13 +11,21 @@ namespace corvane::test {
 
 /// The DNS server of the tests: tests/scripts/dns_server.py (dnslib) run by /usr/bin/python3 on
 /// 127.0.0.1 and a free port, answering from a zone text ("name TTL IN TYPE data" lines), or
-/// silent (it reads every question and answers none). Started by the constructor (waits a
-/// bounded time for the port), stopped by its process id in the destructor.
+/// silent (it reads every question and answers none); chosen names may be answered late. Started by
+/// the constructor (waits a bounded time for the port), stopped by its process id in the
+/// destructor.
 class DnsTestServer
 {
 public:
-    /// A server answering from the zone text.
-    explicit DnsTestServer(const QString& zone);
+    /// A name whose questions are answered only after a delay, as a slow upstream server does.
+    struct LateName
+    {
+        QString name;
+        int milliseconds = 0;
+    };
+
+    /// A server answering from the zone text, the late names after their delay.
+    explicit DnsTestServer(const QString& zone, const QList<LateName>& lateNames = {});
     /// A server that never answers.
     static std::unique_ptr<DnsTestServer> silent();
     ~DnsTestServer();
@@ -35,7 +44,7 @@ public:
     static QString txtData(const QString& text);
 
 private:
-    DnsTestServer(const QString& zone, bool silent);
+    DnsTestServer(const QString& zone, bool silent, const QList<LateName>& lateNames);
 
     std::unique_ptr<QProcess> m_process;
     QString m_error;

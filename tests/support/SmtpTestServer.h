@@ -27,6 +27,7 @@ public:
         QString password;
         QString mechanisms = QStringLiteral("LOGIN,PLAIN");
         QStringList refuseRecipients; // answered with 550
+        QString refusal;              // the words after 550 (default "5.1.1 Mailbox unavailable")
         QStringList refuseSenders;    // answered with 550
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA

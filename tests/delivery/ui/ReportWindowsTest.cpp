@@ -26,6 +26,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -187,6 +188,24 @@ TEST(PreflightWindow, ShowsOneRowPerCheckFromTheStatusWindow)
     EXPECT_EQ(table->item(2, 0)->text(), "warn"); // no DMARC policy
     EXPECT_EQ(table->item(6, 0)->text(), "fail"); // no unsubscribe address
     EXPECT_TRUE(child<QLabel>(preflight, "lblSummary")->text().startsWith("1 check failed"));
+
+    // The first check that wants something done is chosen; its whole text can be read below.
+    auto* detail = child<QPlainTextEdit>(preflight, "txtDetail");
+    auto* copy = child<QPushButton>(preflight, "cmdCopyRecord");
+    EXPECT_EQ(table->currentRow(), 1); // dkim: copies are not signed, no record to publish
+    EXPECT_TRUE(detail->toPlainText().startsWith("Copies are not signed"));
+    EXPECT_FALSE(copy->isEnabled());
+    // The DMARC row asks for a record, in words and as text to copy.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentRow(), 2);
+    EXPECT_TRUE(detail->toPlainText().contains(
+        "Ask whoever runs club.example's DNS to publish this TXT record at _dmarc.club.example"))
+        << detail->toPlainText().toStdString();
+    ASSERT_TRUE(copy->isEnabled());
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "v=DMARC1; p=none; rua=mailto:dmarc@club.example");
 }
 
 TEST(SendTestWindow, SendsOneCopyToTheTypedAddress)
