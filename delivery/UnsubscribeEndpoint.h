@@ -21,8 +21,9 @@ struct EndpointAnswer
 /// The pages of the one-click unsubscribe endpoint (RFC 8058), without any HTTP of its own:
 /// "GET …/TOKEN" shows a page whose button makes the POST and changes nothing (link scanners
 /// fetch every link); "POST …/TOKEN" with List-Unsubscribe=One-Click puts the copy's member on
-/// the suppression list (reason unsubscribed, the broadcast noted). A path that does not end in
-/// a genuine unsubscribe token of this database answers 404 and changes nothing.
+/// the suppression list (reason unsubscribed, the broadcast noted), once: a POST for an address
+/// already suppressed changes nothing and adds no row, however often it comes. A path that does
+/// not end in a genuine unsubscribe token of this database answers 404 and changes nothing.
 class UnsubscribeEndpoint
 {
 public:

@@ -4,6 +4,7 @@
 // form or size, oversized headers, a log without tokens, and SIGTERM.
 #include "broadcast/CopyTokens.h"
 #include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "support/DatabaseEngines.h"
 #include "support/EventWait.h"
@@ -118,6 +119,16 @@ QByteArray rawStatusLine(const QString& url, const QByteArray& bytes)
         return socket.canReadLine() || socket.state() == QAbstractSocket::UnconnectedState;
     });
     return socket.readLine().trimmed();
+}
+
+// The rows of every table of the open database.
+long long allRows()
+{
+    Database& db = Connections_DB::gConnection();
+    long long rows = 0;
+    for (const QString& table : db.engine().tables())
+        rows += db.scalar("SELECT count(*) FROM " + table).toLongLong();
+    return rows;
 }
 
 class ServeOnEngines : public EngineTest
@@ -266,4 +277,25 @@ TEST(ServeCli, WrongUsageAndAnAddressThatIsNone)
     ASSERT_TRUE(cli.waitForFinished(20000));
     EXPECT_EQ(cli.exitCode(), 1);
     EXPECT_TRUE(cli.readAllStandardError().contains("is not an address and port to listen on"));
+}
+
+TEST_P(ServeOnEngines, APostRepeatedForAnAddressAlreadySuppressedAddsNoRow)
+{
+    TestData::group(Group);
+    CopyTokens tokens;
+    tokens.record("ann@example.org", Group);
+    const QString url =
+        QStringLiteral("/u/") + tokens.token("ann@example.org", Group, TokenKind::Unsubscribe);
+    Server server;
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
+    QNetworkAccessManager web;
+    ASSERT_EQ(ask(web, "POST", server.url() + url, "List-Unsubscribe=One-Click").status, 200);
+    const long long rows = allRows();
+
+    // One link posted again and again: answered as before, and the database stays as it is.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(ask(web, "POST", server.url() + url, "List-Unsubscribe=One-Click").status, 200)
+            << i;
+    EXPECT_EQ(allRows(), rows);
+    EXPECT_EQ(server.output().count(" 200 already unsubscribed"), 1000);
 }
