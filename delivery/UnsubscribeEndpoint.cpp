@@ -104,6 +104,22 @@ EndpointAnswer UnsubscribeEndpoint::tooLarge()
             QStringLiteral("request too large")};
 }
 
+EndpointAnswer UnsubscribeEndpoint::ambiguousLength()
+{
+    return {400,
+            page("Unsubscribe", "<p>The request gives the length of its body in ways that "
+                                "disagree.</p>\n"),
+            QStringLiteral("ambiguous length")};
+}
+
+EndpointAnswer UnsubscribeEndpoint::unavailable(int retryAfterSeconds, const QString& reason)
+{
+    return {503,
+            page("Unsubscribe", "<p>This service is unavailable for a moment; nothing was "
+                                "changed. Please try again in a minute.</p>\n"),
+            QStringLiteral("database unavailable: ") + reason, retryAfterSeconds};
+}
+
 QString UnsubscribeEndpoint::pathForLog(const QString& path)
 {
     // Any long segment may be a token, whole or damaged (a cut one shows most of the real one).
