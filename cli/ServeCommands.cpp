@@ -1,5 +1,6 @@
 // The web endpoint for recipients: one-click unsubscribe links answered until SIGTERM.
 #include "cli/CliCommand.h"
+#include "cli/ServeLog.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "delivery/WebEndpointServer.h"
@@ -65,13 +66,11 @@ int serve(Context& context)
     limits.perClient = unsigned(perClient);
     Connections_DB::OpenDatabase();
     const StopSignals stop;
+    // A log reader that went away must not end the server (see ServeLog).
+    ::signal(SIGPIPE, SIG_IGN);
+    ServeLog log;
     WebEndpointServer server(
-        listen,
-        [&context](const QString& line) {
-            context.out << line << '\n';
-            context.out.flush();
-        },
-        limits);
+        listen, [&log](const QString& line) { log.write(line); }, limits);
     context.out << "Listening on " << server.url() << '\n';
     context.out.flush();
     server.run(stop.descriptor());

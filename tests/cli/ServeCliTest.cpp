@@ -437,3 +437,44 @@ TEST(ServeCli, SlowAndIdleConnectionsOfOneAddressLeaveRoomForOthers)
         ::close(socket);
     EXPECT_TRUE(server.isRunning());
 }
+
+TEST(ServeCli, AClosedStandardOutputDoesNotEndTheServer)
+{
+    // Standard output is a pipe of the test's own, whose reading end it closes once it has the
+    // first line, as `serve | head -n 1` does.
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    QProcess process;
+    const int writer = output[1];
+    process.setChildProcessModifier([writer] { ::dup2(writer, 1); });
+    process.start(QStringLiteral(CORVANE_CLI_PATH),
+                  {"--home", TestHome::appFolder(), "serve", "--listen", "127.0.0.1:0"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ::close(output[1]);
+    QByteArray first;
+    char byte = 0;
+    while (!first.endsWith('\n') && ::read(output[0], &byte, 1) == 1)
+        first += byte;
+    ::close(output[0]);
+    static const QRegularExpression where(QStringLiteral("^Listening on (http://\\S+)\n$"));
+    const QString url = where.match(QString::fromUtf8(first)).captured(1);
+    ASSERT_FALSE(url.isEmpty()) << first.constData();
+
+    QNetworkAccessManager web;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ask(web, "GET", url + "/u/x").status, 404) << i;
+    EXPECT_EQ(process.state(), QProcess::Running);
+    QString errors;
+    waitForEvents([&] {
+        errors += QString::fromUtf8(process.readAllStandardError());
+        return errors.count(" GET /u/x 404 ") == 3;
+    });
+    EXPECT_TRUE(errors.startsWith("The log's output cannot be written any more; the log goes on "
+                                  "here.\n"))
+        << errors.toStdString();
+    EXPECT_EQ(errors.count(" GET /u/x 404 "), 3) << errors.toStdString();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
