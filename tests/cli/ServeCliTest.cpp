@@ -478,3 +478,42 @@ TEST(ServeCli, AClosedStandardOutputDoesNotEndTheServer)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
 }
+
+TEST_P(ServeOnEngines, TwoServersOnOneDatabaseUnsubscribeEachAddressOnce)
+{
+    TestData::group(Group);
+    CopyTokens tokens;
+    QStringList paths;
+    for (int i = 0; i < 30; ++i) {
+        const QString member = QStringLiteral("m%1@example.org").arg(i);
+        tokens.record(member, Group);
+        paths << "/u/" + tokens.token(member, Group, TokenKind::Unsubscribe);
+    }
+    Server first;
+    Server second;
+    ASSERT_TRUE(first.isRunning() && second.isRunning()) << first.output().toStdString();
+    // Every link posted to both at once, three times each.
+    QNetworkAccessManager web;
+    QList<QNetworkReply*> replies;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& path : paths) {
+            for (const Server* server : {&first, &second}) {
+                QNetworkRequest request{QUrl(server->url() + path)};
+                request.setHeader(QNetworkRequest::ContentTypeHeader,
+                                  "application/x-www-form-urlencoded");
+                replies << web.post(request, QByteArray("List-Unsubscribe=One-Click"));
+            }
+        }
+    }
+    for (QNetworkReply* reply : replies) {
+        waitForEvents([reply] { return reply->isFinished(); }, 60000);
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+    }
+    EXPECT_EQ(SuppressionList::count(), 30);
+    EXPECT_EQ(Connections_DB::gConnection()
+                  .scalar("SELECT count(*) FROM BroadcastEvent WHERE Kind = 'unsubscribed'")
+                  .toLongLong(),
+              30);
+    EXPECT_EQ((first.output() + second.output()).count(" 200 unsubscribed"), 30);
+}
