@@ -1,5 +1,6 @@
 // The web endpoint for recipients: one-click unsubscribe links answered until SIGTERM.
 #include "cli/CliCommand.h"
+#include "cli/ServeLog.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
 #include "web/WebEndpointServer.h"
@@ -51,16 +52,25 @@ private:
 
 int serve(Context& context)
 {
-    const Arguments args(context.words, {QStringLiteral("listen")}, {});
+    const Arguments args(context.words,
+                         {QStringLiteral("listen"), QStringLiteral("max-per-client")}, {});
     const QString listen = args.value(QStringLiteral("listen"));
     if (listen.isEmpty() || !args.positional().isEmpty())
         throw UsageError{QStringLiteral("serve needs --listen ADDRESS:PORT")};
+    WebEndpointLimits limits;
+    const long long perClient =
+        args.number(QStringLiteral("max-per-client"), WebEndpointLimits::DefaultPerClient);
+    if (perClient < 1 || perClient > WebEndpointLimits::MaxConnections)
+        throw UsageError{QStringLiteral("--max-per-client takes 1 to %1")
+                             .arg(WebEndpointLimits::MaxConnections)};
+    limits.perClient = unsigned(perClient);
     Connections_DB::OpenDatabase();
     const StopSignals stop;
-    WebEndpointServer server(listen, [&context](const QString& line) {
-        context.out << line << '\n';
-        context.out.flush();
-    });
+    // A log reader that went away must not end the server (see ServeLog).
+    ::signal(SIGPIPE, SIG_IGN);
+    ServeLog log;
+    WebEndpointServer server(
+        listen, [&log](const QString& line) { log.write(line); }, limits);
     context.out << "Listening on " << server.url() << '\n';
     context.out.flush();
     server.run(stop.descriptor());
@@ -69,7 +79,8 @@ int serve(Context& context)
 }
 
 const Registration serveCommand(QStringLiteral("serve"),
-                                QStringLiteral("serve --listen ADDRESS:PORT"), serve);
+                                QStringLiteral("serve --listen ADDRESS:PORT [--max-per-client N]"),
+                                serve);
 
 } // namespace
 } // namespace corvane::cli

@@ -17,6 +17,7 @@ namespace corvane::Connections_DB {
 namespace {
 
 std::unique_ptr<Database> g_connection;
+thread_local Database* t_connection = nullptr; // see SetThreadConnection
 
 // The leading numeric part of a text, as a number ("" and non-numbers give 0).
 double leadingNumber(const QString& text)
@@ -157,7 +158,7 @@ QString databaseLocation()
 
 void OpenDatabase()
 {
-    if (g_connection)
+    if (t_connection || g_connection)
         return;
     g_connection = std::make_unique<Database>(DatabaseLocation::current());
 }
@@ -174,8 +175,15 @@ bool IsOpen()
 
 Database& gConnection()
 {
+    if (t_connection)
+        return *t_connection;
     OpenDatabase();
     return *g_connection;
+}
+
+void SetThreadConnection(Database* connection)
+{
+    t_connection = connection;
 }
 
 QString BuildSelect(const QString& table, const QString& fields, const QString& where,

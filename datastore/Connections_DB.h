@@ -13,7 +13,8 @@ class Database;
 
 /// The program's only gateway to its database: the one shared connection, SELECT texts,
 /// result sets, single statements and batches in one transaction, safe field reads and SQL
-/// literals. Everything runs on the user-interface thread.
+/// literals. Everything runs on the user-interface thread, except where a thread was given a
+/// connection of its own (SetThreadConnection).
 namespace Connections_DB {
 
 /// Kinds of SQL literal made by SqlValue.
@@ -33,8 +34,14 @@ void OpenDatabase();
 /// Closes the shared connection (end of the program, or between tests).
 void CloseDatabase();
 bool IsOpen();
-/// The shared connection; opens it first when needed.
+/// The shared connection; opens it first when needed. On a thread given a connection of its
+/// own, that one.
 Database& gConnection();
+/// Makes connection the one gConnection() (and everything built on it) gives on the calling
+/// thread until it is called again; nullptr gives the shared connection back. The caller owns
+/// the connection and keeps it open meanwhile. This is how a server's worker threads each use
+/// a connection of their own, as no connection may be used by two threads at once.
+void SetThreadConnection(Database* connection);
 
 /// "SELECT [DISTINCT ]fields|* FROM table[ WHERE where]".
 QString BuildSelect(const QString& table, const QString& fields, const QString& where,

@@ -1,5 +1,6 @@
 #include "web/UnsubscribeEndpoint.h"
 
+#include "broadcast/BroadcastSql.h"
 #include "broadcast/CopyTokens.h"
 #include "core/LocalClock.h"
 #include "datastore/SuppressionList.h"
@@ -69,12 +70,22 @@ EndpointAnswer UnsubscribeEndpoint::unsubscribe(const QString& path, bool oneCli
                 page("Unsubscribe", "<p>The request does not say List-Unsubscribe=One-Click; "
                                     "nothing was changed.</p>\n"),
                 QStringLiteral("no one-click body")};
-    const QDateTime now = LocalClock::now();
-    const bool added =
-        SuppressionList::add({copy->address, SuppressionReason::Unsubscribed, now,
-                              QStringLiteral("one-click unsubscribe"), copy->group, QString()});
-    BroadcastEvents::recordReturn(copy->group, copy->address, QStringLiteral("unsubscribed"), now,
-                                  QStringLiteral("one-click"));
+    // A link keeps working after its use, so it may be posted again and again: a repeat is
+    // answered as the first was, without a write (no lock waited for, no row added).
+    bool added = false;
+    if (!SuppressionList::contains(copy->address)) {
+        const QDateTime now = LocalClock::now();
+        BroadcastSql::atomically([&] {
+            added = SuppressionList::add({copy->address, SuppressionReason::Unsubscribed, now,
+                                          QStringLiteral("one-click unsubscribe"), copy->group,
+                                          QString()});
+            // Another server may have added it in between: its event is recorded there.
+            if (added)
+                BroadcastEvents::recordReturn(copy->group, copy->address,
+                                              QStringLiteral("unsubscribed"), now,
+                                              QStringLiteral("one-click"));
+        });
+    }
     return {200,
             page("Unsubscribed",
                  "<p>You are unsubscribed: you will receive no more of these messages.</p>\n"),
@@ -91,6 +102,22 @@ EndpointAnswer UnsubscribeEndpoint::tooLarge()
 {
     return {413, page("Unsubscribe", "<p>The request is too large.</p>\n"),
             QStringLiteral("request too large")};
+}
+
+EndpointAnswer UnsubscribeEndpoint::ambiguousLength()
+{
+    return {400,
+            page("Unsubscribe", "<p>The request gives the length of its body in ways that "
+                                "disagree.</p>\n"),
+            QStringLiteral("ambiguous length")};
+}
+
+EndpointAnswer UnsubscribeEndpoint::unavailable(int retryAfterSeconds, const QString& reason)
+{
+    return {503,
+            page("Unsubscribe", "<p>This service is unavailable for a moment; nothing was "
+                                "changed. Please try again in a minute.</p>\n"),
+            QStringLiteral("database unavailable: ") + reason, retryAfterSeconds};
 }
 
 QString UnsubscribeEndpoint::pathForLog(const QString& path)

@@ -4,9 +4,13 @@
 #include "datastore/Database.h"
 #include "datastore/Statement.h"
 #include "support/DatabaseEngines.h"
+#include "support/TestHome.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 using namespace corvane;
 using namespace corvane::Connections_DB;
@@ -145,6 +149,35 @@ TEST_P(FieldValueTest, NullsOfEachKind)
     account->MoveNext();
     EXPECT_EQ(FieldValue(*account, "BroadAccount").toString(), "");
     EXPECT_EQ(FieldValue(*account, "nosuchfield").toInt(), 0);
+}
+
+TEST(ThreadConnection, AThreadGivenAConnectionOfItsOwnUsesItAndNoOtherThreadDoes)
+{
+    Execute("DELETE FROM temp");
+    const QString ownFile = test::TestHome::scratchFolder() + QStringLiteral("/own.db");
+    {
+        Database own(ownFile);
+        std::promise<void> written;
+        std::promise<void> looked;
+        std::thread worker([&] {
+            SetThreadConnection(&own);
+            Execute("INSERT INTO temp (EmailAdd) VALUES ('worker')");
+            written.set_value();
+            looked.get_future().wait();
+            // Opening is the shared connection's business and must leave this thread alone.
+            OpenDatabase();
+            EXPECT_EQ(&gConnection(), &own);
+            SetThreadConnection(nullptr);
+            EXPECT_NE(&gConnection(), &own);
+        });
+        // While the worker holds its own, this thread keeps the shared connection.
+        written.get_future().wait();
+        EXPECT_NE(&gConnection(), &own);
+        EXPECT_EQ(count("SELECT count(*) FROM temp"), 0);
+        looked.set_value();
+        worker.join();
+        EXPECT_EQ(own.scalar("SELECT EmailAdd FROM temp").toString(), "worker");
+    }
 }
 
 TEST(SqlValue, Examples)

@@ -47,6 +47,7 @@ expect "validate"                                   --home "$scratch" val
 expect "--database --home"                          --
 expect "lists"                                      --home li
 expect "--again --lease"                            send Group List message.html --
+expect "--listen --max-per-client"                  serve --
 expect "csv text"                                   import Customers members.csv --format ''
 expect "blocks blocks+delay"                        options --mode blo
 expect "add import list remove"                     suppress ''

@@ -209,16 +209,10 @@ void PostgresTestServer::start()
         config.close();
         giveToServerUser(config.fileName());
         try {
-            run(binary(QStringLiteral("pg_ctl")),
-                {QStringLiteral("-D"), data, QStringLiteral("-l"), m_folder + "/server.log",
-                 QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                 QStringLiteral("start")});
+            launch();
         } catch (const std::runtime_error&) {
             continue; // the port was taken in between: another one
         }
-        QFile pidFile(data + QStringLiteral("/postmaster.pid"));
-        if (pidFile.open(QIODevice::ReadOnly))
-            m_pid = pidFile.readLine().trimmed().toLongLong();
     }
     if (m_pid == 0) {
         QFile log(m_folder + "/server.log");
@@ -227,6 +221,41 @@ void PostgresTestServer::start()
                                  log.readAll().toStdString());
     }
     execute(adminUrl(), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(PasswordGroup));
+}
+
+void PostgresTestServer::launch()
+{
+    const QString data = m_folder + QStringLiteral("/data");
+    run(binary(QStringLiteral("pg_ctl")),
+        {QStringLiteral("-D"), data, QStringLiteral("-l"), m_folder + "/server.log",
+         QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+         QStringLiteral("start")});
+    QFile pidFile(data + QStringLiteral("/postmaster.pid"));
+    if (pidFile.open(QIODevice::ReadOnly))
+        m_pid = pidFile.readLine().trimmed().toLongLong();
+}
+
+std::unique_ptr<PostgresTestServer> PostgresTestServer::startPrivate()
+{
+    std::unique_ptr<PostgresTestServer> server(new PostgresTestServer());
+    server->create();
+    return server;
+}
+
+void PostgresTestServer::halt()
+{
+    if (!m_owned)
+        throw std::runtime_error("only a server of the test's own may be stopped");
+    stop();
+}
+
+void PostgresTestServer::resume()
+{
+    if (!m_owned || m_pid != 0)
+        throw std::runtime_error("only a stopped server of the test's own may be started");
+    launch();
+    if (m_pid == 0)
+        throw std::runtime_error("the PostgreSQL test server did not start again");
 }
 
 void PostgresTestServer::stop()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace corvane::test {
 
 /// A PostgreSQL 15 server of the tests: a cluster made by initdb in a new folder under /tmp,
@@ -36,6 +38,15 @@ public:
     QString adminUrl() const;
     int port() const { return m_port; }
 
+    /// A server of the calling test's own, apart from the run's, which the test may stop and
+    /// start again (a test never stops the run's server); stopped by its process id, and its
+    /// folder removed, when the object ends. Throws std::runtime_error when it cannot start.
+    static std::unique_ptr<PostgresTestServer> startPrivate();
+    /// Stops a server of startPrivate (a fast shutdown: every session is ended).
+    void halt();
+    /// Starts it again, on the same port with the same databases.
+    void resume();
+
     /// Starts a server that outlives this process (the test run's fixture) and writes where it
     /// listens to infoFile; throws std::runtime_error when it cannot start.
     static void startShared(const QString& infoFile);
@@ -50,6 +61,7 @@ private:
     PostgresTestServer() = default;
     void create();
     void start();
+    void launch();
     void stop();
     bool attach(const QString& infoFile);
     QString nextDatabaseName();
