@@ -116,6 +116,8 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* pare
                 this, [this] { nextToHeader(); }, AccountService::title()));
     connect(chkAuthen, &QCheckBox::toggled, this, [this] { applyAuthentication(); });
     connect(txtPort, &QLineEdit::textEdited, this, [this] { portEdited(); });
+    // activated is sent for the user's picks only (mouse or keys), not for showSecurity.
+    connect(cboSecurity, &QComboBox::activated, this, [this] { m_securityChosen = true; });
     connect(cmdTestConnection, &QPushButton::clicked, this,
             WindowToolbox::guarded(
                 this, [this] { testConnection(); }, AccountService::title()));
@@ -660,6 +662,8 @@ void frmBroDelAcc::showSecurity(ConnectionSecurity shown)
 
 void frmBroDelAcc::portEdited()
 {
+    if (m_securityChosen)
+        return;
     bool number = false;
     const int port = txtPort->text().trimmed().toInt(&number);
     if (txtPort->text().trimmed().isEmpty())
@@ -787,6 +791,7 @@ void frmBroDelAcc::loadAccount()
     txtPass->setText(account->clearPassword());
     txtPort->setText(account->port > 0 ? QString::number(account->port) : QString());
     showSecurity(account->security);
+    m_securityChosen = true;
     loadExtraPages(account->name);
 }
 

@@ -139,7 +139,8 @@ private:
     /// The security the combo box shows.
     ConnectionSecurity security() const;
     void showSecurity(ConnectionSecurity security);
-    /// The port box edited by the user: the security follows the port.
+    /// The port box edited by the user: the security follows the port only while it is the
+    /// window's own suggestion, never once the user has chosen it or an account holds it.
     void portEdited();
     /// The checks of page 3: login, server, port and security.
     PageCheck checkServerPage() const;
@@ -159,6 +160,8 @@ private:
     Flow m_flow;
     BroadcastEntry m_entry;
     bool m_viewMode = false;
+    /// The security shown is the user's (picked in the box, or stored with the account).
+    bool m_securityChosen = false;
 };
 
 } // namespace corvane
