@@ -24,11 +24,13 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -117,6 +119,7 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
                 this, [this] { addListCommand(); }, Title));
     connect(itGrid1, &QTableWidget::currentCellChanged, this, [this] { clearMarks(); });
     connect(itCombo1, &QComboBox::activated, this, [this] { onComboActivated(); });
+    itCombo1->installEventFilter(this);
 
     buildMenuBar();
     buildContextMenus();
@@ -130,7 +133,12 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     }
 }
 
-frmBroadMgr::~frmBroadMgr() = default;
+frmBroadMgr::~frmBroadMgr()
+{
+    // The group window it opened goes with it, without calling back into a manager half gone.
+    for (frmBroadGrp* window : findChildren<frmBroadGrp*>())
+        disconnect(window, nullptr, this, nullptr);
+}
 
 QHBoxLayout* frmBroadMgr::buildCommandRow()
 {
@@ -307,7 +315,7 @@ void frmBroadMgr::addList()
 
 void frmBroadMgr::addMessage()
 {
-    if (currentGroup().isEmpty())
+    if (realGroup().isEmpty())
         return; // the heading row of a group that is not there yet
     WindowToolbox::openModal(new frmBroadAddMsg(currentGroup(), m_entry.list, this));
 }
@@ -373,6 +381,14 @@ void frmBroadMgr::lookAgain()
 
 void frmBroadMgr::onComboActivated()
 {
+    // Stepping through the groups by keys passes over the command entry without running it:
+    // the user may only be looking; Enter (or a pick from the open list) runs it.
+    m_parkedOnAddGroup = m_steppingCombo && currentGroup() == addGroupEntry();
+    if (m_parkedOnAddGroup) {
+        itGrid1->clearContents();
+        itGrid1->setRowCount(0);
+        return;
+    }
     try {
         LoadEntries();
     } catch (const Error& error) {
@@ -380,19 +396,77 @@ void frmBroadMgr::onComboActivated()
     }
 }
 
+bool frmBroadMgr::comboInput(QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        const QScopedValueRollback stepping(m_steppingCombo, true);
+        static_cast<QObject*>(itCombo1)->event(event);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool altOrCtrl = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (altOrCtrl)
+            return false; // Alt+Down opens the list
+        {
+            const QScopedValueRollback stepping(m_steppingCombo, true);
+            static_cast<QObject*>(itCombo1)->event(event);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentGroup() != addGroupEntry())
+            return false;
+        m_parkedOnAddGroup = false;
+        openGroupWindowFromCombo();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString frmBroadMgr::realGroup() const
+{
+    const QString group = currentGroup();
+    return group == addGroupEntry() ? QString() : group;
+}
+
+void frmBroadMgr::openGroupWindowFromCombo()
+{
+    if (!itCombo1->property("tag").toString().isEmpty())
+        return;
+    itCombo1->setProperty("tag", QStringLiteral("."));
+    frmBroadGrp* window = groupWindow();
+    connect(window, &QObject::destroyed, this, [this] {
+        itCombo1->setProperty("tag", QString());
+        if (currentGroup() != addGroupEntry())
+            return; // a new group is shown
+        if (!showGroup(m_lastGroup)) {
+            const QSignalBlocker block(itCombo1);
+            itCombo1->setCurrentIndex(-1);
+        }
+        refreshAfter([this] { LoadEntries(); });
+    });
+    WindowToolbox::openModal(window);
+}
+
 void frmBroadMgr::LoadEntries()
 {
     const QString group = currentGroup();
     if (group == addGroupEntry()) {
-        if (!itCombo1->property("tag").toString().isEmpty())
-            return;
-        itCombo1->setProperty("tag", QStringLiteral("."));
-        frmBroadGrp* window = groupWindow();
-        connect(window, &QObject::destroyed, itCombo1,
-                [combo = itCombo1] { combo->setProperty("tag", QString()); });
-        WindowToolbox::openModal(window);
+        if (!m_parkedOnAddGroup)
+            openGroupWindowFromCombo();
         return;
     }
+    m_lastGroup = group;
     lblTotal->setText(QStringLiteral("List Records"));
     const QList<BroadcastEntry> entries = EntryService::load(group);
 
@@ -451,6 +525,8 @@ void frmBroadMgr::markRow(int row)
 
 bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == itCombo1)
+        return comboInput(event);
     const bool onHeader = watched == itGrid1->horizontalHeader()->viewport();
     if (watched != itGrid1->viewport() && !onHeader)
         return QWidget::eventFilter(watched, event);
@@ -577,7 +653,7 @@ bool frmBroadMgr::holdMessageRow(int row)
 
 bool frmBroadMgr::holdListRow(int row)
 {
-    if (currentGroup().isEmpty()) {
+    if (realGroup().isEmpty()) {
         Dialogs::info(this, QStringLiteral("Please select a broadcast group before you continue."),
                       Title);
         return false;

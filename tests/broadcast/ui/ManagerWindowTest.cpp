@@ -226,6 +226,58 @@ TEST_F(ManagerWindow, AddGroupEntryOpensTheGroupWindowOnce)
               "The broadcast group, New one has been created successfully.");
 }
 
+// Stepping through the groups with the arrow keys passes over the command entry; Enter on it
+// opens the group window, and Cancel there brings back the group shown before.
+TEST_F(ManagerWindow, ArrowKeysPassOverTheAddGroupEntryAndEnterOpensIt)
+{
+    const auto groupWindows = [] {
+        int open = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            open += qobject_cast<frmBroadGrp*>(widget) && widget->isVisible();
+        return open;
+    };
+    QComboBox* combo = manager->itCombo1;
+    manager->showGroup("Other");
+    manager->LoadEntries();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentText(), frmBroadMgr::addGroupEntry());
+    EXPECT_EQ(groupWindows(), 0);
+    // Nothing acts on the command entry as if it were a group.
+    click(manager->cmdAddList);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please select a broadcast group before you continue.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(combo->currentText(), "Other");
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(groupWindows(), 1);
+    frmBroadGrp* window = openWindow<frmBroadGrp>();
+    ASSERT_TRUE(window);
+    click(window->cmdCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(groupWindows(), 0);
+    EXPECT_EQ(combo->currentText(), "Other");
+    EXPECT_EQ(manager->currentGroup(), "Other");
+
+    // From G, the group with entries: back on G with its rows after Cancel.
+    manager->showGroup("G");
+    manager->LoadEntries();
+    const int rows = manager->itGrid1->rowCount();
+    ASSERT_GT(rows, 0);
+    combo->setCurrentIndex(combo->count() - 1);
+    emit combo->activated(combo->count() - 1); // picked from the open list
+    ASSERT_EQ(groupWindows(), 1);
+    openWindow<frmBroadGrp>()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->currentText(), "G");
+    EXPECT_EQ(manager->itGrid1->rowCount(), rows);
+}
+
 TEST_F(ManagerWindow, RemoveListAndMessage)
 {
     manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
