@@ -317,6 +317,26 @@ void frmBroadMgr::addMessage()
 {
     if (realGroup().isEmpty())
         return; // the heading row of a group that is not there yet
+    // The message belongs to one of the group's lists: settled before the file picker, not
+    // refused after the whole header has been typed.
+    if (m_entry.list.isEmpty()) {
+        QStringList lists;
+        for (int row = 1; row <= itGrid1->rowCount(); ++row) {
+            if (!lists.contains(cellText(row, 2), Qt::CaseInsensitive))
+                lists << cellText(row, 2);
+        }
+        if (lists.size() != 1) {
+            Dialogs::info(this,
+                          lists.isEmpty()
+                              ? QStringLiteral("Please right click on the Email List column\r\nto "
+                                               "insert a list first.")
+                              : QStringLiteral("Please choose the list for this message first: "
+                                               "click its row in the grid."),
+                          Title);
+            return;
+        }
+        m_entry.list = lists.first();
+    }
     WindowToolbox::openModal(new frmBroadAddMsg(currentGroup(), m_entry.list, this));
 }
 

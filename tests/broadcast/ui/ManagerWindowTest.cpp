@@ -278,6 +278,29 @@ TEST_F(ManagerWindow, ArrowKeysPassOverTheAddGroupEntryAndEnterOpensIt)
     EXPECT_EQ(manager->itGrid1->rowCount(), rows);
 }
 
+// "Add a message" knows its list before the file picker: the group's only list, or the row
+// chosen; with several lists and none chosen it says so at once.
+TEST_F(ManagerWindow, AddingAMessageSettlesTheListBeforeThePicker)
+{
+    manager->itGrid1->setCurrentCell(-1, -1);
+    click(manager->cmdAddMsg);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please choose the list for this message first: click its row in the grid.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    ASSERT_EQ(EntryService::addList("Other", "Alpha"), EntryService::AddOutcome::Added);
+    manager->showGroup("Other");
+    manager->LoadEntries();
+    manager->itGrid1->setCurrentCell(-1, -1);
+    ScriptedDialogs::get().clear();
+    click(manager->cmdAddMsg);
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty()) << shownTexts().join("|").toStdString();
+    QWidget* picker = QApplication::activeModalWidget();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->objectName(), "frmBroadAddMsg");
+    EXPECT_EQ(manager->entryInHand().list, "Alpha");
+}
+
 TEST_F(ManagerWindow, RemoveListAndMessage)
 {
     manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
