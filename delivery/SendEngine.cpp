@@ -428,6 +428,7 @@ void SendEngine::start()
     m_pacing->reset();
     m_resuming = true;
     m_memberFailed = false;
+    m_failure.clear();
     m_reachedServer = false;
     m_feed->beginRun();
     m_runHighest = 0;

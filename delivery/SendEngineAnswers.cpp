@@ -12,6 +12,7 @@
 #include "delivery/PacingPolicy.h"
 #include "delivery/RunRecorder.h"
 #include "delivery/SendRecord.h"
+#include "delivery/SmtpLogLines.h"
 #include "delivery/SmtpResult.h"
 
 #include <algorithm>
@@ -20,8 +21,10 @@ namespace corvane {
 
 void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
 {
-    if (const auto line = SmtpResult::connectLogLine(code))
-        emit logLine(*line);
+    m_lastProblem =
+        SmtpResult::connectLogLine(code, lane.transport().lastReason()).value_or(QString());
+    if (!m_lastProblem.isEmpty())
+        emit logLine(m_lastProblem);
     if (m_run == RunState::Stopping || m_run == RunState::StoppingFailed) {
         returnUnsent(lane);
         return;
@@ -41,8 +44,10 @@ void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
 
 void SendEngine::onSendFinished(DeliveryLane& lane, int code)
 {
-    if (const auto line = SmtpResult::sendLogLine(code))
-        emit logLine(*line);
+    m_lastProblem =
+        SmtpResult::sendLogLine(code, lane.transport().lastReason()).value_or(QString());
+    if (!m_lastProblem.isEmpty())
+        emit logLine(m_lastProblem);
     const bool stopping = m_run == RunState::Stopping || m_run == RunState::StoppingFailed;
     const int reply = lane.transport().lastReplyCode();
     if (code != SmtpResult::Ok)
@@ -140,7 +145,8 @@ void SendEngine::suppressRefused(DeliveryLane& lane, int reply)
         entry.group = m_entry.group;
         SuppressionList::add(entry);
     } catch (const Error& error) {
-        emit errorRaised(error.fullText());
+        m_lastProblem = error.fullText();
+        emit errorRaised(m_lastProblem);
         memberFailed(lane);
         return;
     }
@@ -197,6 +203,7 @@ void SendEngine::memberFailed(DeliveryLane& lane)
 {
     lane.transport().closeConnection();
     m_memberFailed = true;
+    m_failure = SmtpLogLines::oneLine(m_lastProblem);
     handle(Event::Failure);
     returnUnsent(lane);
 }

@@ -16,6 +16,8 @@ Options:
   --mechanisms LOGIN,PLAIN        the AUTH mechanisms offered
   --refuse ADDR                   answer RCPT TO:<ADDR> with 550 (repeatable, case-blind)
   --refuse-sender ADDR            answer MAIL FROM:<ADDR> with 550 (repeatable)
+  --refuse-data ADDR              answer the end of data of a message to ADDR with a 554 and a
+                                  reason of several words (repeatable)
   --tempfail-once ADDR            answer the first RCPT TO:<ADDR> with 451, later ones as usual
                                   (repeatable, case-blind)
   --hold-rcpt-once ADDR           hold the first RCPT TO:<ADDR> unanswered, later ones as usual
@@ -98,6 +100,7 @@ class Handler:
     def __init__(self, args, store):
         self.refuse = {a.lower() for a in args.refuse}
         self.refuse_sender = {a.lower() for a in args.refuse_sender}
+        self.refuse_data = {a.lower() for a in args.refuse_data}
         self.tempfail_once = {a.lower() for a in args.tempfail_once}
         self.hold_rcpt_once = {a.lower() for a in args.hold_rcpt_once}
         self.hold_data_once = {a.lower() for a in args.hold_data_once}
@@ -147,6 +150,8 @@ class Handler:
             self.drop_in_data.discard(dropped[0].lower())
             transport.abort()
             return "421 4.3.0 Connection dropped"
+        if any(a.lower() in self.refuse_data for a in envelope.rcpt_tos):
+            return "554 5.6.0 Message body rejected: line 12 longer than 998 characters"
         meta = {
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
@@ -257,6 +262,7 @@ def main():
     parser.add_argument("--mechanisms", default="LOGIN,PLAIN")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--refuse-sender", action="append", default=[])
+    parser.add_argument("--refuse-data", action="append", default=[])
     parser.add_argument("--tempfail-once", action="append", default=[])
     parser.add_argument("--hold-rcpt-once", action="append", default=[])
     parser.add_argument("--hold-data-once", action="append", default=[])

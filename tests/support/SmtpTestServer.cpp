@@ -48,6 +48,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--refuse") << address;
     for (const QString& address : o.refuseSenders)
         args << QStringLiteral("--refuse-sender") << address;
+    for (const QString& address : o.refuseData)
+        args << QStringLiteral("--refuse-data") << address;
     for (const QString& address : o.tempFailOnce)
         args << QStringLiteral("--tempfail-once") << address;
     for (const QString& address : o.holdRcptOnce)

@@ -28,6 +28,7 @@ public:
         QString mechanisms = QStringLiteral("LOGIN,PLAIN");
         QStringList refuseRecipients; // answered with 550
         QStringList refuseSenders;    // answered with 550
+        QStringList refuseData;       // a message to each: its end of data answered with 554
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA
         QStringList holdRcptOnce;     // the first RCPT for each waits for releaseHeld()
