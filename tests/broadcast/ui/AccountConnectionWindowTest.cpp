@@ -235,7 +235,7 @@ TEST_F(AccountConnectionWindow, TestConnectionSaysWhatWorkedAndWhatFailed)
     retype(w->txtSMTP, "");
     click(w->cmdTestConnection);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "Please complete the relevant fields before you\r\ncontinue.");
+              "Please enter the name of the outgoing (SMTP) mail server before you continue.");
 
     EXPECT_EQ(w->page(), 3);
     EXPECT_TRUE(w->pages->isEnabled());

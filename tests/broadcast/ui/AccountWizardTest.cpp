@@ -56,16 +56,25 @@ TEST_F(AccountWizard, PagesAdvanceOnlyWithTheirFieldsFilled)
     click(w->cmdNext);
     EXPECT_EQ(w->page(), 1);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "Please complete the relevant fields before you\r\ncontinue.");
+              "Please enter a description of this broadcast delivery account before you "
+              "continue.");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Broadcast delivery account");
+    EXPECT_EQ(w->focusWidget(), w->txtDesc);
     w->txtDesc->setText("d");
     click(w->cmdNext);
     EXPECT_EQ(w->page(), 2);
     EXPECT_EQ(w->windowTitle(), " Part 2 of 4 - Broadcast delivery account");
 
+    click(w->cmdNext2);
+    EXPECT_EQ(w->page(), 2);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please enter the sender (From:) address before you continue.");
+    EXPECT_EQ(w->focusWidget(), w->txtFrom);
+    // A reply-to address is for those who want replies elsewhere: not needed.
     w->txtFrom->setText("a@b.example");
     click(w->cmdNext2);
-    EXPECT_EQ(w->page(), 2); // the reply-to address is required too
+    EXPECT_EQ(w->page(), 3);
+    click(w->cmdBack2);
     w->txtReply->setText("c@d.example");
     click(w->cmdNext2);
     EXPECT_EQ(w->page(), 3);
