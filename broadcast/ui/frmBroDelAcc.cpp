@@ -91,6 +91,7 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* pare
     const bool addMessage = flow == Flow::AddMessage;
     cmdNext4->setEnabled(addMessage);
     cmdOK->setEnabled(!addMessage);
+    makeNextTheDefault();
 
     connect(cmdNext, &QPushButton::clicked, this,
             WindowToolbox::guarded(
@@ -614,8 +615,26 @@ void frmBroDelAcc::showPage(int number, QWidget* focus)
 {
     pages->setCurrentIndex(number - 1);
     setWindowTitle(AccountWizardRules::pageTitle(number));
+    makeNextTheDefault();
     if (focus)
         focus->setFocus();
+}
+
+void frmBroDelAcc::makeNextTheDefault()
+{
+    // A dialog presses only a visible default button: each page makes its own way on (Next,
+    // or OK on the last page) the default, so Enter goes to the next page.
+    QPushButton* forward = nullptr;
+    for (QPushButton* button : pages->currentWidget()->findChildren<QPushButton*>()) {
+        const QString name = button->objectName();
+        const bool onward = name.startsWith(QLatin1String("cmdNext")) || name == u"cmdOK";
+        if (onward && button->isEnabled()) {
+            forward = button;
+            break;
+        }
+    }
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setDefault(button == forward);
 }
 
 void frmBroDelAcc::nextFromPage(int number)

@@ -134,6 +134,8 @@ private:
     QWidget* pageFrame(int number, const QString& bannerText, QWidget* content,
                        const QList<QPushButton*>& buttons);
     void showPage(int page, QWidget* focus);
+    /// Makes the shown page's way on its default button.
+    void makeNextTheDefault();
     void nextFromPage(int page);
     void applyAuthentication();
     /// The security the combo box shows.

@@ -103,6 +103,30 @@ TEST_F(AccountWizard, PagesAdvanceOnlyWithTheirFieldsFilled)
     EXPECT_EQ(w->txtReply->text(), "c@d.example"); // going back keeps everything typed
 }
 
+// Enter goes on to the next page from any box of a page, and saves on the last one.
+TEST_F(AccountWizard, EnterGoesToTheNextPage)
+{
+    frmBroDelAcc* w = openWizard();
+    const auto typeThenEnter = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    w->txtName->setFocus();
+    QTest::keyClicks(w->txtName, "Keys");
+    typeThenEnter(w->txtDesc, "typed only");
+    ASSERT_EQ(w->page(), 2);
+    typeThenEnter(w->txtFrom, "news@keys.example");
+    ASSERT_EQ(w->page(), 3);
+    typeThenEnter(w->txtSMTP, "smtp.keys.example");
+    ASSERT_EQ(w->page(), 4);
+    QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Delivery account successfully created.");
+    EXPECT_TRUE(AccountService::exists("Keys"));
+}
+
 TEST_F(AccountWizard, OptionBoxesFollowTheirRules)
 {
     SendingOptionsService::save({25, 60, 3, 10, 500, {true, true, true}});
