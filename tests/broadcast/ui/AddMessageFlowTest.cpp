@@ -73,6 +73,30 @@ protected:
 
 } // namespace
 
+// The account window's buttons say what they do, and Enter takes the one that fits: the
+// account chosen, or a new one while none is.
+TEST_F(AddMessageFlow, TheAccountButtonsSayWhatTheyDo)
+{
+    frmBroadSelDelAcc* selection = pickMessage("news.html");
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->cmdBack->text().remove('&'), "Use the selected account");
+    EXPECT_EQ(selection->cmdNext->text().remove('&'),
+              QString::fromUtf8("Create a new account\u2026"));
+    selection->lstName->clearSelection();
+    EXPECT_TRUE(selection->cmdNext->isDefault());
+    EXPECT_FALSE(selection->cmdBack->isDefault());
+
+    selection->lstName->setFocus();
+    QTest::keyClick(selection->lstName, Qt::Key_Home);
+    QTest::keyClick(selection->lstName, Qt::Key_Space);
+    ASSERT_EQ(selection->lstName->selectedItems().size(), 1);
+    EXPECT_TRUE(selection->cmdBack->isDefault());
+    QTest::keyClick(selection->lstName, Qt::Key_Return);
+    frmBroadMsg* header = openWindow<frmBroadMsg>();
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(openWindow<frmBroDelAcc>());
+}
+
 TEST_F(AddMessageFlow, PickerListsMessageFilesOnly)
 {
     manager->rightClickCell(1, 3, QPoint());
