@@ -183,16 +183,42 @@ void frmBroadMgr::addMessageCommand()
         addMessage();
 }
 
+// The buttons never do nothing: where their menu item is off for the row, they do what the
+// row allows or say why not.
 void frmBroadMgr::sendCommand()
 {
-    if (holdMessageRow(currentGridRow()) && mnuSend->isEnabled())
+    if (!holdMessageRow(currentGridRow()))
+        return;
+    if (mnuSend->isEnabled())
         sendMessage();
+    else if (mnuRestart->isEnabled())
+        restartMessage(); // sent part way: continue, or send again from the first member
+    else
+        tellNoMessage();
 }
 
 void frmBroadMgr::restartCommand()
 {
-    if (holdMessageRow(currentGridRow()) && mnuRestart->isEnabled())
-        restartMessage();
+    if (!holdMessageRow(currentGridRow()))
+        return;
+    const bool sentBefore = m_entry.totalSent.trimmed().toLongLong() > 0;
+    if (mnuRestart->isEnabled() || (mnuViewMsg->isEnabled() && sentBefore))
+        restartMessage(); // sent to the end: the window offers to send again
+    else if (mnuViewMsg->isEnabled())
+        Dialogs::info(this,
+                      QStringLiteral("This message has not been sent yet, so there is nothing "
+                                     "to restart. Use \"Send\u2026\" to send it."),
+                      Title);
+    else
+        tellNoMessage();
+}
+
+void frmBroadMgr::tellNoMessage()
+{
+    Dialogs::info(this,
+                  QStringLiteral("Please choose a message in the grid first, or add one with "
+                                 "\"Add a message\u2026\"."),
+                  Title);
 }
 
 void frmBroadMgr::placeEmptyGridCommand()

@@ -116,6 +116,8 @@ private:
     void addMessageCommand();
     void sendCommand();
     void restartCommand();
+    /// Says that the row the buttons act on holds no message.
+    void tellNoMessage();
     void placeEmptyGridCommand();
     void keyboardMenu(const QPoint& globalPos);
     bool holdMessageRow(int row);

@@ -493,10 +493,14 @@ TEST_F(ManagerWindow, ButtonsAndMenuKeysActOnTheCurrentRow)
     click(manager->cmdRestart);
     EXPECT_EQ(resent, QStringList{"part.txt:5/12"});
 
-    // A row that was never sent has nothing to restart: the button does nothing.
+    // A row that was never sent has nothing to restart: the button says so.
     grid->setCurrentCell(never - 1, 2);
     click(manager->cmdRestart);
     EXPECT_EQ(resent.size(), 1);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              QString::fromUtf8("This message has not been sent yet, so there is nothing to "
+                                "restart. Use \"Send\u2026\" to send it."));
+    ScriptedDialogs::get().clear();
 
     QTest::keyClick(grid, Qt::Key_Menu);
     EXPECT_TRUE(manager->mnuMsg->isVisible());
@@ -509,6 +513,31 @@ TEST_F(ManagerWindow, ButtonsAndMenuKeysActOnTheCurrentRow)
     EXPECT_EQ(manager->selectedList(), "Alpha");
     manager->mnuList->hide();
     EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty()) << shownTexts().join("|").toStdString();
+}
+
+// "Send…" and "Restart or resend…" always do what the row allows: a run sent to the end can be
+// sent again from Restart, a run sent part way continues from Send, and a list that lost a
+// member after the run (more sent than it holds) can be sent again, never a negative balance.
+TEST_F(ManagerWindow, SendAndRestartButtonsAlwaysDoWhatTheRowAllows)
+{
+    QTableWidget* grid = manager->itGrid1;
+    grid->setFocus();
+    grid->setCurrentCell(rowOf("Zeta", "full.txt") - 1, 2);
+    click(manager->cmdRestart);
+    EXPECT_EQ(resent, QStringList{"full.txt:12/12"});
+
+    grid->setCurrentCell(rowOf("Zeta", "part.txt") - 1, 2);
+    click(manager->cmdSend);
+    EXPECT_EQ(resent, (QStringList{"full.txt:12/12", "part.txt:5/12"}));
+    EXPECT_TRUE(sent.isEmpty());
+
+    BroadcastFixtures::db().exec(
+        "UPDATE mainBroadGroup SET TotalSent='13' WHERE Message='full.txt'");
+    manager->LoadEntries();
+    grid->setCurrentCell(rowOf("Zeta", "full.txt") - 1, 2);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes); // send it again
+    click(manager->cmdSend);
+    EXPECT_EQ(sent, QStringList{"G/Zeta/full.txt"});
 }
 
 // An empty group's grid offers to add a list in its body; a right click or the Menu key there

@@ -259,6 +259,12 @@ TEST(RestartDialog, ShowsTheCountsAndOpensTheChosenMode)
     frmBroadResend neverSent(Entry, QString(), 3);
     EXPECT_EQ(child<QLineEdit>(&neverSent, "txtSent")->text(), "0");
     EXPECT_EQ(child<QLineEdit>(&neverSent, "txtBalance")->text(), "3");
+
+    // A member deleted after the run: no negative balance, and only sending again is offered.
+    frmBroadResend shrunk(Entry, "146", 145);
+    EXPECT_EQ(child<QLineEdit>(&shrunk, "txtBalance")->text(), "0");
+    EXPECT_FALSE(child<QRadioButton>(&shrunk, "optSendBal")->isEnabled());
+    EXPECT_TRUE(child<QRadioButton>(&shrunk, "optSendAll")->isChecked());
 }
 
 TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
