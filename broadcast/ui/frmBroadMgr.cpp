@@ -109,6 +109,8 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     itGrid1->viewport()->installEventFilter(this);
     itGrid1->horizontalHeader()->viewport()->installEventFilter(this);
+    itGrid1->installEventFilter(this); // Enter and Delete on a row
+
     layout->addWidget(itGrid1, 1);
     // An empty group's grid says what to do first.
     cmdEmptyAddList = WindowToolbox::button(
@@ -479,6 +481,37 @@ bool frmBroadMgr::comboInput(QEvent* event)
     }
 }
 
+bool frmBroadMgr::rowKey(const QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool remove = key->key() == Qt::Key_Delete;
+    if ((!enter && !remove) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    const int row = currentGridRow();
+    if (row < 1)
+        return false;
+    // The row's own first command: a message row views or removes its message, a list row
+    // opens or removes its list, as their menus do.
+    if (!cellText(row, 3).isEmpty()) {
+        if (holdMessageRow(row))
+            (enter ? mnuViewMsg : mnuRemoveMsg)->trigger();
+        return true;
+    }
+    if (!holdListRow(row))
+        return true;
+    if (enter) {
+        mnuOpenList->trigger();
+        return true;
+    }
+    // Removing a list takes its messages and their records with it: one key press asks first.
+    const QString question = QStringLiteral("Remove the list %1 and its messages from the group "
+                                            "%2?")
+                                 .arg(m_selectedList, currentGroup());
+    if (Dialogs::ask(this, question, QStringLiteral("Remove this list"), false))
+        mnuDelLst->trigger();
+    return true;
+}
+
 QString frmBroadMgr::realGroup() const
 {
     const QString group = currentGroup();
@@ -573,6 +606,16 @@ bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == itCombo1)
         return comboInput(event);
+    if (watched == itGrid1) {
+        if (event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        try {
+            return rowKey(static_cast<QKeyEvent*>(event));
+        } catch (const Error& error) {
+            showError(this, error);
+            return true;
+        }
+    }
     const bool onHeader = watched == itGrid1->horizontalHeader()->viewport();
     if (watched != itGrid1->viewport() && !onHeader)
         return QWidget::eventFilter(watched, event);

@@ -11,6 +11,7 @@
 class QAction;
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QPushButton;
 class QLabel;
 class QMenu;
@@ -128,6 +129,9 @@ private:
     /// Opens the group creation window for the command entry, once at a time; closed without
     /// a new group, the combo shows the group it showed before.
     void openGroupWindowFromCombo();
+    /// Enter and Delete on the grid's current row: the row's view and remove commands; true
+    /// when the key was taken.
+    bool rowKey(const QKeyEvent* key);
     /// The group the combo shows, "" for none and for the command entry.
     QString realGroup() const;
     void markRow(int row);
