@@ -46,6 +46,7 @@ frmBroadMsg::frmBroadMsg(Mode mode, const BroadcastEntry& entry, QWidget* parent
         new QLabel(QStringLiteral("Add this message to the group for broadcasting later"), this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK->setDefault(true); // Enter in a header box adds the message
     bottom->addWidget(cmdCancel);
     bottom->addStretch();
     bottom->addWidget(lblNote);
