@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -333,13 +334,7 @@ QStringList gridKeyProblems(QWidget* window, const QStringList& keys)
 
 QStringList enterProblems(QWidget* window)
 {
-    QPushButton* defaultButton = nullptr;
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->isDefault() && shown(button, window))
-            defaultButton = button;
-    }
-    if (!defaultButton)
-        return {};
+    activate(window);
     // The hardest one-line input first: an editable combo keeps Enter unless told otherwise.
     QWidget* input = nullptr;
     for (QComboBox* combo : window->findChildren<QComboBox*>()) {
@@ -347,14 +342,31 @@ QStringList enterProblems(QWidget* window)
             input = combo->lineEdit();
     }
     for (QLineEdit* line : window->findChildren<QLineEdit*>()) {
-        if (!input && shown(line, window) && !line->isReadOnly())
+        if (!input && shown(line, window) && !line->isReadOnly() &&
+            !qobject_cast<QComboBox*>(line->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(line->parentWidget()))
             input = line;
     }
     if (!input)
         return {};
-    activate(window);
-    QSignalSpy pressed(defaultButton, &QAbstractButton::clicked);
     input->setFocus(Qt::TabFocusReason);
+    // Typed into first, as a user does (a box that was typed into may keep Enter for itself).
+    QTest::keyClicks(input, QStringLiteral("1"));
+    AppHarness::settle();
+    QPushButton* defaultButton = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isDefault() && shown(button, window))
+            defaultButton = button;
+    }
+    if (!defaultButton) {
+        // A dialog's work ends in one button, which Enter presses; a child window of the main
+        // window may have none (its grid or its text take Enter).
+        if (qobject_cast<QDialog*>(window))
+            return {windowName(window) + QStringLiteral(": Enter in ") + nameOf(input) +
+                    QStringLiteral(" presses no button")};
+        return {};
+    }
+    QSignalSpy pressed(defaultButton, &QAbstractButton::clicked);
     QTest::keyClick(input, Qt::Key_Return);
     AppHarness::settle();
     if (pressed.isEmpty())

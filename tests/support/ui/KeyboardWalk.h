@@ -28,7 +28,8 @@ QStringList mnemonicClashes(QWidget* window);
 QStringList gridKeyProblems(QWidget* window,
                             const QStringList& keys = {"Shift+F10", "Menu", "Enter", "Delete"});
 
-/// Enter in the window's first one-line input presses its default button, when it has one.
+/// Enter in the window's first one-line input (an editable combo first), after a digit typed
+/// into it, presses its default button, when it has one.
 QStringList enterProblems(QWidget* window);
 
 /// Escape in the window's first control closes it (the window, or its frame in the main
