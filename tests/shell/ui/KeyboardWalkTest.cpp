@@ -14,15 +14,19 @@
 #include "broadcast/ui/frmBroadGrp.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
+#include "broadcast/ui/frmBroadReturns.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
+#include "delivery/ui/SmtpDialogueView.h"
 #include "delivery/ui/frmBroadReport.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "delivery/ui/frmBroadStatus.h"
 #include "delivery/ui/frmPreflight.h"
 #include "delivery/ui/frmSendTest.h"
 #include "lists/ui/frmITGList.h"
+#include "messages/ui/FindReplaceDialog.h"
 #include "messages/ui/RichTextControl.h"
+#include "messages/ui/frmData.h"
 #include "messages/ui/frmInsertHyper.h"
 #include "messages/ui/frmInsertTable.h"
 #include "shell/ui/WindowToolbox.h"
@@ -241,6 +245,23 @@ const QList<Opener>& deepWindows()
              return modal(new frmInsertHyper(new RichTextControl(&app.main())));
          }},
         {"about", [](AppHarness&, const BroadcastEntry&) { return modal(new frmAbout); }},
+        {"returns", [](AppHarness&, const BroadcastEntry&) { return modal(new frmBroadReturns); }},
+        {"SMTP dialogue",
+         [](AppHarness& app, const BroadcastEntry&) {
+             return modal(new SmtpDialogueView(&app.main()));
+         }},
+        {"preview",
+         [](AppHarness& app, const BroadcastEntry&) {
+             return modal(new frmData(&app.main(), frmData::Html, "Customers",
+                                      "<p>Hello &lt;&lt;FirstName&gt;&gt;</p>"));
+         }},
+        {"find and replace",
+         [](AppHarness& app, const BroadcastEntry&) {
+             auto* editor = new RichTextControl(&app.main());
+             QWidget* dialog = FindReplaceDialog::show(*editor, FindReplaceDialog::Replace);
+             AppHarness::settle();
+             return dialog;
+         }},
     };
     return openers;
 }
