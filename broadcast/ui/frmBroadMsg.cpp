@@ -100,7 +100,7 @@ QWidget* frmBroadMsg::buildHeader()
     cmdAttach->setFixedWidth(32);
     // The account gives the sender's address; this box only the name shown beside it.
     grid->addWidget(new QLabel(QStringLiteral("From (name):"), panel), 0, 0);
-    txtFrom->setPlaceholderText(QStringLiteral("The sender's name recipients see"));
+    txtFrom->setPlaceholderText(QStringLiteral("Name recipients see"));
     grid->addWidget(txtFrom, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("To:"), panel), 1, 0);
     grid->addWidget(txtTO, 1, 1, 1, 2);
