@@ -154,6 +154,19 @@ QWidget* child(QWidget* window)
     return window;
 }
 
+// The account's wizard on a page, reached by its Next buttons as a user reaches it.
+QWidget* accountWizardAt(int page, const BroadcastEntry& entry)
+{
+    auto* wizard = new frmBroDelAcc(frmBroDelAcc::Flow::View, entry);
+    modal(wizard);
+    for (QPushButton* next : {wizard->cmdNext, wizard->cmdNext2, wizard->cmdNext3}) {
+        if (wizard->page() < page)
+            next->click();
+    }
+    AppHarness::settle();
+    return wizard;
+}
+
 // The windows opened from other windows, each as its opener opens it.
 const QList<Opener>& deepWindows()
 {
@@ -182,24 +195,9 @@ const QList<Opener>& deepWindows()
              return modal(new frmBroDelAcc(Flow::CreateFromMenu));
          }},
         {"account wizard, server page",
-         [](AppHarness&, const BroadcastEntry& entry) {
-             auto* wizard = new frmBroDelAcc(Flow::View, entry);
-             modal(wizard);
-             wizard->cmdNext->click();
-             wizard->cmdNext2->click();
-             AppHarness::settle();
-             return static_cast<QWidget*>(wizard);
-         }},
+         [](AppHarness&, const BroadcastEntry& entry) { return accountWizardAt(3, entry); }},
         {"account wizard, options page",
-         [](AppHarness&, const BroadcastEntry& entry) {
-             auto* wizard = new frmBroDelAcc(Flow::View, entry);
-             modal(wizard);
-             wizard->cmdNext->click();
-             wizard->cmdNext2->click();
-             wizard->cmdNext3->click();
-             AppHarness::settle();
-             return static_cast<QWidget*>(wizard);
-         }},
+         [](AppHarness&, const BroadcastEntry& entry) { return accountWizardAt(4, entry); }},
         {"edit account",
          [](AppHarness&, const BroadcastEntry&) { return modal(new frmBroadDelEdit); }},
         {"add a list",

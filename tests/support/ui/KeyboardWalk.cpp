@@ -1,5 +1,6 @@
 #include "support/ui/KeyboardWalk.h"
 
+#include "shell/ui/Mnemonics.h"
 #include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
 
@@ -104,16 +105,6 @@ QWidget* focusIn(QWidget* window)
     return focus;
 }
 
-QChar letterOf(const QString& text)
-{
-    for (qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < text.size();
-         at = text.indexOf(QLatin1Char('&'), at + 2)) {
-        if (text[at + 1] != QLatin1Char('&'))
-            return text[at + 1].toLower();
-    }
-    return {};
-}
-
 // The first control of the Tab order that is shown and takes Tab.
 QWidget* firstControl(QWidget* window)
 {
@@ -186,7 +177,7 @@ QStringList tabOrderProblems(QWidget* window)
                 problems << windowName(window) + QStringLiteral(": Tab never reaches ") +
                                 nameOf(widget);
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            if (letterOf(button->text()).isNull() && button->shortcut().isEmpty())
+            if (Mnemonics::letterOf(button->text()).isNull() && button->shortcut().isEmpty())
                 problems << windowName(window) + QStringLiteral(": no key reaches ") +
                                 nameOf(widget);
         } else {
@@ -201,7 +192,7 @@ QStringList mnemonicClashes(QWidget* window)
 {
     QMap<QChar, QStringList> owners;
     const auto add = [&](const QString& text, const QString& owner) {
-        const QChar letter = letterOf(text);
+        const QChar letter = Mnemonics::letterOf(text);
         if (!letter.isNull())
             owners[letter] << owner;
     };
