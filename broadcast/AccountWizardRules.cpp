@@ -6,9 +6,10 @@
 namespace corvane::AccountWizardRules {
 namespace {
 
-PageCheck incomplete(const QString& focus)
+// The warning names the box left empty, so the user knows which one to fill.
+PageCheck incomplete(const QString& what, const QString& focus)
 {
-    return {false, QStringLiteral("Please complete the relevant fields before you\r\ncontinue."),
+    return {false, QStringLiteral("Please enter %1 before you continue.").arg(what),
             AccountService::title(), focus};
 }
 
@@ -34,18 +35,24 @@ QString pageTitle(int page)
 
 PageCheck checkIdentity(const QString& name, const QString& description)
 {
-    if (name.isEmpty() || description.isEmpty())
-        return incomplete(QStringLiteral("txtName"));
+    if (name.isEmpty())
+        return incomplete(QStringLiteral("the name of this broadcast delivery account"),
+                          QStringLiteral("txtName"));
+    if (description.isEmpty())
+        return incomplete(QStringLiteral("a description of this broadcast delivery account"),
+                          QStringLiteral("txtDesc"));
     return PageCheck::pass();
 }
 
 PageCheck checkAddresses(const QString& from, const QString& reply)
 {
-    if (from.isEmpty() || reply.isEmpty())
-        return incomplete(QStringLiteral("txtFrom"));
+    if (from.isEmpty())
+        return incomplete(QStringLiteral("the sender (From:) address"), QStringLiteral("txtFrom"));
     if (!MailAddress::isPlain(from.trimmed()))
         return notAnAddress(QStringLiteral("sender (From:)"), from, QStringLiteral("txtFrom"));
-    if (!MailAddress::isPlain(reply.trimmed()))
+    // A reply-to address is for those who want replies elsewhere: without one, replies go to
+    // the sender.
+    if (!reply.trimmed().isEmpty() && !MailAddress::isPlain(reply.trimmed()))
         return notAnAddress(QStringLiteral("reply-to (Reply To:)"), reply,
                             QStringLiteral("txtReply"));
     return PageCheck::pass();
@@ -61,7 +68,8 @@ PageCheck checkServer(bool authentication, const QString& user, const QString& p
         return {false, QStringLiteral("Please enter the 'Password'"), QString(),
                 QStringLiteral("txtPass")};
     if (smtp.trimmed().isEmpty())
-        return incomplete(QStringLiteral("txtSMTP"));
+        return incomplete(QStringLiteral("the name of the outgoing (SMTP) mail server"),
+                          QStringLiteral("txtSMTP"));
     return PageCheck::pass();
 }
 

@@ -24,11 +24,12 @@ namespace AccountWizardRules {
 /// The page title of page 1 to 4 (" Part N of 4 - Broadcast delivery account"), and of the
 /// optional deliverability (5) and returns mailbox (6) pages.
 QString pageTitle(int page);
-/// Page 1: the name and the description are both needed (exact text, not trimmed).
+/// Page 1: the name and the description are both needed (exact text, not trimmed); the
+/// warning names the empty one and puts the focus in it.
 PageCheck checkIdentity(const QString& name, const QString& description);
-/// Page 2: the sender and the reply-to address are both needed, and each must be one plain
-/// address (MailAddress::isPlain; spaces around it ignored); the warning names the wrong box
-/// and puts the focus in it, the sender first.
+/// Page 2: the sender address is needed, the reply-to address is not; each given must be one
+/// plain address (MailAddress::isPlain; spaces around it ignored); the warning names the wrong
+/// box and puts the focus in it, the sender first.
 PageCheck checkAddresses(const QString& from, const QString& reply);
 /// Page 3: with authentication, a user name and a password (not blank after trimming); then
 /// the server name (not blank after trimming).

@@ -251,7 +251,12 @@ MessageMenuState messageMenu(int row, const QString& messageCell, const QString&
     if (row == 0 || messageCell.isEmpty())
         return state;
     state.view = state.remove = state.viewAccount = true;
-    state.restart = !totalSent.isEmpty() && totalSent != listCount;
+    // More sent than the list holds now: members were deleted after the run, which reached
+    // the end; there is nothing to continue.
+    bool numbers = false;
+    const bool pastTheEnd =
+        totalSent.trimmed().toLongLong(&numbers) > listCount.toLongLong() && numbers;
+    state.restart = !totalSent.isEmpty() && totalSent != listCount && !pastTheEnd;
     state.send = !state.restart;
     return state;
 }

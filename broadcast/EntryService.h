@@ -116,7 +116,8 @@ struct MessageMenuState
     bool operator==(const MessageMenuState&) const = default;
 };
 /// Restart is offered when the entry was sent part way (total sent set and, compared as
-/// text, different from the list's member count); send in every other case. Only message
+/// text, different from the list's member count, but not a greater number: a list that lost
+/// members after the run was sent to the end); send in every other case. Only message
 /// rows (not the heading row, row 0) get any of the five.
 MessageMenuState messageMenu(int row, const QString& messageCell, const QString& totalSent,
                              const QString& listCount);

@@ -137,7 +137,8 @@ int accountCreate(Context& context)
                    {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
-    for (const char* required : {"from", "reply", "server"}) {
+    // A reply-to address is for replies elsewhere: without one they go to the sender.
+    for (const char* required : {"from", "server"}) {
         if (args.value(QLatin1String(required)).isEmpty())
             throw UsageError{QStringLiteral("--%1 is required").arg(QLatin1String(required))};
     }
@@ -356,7 +357,7 @@ const Registration groupDeleteCommand(QStringLiteral("group-delete"),
                                       QStringLiteral("group-delete NAME"), groupDelete);
 const Registration accountCreateCommand(
     QStringLiteral("account-create"),
-    QStringLiteral("account-create NAME --from ADDRESS --reply ADDRESS --server HOST "
+    QStringLiteral("account-create NAME --from ADDRESS [--reply ADDRESS] --server HOST "
                    "[--description TEXT] [--user NAME --password-stdin] "
                    "[--unsubscribe-mailto ADDRESS] [--unsubscribe-url URL] "
                    "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE] "

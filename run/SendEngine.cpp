@@ -361,7 +361,8 @@ long long SendEngine::listCount() const
 
 long long SendEngine::balance() const
 {
-    return listCount() - m_sentTotal.toLongLong();
+    // A list that lost members after they were sent to holds fewer than were sent.
+    return std::max(0LL, listCount() - m_sentTotal.toLongLong());
 }
 
 bool SendEngine::loadMessageCache()
@@ -428,6 +429,7 @@ void SendEngine::start()
     m_pacing->reset();
     m_resuming = true;
     m_memberFailed = false;
+    m_failure.clear();
     m_reachedServer = false;
     m_feed->beginRun();
     m_runHighest = 0;

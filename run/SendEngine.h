@@ -86,6 +86,9 @@ public:
     /// The "Sent:" figure: copies the server accepted, from the first member (the run's own)
     /// or, when continuing, with those recorded before; skipped members are not among them.
     QString sentTotal() const { return m_sentTotal; }
+    /// The log line of the member that failed for good in the last run, the server's reply or
+    /// the reason with it; "" while none has.
+    const QString& failure() const { return m_failure; }
     long long balance() const;
     /// Members whose copy went out during this engine's life.
     long long sentThisSession() const { return m_sentThisSession; }
@@ -253,6 +256,8 @@ private:
     bool m_resuming = false;
     bool m_pumping = false;
     int m_blockPause = 0;         // seconds of the pause that ends the block
+    QString m_failure;            // see failure()
+    QString m_lastProblem;        // the log line of the last failed connect or send
     bool m_memberFailed = false;  // a member went back for good: the figures are read afresh
     bool m_reachedServer = false; // a connection of this run was made
     long long m_runHighest = 0;   // highest 1-based position sent in this run

@@ -13,6 +13,7 @@
 #include "run/PacingPolicy.h"
 #include "run/RunRecorder.h"
 #include "run/SendRecord.h"
+#include "transport/SmtpLogLines.h"
 #include "transport/SmtpResult.h"
 
 #include <algorithm>
@@ -33,8 +34,10 @@ Answer SendEngine::answerTo(AnsweredStep step, DeliveryLane& lane, int code) con
 
 void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
 {
-    if (const auto line = SmtpResult::connectLogLine(code))
-        emit logLine(*line);
+    m_lastProblem =
+        SmtpResult::connectLogLine(code, lane.transport().lastReason()).value_or(QString());
+    if (!m_lastProblem.isEmpty())
+        emit logLine(m_lastProblem);
     const AnswerAction action = decideAnswer(answerTo(AnsweredStep::Connect, lane, code));
     if (action == AnswerAction::BeginSend) {
         m_reachedServer = true;
@@ -47,8 +50,10 @@ void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
 
 void SendEngine::onSendFinished(DeliveryLane& lane, int code)
 {
-    if (const auto line = SmtpResult::sendLogLine(code))
-        emit logLine(*line);
+    m_lastProblem =
+        SmtpResult::sendLogLine(code, lane.transport().lastReason()).value_or(QString());
+    if (!m_lastProblem.isEmpty())
+        emit logLine(m_lastProblem);
     const Answer answer = answerTo(AnsweredStep::Send, lane, code);
     if (code != SmtpResult::Ok) {
         returnAhead(lane);
@@ -151,7 +156,8 @@ void SendEngine::suppressRefused(DeliveryLane& lane, int reply)
         entry.group = m_entry.group;
         SuppressionList::add(entry);
     } catch (const Error& error) {
-        emit errorRaised(error.fullText());
+        m_lastProblem = error.fullText();
+        emit errorRaised(m_lastProblem);
         memberFailed(lane);
         return;
     }
@@ -209,6 +215,7 @@ void SendEngine::memberFailed(DeliveryLane& lane)
 {
     lane.transport().closeConnection();
     m_memberFailed = true;
+    m_failure = SmtpLogLines::oneLine(m_lastProblem);
     handle(Event::Failure);
     returnUnsent(lane);
 }

@@ -221,7 +221,8 @@ void SendEngine::transmit(DeliveryLane& lane)
     try {
         settings = serverSettings();
     } catch (const Error& error) {
-        emit errorRaised(error.fullText());
+        m_lastProblem = error.fullText();
+        emit errorRaised(m_lastProblem);
         memberFailed(lane);
         return;
     }

@@ -72,8 +72,10 @@ void send(const Request& request, const std::function<void(const QString&)>& log
                      [&log](const QString& line, int) { log(line); });
     const int connected = session.connectTo(AccountServer::settingsFor(sending.account));
     if (connected != SmtpResult::Ok) {
-        const QString line = SmtpResult::connectLogLine(connected).value_or(
-            QStringLiteral("The server could not be reached (result %1).").arg(connected));
+        const QString line =
+            SmtpResult::connectLogLine(connected, session.lastReason())
+                .value_or(
+                    QStringLiteral("The server could not be reached (result %1).").arg(connected));
         throw Error(connected, line);
     }
     const int sent = session.send(copy.message);
@@ -81,8 +83,9 @@ void send(const Request& request, const std::function<void(const QString&)>& log
     if (sent != SmtpResult::Ok)
         throw Error(
             sent == 0 ? SendFailed : sent,
-            SmtpResult::sendLogLine(sent).value_or(
-                QStringLiteral("The server did not take the test copy (result %1).").arg(sent)));
+            SmtpResult::sendLogLine(sent, session.lastReason())
+                .value_or(QStringLiteral("The server did not take the test copy (result %1).")
+                              .arg(sent)));
     log(QStringLiteral("Test copy for %1 sent to %2.").arg(memberAddress, to));
 }
 

@@ -47,6 +47,9 @@ public:
     /// The server's reply code to the last command of the operation that finished last (0 when
     /// the server gave none), so that a caller can tell "try later" (4xx) from a refusal (5xx).
     int lastReplyCode() const { return m_lastReplyCode; }
+    /// Why the operation that finished last failed, in words the code does not give (the
+    /// server's reply, STARTTLS not offered); "" when it succeeded or nothing more is known.
+    const QString& lastReason() const { return m_lastReason; }
 
 signals:
     /// Bytes of the current message handed to the server so far, of bytesTotal.
@@ -59,9 +62,11 @@ signals:
 protected:
     /// Set by the transport before it emits connectFinished or sendFinished.
     void setLastReplyCode(int code) { m_lastReplyCode = code; }
+    void setLastReason(const QString& reason) { m_lastReason = reason; }
 
 private:
     int m_lastReplyCode = 0;
+    QString m_lastReason;
 };
 
 /// Makes the transport of one send engine.

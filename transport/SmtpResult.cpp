@@ -133,6 +133,38 @@ std::optional<QString> sendLogLine(int code)
     return lineFor(code, sendText(code));
 }
 
+QString failureReason(const CurlOutcome& o, int code, const QString& lastReply)
+{
+    if (code == Ok)
+        return QString();
+    if (o.curlCode == CURLE_USE_SSL_FAILED)
+        return QStringLiteral("The server does not offer STARTTLS, which the account's security "
+                              "requires; nothing was sent. Check the port and security with the "
+                              "provider of the server.");
+    if (o.lastReplyCode >= 400 && !lastReply.isEmpty())
+        return QStringLiteral("The server replied: %1").arg(lastReply);
+    return QString();
+}
+
+std::optional<QString> connectLogLine(int code, const QString& reason)
+{
+    if (reason.isEmpty())
+        return connectLogLine(code);
+    // The conversation's own text guesses at a wrong domain; a known reason says what it was.
+    if (code == ConversationError)
+        return lineFor(code, QStringLiteral(" Error initiating the conversation with the mail "
+                                            "server.") +
+                                 BreakLine + reason);
+    return lineFor(code, connectText(code).value_or(QString()) + BreakLine + reason);
+}
+
+std::optional<QString> sendLogLine(int code, const QString& reason)
+{
+    if (reason.isEmpty())
+        return sendLogLine(code);
+    return lineFor(code, sendText(code).value_or(QString()) + BreakLine + reason);
+}
+
 int fromCurl(const CurlOutcome& o)
 {
     if (o.readFailure != 0)

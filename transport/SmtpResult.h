@@ -69,6 +69,17 @@ struct CurlOutcome
 /// The result code for a libcurl outcome (0 for CURLE_OK).
 int fromCurl(const CurlOutcome& outcome);
 
+/// Why an operation with that outcome and result code failed, in words, when the code alone
+/// would blame the wrong thing: STARTTLS required but not offered, or the server's own reply
+/// (lastReply) when it refused a command. "" otherwise.
+QString failureReason(const CurlOutcome& outcome, int code, const QString& lastReply);
+
+/// The log line of a failed connect or send (connectLogLine, sendLogLine) with its reason: a
+/// known reason takes the place of the code's guess (a wrong domain for a conversation that
+/// failed), else follows the code's text. Nothing for codes without a line.
+std::optional<QString> connectLogLine(int code, const QString& reason);
+std::optional<QString> sendLogLine(int code, const QString& reason);
+
 /// True when a failed operation is worth trying again later: the server answered "try later"
 /// (421, 450, 451, 452) or the connection dropped.
 bool isTemporary(int code, int replyCode);

@@ -148,8 +148,10 @@ void SmtpSession::onFinished(quint64 id, int kind, int code, const SmtpReport& r
         m_results.insert(id, code);
     if (QEventLoop* loop = m_loops.value(id))
         loop->quit();
-    if (SmtpJob::Kind(kind) != SmtpJob::Kind::Close)
+    if (SmtpJob::Kind(kind) != SmtpJob::Kind::Close) {
         setLastReplyCode(report.replyCode);
+        setLastReason(report.reason);
+    }
     switch (SmtpJob::Kind(kind)) {
     case SmtpJob::Kind::Connect: {
         if (code != SmtpResult::Ok)

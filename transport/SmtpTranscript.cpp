@@ -40,6 +40,8 @@ void SmtpTranscript::beginOperation()
     m_quitting = false;
     m_lastCommand = Command::None;
     m_lastReplyCode = 0;
+    m_lastReply.clear();
+    m_replyContinues = false;
     m_authSent = false;
 }
 
@@ -109,6 +111,12 @@ void SmtpTranscript::noteReply(const QString& line)
     const int code = line.left(3).toInt(&ok);
     if (!ok || m_quitting)
         return;
+    const QString text = line.mid(4).trimmed();
+    if (m_replyContinues && code == m_lastReplyCode)
+        m_lastReply += QLatin1Char(' ') + text;
+    else
+        m_lastReply = line.left(3) + QLatin1Char(' ') + text;
+    m_replyContinues = line.size() > 3 && line[3] == QLatin1Char('-');
     m_lastReplyCode = code;
     m_challengeOpen = code == 334;
     if (code == 354)

@@ -30,6 +30,9 @@ public:
 
     SmtpResult::CurlOutcome::Command lastCommand() const { return m_lastCommand; }
     int lastReplyCode() const { return m_lastReplyCode; }
+    /// The server's last reply as it read it ("550 5.1.1 No such user"), the lines of a
+    /// multi-line reply joined by blanks; "" when it gave none in this operation.
+    const QString& lastReply() const { return m_lastReply; }
     bool authSent() const { return m_authSent; }
 
     static constexpr const char* Mask = "****";
@@ -43,6 +46,8 @@ private:
     bool m_quitting = false;
     SmtpResult::CurlOutcome::Command m_lastCommand = SmtpResult::CurlOutcome::Command::None;
     int m_lastReplyCode = 0;
+    QString m_lastReply;
+    bool m_replyContinues = false; // the last reply line ended with "NNN-": more follow
     bool m_authSent = false;
 };
 

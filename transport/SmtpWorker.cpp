@@ -60,6 +60,7 @@ SmtpWorker::~SmtpWorker()
 void SmtpWorker::run(const SmtpJob& job)
 {
     m_jobId = job.id;
+    m_reason.clear();
     if (!job.logFile.isEmpty())
         openLog(job.logFile);
     int code = 0;
@@ -78,6 +79,8 @@ void SmtpWorker::run(const SmtpJob& job)
         m_log.flush();
     SmtpReport report = takeReport();
     report.replyCode = job.kind == SmtpJob::Kind::Close ? 0 : m_transcript.lastReplyCode();
+    if (code != SmtpResult::Ok)
+        report.reason = m_reason;
     emit finished(job.id, int(job.kind), code, report);
 }
 
@@ -228,6 +231,7 @@ int SmtpWorker::perform(const SmtpJob& job, bool sending)
     outcome.authSent = m_transcript.authSent();
     outcome.readFailure = m_stream ? m_stream->error() : 0;
     const int code = SmtpResult::fromCurl(outcome);
+    m_reason = SmtpResult::failureReason(outcome, code, m_transcript.lastReply());
 
     if (result != CURLE_OK && !error.isEmpty())
         note(error);

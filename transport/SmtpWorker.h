@@ -28,6 +28,7 @@ struct SmtpReport
     qint64 complete = -1;
     qint64 total = -1;
     int replyCode = 0; // with a job's result: the server's reply to its last command
+    QString reason;    // with a failed job's result: why, in words (SmtpResult::failureReason)
     bool isEmpty() const { return lines.isEmpty() && complete < 0; }
 };
 
@@ -107,6 +108,7 @@ private:
     bool m_abandoned = false;                    // a transfer was cut short on this connection
     bool m_timedOut = false; // the server stopped answering during this operation
     SmtpReport m_report;     // gathered since the last report
+    QString m_reason;        // why the job under way failed, "" while it has not
     QElapsedTimer m_sinceReport;
 };
 

@@ -91,6 +91,7 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* pare
     const bool addMessage = flow == Flow::AddMessage;
     cmdNext4->setEnabled(addMessage);
     cmdOK->setEnabled(!addMessage);
+    makeNextTheDefault();
 
     connect(cmdNext, &QPushButton::clicked, this,
             WindowToolbox::guarded(
@@ -116,6 +117,8 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* pare
                 this, [this] { nextToHeader(); }, AccountService::title()));
     connect(chkAuthen, &QCheckBox::toggled, this, [this] { applyAuthentication(); });
     connect(txtPort, &QLineEdit::textEdited, this, [this] { portEdited(); });
+    // activated is sent for the user's picks only (mouse or keys), not for showSecurity.
+    connect(cboSecurity, &QComboBox::activated, this, [this] { m_securityChosen = true; });
     connect(cmdTestConnection, &QPushButton::clicked, this,
             WindowToolbox::guarded(
                 this, [this] { testConnection(); }, AccountService::title()));
@@ -612,8 +615,26 @@ void frmBroDelAcc::showPage(int number, QWidget* focus)
 {
     pages->setCurrentIndex(number - 1);
     setWindowTitle(AccountWizardRules::pageTitle(number));
+    makeNextTheDefault();
     if (focus)
         focus->setFocus();
+}
+
+void frmBroDelAcc::makeNextTheDefault()
+{
+    // A dialog presses only a visible default button: each page makes its own way on (Next,
+    // or OK on the last page) the default, so Enter goes to the next page.
+    QPushButton* forward = nullptr;
+    for (QPushButton* button : pages->currentWidget()->findChildren<QPushButton*>()) {
+        const QString name = button->objectName();
+        const bool onward = name.startsWith(QLatin1String("cmdNext")) || name == u"cmdOK";
+        if (onward && button->isEnabled()) {
+            forward = button;
+            break;
+        }
+    }
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setDefault(button == forward);
 }
 
 void frmBroDelAcc::nextFromPage(int number)
@@ -660,6 +681,8 @@ void frmBroDelAcc::showSecurity(ConnectionSecurity shown)
 
 void frmBroDelAcc::portEdited()
 {
+    if (m_securityChosen)
+        return;
     bool number = false;
     const int port = txtPort->text().trimmed().toInt(&number);
     if (txtPort->text().trimmed().isEmpty())
@@ -787,6 +810,7 @@ void frmBroDelAcc::loadAccount()
     txtPass->setText(account->clearPassword());
     txtPort->setText(account->port > 0 ? QString::number(account->port) : QString());
     showSecurity(account->security);
+    m_securityChosen = true;
     loadExtraPages(account->name);
 }
 

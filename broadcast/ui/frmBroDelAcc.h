@@ -134,12 +134,15 @@ private:
     QWidget* pageFrame(int number, const QString& bannerText, QWidget* content,
                        const QList<QPushButton*>& buttons);
     void showPage(int page, QWidget* focus);
+    /// Makes the shown page's way on its default button.
+    void makeNextTheDefault();
     void nextFromPage(int page);
     void applyAuthentication();
     /// The security the combo box shows.
     ConnectionSecurity security() const;
     void showSecurity(ConnectionSecurity security);
-    /// The port box edited by the user: the security follows the port.
+    /// The port box edited by the user: the security follows the port only while it is the
+    /// window's own suggestion, never once the user has chosen it or an account holds it.
     void portEdited();
     /// The checks of page 3: login, server, port and security.
     PageCheck checkServerPage() const;
@@ -159,6 +162,8 @@ private:
     Flow m_flow;
     BroadcastEntry m_entry;
     bool m_viewMode = false;
+    /// The security shown is the user's (picked in the box, or stored with the account).
+    bool m_securityChosen = false;
 };
 
 } // namespace corvane

@@ -58,6 +58,7 @@ frmBroadGrp::frmBroadGrp(QWidget* parent)
     buttons->addWidget(cmdNext);
     layout->addLayout(buttons);
     cmdOK->setEnabled(false);
+    cmdOK->setDefault(true); // Enter in the name creates the group
     resize(420, 340);
     listMgr_UI::attachFocusHighlight(this);
 

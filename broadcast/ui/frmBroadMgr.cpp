@@ -24,11 +24,13 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -107,6 +109,8 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     itGrid1->viewport()->installEventFilter(this);
     itGrid1->horizontalHeader()->viewport()->installEventFilter(this);
+    itGrid1->installEventFilter(this); // Enter and Delete on a row
+
     layout->addWidget(itGrid1, 1);
     // An empty group's grid says what to do first.
     cmdEmptyAddList = WindowToolbox::button(
@@ -117,6 +121,7 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
                 this, [this] { addListCommand(); }, Title));
     connect(itGrid1, &QTableWidget::currentCellChanged, this, [this] { clearMarks(); });
     connect(itCombo1, &QComboBox::activated, this, [this] { onComboActivated(); });
+    itCombo1->installEventFilter(this);
 
     buildMenuBar();
     buildContextMenus();
@@ -130,7 +135,12 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     }
 }
 
-frmBroadMgr::~frmBroadMgr() = default;
+frmBroadMgr::~frmBroadMgr()
+{
+    // The group window it opened goes with it, without calling back into a manager half gone.
+    for (frmBroadGrp* window : findChildren<frmBroadGrp*>())
+        disconnect(window, nullptr, this, nullptr);
+}
 
 QHBoxLayout* frmBroadMgr::buildCommandRow()
 {
@@ -175,16 +185,42 @@ void frmBroadMgr::addMessageCommand()
         addMessage();
 }
 
+// The buttons never do nothing: where their menu item is off for the row, they do what the
+// row allows or say why not.
 void frmBroadMgr::sendCommand()
 {
-    if (holdMessageRow(currentGridRow()) && mnuSend->isEnabled())
+    if (!holdMessageRow(currentGridRow()))
+        return;
+    if (mnuSend->isEnabled())
         sendMessage();
+    else if (mnuRestart->isEnabled())
+        restartMessage(); // sent part way: continue, or send again from the first member
+    else
+        tellNoMessage();
 }
 
 void frmBroadMgr::restartCommand()
 {
-    if (holdMessageRow(currentGridRow()) && mnuRestart->isEnabled())
-        restartMessage();
+    if (!holdMessageRow(currentGridRow()))
+        return;
+    const bool sentBefore = m_entry.totalSent.trimmed().toLongLong() > 0;
+    if (mnuRestart->isEnabled() || (mnuViewMsg->isEnabled() && sentBefore))
+        restartMessage(); // sent to the end: the window offers to send again
+    else if (mnuViewMsg->isEnabled())
+        Dialogs::info(this,
+                      QStringLiteral("This message has not been sent yet, so there is nothing "
+                                     "to restart. Use \"Send\u2026\" to send it."),
+                      Title);
+    else
+        tellNoMessage();
+}
+
+void frmBroadMgr::tellNoMessage()
+{
+    Dialogs::info(this,
+                  QStringLiteral("Please choose a message in the grid first, or add one with "
+                                 "\"Add a message\u2026\"."),
+                  Title);
 }
 
 void frmBroadMgr::placeEmptyGridCommand()
@@ -310,8 +346,28 @@ void frmBroadMgr::addList()
 
 void frmBroadMgr::addMessage()
 {
-    if (currentGroup().isEmpty())
+    if (realGroup().isEmpty())
         return; // the heading row of a group that is not there yet
+    // The message belongs to one of the group's lists: settled before the file picker, not
+    // refused after the whole header has been typed.
+    if (m_entry.list.isEmpty()) {
+        QStringList lists;
+        for (int row = 1; row <= itGrid1->rowCount(); ++row) {
+            if (!lists.contains(cellText(row, 2), Qt::CaseInsensitive))
+                lists << cellText(row, 2);
+        }
+        if (lists.size() != 1) {
+            Dialogs::info(this,
+                          lists.isEmpty()
+                              ? QStringLiteral("Please right click on the Email List column\r\nto "
+                                               "insert a list first.")
+                              : QStringLiteral("Please choose the list for this message first: "
+                                               "click its row in the grid."),
+                          Title);
+            return;
+        }
+        m_entry.list = lists.first();
+    }
     WindowToolbox::openModal(new frmBroadAddMsg(currentGroup(), m_entry.list, this));
 }
 
@@ -376,6 +432,14 @@ void frmBroadMgr::lookAgain()
 
 void frmBroadMgr::onComboActivated()
 {
+    // Stepping through the groups by keys passes over the command entry without running it:
+    // the user may only be looking; Enter (or a pick from the open list) runs it.
+    m_parkedOnAddGroup = m_steppingCombo && currentGroup() == addGroupEntry();
+    if (m_parkedOnAddGroup) {
+        itGrid1->clearContents();
+        itGrid1->setRowCount(0);
+        return;
+    }
     try {
         LoadEntries();
     } catch (const Error& error) {
@@ -383,19 +447,108 @@ void frmBroadMgr::onComboActivated()
     }
 }
 
+bool frmBroadMgr::comboInput(QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        const QScopedValueRollback stepping(m_steppingCombo, true);
+        static_cast<QObject*>(itCombo1)->event(event);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool altOrCtrl = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (altOrCtrl)
+            return false; // Alt+Down opens the list
+        {
+            const QScopedValueRollback stepping(m_steppingCombo, true);
+            static_cast<QObject*>(itCombo1)->event(event);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentGroup() != addGroupEntry())
+            return false;
+        m_parkedOnAddGroup = false;
+        openGroupWindowFromCombo();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool frmBroadMgr::rowKey(const QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool remove = key->key() == Qt::Key_Delete;
+    if ((!enter && !remove) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    const int row = currentGridRow();
+    if (row < 1)
+        return false;
+    // The row's own first command: a message row views or removes its message, a list row
+    // opens or removes its list, as their menus do.
+    if (!cellText(row, 3).isEmpty()) {
+        if (holdMessageRow(row))
+            (enter ? mnuViewMsg : mnuRemoveMsg)->trigger();
+        return true;
+    }
+    if (!holdListRow(row))
+        return true;
+    if (enter) {
+        mnuOpenList->trigger();
+        return true;
+    }
+    // Removing a list takes its messages and their records with it: one key press asks first.
+    const QString question = QStringLiteral("Remove the list %1 and its messages from the group "
+                                            "%2?")
+                                 .arg(m_selectedList, currentGroup());
+    if (Dialogs::ask(this, question, QStringLiteral("Remove this list"), false))
+        mnuDelLst->trigger();
+    return true;
+}
+
+QString frmBroadMgr::realGroup() const
+{
+    const QString group = currentGroup();
+    return group == addGroupEntry() ? QString() : group;
+}
+
+void frmBroadMgr::openGroupWindowFromCombo()
+{
+    if (!itCombo1->property("tag").toString().isEmpty())
+        return;
+    itCombo1->setProperty("tag", QStringLiteral("."));
+    frmBroadGrp* window = groupWindow();
+    connect(window, &QObject::destroyed, this, [this] {
+        itCombo1->setProperty("tag", QString());
+        if (currentGroup() != addGroupEntry())
+            return; // a new group is shown
+        if (!showGroup(m_lastGroup)) {
+            const QSignalBlocker block(itCombo1);
+            itCombo1->setCurrentIndex(-1);
+        }
+        refreshAfter([this] { LoadEntries(); });
+    });
+    WindowToolbox::openModal(window);
+}
+
 void frmBroadMgr::LoadEntries()
 {
     const QString group = currentGroup();
     if (group == addGroupEntry()) {
-        if (!itCombo1->property("tag").toString().isEmpty())
-            return;
-        itCombo1->setProperty("tag", QStringLiteral("."));
-        frmBroadGrp* window = groupWindow();
-        connect(window, &QObject::destroyed, itCombo1,
-                [combo = itCombo1] { combo->setProperty("tag", QString()); });
-        WindowToolbox::openModal(window);
+        if (!m_parkedOnAddGroup)
+            openGroupWindowFromCombo();
         return;
     }
+    m_lastGroup = group;
     lblTotal->setText(QStringLiteral("List Records"));
     const QList<BroadcastEntry> entries = EntryService::load(group);
 
@@ -454,6 +607,18 @@ void frmBroadMgr::markRow(int row)
 
 bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == itCombo1)
+        return comboInput(event);
+    if (watched == itGrid1) {
+        if (event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        try {
+            return rowKey(static_cast<QKeyEvent*>(event));
+        } catch (const Error& error) {
+            showError(this, error);
+            return true;
+        }
+    }
     const bool onHeader = watched == itGrid1->horizontalHeader()->viewport();
     if (watched != itGrid1->viewport() && !onHeader)
         return QWidget::eventFilter(watched, event);
@@ -580,7 +745,7 @@ bool frmBroadMgr::holdMessageRow(int row)
 
 bool frmBroadMgr::holdListRow(int row)
 {
-    if (currentGroup().isEmpty()) {
+    if (realGroup().isEmpty()) {
         Dialogs::info(this, QStringLiteral("Please select a broadcast group before you continue."),
                       Title);
         return false;

@@ -11,6 +11,7 @@
 class QAction;
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QPushButton;
 class QLabel;
 class QMenu;
@@ -116,11 +117,23 @@ private:
     void addMessageCommand();
     void sendCommand();
     void restartCommand();
+    /// Says that the row the buttons act on holds no message.
+    void tellNoMessage();
     void placeEmptyGridCommand();
     void keyboardMenu(const QPoint& globalPos);
     bool holdMessageRow(int row);
     bool holdListRow(int row);
     void onComboActivated();
+    /// A key press or wheel turn on the group combo; true when it was handled here.
+    bool comboInput(QEvent* event);
+    /// Opens the group creation window for the command entry, once at a time; closed without
+    /// a new group, the combo shows the group it showed before.
+    void openGroupWindowFromCombo();
+    /// Enter and Delete on the grid's current row: the row's view and remove commands; true
+    /// when the key was taken.
+    bool rowKey(const QKeyEvent* key);
+    /// The group the combo shows, "" for none and for the command entry.
+    QString realGroup() const;
     void markRow(int row);
     void clearMarks();
     void showMenu(QMenu* menu, const QPoint& globalPos);
@@ -148,6 +161,9 @@ private:
     WindowRoutes m_routes;
     QWidget* m_band = nullptr;
     QString m_selectedList;
+    QString m_lastGroup;             // the last real group the grid showed
+    bool m_steppingCombo = false;    // the combo moves by an arrow key or the wheel
+    bool m_parkedOnAddGroup = false; // arrived on the command entry by stepping; Enter opens it
     BroadcastEntry m_entry;
     long long m_entryListCount = 0; // the members of the entry's list
     QSet<const QAction*> m_handledItems;

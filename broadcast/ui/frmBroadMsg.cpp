@@ -1,6 +1,8 @@
 #include "broadcast/ui/frmBroadMsg.h"
 
+#include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
+#include "broadcast/SenderName.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
@@ -44,6 +46,7 @@ frmBroadMsg::frmBroadMsg(Mode mode, const BroadcastEntry& entry, QWidget* parent
         new QLabel(QStringLiteral("Add this message to the group for broadcasting later"), this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK->setDefault(true); // Enter in a header box adds the message
     bottom->addWidget(cmdCancel);
     bottom->addStretch();
     bottom->addWidget(lblNote);
@@ -95,7 +98,9 @@ QWidget* frmBroadMsg::buildHeader()
     txtAttach->setFixedHeight(64);
     cmdAttach = WindowToolbox::button(QStringLiteral("cmdAttach"), QStringLiteral("..."), panel);
     cmdAttach->setFixedWidth(32);
-    grid->addWidget(new QLabel(QStringLiteral("From:"), panel), 0, 0);
+    // The account gives the sender's address; this box only the name shown beside it.
+    grid->addWidget(new QLabel(QStringLiteral("From (name):"), panel), 0, 0);
+    txtFrom->setPlaceholderText(QStringLiteral("Name recipients see"));
     grid->addWidget(txtFrom, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("To:"), panel), 1, 0);
     grid->addWidget(txtTO, 1, 1, 1, 2);
@@ -143,8 +148,11 @@ void frmBroadMsg::loadEntry()
         itcField->addItems(MemberColumns::names());
         itcField->setCurrentIndex(-1);
     }
-    if (!m_viewMode)
+    if (!m_viewMode) {
+        // Every copy goes to the member's name and address; the box starts with the name.
+        txtTO->setText(QStringLiteral("<<FirstName>> <<LastName>>"));
         return;
+    }
     lblNote->setText(QStringLiteral("Click 'OK' to save"));
     BroadcastEntry entry;
     if (!EntryService::find(m_entry.key(), entry))
@@ -228,6 +236,8 @@ void frmBroadMsg::ok()
                          QStringLiteral("Incomplete Fields"));
         return;
     }
+    if (!takeSenderName())
+        return;
     if (m_viewMode) {
         EntryService::updateHeader(m_entry.key(), {txtFrom->text(), txtTO->text(), subject(),
                                                    attachmentText(), txtFileName->text()});
@@ -255,6 +265,22 @@ void frmBroadMsg::ok()
                       QStringLiteral("Message"));
     }
     close();
+}
+
+bool frmBroadMsg::takeSenderName()
+{
+    const SenderName typed = SenderName::split(txtFrom->text());
+    if (typed.address.isEmpty())
+        return true;
+    const std::optional<DeliveryAccount> account = AccountService::find(m_entry.deliveryAccount);
+    const QString problem = typed.problem(account ? account->from : typed.address);
+    if (!problem.isEmpty()) {
+        Dialogs::warning(this, problem, QStringLiteral("Message"));
+        txtFrom->setFocus();
+        return false;
+    }
+    txtFrom->setText(typed.name);
+    return true;
 }
 
 void frmBroadMsg::done(int result)

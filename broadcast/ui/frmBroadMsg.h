@@ -61,6 +61,9 @@ private:
     // The subject as stored: without the blank a field inserted last leaves at its end.
     QString subject() const;
     void ok();
+    /// Keeps only the name in the sender's box when an address was typed with it; false (with
+    /// a warning) when the box holds only an address or one other than the account's.
+    bool takeSenderName();
 
     BroadcastEntry m_entry;
     bool m_viewMode = false;

@@ -27,27 +27,28 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, const BroadcastEntry& entry, QWi
     setObjectName(QStringLiteral("frmBroadSelDelAcc"));
     setWindowTitle(QStringLiteral(" Select a broadcast delivery account"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(banner(QStringLiteral("If you have not created a broadcast delivery account, "
-                                            "click NEXT to continue and create one at the same "
-                                            "time or click BACK to use the selected account."),
+    layout->addWidget(banner(QStringLiteral("Choose the delivery account for this message, or "
+                                            "create a new one."),
                              this));
     picker()->setListCaption(QStringLiteral("Select broadcast delivery account for this message"));
     layout->addWidget(picker());
     auto* buttons = new QHBoxLayout;
-    cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("Back"), this);
+    // The buttons say what they do: "Back" used to go on with the chosen account and "Next" to
+    // a new one.
+    cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("Use the selected account"), this);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("Next"), this);
-    cmdNext->setDefault(true);
-    buttons->addWidget(cmdBack);
+    cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("Create a new account\u2026"), this);
+    buttons->addWidget(cmdNext);
     buttons->addStretch();
     buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdNext);
+    buttons->addWidget(cmdBack);
     layout->addLayout(buttons);
     resize(420, 380);
 
     connect(lstName, &QListWidget::itemSelectionChanged, this, [this] {
         if (showClicked())
             m_entry.deliveryAccount = selectedName();
+        chooseDefault();
     });
     connect(cmdBack, &QPushButton::clicked, this,
             WindowToolbox::guarded(
@@ -62,6 +63,15 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, const BroadcastEntry& entry, QWi
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText(), windowTitle().trimmed());
     }
+    chooseDefault();
+}
+
+void frmBroadSelDelAcc::chooseDefault()
+{
+    // Enter goes on with the account chosen; with none chosen it creates one.
+    const bool chosen = !selectedName().isEmpty();
+    cmdBack->setDefault(chosen);
+    cmdNext->setDefault(!chosen);
 }
 
 void frmBroadSelDelAcc::back()

@@ -34,6 +34,8 @@ public slots:
 private:
     void back();
     void next();
+    /// The default button follows the list: use the selected account, or create one.
+    void chooseDefault();
 
     BroadcastEntry m_entry;
     bool m_replace = false;

@@ -236,6 +236,9 @@ void frmITGList::buildGrid()
     m_rowHeader->setDefaultSectionSize(20);
     m_rowHeader->setFixedWidth(px(250));
     itGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The arrows go from cell to cell and Tab leaves the grid, so the keyboard is never caught
+    // in it; in a cell being edited Tab still goes on to the next cell.
+    itGrid1->setTabKeyNavigation(false);
     itGrid1->installEventFilter(this);
     connect(itGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (mdiList* main = mdiList::instance()) {

@@ -74,16 +74,24 @@ QAction* FormatBar::toggle(const QString& name, const QString& icon, const QStri
 void FormatBar::attach(RichTextControl* editor)
 {
     m_editor = editor;
-    connect(cboFont, &QFontComboBox::textActivated, editor, [editor](const QString& family) {
-        QTextCharFormat format;
-        format.setFontFamilies({family});
-        editor->mergeCurrentCharFormat(format);
-        editor->setFocus();
-    });
-    connect(cboSize, &QComboBox::textActivated, editor, [editor](const QString& size) {
-        editor->setFontSize(size.toDouble());
-        editor->setFocus();
-    });
+    // A choice made in the box sends the typing back to the text; leaving the box with Tab
+    // (which also takes what was typed in it) goes on to the next control.
+    const auto backToText = [editor](QComboBox* box) {
+        if (box->hasFocus())
+            editor->setFocus();
+    };
+    connect(cboFont, &QFontComboBox::textActivated, editor,
+            [this, editor, backToText](const QString& family) {
+                QTextCharFormat format;
+                format.setFontFamilies({family});
+                editor->mergeCurrentCharFormat(format);
+                backToText(cboFont);
+            });
+    connect(cboSize, &QComboBox::textActivated, editor,
+            [this, editor, backToText](const QString& size) {
+                editor->setFontSize(size.toDouble());
+                backToText(cboSize);
+            });
     connect(actBold, &QAction::triggered, editor, &RichTextControl::setFontBold);
     connect(actItalic, &QAction::triggered, editor, &RichTextControl::setFontItalic);
     connect(actUnderline, &QAction::triggered, editor, &RichTextControl::setFontUnderline);

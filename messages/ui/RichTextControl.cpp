@@ -467,6 +467,16 @@ void RichTextControl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Tab is typed into the message and Ctrl+Tab goes to the next window of the main window:
+    // F6 (Shift+F6 back) leaves the text for the next control, as it moves between panes, so
+    // the keyboard is never caught here.
+    if (event->key() == Qt::Key_F6 && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        // Not the editor's own, which keeps the focus in the text.
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+        QWidget::focusNextPrevChild(!(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     QTextEdit::keyPressEvent(event);
 }
 

@@ -28,6 +28,7 @@ frmInsertHyper::frmInsertHyper(RichTextControl* control, QWidget* parent)
     txtlink = WindowToolbox::lineEdit(QStringLiteral("txtlink"), this);
     txtURL = WindowToolbox::lineEdit(QStringLiteral("txtURL"), this);
     cmdOK = WindowToolbox::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK->setDefault(true); // Enter in the address inserts the link
     cmdCancel = WindowToolbox::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     txtlink->setMinimumWidth(WindowToolbox::px(4500));
     auto* grid = new QGridLayout(this);

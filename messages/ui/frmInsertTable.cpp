@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -46,6 +47,12 @@ frmInsertTable::frmInsertTable(RichTextControl* control, QWidget* parent)
     grid->addWidget(itcColumn, 1, 1);
     auto* buttons = WindowToolbox::buttonRow({cmdOK, cmdCancel});
     grid->addLayout(buttons, 2, 0, 1, 2);
+    cmdOK->setDefault(true);
+    // An editable combo keeps Enter to itself: in a size box it presses OK, as in any dialog.
+    for (QComboBox* size : {itcRows, itcColumn}) {
+        size->setInsertPolicy(QComboBox::NoInsert);
+        connect(size->lineEdit(), &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
+    }
     connect(cmdOK, &QPushButton::clicked, this, &frmInsertTable::onOkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
@@ -77,8 +79,14 @@ frmBroadResend::frmBroadResend(const EntryKey& entry, const QString& totalSent, 
     Connections_DB::OpenDatabase();
     txtSent->setText(totalSent.isEmpty() ? QStringLiteral("0") : totalSent);
     txtTotal->setText(QString::number(listCount));
-    txtBalance->setText(
-        QString::number(txtTotal->text().toLongLong() - txtSent->text().toLongLong()));
+    // Members deleted after they were sent to would make the balance negative: none is left.
+    const long long balance =
+        std::max(0LL, txtTotal->text().toLongLong() - txtSent->text().toLongLong());
+    txtBalance->setText(QString::number(balance));
+    if (balance == 0) {
+        optSendAll->setChecked(true);
+        optSendBal->setEnabled(false);
+    }
 
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdSend, &QPushButton::clicked, this, &frmBroadResend::Send);

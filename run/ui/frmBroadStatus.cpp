@@ -206,6 +206,13 @@ void frmBroadStatus::buildWindow()
     lblRetry->setObjectName(QStringLiteral("lblRetry"));
     lblRetry->hide();
     layout->addWidget(lblRetry);
+    // A log line is cut at the list's width; the reason a run stopped is read in full here.
+    lblFailure = new QLabel(this);
+    lblFailure->setObjectName(QStringLiteral("lblFailure"));
+    lblFailure->setWordWrap(true);
+    lblFailure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblFailure->hide();
+    layout->addWidget(lblFailure);
     layout->addLayout(pace);
     layout->addWidget(bottom);
     resize(820, 600);
@@ -319,6 +326,10 @@ void frmBroadStatus::showState()
     if (m_waitingToRetry && m_engine->isRunning())
         text = QStringLiteral("Waiting to retry");
     txtStatus->setText(text);
+    const bool failed = m_engine->state() == SendState::Failed && !m_engine->failure().isEmpty();
+    lblFailure->setText(failed ? QStringLiteral("Sending stopped: %1").arg(m_engine->failure())
+                               : QString());
+    lblFailure->setVisible(failed);
 }
 
 void frmBroadStatus::openPreflight()

@@ -56,6 +56,9 @@ public:
     QLineEdit* txtSkipped = nullptr;
     /// The countdown to the next retry of a temporary failure (hidden while none waits).
     QLabel* lblRetry = nullptr;
+    /// Why the run stopped at a member, in full (the server's reply with it); hidden while the
+    /// run has not failed.
+    QLabel* lblFailure = nullptr;
     QPushButton* cmdStop = nullptr;
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdExit = nullptr;

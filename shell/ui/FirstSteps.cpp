@@ -4,6 +4,7 @@
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/StepLink.h"
 
 #include <QCommandLinkButton>
 #include <QEvent>
@@ -81,7 +82,7 @@ FirstSteps::FirstSteps(QMdiArea* area, std::function<void(const QString& command
 void FirstSteps::addStep(const QString& name, const QString& title, const QString& description,
                          const QString& command)
 {
-    auto* step = new QCommandLinkButton(title, description, this);
+    auto* step = new StepLink(title, description, this);
     step->setObjectName(name);
     step->setIcon(Icons::forAction(command));
     connect(step, &QCommandLinkButton::clicked, this, [this, command] { m_run(command); });

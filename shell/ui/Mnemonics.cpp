@@ -21,17 +21,6 @@
 namespace corvane::Mnemonics {
 namespace {
 
-// The letter after a caption's mnemonic marker, lower case; a null character when it has none.
-QChar mnemonicOf(const QString& text)
-{
-    for (qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < text.size();
-         at = text.indexOf(QLatin1Char('&'), at + 2)) {
-        if (text[at + 1] != QLatin1Char('&'))
-            return text[at + 1].toLower();
-    }
-    return {};
-}
-
 // text with a mnemonic on a free letter (taken into used), or unchanged when it has one
 // already, has an ampersand of its own or no free letter.
 QString withMnemonic(const QString& text, QSet<QChar>& used)
@@ -59,7 +48,7 @@ QString withMnemonic(const QString& text, QSet<QChar>& used)
 
 void claim(const QString& text, QSet<QChar>& used)
 {
-    if (const QChar letter = mnemonicOf(text); !letter.isNull())
+    if (const QChar letter = letterOf(text); !letter.isNull())
         used.insert(letter);
 }
 
@@ -152,6 +141,16 @@ struct Keyed
 };
 
 } // namespace
+
+QChar letterOf(const QString& text)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(QLatin1Char('&'), at + 2)) {
+        if (text[at + 1] != QLatin1Char('&'))
+            return text[at + 1].toLower();
+    }
+    return {};
+}
 
 void assign(QWidget* window)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QChar>
+
+class QString;
 class QWidget;
 
 namespace corvane {
@@ -14,6 +17,10 @@ namespace Mnemonics {
 
 /// Gives window's controls their mnemonics as they are now; controls added later get none.
 void assign(QWidget* window);
+
+/// The letter after a caption's mnemonic marker ("&&" is a plain ampersand), lower case; a null
+/// character when it has none.
+QChar letterOf(const QString& text);
 
 } // namespace Mnemonics
 } // namespace corvane

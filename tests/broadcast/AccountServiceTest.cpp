@@ -152,7 +152,14 @@ TEST_P(AccountServiceOnEngines, ReplaceFlowGivesExactlyOneEntryTheNewAccount)
 TEST_P(AccountWizardRulesOnEngines, PageChecks)
 {
     using namespace AccountWizardRules;
-    const QString incomplete = "Please complete the relevant fields before you\r\ncontinue.";
+    // Each warning names the box left empty.
+    const QString noName =
+        "Please enter the name of this broadcast delivery account before you continue.";
+    const QString noDescription =
+        "Please enter a description of this broadcast delivery account before you continue.";
+    const QString noSender = "Please enter the sender (From:) address before you continue.";
+    const QString noServer =
+        "Please enter the name of the outgoing (SMTP) mail server before you continue.";
     struct Case
     {
         PageCheck check;
@@ -162,16 +169,18 @@ TEST_P(AccountWizardRulesOnEngines, PageChecks)
     };
     const Case cases[] = {
         {checkIdentity("n", "d"), true, "", ""},
-        {checkIdentity("n", ""), false, "txtName", incomplete},
-        {checkIdentity("", "d"), false, "txtName", incomplete},
+        {checkIdentity("n", ""), false, "txtDesc", noDescription},
+        {checkIdentity("", "d"), false, "txtName", noName},
+        {checkIdentity("", ""), false, "txtName", noName},
         {checkIdentity(" ", " "), true, "", ""}, // exact text, not trimmed
         {checkAddresses("a@b.example", "c@d.example"), true, "", ""},
-        {checkAddresses("a@b.example", ""), false, "txtFrom", incomplete},
+        {checkAddresses("a@b.example", ""), true, "", ""}, // replies go to the sender
+        {checkAddresses("", "c@d.example"), false, "txtFrom", noSender},
         {checkServer(false, "", "", "smtp"), true, "", ""},
-        {checkServer(false, "", "", "  "), false, "txtSMTP", incomplete},
+        {checkServer(false, "", "", "  "), false, "txtSMTP", noServer},
         {checkServer(true, " ", "pw", "smtp"), false, "txtUser", "Please enter the 'User Name'"},
         {checkServer(true, "u", "  ", "smtp"), false, "txtPass", "Please enter the 'Password'"},
-        {checkServer(true, "u", "pw", ""), false, "txtSMTP", incomplete},
+        {checkServer(true, "u", "pw", ""), false, "txtSMTP", noServer},
         {checkServer(true, "u", "pw", "smtp"), true, "", ""},
     };
     int i = 0;

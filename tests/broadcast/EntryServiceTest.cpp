@@ -187,9 +187,10 @@ TEST_P(EntryMenusOnEngines, MessageMenuEnabling)
         MessageMenuState expected;
     };
     const Case cases[] = {
-        {1, "m.txt", "", "12", send},                                         // never sent
-        {1, "m.txt", "5", "12", restart},                                     // sent part way
-        {1, "m.txt", "12", "12", send},                                       // sent to the end
+        {1, "m.txt", "", "12", send},     // never sent
+        {1, "m.txt", "5", "12", restart}, // sent part way
+        {1, "m.txt", "12", "12", send},   // sent to the end
+        {1, "m.txt", "146", "145", send}, // sent to the end, then a member deleted
         {1, "m.txt", "0", "0", send},     {1, "m.txt", "012", "12", restart}, // compared as text
         {1, "", "", "12", none},                                              // a list row
         {0, "Messages", "", "12", none},                                      // the heading row

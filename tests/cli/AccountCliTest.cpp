@@ -168,6 +168,11 @@ TEST_P(AccountCliOnEngines, AccountCreateRefusesWrongAddressesPortsAndSecurity)
     EXPECT_EQ(AccountService::find("Submission")->security, ConnectionSecurity::StartTls);
     ASSERT_EQ(runCli(accountWords("Wrapped", "smtp.club.example", 465)).status, 0);
     EXPECT_EQ(AccountService::find("Wrapped")->security, ConnectionSecurity::Tls);
+    // Without a reply-to address replies go to the sender.
+    const CliRun noReply = runCli({"account-create", "NoReply", "--from", "news@club.example",
+                                   "--server", "smtp.club.example"});
+    ASSERT_EQ(noReply.status, 0) << noReply.err.toStdString();
+    EXPECT_EQ(AccountService::find("NoReply")->reply, "");
 
     SendFixture::makeList("L", SendFixture::numbered(1));
     SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"),

@@ -17,6 +17,8 @@ Options:
   --refuse ADDR                   answer RCPT TO:<ADDR> with 550 (repeatable, case-blind)
   --refuse-sender ADDR            answer MAIL FROM:<ADDR> with 550 (repeatable)
   --refusal TEXT                  the words after "550" when refusing a recipient
+  --refuse-data ADDR              answer the end of data of a message to ADDR with a 554 and a
+                                  reason of several words (repeatable)
   --tempfail-once ADDR            answer the first RCPT TO:<ADDR> with 451, later ones as usual
                                   (repeatable, case-blind)
   --hold-rcpt-once ADDR           hold the first RCPT TO:<ADDR> unanswered, later ones as usual
@@ -100,6 +102,7 @@ class Handler:
         self.refuse = {a.lower() for a in args.refuse}
         self.refuse_sender = {a.lower() for a in args.refuse_sender}
         self.refusal = args.refusal
+        self.refuse_data = {a.lower() for a in args.refuse_data}
         self.tempfail_once = {a.lower() for a in args.tempfail_once}
         self.hold_rcpt_once = {a.lower() for a in args.hold_rcpt_once}
         self.hold_data_once = {a.lower() for a in args.hold_data_once}
@@ -149,6 +152,8 @@ class Handler:
             self.drop_in_data.discard(dropped[0].lower())
             transport.abort()
             return "421 4.3.0 Connection dropped"
+        if any(a.lower() in self.refuse_data for a in envelope.rcpt_tos):
+            return "554 5.6.0 Message body rejected: line 12 longer than 998 characters"
         meta = {
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
@@ -260,6 +265,7 @@ def main():
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--refuse-sender", action="append", default=[])
     parser.add_argument("--refusal", default="5.1.1 Mailbox unavailable")
+    parser.add_argument("--refuse-data", action="append", default=[])
     parser.add_argument("--tempfail-once", action="append", default=[])
     parser.add_argument("--hold-rcpt-once", action="append", default=[])
     parser.add_argument("--hold-data-once", action="append", default=[])

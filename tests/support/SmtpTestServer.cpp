@@ -50,6 +50,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--refuse-sender") << address;
     if (!o.refusal.isEmpty())
         args << QStringLiteral("--refusal") << o.refusal;
+    for (const QString& address : o.refuseData)
+        args << QStringLiteral("--refuse-data") << address;
     for (const QString& address : o.tempFailOnce)
         args << QStringLiteral("--tempfail-once") << address;
     for (const QString& address : o.holdRcptOnce)

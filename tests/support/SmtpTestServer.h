@@ -29,6 +29,7 @@ public:
         QStringList refuseRecipients; // answered with 550
         QString refusal;              // the words after 550 (default "5.1.1 Mailbox unavailable")
         QStringList refuseSenders;    // answered with 550
+        QStringList refuseData;       // a message to each: its end of data answered with 554
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA
         QStringList holdRcptOnce;     // the first RCPT for each waits for releaseHeld()

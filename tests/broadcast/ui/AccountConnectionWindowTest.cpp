@@ -147,6 +147,37 @@ TEST_F(AccountConnectionWindow, PortAndSecurityAreCheckedStoredAndShown)
     EXPECT_EQ(shownSecurity(view), ConnectionSecurity::Tls);
 }
 
+// A security the user picked with the keys, or one stored with the account, is his: typing the
+// port afterwards leaves it as it is (Automatic stays Automatic).
+TEST_F(AccountConnectionWindow, ThePortNeverOverwritesTheSecurityTheUserChose)
+{
+    frmBroDelAcc* w = openWizard();
+    toPage3(w);
+    retype(w->txtSMTP, "smtp.shop.example");
+    // Automatic picked by keys: down to TLS, back up to Automatic.
+    w->cboSecurity->setFocus();
+    QTest::keyClick(w->cboSecurity, Qt::Key_Down);
+    QTest::keyClick(w->cboSecurity, Qt::Key_Up);
+    ASSERT_EQ(shownSecurity(w), ConnectionSecurity::Automatic);
+    retype(w->txtPort, "587");
+    EXPECT_EQ(shownSecurity(w), ConnectionSecurity::Automatic);
+    retype(w->txtPort, "465");
+    EXPECT_EQ(shownSecurity(w), ConnectionSecurity::Automatic);
+    click(w->cmdNext3);
+    ASSERT_EQ(w->page(), 4);
+    click(w->cmdOK);
+    ASSERT_TRUE(AccountService::find("Shop"));
+    EXPECT_EQ(AccountService::find("Shop")->security, ConnectionSecurity::Automatic);
+
+    // The stored Automatic stays when the port is typed again in the account's window.
+    auto* view =
+        new frmBroDelAcc(frmBroDelAcc::Flow::View, TestData::entry("G", "L", "m.txt", "Shop"));
+    WindowToolbox::openModal(view);
+    view->pages->setCurrentIndex(2);
+    retype(view->txtPort, "2525");
+    EXPECT_EQ(shownSecurity(view), ConnectionSecurity::Automatic);
+}
+
 // "Test connection" tries the page's settings against the server and says which step worked
 // and which failed; nothing is sent and nothing is stored.
 TEST_F(AccountConnectionWindow, TestConnectionSaysWhatWorkedAndWhatFailed)
@@ -204,7 +235,7 @@ TEST_F(AccountConnectionWindow, TestConnectionSaysWhatWorkedAndWhatFailed)
     retype(w->txtSMTP, "");
     click(w->cmdTestConnection);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "Please complete the relevant fields before you\r\ncontinue.");
+              "Please enter the name of the outgoing (SMTP) mail server before you continue.");
 
     EXPECT_EQ(w->page(), 3);
     EXPECT_TRUE(w->pages->isEnabled());

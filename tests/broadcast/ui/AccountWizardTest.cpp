@@ -56,16 +56,25 @@ TEST_F(AccountWizard, PagesAdvanceOnlyWithTheirFieldsFilled)
     click(w->cmdNext);
     EXPECT_EQ(w->page(), 1);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
-              "Please complete the relevant fields before you\r\ncontinue.");
+              "Please enter a description of this broadcast delivery account before you "
+              "continue.");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Broadcast delivery account");
+    EXPECT_EQ(w->focusWidget(), w->txtDesc);
     w->txtDesc->setText("d");
     click(w->cmdNext);
     EXPECT_EQ(w->page(), 2);
     EXPECT_EQ(w->windowTitle(), " Part 2 of 4 - Broadcast delivery account");
 
+    click(w->cmdNext2);
+    EXPECT_EQ(w->page(), 2);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please enter the sender (From:) address before you continue.");
+    EXPECT_EQ(w->focusWidget(), w->txtFrom);
+    // A reply-to address is for those who want replies elsewhere: not needed.
     w->txtFrom->setText("a@b.example");
     click(w->cmdNext2);
-    EXPECT_EQ(w->page(), 2); // the reply-to address is required too
+    EXPECT_EQ(w->page(), 3);
+    click(w->cmdBack2);
     w->txtReply->setText("c@d.example");
     click(w->cmdNext2);
     EXPECT_EQ(w->page(), 3);
@@ -92,6 +101,30 @@ TEST_F(AccountWizard, PagesAdvanceOnlyWithTheirFieldsFilled)
     click(w->cmdBack);
     EXPECT_EQ(w->page(), 1);
     EXPECT_EQ(w->txtReply->text(), "c@d.example"); // going back keeps everything typed
+}
+
+// Enter goes on to the next page from any box of a page, and saves on the last one.
+TEST_F(AccountWizard, EnterGoesToTheNextPage)
+{
+    frmBroDelAcc* w = openWizard();
+    const auto typeThenEnter = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    w->txtName->setFocus();
+    QTest::keyClicks(w->txtName, "Keys");
+    typeThenEnter(w->txtDesc, "typed only");
+    ASSERT_EQ(w->page(), 2);
+    typeThenEnter(w->txtFrom, "news@keys.example");
+    ASSERT_EQ(w->page(), 3);
+    typeThenEnter(w->txtSMTP, "smtp.keys.example");
+    ASSERT_EQ(w->page(), 4);
+    QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Delivery account successfully created.");
+    EXPECT_TRUE(AccountService::exists("Keys"));
 }
 
 TEST_F(AccountWizard, OptionBoxesFollowTheirRules)

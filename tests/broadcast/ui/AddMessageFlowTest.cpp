@@ -73,6 +73,30 @@ protected:
 
 } // namespace
 
+// The account window's buttons say what they do, and Enter takes the one that fits: the
+// account chosen, or a new one while none is.
+TEST_F(AddMessageFlow, TheAccountButtonsSayWhatTheyDo)
+{
+    frmBroadSelDelAcc* selection = pickMessage("news.html");
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->cmdBack->text().remove('&'), "Use the selected account");
+    EXPECT_EQ(selection->cmdNext->text().remove('&'),
+              QString::fromUtf8("Create a new account\u2026"));
+    selection->lstName->clearSelection();
+    EXPECT_TRUE(selection->cmdNext->isDefault());
+    EXPECT_FALSE(selection->cmdBack->isDefault());
+
+    selection->lstName->setFocus();
+    QTest::keyClick(selection->lstName, Qt::Key_Home);
+    QTest::keyClick(selection->lstName, Qt::Key_Space);
+    ASSERT_EQ(selection->lstName->selectedItems().size(), 1);
+    EXPECT_TRUE(selection->cmdBack->isDefault());
+    QTest::keyClick(selection->lstName, Qt::Key_Return);
+    frmBroadMsg* header = openWindow<frmBroadMsg>();
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(openWindow<frmBroDelAcc>());
+}
+
 TEST_F(AddMessageFlow, PickerListsMessageFilesOnly)
 {
     manager->rightClickCell(1, 3, QPoint());
@@ -110,6 +134,10 @@ TEST_F(AddMessageFlow, ChosenAccountThenHeaderAddsTheMessageAndEndsTheFlow)
     EXPECT_TRUE(header->txMSG->isReadOnly());
     EXPECT_EQ(header->txMSG->Text(), "Hello <<FirstName>>");
 
+    // To starts with the member's name, as every copy is addressed; a field goes where the
+    // caret is.
+    EXPECT_EQ(header->txtTO->text(), "<<FirstName>> <<LastName>>");
+    header->txtTO->clear();
     // Fields as tokens.
     EXPECT_EQ(header->itcField->itemText(1), "EmailAdd");
     EXPECT_FALSE(header->cmdInsert->isEnabled());
@@ -182,6 +210,7 @@ TEST_F(AddMessageFlow, NewAccountThroughTheWizardGoesOnToTheHeader)
     ASSERT_TRUE(header);
     EXPECT_EQ(header->txMSG->Text(), "Grüße <b>not bold</b>"); // plain text as it is
 
+    header->txtTO->clear(); // it starts with the member's name
     click(header->cmdOK);
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please complete the fields before continuing.");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Incomplete Fields");
@@ -192,6 +221,46 @@ TEST_F(AddMessageFlow, NewAccountThroughTheWizardGoesOnToTheHeader)
     EXPECT_EQ(entry.deliveryAccount, "Fresh");
     EXPECT_EQ(entry.originator, "Only From");
     EXPECT_FALSE(openWindow<frmBroadAddMsg>());
+}
+
+// The header's sender box takes the name recipients see; an address typed into it is split
+// off (the account gives the address) or, when it is all there is or another address, refused.
+TEST_F(AddMessageFlow, AnAddressTypedAsTheSendersNameIsSplitOffOrRefused)
+{
+    frmBroadSelDelAcc* selection = pickMessage("news.html");
+    ASSERT_TRUE(selection);
+    selection->lstName->setCurrentRow(0);
+    click(selection->cmdBack);
+    frmBroadMsg* header = openWindow<frmBroadMsg>();
+    ASSERT_TRUE(header);
+    const auto typeFrom = [header](const QString& text) {
+        header->txtFrom->setFocus();
+        QTest::keyClick(header->txtFrom, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(header->txtFrom, Qt::Key_Delete);
+        QTest::keyClicks(header->txtFrom, text);
+    };
+
+    typeFrom("sender@example.com");
+    click(header->cmdOK);
+    EXPECT_TRUE(ScriptedDialogs::get().lastText().startsWith(
+        "\"From (name):\" is the name recipients see beside the sender's address"))
+        << ScriptedDialogs::get().lastText().toStdString();
+    EXPECT_EQ(header->focusWidget(), header->txtFrom);
+    typeFrom("Lyon Tennis Club <secretary@club.example>");
+    click(header->cmdOK);
+    EXPECT_TRUE(ScriptedDialogs::get().lastText().startsWith(
+        "The sender's address comes from the delivery account: sender@example.com, not "
+        "secretary@club.example."));
+    BroadcastEntry entry;
+    EXPECT_FALSE(EntryService::find({"G", "Zeta", "news.html"}, entry));
+
+    typeFrom("Lyon Tennis Club <sender@example.com>");
+    click(header->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Message has been successfully added into the Zeta list.");
+    ASSERT_TRUE(EntryService::find({"G", "Zeta", "news.html"}, entry));
+    EXPECT_EQ(entry.originator, "Lyon Tennis Club");
+    EXPECT_EQ(entry.to, "<<FirstName>> <<LastName>>");
 }
 
 TEST_F(AddMessageFlow, ViewModeUpdatesTheHeaderAndUnsupportedEndingsAreRefused)

@@ -226,6 +226,81 @@ TEST_F(ManagerWindow, AddGroupEntryOpensTheGroupWindowOnce)
               "The broadcast group, New one has been created successfully.");
 }
 
+// Stepping through the groups with the arrow keys passes over the command entry; Enter on it
+// opens the group window, and Cancel there brings back the group shown before.
+TEST_F(ManagerWindow, ArrowKeysPassOverTheAddGroupEntryAndEnterOpensIt)
+{
+    const auto groupWindows = [] {
+        int open = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            open += qobject_cast<frmBroadGrp*>(widget) && widget->isVisible();
+        return open;
+    };
+    QComboBox* combo = manager->itCombo1;
+    manager->showGroup("Other");
+    manager->LoadEntries();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentText(), frmBroadMgr::addGroupEntry());
+    EXPECT_EQ(groupWindows(), 0);
+    // Nothing acts on the command entry as if it were a group.
+    click(manager->cmdAddList);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please select a broadcast group before you continue.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(combo->currentText(), "Other");
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(groupWindows(), 1);
+    frmBroadGrp* window = openWindow<frmBroadGrp>();
+    ASSERT_TRUE(window);
+    click(window->cmdCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(groupWindows(), 0);
+    EXPECT_EQ(combo->currentText(), "Other");
+    EXPECT_EQ(manager->currentGroup(), "Other");
+
+    // From G, the group with entries: back on G with its rows after Cancel.
+    manager->showGroup("G");
+    manager->LoadEntries();
+    const int rows = manager->itGrid1->rowCount();
+    ASSERT_GT(rows, 0);
+    combo->setCurrentIndex(combo->count() - 1);
+    emit combo->activated(combo->count() - 1); // picked from the open list
+    ASSERT_EQ(groupWindows(), 1);
+    openWindow<frmBroadGrp>()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->currentText(), "G");
+    EXPECT_EQ(manager->itGrid1->rowCount(), rows);
+}
+
+// "Add a message" knows its list before the file picker: the group's only list, or the row
+// chosen; with several lists and none chosen it says so at once.
+TEST_F(ManagerWindow, AddingAMessageSettlesTheListBeforeThePicker)
+{
+    manager->itGrid1->setCurrentCell(-1, -1);
+    click(manager->cmdAddMsg);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Please choose the list for this message first: click its row in the grid.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    ASSERT_EQ(EntryService::addList("Other", "Alpha"), EntryService::AddOutcome::Added);
+    manager->showGroup("Other");
+    manager->LoadEntries();
+    manager->itGrid1->setCurrentCell(-1, -1);
+    ScriptedDialogs::get().clear();
+    click(manager->cmdAddMsg);
+    EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty()) << shownTexts().join("|").toStdString();
+    QWidget* picker = QApplication::activeModalWidget();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->objectName(), "frmBroadAddMsg");
+    EXPECT_EQ(manager->entryInHand().list, "Alpha");
+}
+
 TEST_F(ManagerWindow, RemoveListAndMessage)
 {
     manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
@@ -418,10 +493,14 @@ TEST_F(ManagerWindow, ButtonsAndMenuKeysActOnTheCurrentRow)
     click(manager->cmdRestart);
     EXPECT_EQ(resent, QStringList{"part.txt:5/12"});
 
-    // A row that was never sent has nothing to restart: the button does nothing.
+    // A row that was never sent has nothing to restart: the button says so.
     grid->setCurrentCell(never - 1, 2);
     click(manager->cmdRestart);
     EXPECT_EQ(resent.size(), 1);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              QString::fromUtf8("This message has not been sent yet, so there is nothing to "
+                                "restart. Use \"Send\u2026\" to send it."));
+    ScriptedDialogs::get().clear();
 
     QTest::keyClick(grid, Qt::Key_Menu);
     EXPECT_TRUE(manager->mnuMsg->isVisible());
@@ -434,6 +513,31 @@ TEST_F(ManagerWindow, ButtonsAndMenuKeysActOnTheCurrentRow)
     EXPECT_EQ(manager->selectedList(), "Alpha");
     manager->mnuList->hide();
     EXPECT_TRUE(ScriptedDialogs::get().shown().isEmpty()) << shownTexts().join("|").toStdString();
+}
+
+// "Send…" and "Restart or resend…" always do what the row allows: a run sent to the end can be
+// sent again from Restart, a run sent part way continues from Send, and a list that lost a
+// member after the run (more sent than it holds) can be sent again, never a negative balance.
+TEST_F(ManagerWindow, SendAndRestartButtonsAlwaysDoWhatTheRowAllows)
+{
+    QTableWidget* grid = manager->itGrid1;
+    grid->setFocus();
+    grid->setCurrentCell(rowOf("Zeta", "full.txt") - 1, 2);
+    click(manager->cmdRestart);
+    EXPECT_EQ(resent, QStringList{"full.txt:12/12"});
+
+    grid->setCurrentCell(rowOf("Zeta", "part.txt") - 1, 2);
+    click(manager->cmdSend);
+    EXPECT_EQ(resent, (QStringList{"full.txt:12/12", "part.txt:5/12"}));
+    EXPECT_TRUE(sent.isEmpty());
+
+    BroadcastFixtures::db().exec(
+        "UPDATE mainBroadGroup SET TotalSent='13' WHERE Message='full.txt'");
+    manager->LoadEntries();
+    grid->setCurrentCell(rowOf("Zeta", "full.txt") - 1, 2);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes); // send it again
+    click(manager->cmdSend);
+    EXPECT_EQ(sent, QStringList{"G/Zeta/full.txt"});
 }
 
 // An empty group's grid offers to add a list in its body; a right click or the Menu key there

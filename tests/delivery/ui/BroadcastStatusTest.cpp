@@ -259,6 +259,12 @@ TEST(RestartDialog, ShowsTheCountsAndOpensTheChosenMode)
     frmBroadResend neverSent(Entry, QString(), 3);
     EXPECT_EQ(child<QLineEdit>(&neverSent, "txtSent")->text(), "0");
     EXPECT_EQ(child<QLineEdit>(&neverSent, "txtBalance")->text(), "3");
+
+    // A member deleted after the run: no negative balance, and only sending again is offered.
+    frmBroadResend shrunk(Entry, "146", 145);
+    EXPECT_EQ(child<QLineEdit>(&shrunk, "txtBalance")->text(), "0");
+    EXPECT_FALSE(child<QRadioButton>(&shrunk, "optSendBal")->isEnabled());
+    EXPECT_TRUE(child<QRadioButton>(&shrunk, "optSendAll")->isChecked());
 }
 
 TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
@@ -399,4 +405,49 @@ TEST(BroadcastStatusWindow, SentCountsOnlyTheCopiesTheServerAccepted)
             recorded = manager.cellText(row, 6);
     }
     EXPECT_EQ(recorded, "5");
+}
+
+// A run that stops at a member says why in full under the log: the server's own reply to the
+// message, or that the server offers no STARTTLS when the account requires it (not a guess at
+// a wrong domain).
+void expectStopReason(const SmtpTestServer::Options& options, ConnectionSecurity security,
+                      const QString& said)
+{
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    DeliveryAccount account = *AccountService::find("Office");
+    account.security = security;
+    ASSERT_EQ(AccountService::update(account), AccountService::SaveOutcome::Saved);
+
+    frmBroadStatus window(key);
+    window.show();
+    QLabel* failure = child<QLabel>(&window, "lblFailure");
+    EXPECT_FALSE(failure->isVisibleTo(&window));
+    QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntilIdle(window));
+    EXPECT_EQ(window.engine()->state(), SendState::Failed);
+    EXPECT_TRUE(failure->isVisibleTo(&window));
+    EXPECT_EQ(failure->text(), said);
+}
+
+TEST(BroadcastStatusWindow, ShowsTheServersReplyWhenItRefusesTheMessage)
+{
+    SmtpTestServer::Options refusing;
+    refusing.refuseData = {"m1@x.org"};
+    expectStopReason(refusing, ConnectionSecurity::Automatic,
+                     "Sending stopped: 4 An error has occurred due to a problem with the message "
+                     "body or attachments. The server replied: 554 5.6.0 Message body rejected: "
+                     "line 12 longer than 998 characters");
+}
+
+TEST(BroadcastStatusWindow, SaysTheServerOffersNoStartTls)
+{
+    expectStopReason({}, ConnectionSecurity::StartTls,
+                     "Sending stopped: 5 Error initiating the conversation with the mail server. "
+                     "The server does not offer STARTTLS, which the account's security "
+                     "requires; nothing was sent. Check the port and security with the provider "
+                     "of the server.");
 }

@@ -121,6 +121,24 @@ TEST_F(HtmlInsertTest, InsertTableDialogConfirmedAtOnceInsertsTwoByTwo)
     EXPECT_TRUE(window->Toolbar1->button("property")->isEnabled());
 }
 
+// Enter in a size box presses OK: the dialog closes and the table is there.
+TEST_F(HtmlInsertTest, EnterInTheInsertTableDialogInsertsTheTable)
+{
+    entry("table")->trigger();
+    QPointer<frmInsertTable> dialog = openDialog<frmInsertTable>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->itcRows->setFocus();
+    dialog->itcRows->lineEdit()->selectAll();
+    QTest::keyClicks(dialog->itcRows->lineEdit(), "3");
+    QTest::keyClick(dialog->itcRows->lineEdit(), Qt::Key_Return);
+    AppHarness::settle();
+    ASSERT_TRUE(!dialog || !dialog->isVisible());
+    const int table = T::TableAtCaret(*editor);
+    ASSERT_NE(table, 0);
+    EXPECT_EQ(T::TableRowCount(*editor, table), 3);
+    EXPECT_EQ(T::TableColumnCount(*editor, table), 2);
+}
+
 TEST(InsertTableDialog, SizesAreTheNumbersTheTextsStartWith)
 {
     const struct

@@ -10,6 +10,7 @@
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFileInfo>
@@ -135,6 +136,30 @@ TEST(Looks, FirstStepsShowUntilTheFirstListExistsAndOpenTheirWindows)
     ListCatalog::create(QStringLiteral("Customers"), QString());
     AppHarness::settle();
     EXPECT_FALSE(steps->isVisible());
+}
+
+// The steps by keyboard alone: the focused step shows it, and Enter opens its window as Space
+// does.
+TEST(Looks, FirstStepsShowTheFocusAndAnswerEnter)
+{
+    AppHarness app;
+    AppHarness::settle();
+    auto* create = app.find<QCommandLinkButton>(QStringLiteral("cmdStepCreate"));
+    auto* message = app.find<QCommandLinkButton>(QStringLiteral("cmdStepMessage"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(message, nullptr);
+    create->setFocus();
+    AppHarness::settle();
+    const QImage unfocused = message->grab().toImage();
+    QTest::keyClick(create, Qt::Key_Tab); // the import step
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    AppHarness::settle();
+    ASSERT_TRUE(message->hasFocus());
+    EXPECT_NE(message->grab().toImage(), unfocused); // a focus frame is drawn
+
+    QTest::keyClick(message, Qt::Key_Return);
+    AppHarness::settle();
+    EXPECT_NE(app.main().childWindow(QStringLiteral("frmHtmlMsg")), nullptr);
 }
 
 TEST(Looks, NoFirstStepsWhenAListExists)
