@@ -15,6 +15,7 @@
 #include "core/Error.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
+#include "shell/ui/DeleteQuestion.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/WindowToolbox.h"
@@ -671,7 +672,21 @@ void frmBroadMgr::openList()
 void frmBroadMgr::removeList()
 {
     const QString list = m_selectedList;
-    EntryService::removeList(currentGroup(), list);
+    const QString group = currentGroup();
+    long long messages = 0;
+    for (const BroadcastEntry& entry : EntryService::load(group))
+        messages += !entry.isListRow() && entry.list.compare(list, Qt::CaseInsensitive) == 0;
+    const QString question =
+        QStringLiteral("Remove the list \"%1\" and its %2 from the broadcast group \"%3\"? "
+                       "The record of what was sent for them goes too; the list itself and its "
+                       "members stay.")
+            .arg(list,
+                 DeleteQuestion::counted(messages, QStringLiteral("message"),
+                                         QStringLiteral("messages")),
+                 group);
+    if (!DeleteQuestion::confirm(this, question, QStringLiteral("Remove a list")))
+        return;
+    EntryService::removeList(group, list);
     Dialogs::info(this,
                   QStringLiteral("The list %1 has been deleted successfully.")
                       .arg(Connections_DB::Quote(list)),
@@ -696,12 +711,15 @@ void frmBroadMgr::removeMessage()
                          Title);
         return;
     }
-    const Dialogs::Answer answer = Dialogs::instance().message(
-        this,
-        QStringLiteral("Messages removed from broadcast group does not\r\naffect the original "
-                       "residing in their folders or files."),
-        QStringLiteral("Message."), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
-    if (answer != Dialogs::Answer::Ok)
+    const long long sent = m_entry.totalSent.toLongLong();
+    const QString question =
+        QStringLiteral("Remove the message \"%1\" of the list \"%2\" from the broadcast group, "
+                       "with the record of its %3?\r\n\r\nMessages removed from broadcast group "
+                       "does not\r\naffect the original residing in their folders or files.")
+            .arg(m_entry.message, m_entry.list,
+                 DeleteQuestion::counted(sent, QStringLiteral("copy sent"),
+                                         QStringLiteral("copies sent")));
+    if (!DeleteQuestion::confirm(this, question, QStringLiteral("Remove a message")))
         return;
     EntryService::removeMessage({currentGroup(), m_entry.list, m_entry.message});
 }

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -200,9 +201,13 @@ QWidget* frmITGList::buildToolBar()
         const char* name;
         const char* caption;
     } buttons[] = {
-        {&cmdSearch, "cmdSearch", "Search"},       {&cmdRefesh, "cmdRefesh", "Refresh"},
-        {&cmdAddField, "cmdAddField", "Add New"},  {&cmdDel, "cmdDel", "Delete Record"},
-        {&cmdValidate, "cmdValidate", "Validate"}, {&cmdColumns, "cmdColumns", "Columns..."},
+        {&cmdSearch, "cmdSearch", "Search"},
+        {&cmdRefesh, "cmdRefesh", "Refresh"},
+        {&cmdAddField, "cmdAddField", "Add New"},
+        {&cmdDel, "cmdDel", "Delete Record"},
+        {&cmdUndo, "cmdUndo", "Undo"},
+        {&cmdValidate, "cmdValidate", "Validate"},
+        {&cmdColumns, "cmdColumns", "Columns..."},
     };
     for (const auto& b : buttons) {
         *b.button =
@@ -214,6 +219,13 @@ QWidget* frmITGList::buildToolBar()
     connect(cmdRefesh, &QPushButton::clicked, this, &frmITGList::Refresh);
     connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::onAddNewClicked);
     connect(cmdDel, &QPushButton::clicked, this, &frmITGList::onDeleteRecordClicked);
+    cmdUndo->setToolTip(QStringLiteral("Bring back the member deleted last (Ctrl+Z)"));
+    cmdUndo->setEnabled(false);
+    connect(cmdUndo, &QPushButton::clicked, this, &frmITGList::undoDelete);
+    // Ctrl+Z anywhere in the editor; a cell being edited takes it first for its own text.
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &frmITGList::undoDelete);
     connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::onValidateClicked);
     connect(cmdColumns, &QPushButton::clicked, this, [this] {
         if (!m_list.isEmpty() && listStillThere())
@@ -291,8 +303,11 @@ void frmITGList::Refresh()
         if (!listStillThere())
             return;
         MemberService::purgeEmptyAddresses();
-        if (!sameList)
+        if (!sameList) {
             m_model->clear();
+            // What was deleted from another list is not brought back into this one.
+            m_deleted.clear();
+        }
         loadMembers(QString(), int(MemberService::Order::Table));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
@@ -307,6 +322,7 @@ void frmITGList::Refresh()
     txtMax->setText(QString::number(m_model->rowCount()));
     setCounter();
     cmdDel->setEnabled(m_model->rowCount() > 0);
+    cmdUndo->setEnabled(!m_deleted.empty());
     cmdAddField->setEnabled(true);
 }
 
@@ -357,11 +373,36 @@ void frmITGList::onDeleteRecordClicked()
     if (m_model->rowCount() == 0 || row < 0)
         return;
     try {
-        m_model->removeMember(row);
+        const QVariantList values = MemberService::member(m_model->memberId(row));
+        if (!m_model->removeMember(row))
+            return;
+        QStringList kept;
+        for (int column = MemberColumns::ListId + 1; column < values.size(); ++column)
+            kept << values[column].toString();
+        m_deleted.push_back(kept);
     } catch (const Error&) {
         return;
     }
     Refresh();
+}
+
+void frmITGList::undoDelete()
+{
+    if (m_deleted.empty() || !listStillThere())
+        return;
+    long long id = -1;
+    try {
+        id = MemberService::addMember(m_list, m_deleted.back());
+    } catch (const Error& error) {
+        if (listStillThere())
+            WindowToolbox::showError(this, error);
+        return;
+    }
+    m_deleted.pop_back();
+    Refresh();
+    const int row = m_model->rowOfMember(id);
+    if (row >= 0)
+        moveTo(row);
 }
 
 void frmITGList::showInvalid(const QString& address, int row)

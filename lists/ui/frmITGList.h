@@ -3,7 +3,10 @@
 #include "shell/ui/listMgr_UI.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -53,6 +56,7 @@ public:
     QPushButton* cmdRefesh = nullptr;
     QPushButton* cmdAddField = nullptr;
     QPushButton* cmdDel = nullptr;
+    QPushButton* cmdUndo = nullptr; // brings back the last member deleted (Ctrl+Z)
     QPushButton* cmdValidate = nullptr;
     QPushButton* cmdColumns = nullptr; // names the list's data columns (frmColumns)
     QWidget* picSearch = nullptr;
@@ -71,6 +75,8 @@ private:
     void buildGrid();
     void onAddNewClicked();
     void onDeleteRecordClicked();
+    /// Adds the member deleted last back to the list, as the current row.
+    void undoDelete();
     void onSearchClicked();
     void onCloseSearchClicked();
     void onValidateClicked();
@@ -89,6 +95,9 @@ private:
 
     QString m_list;     // the list shown
     QString m_nextList; // the list the next Refresh shows
+    // The members deleted since the list was shown, the last at the back: their column values
+    // after List_ID, as addMember takes them.
+    std::vector<QStringList> m_deleted;
     MemberTableModel* m_model = nullptr;
     RowMarkerHeader* m_rowHeader = nullptr;
     bool m_searchShown = false;

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "messages/MessageFolder.h"
+#include "shell/ui/DeleteQuestion.h"
 #include "shell/ui/DesktopLinks.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
@@ -164,11 +165,9 @@ void frmOpDelMsg::onDeleteClicked()
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text();
-    const Dialogs::Answer answer = Dialogs::instance().message(
-        this, QStringLiteral("Do you wish to delete ") + name + QStringLiteral(" ?"),
-        QStringLiteral("Delete"), Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
-        Dialogs::Answer::Yes);
-    if (answer != Dialogs::Answer::Yes)
+    if (!DeleteQuestion::confirm(this,
+                                 QStringLiteral("Do you wish to delete ") + name + QLatin1Char('?'),
+                                 QStringLiteral("Delete")))
         return;
     try {
         MessageFolder::deleteFile(m_folder, name);

@@ -229,7 +229,10 @@ TEST_F(AccountWizard, ViewModeShowsTheAccountAndUpdatesIt)
     click(w->cmdCancel4);
 
     chooser->lstName->setCurrentRow(0);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
     click(chooser->cmdDel);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Do you wish to delete the broadcast delivery account \"Bob's\"?");
     EXPECT_FALSE(AccountService::exists("Bob's"));
     EXPECT_EQ(chooser->lstName->count(), 0);
 }

@@ -226,14 +226,36 @@ TEST_F(ManagerWindow, AddGroupEntryOpensTheGroupWindowOnce)
               "The broadcast group, New one has been created successfully.");
 }
 
+// Removing an entry asks first, naming it and what goes with it; No is the default, so a key
+// pressed by accident removes nothing.
 TEST_F(ManagerWindow, RemoveListAndMessage)
 {
-    manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
-    manager->mnuRemoveMsg->trigger(); // the question is answered OK by default
-    EXPECT_EQ(rowOf("Zeta", "never.txt"), -1);
+    manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint());
+    manager->mnuRemoveMsg->trigger(); // the default answer
+    EXPECT_NE(rowOf("Zeta", "part.txt"), -1);
+    const ScriptedDialogs::Shown asked = ScriptedDialogs::get().shown().last();
+    EXPECT_TRUE(asked.text.startsWith("Remove the message \"part.txt\" of the list \"Zeta\" "
+                                      "from the broadcast group, with the record of its 5 "
+                                      "copies sent?"))
+        << asked.text.toStdString();
+    EXPECT_EQ(asked.title, "Remove a message");
+    EXPECT_EQ(asked.buttons, Dialogs::Buttons::YesNo);
+    EXPECT_EQ(asked.answer, Dialogs::Answer::No);
+
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
+    manager->mnuRemoveMsg->trigger();
+    EXPECT_EQ(rowOf("Zeta", "part.txt"), -1);
     EXPECT_NE(rowOf("Zeta", ""), -1);
 
     manager->rightClickCell(rowOf("Zeta", ""), 2, QPoint());
+    manager->mnuDelLst->trigger();
+    EXPECT_NE(rowOf("Zeta", ""), -1);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Remove the list \"Zeta\" and its 2 messages from the broadcast group \"G\"? "
+              "The record of what was sent for them goes too; the list itself and its members "
+              "stay.");
+    EXPECT_EQ(ScriptedDialogs::get().shown().last().answer, Dialogs::Answer::No);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
     manager->mnuDelLst->trigger();
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "The list 'Zeta' has been deleted successfully.");
     EXPECT_EQ(manager->itGrid1->rowCount(), 1);
@@ -283,6 +305,13 @@ TEST_F(ManagerWindow, EditGroupWindowDescribesAndDeletes)
     EXPECT_FALSE(edit->cmdDel->isEnabled());
     edit->lstName->setCurrentRow(0);
     EXPECT_TRUE(edit->cmdDel->isEnabled());
+    click(edit->cmdDel); // the default answer keeps the group
+    EXPECT_EQ(GroupService::groupNames(), QStringList({"G", "Other"}));
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Delete the broadcast group \"G\" with its 2 lists and 3 messages, and the record "
+              "of what was sent for them?");
+    EXPECT_EQ(ScriptedDialogs::get().shown().last().answer, Dialogs::Answer::No);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
     click(edit->cmdDel);
     EXPECT_EQ(GroupService::groupNames(), QStringList{"Other"});
     EXPECT_EQ(manager->itCombo1->count(), 2);
