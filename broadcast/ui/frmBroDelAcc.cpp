@@ -849,6 +849,8 @@ void frmBroDelAcc::ok()
     if (m_viewMode) {
         Dialogs::info(this, QStringLiteral("Broadcast delivery account is updated."),
                       AccountService::title());
+        // Saved: the wizard's work is done, and the chooser shows the account as it is now.
+        cancel();
         return;
     }
     Dialogs::info(this, QStringLiteral("Delivery account successfully created."),

@@ -115,10 +115,16 @@ void frmBroadGrp::next()
 {
     if (txtbroadName->text().isEmpty())
         return;
+    const QString name = txtbroadName->text();
     const bool created = CreateGroup();
     if (!created)
         return;
-    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateForGroup, {}, this));
+    emit groupCreated(name);
+    // The group is made: this window's part is over once the account wizard it hands on to
+    // closes, however that ends, rather than stay behind it greyed.
+    auto* wizard = new frmBroDelAcc(frmBroDelAcc::Flow::CreateForGroup, {}, this);
+    connect(wizard, &QDialog::finished, this, &QWidget::close);
+    WindowToolbox::openModal(wizard);
 }
 
 } // namespace corvane

@@ -203,7 +203,14 @@ void frmImport::onOkClicked()
     }
     cmdOK->setEnabled(false);
     if (lstFormat->currentItem() && lstFormat->currentItem()->text() == Csv) {
-        WindowToolbox::showWindow(new frmImportWiz(lblFN->text(), fileTitle(), selectedList()));
+        auto* wizard = new frmImportWiz(lblFN->text(), fileTitle(), selectedList());
+        // Once the file is in, this window's work is done: it goes with the wizard rather than
+        // stay behind with the list's count of before. A wizard closed without importing
+        // leaves the file ready to try again.
+        connect(wizard, &frmImportWiz::imported, this,
+                [this] { WindowToolbox::closeWindow(this); });
+        connect(wizard, &QObject::destroyed, cmdOK, [this] { cmdOK->setEnabled(true); });
+        WindowToolbox::showWindow(wizard);
         return;
     }
     importText();
@@ -223,7 +230,10 @@ void frmImport::importText()
                       QStringLiteral("Success."));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
+        return;
     }
+    // The import is done: the window does not stay behind with the list's count of before.
+    WindowToolbox::closeWindow(this);
 }
 
 } // namespace corvane

@@ -1,4 +1,5 @@
 #include "BroadcastUiSupport.h"
+#include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadGrp.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
@@ -14,6 +15,7 @@
 #include "support/ui/AppHarness.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -224,6 +227,24 @@ TEST_F(ManagerWindow, AddGroupEntryOpensTheGroupWindowOnce)
     EXPECT_EQ(manager->itGrid1->rowCount(), 0);
     EXPECT_EQ(ScriptedDialogs::get().lastText(),
               "The broadcast group, New one has been created successfully.");
+}
+
+// Next hands the new group on to the account wizard; when the wizard closes, the group window
+// goes too instead of staying behind it greyed, and the manager shows the new group.
+TEST_F(ManagerWindow, TheGroupWindowGoesWithTheAccountWizard)
+{
+    manager->createGroup();
+    frmBroadGrp* window = openWindow<frmBroadGrp>();
+    ASSERT_TRUE(window);
+    QTest::keyClicks(window->txtbroadName, "Spring");
+    click(window->cmdNext);
+    frmBroDelAcc* wizard = openWindow<frmBroDelAcc>();
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(manager->itCombo1->currentText(), "Spring");
+    wizard->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(openWindow<frmBroDelAcc>());
+    EXPECT_FALSE(openWindow<frmBroadGrp>());
 }
 
 // Removing an entry asks first, naming it and what goes with it; No is the default, so a key
