@@ -10,8 +10,8 @@ out="$root/resources/icons/fallback"
 
 # Freedesktop icon names the program uses (shell/ui/Icons.cpp maps commands to them).
 names=(
-    application-exit contact-new dialog-error dialog-information dialog-question dialog-warning
-    document-edit document-export document-import document-new
+    application-exit checkmark contact-new dialog-error dialog-information dialog-question
+    dialog-warning document-edit document-export document-import document-new
     document-open document-properties document-save document-save-as edit-copy edit-cut
     edit-delete edit-find edit-find-replace edit-paste edit-redo edit-select edit-select-all
     edit-table-delete-column edit-table-delete-row edit-table-insert-column-left

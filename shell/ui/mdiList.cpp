@@ -110,6 +110,7 @@ const std::vector<MenuDefinition>& menuTree()
          "&Help",
          true,
          {{"mnuProgHlp", "Program &help files"},
+          {"mnuFirstSteps", "&First steps"},
           {"mnuLicense", "&Licensing info"},
           {"mnuOnSupport", "&Online Support"},
           {"mnuAbout", "&About"}}},
@@ -381,6 +382,16 @@ QMdiSubWindow* mdiList::showChild(QWidget* w)
     m_mdiArea->setActiveSubWindow(sub);
     sub->raise();
     return sub;
+}
+
+FirstSteps* mdiList::firstSteps() const
+{
+    return m_firstSteps;
+}
+
+void mdiList::showFirstSteps()
+{
+    m_firstSteps->showAgain();
 }
 
 QWidget* mdiList::childWindow(const QString& objectName) const

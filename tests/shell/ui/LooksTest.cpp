@@ -1,11 +1,16 @@
 // How the desktop program looks to a new user: icons on every command, the first steps in the
 // empty main area, file dialogs that open where the user last was.
+#include "broadcast/EntryService.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/FirstSteps.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/mdiList.h"
 #include "support/ScratchFiles.h"
+#include "support/TestData.h"
 #include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
 
@@ -24,6 +29,7 @@ using namespace corvane;
 using corvane::test::AppHarness;
 using corvane::test::scratchPath;
 using corvane::test::ScriptedDialogs;
+namespace TestData = corvane::test::TestData;
 
 namespace {
 
@@ -131,21 +137,66 @@ TEST(Looks, FirstStepsShowUntilTheFirstListExistsAndOpenTheirWindows)
     AppHarness::settle();
     EXPECT_TRUE(steps->isVisible());
 
-    // Once a list exists the user is on the way: the steps go for good.
+    // A list made, the steps stay: the first step is ticked, the others wait.
     ListCatalog::create(QStringLiteral("Customers"), QString());
     AppHarness::settle();
-    EXPECT_FALSE(steps->isVisible());
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_TRUE(app.main().firstSteps()->isDone(QStringLiteral("cmdStepCreate")));
+    EXPECT_FALSE(app.main().firstSteps()->isDone(QStringLiteral("cmdStepSend")));
 }
 
-TEST(Looks, NoFirstStepsWhenAListExists)
+// The steps stay a checklist until a first broadcast went out, each ticked as it is done; then
+// they go, and Help, "First steps" brings them back, over the open windows too.
+TEST(Looks, FirstStepsAreTickedUntilTheFirstBroadcastAndComeBackFromHelp)
 {
-    Connections_DB::OpenDatabase();
-    ListCatalog::create(QStringLiteral("Customers"), QString());
     AppHarness app;
     AppHarness::settle();
-    auto* steps = app.find<QFrame>(QStringLiteral("fraFirstSteps"));
-    ASSERT_NE(steps, nullptr);
+    FirstSteps* steps = app.main().firstSteps();
+    const auto ticked = [steps] {
+        QStringList done;
+        for (const char* step :
+             {"cmdStepCreate", "cmdStepImport", "cmdStepMessage", "cmdStepAccount", "cmdStepSend"})
+            if (steps->isDone(QString::fromLatin1(step)))
+                done << QString::fromLatin1(step);
+        return done;
+    };
+    EXPECT_EQ(ticked(), QStringList());
+    TestData::listOf(QStringLiteral("Club"), {QStringLiteral("ann@club.example")});
+    TestData::storedAccount(QStringLiteral("Club mail"));
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_EQ(ticked(), QStringList({"cmdStepCreate", "cmdStepImport", "cmdStepAccount"}));
+
+    TestData::group(QStringLiteral("News"));
+    ASSERT_EQ(EntryService::addList(QStringLiteral("News"), QStringLiteral("Club")),
+              EntryService::AddOutcome::Added);
+    ASSERT_EQ(EntryService::addMessage(
+                  TestData::entry(QStringLiteral("News"), QStringLiteral("Club"),
+                                  QStringLiteral("june.html"), QStringLiteral("Club mail"))),
+              EntryService::AddOutcome::Added);
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_TRUE(steps->isDone(QStringLiteral("cmdStepMessage")));
+    EXPECT_FALSE(steps->isDone(QStringLiteral("cmdStepSend")));
+
+    // A run records the copy and counts it on the entry, and says so.
+    TestData::sent(QStringLiteral("News"), QStringLiteral("Club"), QStringLiteral("june.html"),
+                   {QStringLiteral("ann@club.example")});
+    Connections_DB::gConnection().exec(
+        QStringLiteral("UPDATE mainBroadGroup SET TotalSent='1' WHERE Message='june.html'"));
+    emit ChangeNotifier::instance().entriesChanged(QStringLiteral("News"));
+    AppHarness::settle();
     EXPECT_FALSE(steps->isVisible());
+
+    ASSERT_TRUE(app.trigger(QStringLiteral("mnuCreate"))); // a window open
+    AppHarness::settle();
+    ASSERT_TRUE(app.trigger(QStringLiteral("mnuFirstSteps")));
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_EQ(ticked().size(), 5);
+    app.main().mdiArea()->closeAllSubWindows();
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible()); // asked for: they stay
 }
 
 TEST(Looks, FileDialogsOpenInTheFolderLastChosen)
