@@ -1,6 +1,10 @@
 #include "shell/ui/MessageBoxes.h"
 
+#include "shell/ui/Icons.h"
+
 #include <QMessageBox>
+#include <QPixmap>
+#include <QStyle>
 
 namespace corvane::MessageBoxes {
 namespace {
@@ -21,7 +25,35 @@ QMessageBox::StandardButton toStandard(Dialogs::Answer answer)
     }
 }
 
+// The picture of each kind of box, by its freedesktop name.
+QString iconName(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Information:
+        return QStringLiteral("dialog-information");
+    case Dialogs::Icon::Warning:
+        return QStringLiteral("dialog-warning");
+    case Dialogs::Icon::Critical:
+        return QStringLiteral("dialog-error");
+    case Dialogs::Icon::Question:
+        return QStringLiteral("dialog-question");
+    case Dialogs::Icon::None:
+        break;
+    }
+    return QString();
+}
+
 } // namespace
+
+QPixmap iconPixmap(Dialogs::Icon icon, const QWidget* box)
+{
+    const QIcon picture = Icons::named(iconName(icon));
+    if (picture.isNull())
+        return QPixmap();
+    const int side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    // Drawn for the screen's scale, so that it is sharp at 200 % too.
+    return picture.pixmap(QSize(side, side), box->devicePixelRatioF());
+}
 
 std::unique_ptr<QMessageBox> build(QWidget* parent, const QString& text, const QString& title,
                                    Dialogs::Icon icon, Dialogs::Buttons buttons,
@@ -46,6 +78,10 @@ std::unique_ptr<QMessageBox> build(QWidget* parent, const QString& text, const Q
     case Dialogs::Icon::None:
         break;
     }
+    // The desktop's icon theme draws the picture: Qt's own are small bitmaps, blurred when
+    // scaled.
+    if (const QPixmap themed = iconPixmap(icon, box.get()); !themed.isNull())
+        box->setIconPixmap(themed);
     switch (buttons) {
     case Dialogs::Buttons::Ok:
         box->setStandardButtons(QMessageBox::Ok);
