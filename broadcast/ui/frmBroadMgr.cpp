@@ -39,9 +39,6 @@ namespace corvane {
 namespace {
 
 const QString Title = QStringLiteral("Broadcast Manager");
-// &H8F3905 and &H80FF are blue-green-red values.
-const QColor HeadingColour(0x05, 0x39, 0x8f);
-const QColor MarkColour(0xff, 0x80, 0x00);
 constexpr int TwipsPerPixel = 15;
 constexpr int ColumnCount = 11;
 
@@ -79,8 +76,6 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     layout->setContentsMargins(6, 0, 6, 6);
     m_band = new QWidget(this);
     m_band->setObjectName(QStringLiteral("picBand"));
-    m_band->setAutoFillBackground(true);
-    m_band->setStyleSheet(QStringLiteral("#picBand { background-color: #1e2a3a; }"));
     auto* bandLayout = new QHBoxLayout(m_band);
     itCombo1 = new QComboBox(m_band);
     itCombo1->setObjectName(QStringLiteral("itCombo1"));
@@ -88,7 +83,7 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itCombo1->setToolTip(QStringLiteral("Broadcast Group"));
     lblTotal = new QLabel(QStringLiteral("List Records"), m_band);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    lblTotal->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    WindowToolbox::styleHeading(lblTotal);
     bandLayout->addWidget(itCombo1);
     bandLayout->addWidget(lblTotal, 1);
     layout->addWidget(m_band);
@@ -101,9 +96,6 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itGrid1->setTabKeyNavigation(false); // the arrows go from cell to cell; Tab leaves the grid
     itGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     itGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    itGrid1->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: #05398f; color: white; "
-                       "font-weight: bold; padding: 2px; }"));
     itGrid1->verticalHeader()->setFixedWidth(240 / TwipsPerPixel);
     itGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     itGrid1->viewport()->installEventFilter(this);
@@ -438,7 +430,7 @@ void frmBroadMgr::clearMarks()
 {
     for (int row = 0; row < itGrid1->rowCount(); ++row) {
         if (QTableWidgetItem* item = itGrid1->verticalHeaderItem(row))
-            item->setBackground(HeadingColour);
+            item->setBackground(QBrush()); // the style's own header
     }
 }
 
@@ -447,7 +439,7 @@ void frmBroadMgr::markRow(int row)
     if (row < 1 || row > itGrid1->rowCount())
         return;
     if (QTableWidgetItem* item = itGrid1->verticalHeaderItem(row - 1))
-        item->setBackground(MarkColour);
+        item->setBackground(markColour());
 }
 
 bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)

@@ -14,6 +14,7 @@
 #include "shell/ui/frmProg.h"
 #include "shell/ui/mdiList.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -54,7 +55,7 @@ protected:
     {
         painter->fillRect(rect, logicalIndex == m_marked ? frmITGList::currentMarkerColor()
                                                          : frmITGList::markerColor());
-        painter->setPen(QColor(0xE0, 0xE0, 0xE0));
+        painter->setPen(palette().color(QPalette::Mid));
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     }
     QSize sectionSizeFromContents(int) const override { return QSize(WindowToolbox::px(250), 20); }
@@ -182,8 +183,6 @@ QWidget* frmITGList::buildToolBar()
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("picToolbar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#picToolbar{background:#1E2A3A;} QLabel{color:white;}"));
     txtCurrent = WindowToolbox::lineEdit(QStringLiteral("txtCurrent"), bar, true);
     txtCurrent->setFixedWidth(px(900));
     txtMax = WindowToolbox::lineEdit(QStringLiteral("txtMax"), bar, true);
@@ -339,6 +338,16 @@ void frmITGList::currentRowChanged(int row)
         return;
     txtCurrent->setText(QString::number(row + 1));
     m_rowHeader->mark(row);
+}
+
+QColor frmITGList::markerColor()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+QColor frmITGList::currentMarkerColor()
+{
+    return QApplication::palette().color(QPalette::Highlight);
 }
 
 QColor frmITGList::rowMarker(int row) const

@@ -42,9 +42,10 @@ public:
     /// Refresh, then the members sorted by the part of the address from its "@".
     void sortByDomain();
 
-    /// The marker colours of the row-header column.
-    static QColor markerColor() { return QColor(5, 57, 143); }
-    static QColor currentMarkerColor() { return QColor(255, 128, 0); }
+    /// The marker colours of the row-header column, the desktop style's: its buttons' colour,
+    /// and its highlight on the current row.
+    static QColor markerColor();
+    static QColor currentMarkerColor();
     /// The colour the row-header cell of row shows now.
     QColor rowMarker(int row) const;
 

@@ -31,10 +31,10 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     setWindowTitle(QStringLiteral("Open a list"));
     Connections_DB::OpenDatabase();
 
-    lblTitle = WindowToolbox::label(QStringLiteral(" SELECT A LIST TO OPEN"), this,
+    lblTitle = WindowToolbox::label(QStringLiteral("Select a list to open"), this,
                                     QStringLiteral("lblTitle"));
     lblTitle->setMinimumHeight(px(400));
-    lblTitle->setStyleSheet(QStringLiteral("background:#05398F;color:white;font-weight:bold;"));
+    WindowToolbox::styleHeading(lblTitle);
     m_picker = new ListPicker(ListPicker::Arrangement::SideBySide, this);
     lstName = m_picker->list;
     lstName->setMinimumSize(px(2900), px(4200));

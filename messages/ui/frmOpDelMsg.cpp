@@ -71,7 +71,7 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
                                      this, QStringLiteral("lblBanner"));
     lblBanner->setWordWrap(true);
     lblBanner->setGeometry(px(120), px(60), px(7560), px(480));
-    lblBanner->setStyleSheet(QStringLiteral("color:#05398F;font-weight:bold;"));
+    WindowToolbox::styleMuted(lblBanner);
 
     Drive1 = new QComboBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));

@@ -358,10 +358,15 @@ QMdiSubWindow* mdiList::showChild(QWidget* w)
     if (!sub || sub->mdiArea() != m_mdiArea) {
         // Closing the window disposes of it, as unloading a child window does.
         w->setAttribute(Qt::WA_DeleteOnClose);
-        // A window that chose its own title-bar buttons (no minimise/maximise) keeps them.
-        const Qt::WindowFlags hints = (w->windowFlags() & Qt::CustomizeWindowHint)
-                                          ? w->windowFlags() & ~Qt::WindowType_Mask
-                                          : Qt::WindowFlags();
+        // A window that chose its own title-bar buttons keeps them; one of a fixed size is a
+        // dialog in all but name and gets a dialog's: a title and Close, no minimise or
+        // maximise (a minimised one shrinks to a strip with its title cut).
+        Qt::WindowFlags hints = (w->windowFlags() & Qt::CustomizeWindowHint)
+                                    ? w->windowFlags() & ~Qt::WindowType_Mask
+                                    : Qt::WindowFlags();
+        if (!hints && !WindowSizes::isResizable(w))
+            hints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowCloseButtonHint;
         // A window that chose its opening size keeps it; the frame would otherwise shrink it
         // to its layout's minimum (a menu folded behind "»", a grid cut off).
         const QSize chosen = w->testAttribute(Qt::WA_Resized) ? w->size() : QSize();

@@ -84,7 +84,6 @@ void frmImport::buildControls()
     auto* step2Text = new QLabel(QStringLiteral(" Select & Load the file"), this);
     for (QLabel* step : {step1, step2}) {
         step->setFont(bold);
-        step->setStyleSheet(QStringLiteral("color: rgb(5, 57, 143);"));
     }
     cmdLoad = named(new QPushButton(QStringLiteral("Select..."), this), "cmdLoad");
     lblFN = named(new QLabel(this), "lblFN");

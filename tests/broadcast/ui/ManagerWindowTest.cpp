@@ -170,7 +170,8 @@ TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
     EXPECT_EQ(entry.deliveryAccount, "acc");
     EXPECT_TRUE(entry.filename.endsWith("/part.txt"));
     EXPECT_TRUE(manager->mnuRestart->isEnabled());
-    EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().color(), QColor(0xff, 0x80, 0x00));
+    EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().color(),
+              grid->palette().color(QPalette::Highlight));
     manager->mnuMsg->hide();
 
     const QRect listCell = grid->visualRect(grid->model()->index(0, 1));
@@ -180,7 +181,7 @@ TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
     EXPECT_TRUE(manager->mnuOpenList->isEnabled());
     EXPECT_TRUE(manager->mnuDelLst->isEnabled());
     // The marker of the earlier row is cleared when another row is pressed.
-    EXPECT_NE(grid->verticalHeaderItem(row - 1)->background().color(), QColor(0xff, 0x80, 0x00));
+    EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().style(), Qt::NoBrush);
     manager->mnuList->hide();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/FirstSteps.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 #include "support/ScratchFiles.h"
 #include "support/TestData.h"
@@ -15,10 +16,12 @@
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -222,4 +225,74 @@ TEST(Looks, FileDialogsOpenInTheFolderLastChosen)
     EXPECT_EQ(Dialogs::lastFolder(), second);
     QDir(second).removeRecursively();
     EXPECT_EQ(Dialogs::lastFolder(), QString());
+}
+
+// The heads of the dialogs are a bold heading (the window's title) over a muted description in
+// the palette's colours, not a band of colour of their own.
+TEST(Looks, ABannerIsAHeadingOverAMutedDescription)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral(" Create a broadcast group"));
+    QLabel* head =
+        WindowToolbox::banner(QStringLiteral("After creating a group, click Next."), &window);
+    EXPECT_EQ(head->objectName(), "lblBanner");
+    EXPECT_EQ(head->styleSheet(), QString());
+    EXPECT_FALSE(head->autoFillBackground());
+    EXPECT_TRUE(head->text().contains(QStringLiteral(">Create a broadcast group</b>")))
+        << head->text().toStdString();
+    EXPECT_TRUE(head->text().contains(WindowToolbox::mutedColour(head).name()));
+    EXPECT_TRUE(head->text().contains(QStringLiteral("After creating a group, click Next.")));
+    window.setWindowTitle(QStringLiteral("Another"));
+    EXPECT_TRUE(head->text().contains(QStringLiteral(">Another</b>")));
+}
+
+// Every window of the menus draws in the desktop style's colours: no navy bands, blue headers
+// or strips of colour set by the window itself.
+TEST(Looks, NoWindowPaintsItsOwnBandsOfColour)
+{
+    AppHarness app;
+    const QStringList owned{QStringLiteral("#05398f"), QStringLiteral("#1e2a3a"),
+                            QStringLiteral("rgb(5, 57, 143)")};
+    for (const QString& command : AppHarness::windowCommands(app.main())) {
+        ASSERT_TRUE(app.trigger(command));
+        AppHarness::settle();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            QList<QWidget*> all = top->findChildren<QWidget*>();
+            all << top;
+            for (const QWidget* widget : all) {
+                const QString sheet = widget->styleSheet().toLower();
+                for (const QString& colour : owned)
+                    EXPECT_FALSE(sheet.contains(colour))
+                        << command.toStdString() << " " << widget->objectName().toStdString();
+            }
+        }
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            AppHarness::settle();
+        }
+        app.main().mdiArea()->closeAllSubWindows();
+        AppHarness::settle();
+    }
+}
+
+// A child window of a fixed size opens as a dialog does: a title and Close, no minimise or
+// maximise; a window that can be resized keeps them.
+TEST(Looks, FixedSizeChildWindowsHaveADialogsTitleBar)
+{
+    AppHarness app;
+    auto* fixed = new QWidget;
+    fixed->setFixedSize(300, 200);
+    QMdiSubWindow* fixedFrame = app.main().showChild(fixed);
+    auto* sizable = new QWidget;
+    sizable->resize(300, 200);
+    QMdiSubWindow* sizableFrame = app.main().showChild(sizable);
+    AppHarness::settle();
+    EXPECT_FALSE(fixedFrame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(fixedFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(fixedFrame->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(sizableFrame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(sizableFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    app.main().mdiArea()->closeAllSubWindows();
 }
