@@ -31,7 +31,7 @@ frmBroadAddMsg::frmBroadAddMsg(const QString& group, const QString& list, QWidge
     setWindowTitle(QStringLiteral(" Add a message for broadcasting"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
-        banner(QStringLiteral("Select a message for broadcasting and click NEXT"), this));
+        banner(QStringLiteral("Select a message for broadcasting and click Next"), this));
     auto* lists = new QHBoxLayout;
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));

@@ -30,7 +30,7 @@ frmBroadGrp::frmBroadGrp(QWidget* parent)
     setObjectName(QStringLiteral("frmBroadGrp"));
     setWindowTitle(QStringLiteral(" Create a broadcast group"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(banner(QStringLiteral("After creating a broadcast group, click NEXT to "
+    layout->addWidget(banner(QStringLiteral("After creating a broadcast group, click Next to "
                                             "create a broadcast delivery account or ..."),
                              this));
     auto* note = label(QStringLiteral("Click OK and then use your mouse right button to add "

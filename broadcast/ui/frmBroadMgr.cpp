@@ -226,7 +226,7 @@ void frmBroadMgr::buildMenuBar()
             m_mainItems.insert(item(menu, name, text, [this, name] { runMainCommand(name); }));
     };
     mainItems("mnuMsgManager", "Message Manager",
-              {{"mnuText", "Open/Create new TEXT message"},
+              {{"mnuText", "Open/Create new text message"},
                {"mnuHTML", "Open/Create new HTML message"},
                {"mnuOpen2", "Delete message"}});
     mainItems("mnuListManager", "List Manager",
@@ -255,7 +255,7 @@ void frmBroadMgr::buildContextMenus()
     mnuAddList = item(mnuList, "mnuAddList", "Add a list for broadcasting", &frmBroadMgr::addList);
     mnuOpenList =
         item(mnuList, "mnuOpenList", "Open and view this email list", &frmBroadMgr::openList);
-    mnuDelLst = item(mnuList, "mnuDelLst", "REMOVE this list", &frmBroadMgr::removeList);
+    mnuDelLst = item(mnuList, "mnuDelLst", "Remove this list", &frmBroadMgr::removeList);
 
     mnuMsg = new QMenu(this);
     mnuMsg->setObjectName(QStringLiteral("mnuMsg"));

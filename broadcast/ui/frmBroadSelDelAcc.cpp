@@ -28,7 +28,7 @@ frmBroadSelDelAcc::frmBroadSelDelAcc(Flow flow, const BroadcastEntry& entry, QWi
     setWindowTitle(QStringLiteral(" Select a broadcast delivery account"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(banner(QStringLiteral("If you have not created a broadcast delivery account, "
-                                            "click NEXT to continue and create one at the same "
+                                            "click Next to continue and create one at the same "
                                             "time or click BACK to use the selected account."),
                              this));
     picker()->setListCaption(QStringLiteral("Select broadcast delivery account for this message"));

@@ -393,7 +393,7 @@ void frmBroadStatus::connectEngine()
         // The run is over before the box says so: its figures must not go on while it is open.
         stopPace();
         refreshPace();
-        Dialogs::info(this, QStringLiteral("Completed !"));
+        Dialogs::info(this, QStringLiteral("Completed!"));
     });
     connect(engine, &SendEngine::unsupportedFile, this, [this] {
         Dialogs::critical(this, QStringLiteral("Unsupported file format."),

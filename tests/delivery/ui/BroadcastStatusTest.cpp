@@ -59,7 +59,7 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
     ASSERT_TRUE(waitUntilIdle(window));
 
-    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed !");
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed!");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Corvane");
     QListWidget* status = child<QListWidget>(&window, "lstStatus");
     ASSERT_EQ(status->count(), 3);

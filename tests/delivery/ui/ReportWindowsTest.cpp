@@ -131,7 +131,7 @@ TEST(StatusWindowPace, PaceIsSoundFromTheFirstSeconds)
     }
 }
 
-// "Completed !" is shown when the run is over: the elapsed time and the rate stay as they were
+// "Completed!" is shown when the run is over: the elapsed time and the rate stay as they were
 // at its end, however long the box stays open.
 TEST(StatusWindowPace, FiguresStopWithTheRun)
 {
@@ -145,7 +145,7 @@ TEST(StatusWindowPace, FiguresStopWithTheRun)
     emit window.engine()->memberSent("m0@x.org");
     emit window.engine()->memberSent("m1@x.org");
     emit window.engine()->completed();
-    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed !");
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed!");
     now = now.addSecs(45); // the box stays open
     window.refreshPace();
     EXPECT_EQ(window.lblElapsed->text(), "Elapsed: 0:20");
