@@ -30,7 +30,12 @@ mkdir -p "$out"
 rm -f "$out"/*.svg
 for name in "${names[@]}"; do
     found=""
+    # Message-box pictures are drawn large: the theme's full-colour 64-pixel design.
+    if [ -e "$theme/status/64/$name.svg" ] && [[ "$name" == dialog-* ]]; then
+        found="$theme/status/64/$name.svg"
+    fi
     for folder in actions mimetypes apps status; do
+        [ -n "$found" ] && break
         if [ -e "$theme/$folder/22/$name.svg" ]; then
             found="$theme/$folder/22/$name.svg"
             break

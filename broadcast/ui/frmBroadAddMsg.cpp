@@ -41,6 +41,8 @@ frmBroadAddMsg::frmBroadAddMsg(const QString& group, const QString& list, QWidge
     treFolders->setObjectName(QStringLiteral("treFolders"));
     treFolders->setModel(m_folders);
     treFolders->setHeaderHidden(true);
+    treFolders->setSortingEnabled(true);
+    treFolders->sortByColumn(0, Qt::AscendingOrder);
     for (int column = 1; column < m_folders->columnCount(); ++column)
         treFolders->hideColumn(column);
 

@@ -12,6 +12,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QStackedWidget>
@@ -62,6 +63,7 @@ TEST(WindowPictures, TheWindowsOfAFirstBroadcastDraw)
 
     frmBroadAddMsg picker("Newsletter", "Club members");
     picker.setFolder(TestHome::scratchFolder());
+    picker.File1->setCurrentRow(1); // june.html, shown beside the list
     picture(&picker, "message-picker");
 
     const std::unique_ptr<QMessageBox> box = MessageBoxes::build(
