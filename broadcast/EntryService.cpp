@@ -88,6 +88,22 @@ bool listExists(const QString& list)
                                {list}) > 0;
 }
 
+bool anyMessage()
+{
+    return BroadcastSql::count(QStringLiteral("SELECT count(*) FROM mainBroadGroup WHERE "
+                                              "ifnull(Message,'')<>''"),
+                               {}) > 0;
+}
+
+bool anySent()
+{
+    // TotalSent is a decimal text: empty when never sent.
+    return BroadcastSql::count(QStringLiteral("SELECT count(*) FROM mainBroadGroup WHERE "
+                                              "ifnull(Message,'')<>'' AND "
+                                              "ifnull(TotalSent,'') NOT IN ('','0')"),
+                               {}) > 0;
+}
+
 bool groupHasList(const QString& group, const QString& list)
 {
     return BroadcastSql::count(QStringLiteral("SELECT count(*) FROM mainBroadGroup WHERE "

@@ -80,6 +80,11 @@ bool groupHasList(const QString& group, const QString& list);
 /// True when the group's list already holds a message of that file name (any folder).
 bool messageExists(const QString& group, const QString& list, const QString& message);
 
+/// True when any group holds a message row (a message was written and put up for sending).
+bool anyMessage();
+/// True when any message row was sent to at least one member.
+bool anySent();
+
 /// Adds a list row; refuses an unknown group or list and a list the group already holds.
 AddOutcome addList(const QString& group, const QString& list);
 /// Adds a message row (Date and TotalSent stay empty) for a list the group holds. Refuses a

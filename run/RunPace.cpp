@@ -1,50 +1,81 @@
 #include "run/RunPace.h"
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
 constexpr qint64 MinuteMs = 60 * 1000;
+constexpr qint64 SecondMs = 1000;
 
 } // namespace
 
 void RunPace::start(const QDateTime& now)
 {
     m_started = now;
+    m_stopped = QDateTime();
     m_sentAt.clear();
 }
 
 void RunPace::noteSent(const QDateTime& now)
 {
-    m_sentAt.push_back(now.toMSecsSinceEpoch());
-    forgetBefore(now);
+    const qint64 at = effectiveMs(now);
+    m_sentAt.push_back(at);
+    forgetBefore(at);
 }
 
-void RunPace::forgetBefore(const QDateTime& now)
+void RunPace::stop(const QDateTime& now)
 {
-    const qint64 since = now.toMSecsSinceEpoch() - MinuteMs;
+    if (m_started.isValid() && !m_stopped.isValid())
+        m_stopped = now;
+}
+
+qint64 RunPace::effectiveMs(const QDateTime& now) const
+{
+    return m_stopped.isValid() ? m_stopped.toMSecsSinceEpoch() : now.toMSecsSinceEpoch();
+}
+
+qint64 RunPace::spanMs(qint64 nowMs) const
+{
+    const qint64 age = m_started.isValid() ? nowMs - m_started.toMSecsSinceEpoch() : MinuteMs;
+    return std::clamp(age, SecondMs, MinuteMs);
+}
+
+void RunPace::forgetBefore(qint64 nowMs)
+{
+    const qint64 since = nowMs - MinuteMs;
     while (!m_sentAt.empty() && m_sentAt.front() <= since)
         m_sentAt.pop_front();
 }
 
 long long RunPace::perMinute(const QDateTime& now)
 {
-    forgetBefore(now);
-    return static_cast<long long>(m_sentAt.size());
+    const qint64 at = effectiveMs(now);
+    forgetBefore(at);
+    const qint64 span = spanMs(at);
+    const auto count = static_cast<qint64>(m_sentAt.size());
+    return (count * MinuteMs + span / 2) / span;
 }
 
 qint64 RunPace::elapsedSeconds(const QDateTime& now) const
 {
-    return m_started.isValid() ? std::max<qint64>(0, m_started.secsTo(now)) : 0;
+    if (!m_started.isValid())
+        return 0;
+    return std::max<qint64>(0, (effectiveMs(now) - m_started.toMSecsSinceEpoch()) / SecondMs);
 }
 
 std::optional<qint64> RunPace::secondsLeft(const QDateTime& now, long long remaining)
 {
     if (remaining <= 0)
         return 0;
-    const long long pace = perMinute(now);
-    if (pace == 0)
+    const qint64 at = effectiveMs(now);
+    forgetBefore(at);
+    const auto count = static_cast<qint64>(m_sentAt.size());
+    if (count == 0)
         return std::nullopt;
-    return (remaining * 60 + pace - 1) / pace;
+    // remaining copies at count copies per span: remaining * span / count, in whole seconds up.
+    const qint64 perSecondDivisor = count * SecondMs;
+    return (remaining * spanMs(at) + perSecondDivisor - 1) / perSecondDivisor;
 }
 
 QString RunPace::duration(qint64 seconds)

@@ -10,7 +10,8 @@ out="$root/resources/icons/fallback"
 
 # Freedesktop icon names the program uses (shell/ui/Icons.cpp maps commands to them).
 names=(
-    application-exit contact-new document-edit document-export document-import document-new
+    application-exit checkmark contact-new dialog-error dialog-information dialog-question
+    dialog-warning document-edit document-export document-import document-new
     document-open document-properties document-save document-save-as edit-copy edit-cut
     edit-delete edit-find edit-find-replace edit-paste edit-redo edit-select edit-select-all
     edit-table-delete-column edit-table-delete-row edit-table-insert-column-left
@@ -20,7 +21,7 @@ names=(
     format-text-bold format-text-color format-text-italic format-text-strikethrough
     format-text-underline help-about help-contents help-contextual insert-image insert-link
     insert-table insert-text list-add list-add-user list-remove list-remove-user mail-mark-junk
-    mail-message-new mail-send media-playback-start media-playback-stop merge text-html
+    mail-message-new mail-send media-playback-start media-playback-stop merge remove-link text-html
     text-x-generic tools-check-spelling view-grid view-preview view-refresh view-sort-ascending
     window-close window-duplicate
 )
@@ -29,7 +30,12 @@ mkdir -p "$out"
 rm -f "$out"/*.svg
 for name in "${names[@]}"; do
     found=""
-    for folder in actions mimetypes apps; do
+    # Message-box pictures are drawn large: the theme's full-colour 64-pixel design.
+    if [ -e "$theme/status/64/$name.svg" ] && [[ "$name" == dialog-* ]]; then
+        found="$theme/status/64/$name.svg"
+    fi
+    for folder in actions mimetypes apps status; do
+        [ -n "$found" ] && break
         if [ -e "$theme/$folder/22/$name.svg" ]; then
             found="$theme/$folder/22/$name.svg"
             break

@@ -1,6 +1,11 @@
 // The main window's Broadcast Manager menu: each item shows the broadcast manager first.
 #include "broadcast/ui/BroadcastMenuCommands.h"
 
+#include "broadcast/AccountService.h"
+#include "broadcast/EntryService.h"
+#include "lists/ListCatalog.h"
+#include "shell/ui/FirstSteps.h"
+
 #include "broadcast/ui/frmBroadDelEdit.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "shell/ui/MenuRegistry.h"
@@ -69,6 +74,18 @@ void registerBroadcastMenus(MenuRegistry& menus)
             return;
         }
         WindowToolbox::openModal(new frmBroadDelEdit(manager));
+    });
+}
+
+void registerFirstStepsProgress(mdiList& main)
+{
+    main.firstSteps()->setProgress([] {
+        FirstSteps::Progress progress;
+        progress.list = ListCatalog::totals().lists > 0;
+        progress.message = EntryService::anyMessage();
+        progress.account = !AccountService::accounts().isEmpty();
+        progress.sent = EntryService::anySent();
+        return progress;
     });
 }
 

@@ -163,19 +163,19 @@ QWidget* frmBroDelAcc::pageFrame(int number, const QString& bannerText, QWidget*
     layout->setContentsMargins(0, 0, 0, 8);
     auto* header = new QWidget(page);
     header->setObjectName(QStringLiteral("picHeader%1").arg(number));
-    header->setAutoFillBackground(true);
-    header->setStyleSheet(
-        QStringLiteral("#picHeader%1 { background-color: #1e2a3a; }").arg(number));
     auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(14, 10, 14, 4);
     auto* badge = new QLabel(QString::number(number), header);
     badge->setObjectName(QStringLiteral("lblBadge%1").arg(number));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(36, 36);
-    badge->setStyleSheet(
-        QStringLiteral("background-color: #ff8000; color: white; "
-                       "border-radius: 18px; font-weight: bold; font-size: 16px;"));
+    // The step's number in the palette's highlight: the page's one mark of colour.
+    badge->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 18px; "
+                                        "font-weight: bold; font-size: 16px;")
+                             .arg(palette().color(QPalette::Highlight).name(),
+                                  palette().color(QPalette::HighlightedText).name()));
     auto* text = wrapped(bannerText, header);
-    text->setStyleSheet(QStringLiteral("color: white;"));
+    WindowToolbox::styleHeading(text);
     headerLayout->addWidget(badge);
     headerLayout->addWidget(text, 1);
     layout->addWidget(header);
@@ -873,6 +873,8 @@ void frmBroDelAcc::ok()
     if (m_viewMode) {
         Dialogs::info(this, QStringLiteral("Broadcast delivery account is updated."),
                       AccountService::title());
+        // Saved: the wizard's work is done, and the chooser shows the account as it is now.
+        cancel();
         return;
     }
     Dialogs::info(this, QStringLiteral("Delivery account successfully created."),

@@ -3,23 +3,23 @@
 #include "broadcast/EntryService.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
+#include "core/TextEncoding.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QHBoxLayout>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStorageInfo>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-const QString ParentFolder = QStringLiteral("..");
-}
 
 frmBroadAddMsg::frmBroadAddMsg(const QString& group, const QString& list, QWidget* parent)
     : QDialog(parent)
@@ -31,37 +31,65 @@ frmBroadAddMsg::frmBroadAddMsg(const QString& group, const QString& list, QWidge
     setWindowTitle(QStringLiteral(" Add a message for broadcasting"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
-        banner(QStringLiteral("Select a message for broadcasting and click NEXT"), this));
-    auto* lists = new QHBoxLayout;
-    File1 = new QListWidget(this);
+        banner(QStringLiteral("Select a message for broadcasting and click Next"), this));
+
+    // The folders as a tree: every folder of the computer, drives and volumes at its roots.
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_folders->setRootPath(QString());
+    treFolders = new QTreeView(this);
+    treFolders->setObjectName(QStringLiteral("treFolders"));
+    treFolders->setModel(m_folders);
+    treFolders->setHeaderHidden(true);
+    treFolders->setSortingEnabled(true);
+    treFolders->sortByColumn(0, Qt::AscendingOrder);
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        treFolders->hideColumn(column);
+
+    auto* files = new QWidget(this);
+    auto* fileColumn = new QVBoxLayout(files);
+    fileColumn->setContentsMargins(0, 0, 0, 0);
+    txtFilter = lineEdit(QStringLiteral("txtFilter"), files);
+    txtFilter->setPlaceholderText(QStringLiteral("Filter by name"));
+    txtFilter->setClearButtonEnabled(true);
+    File1 = new QListWidget(files);
     File1->setObjectName(QStringLiteral("File1"));
-    auto* right = new QVBoxLayout;
-    Dir1 = new QListWidget(this);
-    Dir1->setObjectName(QStringLiteral("Dir1"));
-    Drive1 = new QComboBox(this);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    right->addWidget(Dir1, 1);
-    right->addWidget(Drive1);
-    lists->addWidget(File1, 1);
-    lists->addLayout(right, 1);
-    layout->addLayout(lists, 1);
-    auto* buttons = new QHBoxLayout;
+    fileColumn->addWidget(txtFilter);
+    fileColumn->addWidget(File1, 1);
+
+    txtPreview = new QTextBrowser(this);
+    txtPreview->setObjectName(QStringLiteral("txtPreview"));
+    // A message's links are not followed from here, nor anything fetched from the network.
+    txtPreview->setOpenLinks(false);
+    txtPreview->setPlaceholderText(QStringLiteral("The chosen message shows here."));
+
+    auto* panes = new QSplitter(Qt::Horizontal, this);
+    panes->setObjectName(QStringLiteral("splPanes"));
+    panes->addWidget(treFolders);
+    panes->addWidget(files);
+    panes->addWidget(txtPreview);
+    panes->setStretchFactor(0, 2);
+    panes->setStretchFactor(1, 2);
+    panes->setStretchFactor(2, 3);
+    layout->addWidget(panes, 1);
+
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("Next"), this);
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdNext);
-    layout->addLayout(buttons);
-    setFixedSize(560, 380);
+    cmdNext->setDefault(true); // Enter in the filter or the lists goes on with the chosen file
+    layout->addLayout(buttonRow({cmdCancel, cmdNext}));
+    setMinimumSize(560, 380);
+    resize(860, 460);
 
-    fillDrives();
     setFolder(QDir::currentPath());
-    connect(Drive1, &QComboBox::activated, this, [this] {
-        // A volume that cannot be read leaves the folder list where it was.
-        setFolder(Drive1->currentData().toString());
-    });
-    connect(Dir1, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { setFolder(item->data(Qt::UserRole).toString()); });
+    connect(treFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                // A folder that cannot be read leaves the file list where it was.
+                if (current.isValid())
+                    setFolder(m_folders->filePath(current));
+            });
+    connect(txtFilter, &QLineEdit::textChanged, this, &frmBroadAddMsg::applyFilter);
+    connect(File1, &QListWidget::currentItemChanged, this, &frmBroadAddMsg::showPreview);
+    connect(File1, &QListWidget::itemActivated, this, [this] { cmdNext->click(); });
     connect(cmdNext, &QPushButton::clicked, this, [this] {
         try {
             next();
@@ -72,38 +100,19 @@ frmBroadAddMsg::frmBroadAddMsg(const QString& group, const QString& list, QWidge
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void frmBroadAddMsg::fillDrives()
-{
-    const QSignalBlocker block(Drive1);
-    Drive1->clear();
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady())
-            continue;
-        const QString root = volume.rootPath();
-        const QString name = volume.displayName() == root
-                                 ? QDir::toNativeSeparators(root)
-                                 : QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(root),
-                                                                 volume.displayName());
-        Drive1->addItem(name, root);
-    }
-}
-
 bool frmBroadAddMsg::setFolder(const QString& path)
 {
     QDir dir(path);
     if (path.isEmpty() || !dir.exists() || !dir.isReadable())
         return false;
-    m_folder = QDir::cleanPath(dir.absolutePath());
-
-    Dir1->clear();
-    if (!dir.isRoot()) {
-        auto* up = new QListWidgetItem(ParentFolder, Dir1);
-        up->setData(Qt::UserRole, QDir::cleanPath(m_folder + QStringLiteral("/..")));
-    }
-    for (const QFileInfo& sub :
-         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        auto* item = new QListWidgetItem(sub.fileName(), Dir1);
-        item->setData(Qt::UserRole, sub.absoluteFilePath());
+    const QString folder = QDir::cleanPath(dir.absolutePath());
+    const bool moved = folder != m_folder;
+    m_folder = folder;
+    if (moved) {
+        const QModelIndex at = m_folders->index(m_folder);
+        const QSignalBlocker block(treFolders->selectionModel());
+        treFolders->setCurrentIndex(at);
+        treFolders->scrollTo(at);
     }
 
     File1->clear();
@@ -112,14 +121,43 @@ bool frmBroadAddMsg::setFolder(const QString& path)
         {QStringLiteral("*.htm"), QStringLiteral("*.html"), QStringLiteral("*.txt")});
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
         File1->addItem(file.fileName());
-
-    const QStorageInfo volume(m_folder);
-    const int drive = Drive1->findData(volume.rootPath());
-    if (drive >= 0) {
-        const QSignalBlocker block(Drive1);
-        Drive1->setCurrentIndex(drive);
-    }
+    applyFilter();
     return true;
+}
+
+void frmBroadAddMsg::applyFilter()
+{
+    const QString wanted = txtFilter->text().trimmed();
+    for (int row = 0; row < File1->count(); ++row) {
+        QListWidgetItem* item = File1->item(row);
+        const bool shown = item->text().contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (!shown && item->isSelected())
+            item->setSelected(false);
+    }
+    // A message filtered away is no longer the one chosen.
+    showPreview();
+}
+
+void frmBroadAddMsg::showPreview()
+{
+    const QListWidgetItem* item = File1->currentItem();
+    if (!item || item->isHidden()) {
+        txtPreview->clear();
+        return;
+    }
+    QFile file(m_folder + QLatin1Char('/') + item->text());
+    if (!file.open(QIODevice::ReadOnly)) {
+        txtPreview->setPlainText(QStringLiteral("The message cannot be read."));
+        return;
+    }
+    const QString text = TextEncoding::decodeFileText(file.read(PreviewBytes));
+    // Pictures the message takes from its own folder show as they will in the copies.
+    txtPreview->setSearchPaths({m_folder});
+    if (item->text().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+        txtPreview->setPlainText(text);
+    else
+        txtPreview->setHtml(text);
 }
 
 void frmBroadAddMsg::next()

@@ -5,6 +5,7 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
+#include "shell/ui/DeleteQuestion.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
@@ -90,10 +91,11 @@ void frmBroadDelEdit::remove()
                       QStringLiteral("Delete"));
         return;
     }
-    const Dialogs::Answer answer = Dialogs::instance().message(
-        this, QStringLiteral("Do you wish to delete this broadcast delivery account ?."),
-        QStringLiteral("Warning !"), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
-    if (answer != Dialogs::Answer::Ok)
+    if (!DeleteQuestion::confirm(
+            this,
+            QStringLiteral("Do you wish to delete the broadcast delivery account \"%1\"?")
+                .arg(name),
+            QStringLiteral("Delete a delivery account")))
         return;
     AccountService::remove(name);
     GetList();

@@ -30,7 +30,7 @@ frmBroadGrp::frmBroadGrp(QWidget* parent)
     setObjectName(QStringLiteral("frmBroadGrp"));
     setWindowTitle(QStringLiteral(" Create a broadcast group"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(banner(QStringLiteral("After creating a broadcast group, click NEXT to "
+    layout->addWidget(banner(QStringLiteral("After creating a broadcast group, click Next to "
                                             "create a broadcast delivery account or ..."),
                              this));
     auto* note = label(QStringLiteral("Click OK and then use your mouse right button to add "
@@ -116,10 +116,16 @@ void frmBroadGrp::next()
 {
     if (txtbroadName->text().isEmpty())
         return;
+    const QString name = txtbroadName->text();
     const bool created = CreateGroup();
     if (!created)
         return;
-    WindowToolbox::openModal(new frmBroDelAcc(frmBroDelAcc::Flow::CreateForGroup, {}, this));
+    emit groupCreated(name);
+    // The group is made: this window's part is over once the account wizard it hands on to
+    // closes, however that ends, rather than stay behind it greyed.
+    auto* wizard = new frmBroDelAcc(frmBroDelAcc::Flow::CreateForGroup, {}, this);
+    connect(wizard, &QDialog::finished, this, &QWidget::close);
+    WindowToolbox::openModal(wizard);
 }
 
 } // namespace corvane

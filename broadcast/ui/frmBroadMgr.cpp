@@ -15,6 +15,7 @@
 #include "core/Error.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
+#include "shell/ui/DeleteQuestion.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/WindowToolbox.h"
@@ -40,9 +41,6 @@ namespace corvane {
 namespace {
 
 const QString Title = QStringLiteral("Broadcast Manager");
-// &H8F3905 and &H80FF are blue-green-red values.
-const QColor HeadingColour(0x05, 0x39, 0x8f);
-const QColor MarkColour(0xff, 0x80, 0x00);
 constexpr int TwipsPerPixel = 15;
 constexpr int ColumnCount = 11;
 
@@ -80,8 +78,6 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     layout->setContentsMargins(6, 0, 6, 6);
     m_band = new QWidget(this);
     m_band->setObjectName(QStringLiteral("picBand"));
-    m_band->setAutoFillBackground(true);
-    m_band->setStyleSheet(QStringLiteral("#picBand { background-color: #1e2a3a; }"));
     auto* bandLayout = new QHBoxLayout(m_band);
     itCombo1 = new QComboBox(m_band);
     itCombo1->setObjectName(QStringLiteral("itCombo1"));
@@ -89,7 +85,7 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itCombo1->setToolTip(QStringLiteral("Broadcast Group"));
     lblTotal = new QLabel(QStringLiteral("List Records"), m_band);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    lblTotal->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    WindowToolbox::styleHeading(lblTotal);
     bandLayout->addWidget(itCombo1);
     bandLayout->addWidget(lblTotal, 1);
     layout->addWidget(m_band);
@@ -102,9 +98,6 @@ frmBroadMgr::frmBroadMgr(WindowRoutes routes, QWidget* parent)
     itGrid1->setTabKeyNavigation(false); // the arrows go from cell to cell; Tab leaves the grid
     itGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     itGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    itGrid1->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: #05398f; color: white; "
-                       "font-weight: bold; padding: 2px; }"));
     itGrid1->verticalHeader()->setFixedWidth(240 / TwipsPerPixel);
     itGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     itGrid1->viewport()->installEventFilter(this);
@@ -272,7 +265,7 @@ void frmBroadMgr::buildMenuBar()
         }
     };
     mainItems("mnuMsgManager", "Message Manager",
-              {{"mnuText", "Open/Create new TEXT message"},
+              {{"mnuText", "Open/Create new text message"},
                {"mnuHTML", "Open/Create new HTML message"},
                {"mnuOpen2", "Delete message"}});
     mainItems("mnuListManager", "List Manager",
@@ -301,7 +294,7 @@ void frmBroadMgr::buildContextMenus()
     mnuAddList = item(mnuList, "mnuAddList", "Add a list for broadcasting", &frmBroadMgr::addList);
     mnuOpenList =
         item(mnuList, "mnuOpenList", "Open and view this email list", &frmBroadMgr::openList);
-    mnuDelLst = item(mnuList, "mnuDelLst", "REMOVE this list", &frmBroadMgr::removeList);
+    mnuDelLst = item(mnuList, "mnuDelLst", "Remove this list", &frmBroadMgr::removeList);
 
     mnuMsg = new QMenu(this);
     mnuMsg->setObjectName(QStringLiteral("mnuMsg"));
@@ -506,12 +499,7 @@ bool frmBroadMgr::rowKey(const QKeyEvent* key)
         mnuOpenList->trigger();
         return true;
     }
-    // Removing a list takes its messages and their records with it: one key press asks first.
-    const QString question = QStringLiteral("Remove the list %1 and its messages from the group "
-                                            "%2?")
-                                 .arg(m_selectedList, currentGroup());
-    if (Dialogs::ask(this, question, QStringLiteral("Remove this list"), false))
-        mnuDelLst->trigger();
+    mnuDelLst->trigger(); // asks first, naming the list and its messages
     return true;
 }
 
@@ -593,7 +581,7 @@ void frmBroadMgr::clearMarks()
 {
     for (int row = 0; row < itGrid1->rowCount(); ++row) {
         if (QTableWidgetItem* item = itGrid1->verticalHeaderItem(row))
-            item->setBackground(HeadingColour);
+            item->setBackground(QBrush()); // the style's own header
     }
 }
 
@@ -602,7 +590,7 @@ void frmBroadMgr::markRow(int row)
     if (row < 1 || row > itGrid1->rowCount())
         return;
     if (QTableWidgetItem* item = itGrid1->verticalHeaderItem(row - 1))
-        item->setBackground(MarkColour);
+        item->setBackground(markColour());
 }
 
 bool frmBroadMgr::eventFilter(QObject* watched, QEvent* event)
@@ -839,7 +827,21 @@ void frmBroadMgr::openList()
 void frmBroadMgr::removeList()
 {
     const QString list = m_selectedList;
-    EntryService::removeList(currentGroup(), list);
+    const QString group = currentGroup();
+    long long messages = 0;
+    for (const BroadcastEntry& entry : EntryService::load(group))
+        messages += !entry.isListRow() && entry.list.compare(list, Qt::CaseInsensitive) == 0;
+    const QString question =
+        QStringLiteral("Remove the list \"%1\" and its %2 from the broadcast group \"%3\"? "
+                       "The record of what was sent for them goes too; the list itself and its "
+                       "members stay.")
+            .arg(list,
+                 DeleteQuestion::counted(messages, QStringLiteral("message"),
+                                         QStringLiteral("messages")),
+                 group);
+    if (!DeleteQuestion::confirm(this, question, QStringLiteral("Remove a list")))
+        return;
+    EntryService::removeList(group, list);
     Dialogs::info(this,
                   QStringLiteral("The list %1 has been deleted successfully.")
                       .arg(Connections_DB::Quote(list)),
@@ -864,12 +866,15 @@ void frmBroadMgr::removeMessage()
                          Title);
         return;
     }
-    const Dialogs::Answer answer = Dialogs::instance().message(
-        this,
-        QStringLiteral("Messages removed from broadcast group does not\r\naffect the original "
-                       "residing in their folders or files."),
-        QStringLiteral("Message."), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
-    if (answer != Dialogs::Answer::Ok)
+    const long long sent = m_entry.totalSent.toLongLong();
+    const QString question =
+        QStringLiteral("Remove the message \"%1\" of the list \"%2\" from the broadcast group, "
+                       "with the record of its %3?\r\n\r\nMessages removed from broadcast group "
+                       "does not\r\naffect the original residing in their folders or files.")
+            .arg(m_entry.message, m_entry.list,
+                 DeleteQuestion::counted(sent, QStringLiteral("copy sent"),
+                                         QStringLiteral("copies sent")));
+    if (!DeleteQuestion::confirm(this, question, QStringLiteral("Remove a message")))
         return;
     EntryService::removeMessage({currentGroup(), m_entry.list, m_entry.message});
 }

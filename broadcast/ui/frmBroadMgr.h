@@ -108,6 +108,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    /// The colour of the row marked by a click (the palette's highlight).
+    QColor markColour() const { return palette().color(QPalette::Highlight); }
+
 private:
     void buildMenuBar();
     void buildContextMenus();

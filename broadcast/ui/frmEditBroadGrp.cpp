@@ -4,6 +4,7 @@
 #include "broadcast/ui/frmBroadMgr.h"
 #include "core/Error.h"
 #include "datastore/Connections_DB.h"
+#include "shell/ui/DeleteQuestion.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
@@ -100,12 +101,21 @@ void frmEditBroadGrp::remove()
                       QStringLiteral("Select Group."));
         return;
     }
-    const Dialogs::Answer answer = Dialogs::instance().message(
-        this, QStringLiteral("Are you sure to delete this broadcast group ?"),
-        QStringLiteral("Warning !"), Dialogs::Icon::None, Dialogs::Buttons::OkCancel);
-    if (answer != Dialogs::Answer::Ok)
+    const QString name = m_picker->items()[m_current].name;
+    long long lists = 0;
+    long long messages = 0;
+    for (const BroadcastEntry& entry : EntryService::load(name))
+        ++(entry.isListRow() ? lists : messages);
+    const QString question =
+        QStringLiteral("Delete the broadcast group \"%1\" with its %2 and %3, and the record of "
+                       "what was sent for them?")
+            .arg(name,
+                 DeleteQuestion::counted(lists, QStringLiteral("list"), QStringLiteral("lists")),
+                 DeleteQuestion::counted(messages, QStringLiteral("message"),
+                                         QStringLiteral("messages")));
+    if (!DeleteQuestion::confirm(this, question, QStringLiteral("Delete a broadcast group")))
         return;
-    GroupService::remove(m_picker->items()[m_current].name);
+    GroupService::remove(name);
     RefreshGroups();
 }
 

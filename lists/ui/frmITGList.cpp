@@ -14,6 +14,7 @@
 #include "shell/ui/frmProg.h"
 #include "shell/ui/mdiList.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -53,7 +55,7 @@ protected:
     {
         painter->fillRect(rect, logicalIndex == m_marked ? frmITGList::currentMarkerColor()
                                                          : frmITGList::markerColor());
-        painter->setPen(QColor(0xE0, 0xE0, 0xE0));
+        painter->setPen(palette().color(QPalette::Mid));
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     }
     QSize sectionSizeFromContents(int) const override { return QSize(WindowToolbox::px(250), 20); }
@@ -181,8 +183,6 @@ QWidget* frmITGList::buildToolBar()
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("picToolbar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#picToolbar{background:#1E2A3A;} QLabel{color:white;}"));
     txtCurrent = WindowToolbox::lineEdit(QStringLiteral("txtCurrent"), bar, true);
     txtCurrent->setFixedWidth(px(900));
     txtMax = WindowToolbox::lineEdit(QStringLiteral("txtMax"), bar, true);
@@ -200,9 +200,13 @@ QWidget* frmITGList::buildToolBar()
         const char* name;
         const char* caption;
     } buttons[] = {
-        {&cmdSearch, "cmdSearch", "Search"},       {&cmdRefesh, "cmdRefesh", "Refresh"},
-        {&cmdAddField, "cmdAddField", "Add New"},  {&cmdDel, "cmdDel", "Delete Record"},
-        {&cmdValidate, "cmdValidate", "Validate"}, {&cmdColumns, "cmdColumns", "Columns..."},
+        {&cmdSearch, "cmdSearch", "Search"},
+        {&cmdRefesh, "cmdRefesh", "Refresh"},
+        {&cmdAddField, "cmdAddField", "Add New"},
+        {&cmdDel, "cmdDel", "Delete Record"},
+        {&cmdUndo, "cmdUndo", "Undo"},
+        {&cmdValidate, "cmdValidate", "Validate"},
+        {&cmdColumns, "cmdColumns", "Columns..."},
     };
     for (const auto& b : buttons) {
         *b.button =
@@ -214,6 +218,13 @@ QWidget* frmITGList::buildToolBar()
     connect(cmdRefesh, &QPushButton::clicked, this, &frmITGList::Refresh);
     connect(cmdAddField, &QPushButton::clicked, this, &frmITGList::onAddNewClicked);
     connect(cmdDel, &QPushButton::clicked, this, &frmITGList::onDeleteRecordClicked);
+    cmdUndo->setToolTip(QStringLiteral("Bring back the member deleted last (Ctrl+Z)"));
+    cmdUndo->setEnabled(false);
+    connect(cmdUndo, &QPushButton::clicked, this, &frmITGList::undoDelete);
+    // Ctrl+Z anywhere in the editor; a cell being edited takes it first for its own text.
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &frmITGList::undoDelete);
     connect(cmdValidate, &QPushButton::clicked, this, &frmITGList::onValidateClicked);
     connect(cmdColumns, &QPushButton::clicked, this, [this] {
         if (!m_list.isEmpty() && listStillThere())
@@ -294,8 +305,11 @@ void frmITGList::Refresh()
         if (!listStillThere())
             return;
         MemberService::purgeEmptyAddresses();
-        if (!sameList)
+        if (!sameList) {
             m_model->clear();
+            // What was deleted from another list is not brought back into this one.
+            m_deleted.clear();
+        }
         loadMembers(QString(), int(MemberService::Order::Table));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
@@ -310,6 +324,7 @@ void frmITGList::Refresh()
     txtMax->setText(QString::number(m_model->rowCount()));
     setCounter();
     cmdDel->setEnabled(m_model->rowCount() > 0);
+    cmdUndo->setEnabled(!m_deleted.empty());
     cmdAddField->setEnabled(true);
 }
 
@@ -326,6 +341,16 @@ void frmITGList::currentRowChanged(int row)
         return;
     txtCurrent->setText(QString::number(row + 1));
     m_rowHeader->mark(row);
+}
+
+QColor frmITGList::markerColor()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+QColor frmITGList::currentMarkerColor()
+{
+    return QApplication::palette().color(QPalette::Highlight);
 }
 
 QColor frmITGList::rowMarker(int row) const
@@ -360,11 +385,36 @@ void frmITGList::onDeleteRecordClicked()
     if (m_model->rowCount() == 0 || row < 0)
         return;
     try {
-        m_model->removeMember(row);
+        const QVariantList values = MemberService::member(m_model->memberId(row));
+        if (!m_model->removeMember(row))
+            return;
+        QStringList kept;
+        for (int column = MemberColumns::ListId + 1; column < values.size(); ++column)
+            kept << values[column].toString();
+        m_deleted.push_back(kept);
     } catch (const Error&) {
         return;
     }
     Refresh();
+}
+
+void frmITGList::undoDelete()
+{
+    if (m_deleted.empty() || !listStillThere())
+        return;
+    long long id = -1;
+    try {
+        id = MemberService::addMember(m_list, m_deleted.back());
+    } catch (const Error& error) {
+        if (listStillThere())
+            WindowToolbox::showError(this, error);
+        return;
+    }
+    m_deleted.pop_back();
+    Refresh();
+    const int row = m_model->rowOfMember(id);
+    if (row >= 0)
+        moveTo(row);
 }
 
 void frmITGList::showInvalid(const QString& address, int row)

@@ -3,7 +3,10 @@
 #include "shell/ui/listMgr_UI.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -39,9 +42,10 @@ public:
     /// Refresh, then the members sorted by the part of the address from its "@".
     void sortByDomain();
 
-    /// The marker colours of the row-header column.
-    static QColor markerColor() { return QColor(5, 57, 143); }
-    static QColor currentMarkerColor() { return QColor(255, 128, 0); }
+    /// The marker colours of the row-header column, the desktop style's: its buttons' colour,
+    /// and its highlight on the current row.
+    static QColor markerColor();
+    static QColor currentMarkerColor();
     /// The colour the row-header cell of row shows now.
     QColor rowMarker(int row) const;
 
@@ -53,6 +57,7 @@ public:
     QPushButton* cmdRefesh = nullptr;
     QPushButton* cmdAddField = nullptr;
     QPushButton* cmdDel = nullptr;
+    QPushButton* cmdUndo = nullptr; // brings back the last member deleted (Ctrl+Z)
     QPushButton* cmdValidate = nullptr;
     QPushButton* cmdColumns = nullptr; // names the list's data columns (frmColumns)
     QWidget* picSearch = nullptr;
@@ -71,6 +76,8 @@ private:
     void buildGrid();
     void onAddNewClicked();
     void onDeleteRecordClicked();
+    /// Adds the member deleted last back to the list, as the current row.
+    void undoDelete();
     void onSearchClicked();
     void onCloseSearchClicked();
     void onValidateClicked();
@@ -89,6 +96,9 @@ private:
 
     QString m_list;     // the list shown
     QString m_nextList; // the list the next Refresh shows
+    // The members deleted since the list was shown, the last at the back: their column values
+    // after List_ID, as addMember takes them.
+    std::vector<QStringList> m_deleted;
     MemberTableModel* m_model = nullptr;
     RowMarkerHeader* m_rowHeader = nullptr;
     bool m_searchShown = false;

@@ -4,6 +4,7 @@
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ListCatalog.h"
+#include "shell/ui/DeleteQuestion.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ListPicker.h"
 #include "shell/ui/WindowToolbox.h"
@@ -30,10 +31,10 @@ frmOpen::frmOpen(Mode mode, QWidget* parent)
     setWindowTitle(QStringLiteral("Open a list"));
     Connections_DB::OpenDatabase();
 
-    lblTitle = WindowToolbox::label(QStringLiteral(" SELECT A LIST TO OPEN"), this,
+    lblTitle = WindowToolbox::label(QStringLiteral("Select a list to open"), this,
                                     QStringLiteral("lblTitle"));
     lblTitle->setMinimumHeight(px(400));
-    lblTitle->setStyleSheet(QStringLiteral("background:#05398F;color:white;font-weight:bold;"));
+    WindowToolbox::styleHeading(lblTitle);
     m_picker = new ListPicker(ListPicker::Arrangement::SideBySide, this);
     lstName = m_picker->list;
     lstName->setMinimumSize(px(2900), px(4200));
@@ -114,7 +115,7 @@ void frmOpen::setDeleteMode()
 {
     m_deleteMode = true;
     setWindowTitle(QStringLiteral("Delete a list"));
-    lblTitle->setText(QStringLiteral("SELECT A LIST TO DELETE"));
+    lblTitle->setText(QStringLiteral("Select a list to delete"));
     cmdOpen->setVisible(false);
     cmdDel->setVisible(true);
 }
@@ -171,13 +172,15 @@ void frmOpen::onListDoubleClicked(QListWidgetItem* item)
 
 void frmOpen::onDeleteClicked()
 {
-    const Dialogs::Answer answer = Dialogs::instance().message(
-        this, QStringLiteral("All data in the list will be permanently deleted."),
-        QStringLiteral("Warning !"), Dialogs::Icon::None, Dialogs::Buttons::OkCancel,
-        Dialogs::Answer::Ok);
-    if (answer != Dialogs::Answer::Ok)
-        return;
     try {
+        const QString question =
+            QStringLiteral("Delete the list \"%1\" and its %2?\n\nAll data in the list will be "
+                           "permanently deleted.")
+                .arg(m_selected,
+                     DeleteQuestion::counted(ListCatalog::memberCount(m_selected),
+                                             QStringLiteral("member"), QStringLiteral("members")));
+        if (!DeleteQuestion::confirm(this, question, QStringLiteral("Delete a list")))
+            return;
         ListCatalog::remove(m_selected);
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);

@@ -69,6 +69,7 @@ const std::vector<HtmlToolbar::Item>& HtmlToolbar::items()
          {{"At current position", "atCurPos", "insert-image"},
           {"At fixed object", "atfixedObj", "insert-image"}}},
         {"Link", "link", "Insert Hyperlink", K::Button, "insert-link", {}},
+        {"Unlink", "unlink", "Remove Hyperlink", K::Button, "remove-link", {}},
         {"", "", "", K::Separator, "", {}},
         {"Format",
          "format",

@@ -1,6 +1,9 @@
 #include "messages/ui/LinkFields.h"
 
+#include <algorithm>
+
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -88,6 +91,76 @@ void EditField(QTextEdit& control, const Field& field, const QString& text, cons
     cursor.insertText(text, link);
     control.setTextCursor(cursor);
     control.setCurrentCharFormat(plainFormat(link));
+}
+
+QList<Field> FieldsAtCaret(const QTextEdit& control)
+{
+    const QTextCursor caret = control.textCursor();
+    const int from = caret.selectionStart();
+    const int to = caret.selectionEnd();
+    QList<Field> touched;
+    for (const Field& field : fields(*control.document())) {
+        const int end = field.start + field.length;
+        if (caret.hasSelection() ? field.start < to && end > from
+                                 : from >= field.start && from < end)
+            touched << field;
+    }
+    return touched;
+}
+
+bool RemoveField(QTextEdit& control)
+{
+    const QList<Field> touched = FieldsAtCaret(control);
+    if (touched.isEmpty())
+        return false;
+    // Fragment by fragment, so that the other settings of each part of a link's text stay; the
+    // parts are found before any is changed, as a change renumbers the fragments.
+    struct Part
+    {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    QList<Part> parts;
+    for (const Field& field : touched) {
+        const QTextBlock block = control.document()->findBlock(field.start);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(fragment.position(), field.start);
+            const int end =
+                std::min(fragment.position() + fragment.length(), field.start + field.length);
+            if (start < end)
+                parts << Part{start, end, plainFormat(fragment.charFormat())};
+        }
+    }
+    QTextCursor cursor(control.document());
+    cursor.beginEditBlock();
+    for (const Part& part : parts) {
+        cursor.setPosition(part.start);
+        cursor.setPosition(part.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(part.format);
+    }
+    cursor.endEditBlock();
+    control.setCurrentCharFormat(plainFormat(control.currentCharFormat()));
+    return true;
+}
+
+void TypeOutsideLinks(QTextEdit& control)
+{
+    QObject::connect(&control, &QTextEdit::cursorPositionChanged, &control, [&control] {
+        const QTextCursor caret = control.textCursor();
+        if (caret.hasSelection() || !caret.charFormat().isAnchor())
+            return;
+        // The caret takes the settings of the character before it: at the end of a link those
+        // are the link's. Inside a link (the next character is of the same link) it stays.
+        QTextCursor after = caret;
+        after.movePosition(QTextCursor::NextCharacter);
+        const bool inside = after.position() != caret.position() && !after.atBlockStart() &&
+                            after.charFormat().isAnchor() &&
+                            after.charFormat().anchorHref() == caret.charFormat().anchorHref();
+        if (!inside)
+            control.setCurrentCharFormat(plainFormat(caret.charFormat()));
+    });
 }
 
 void ColourLinkFields(QTextEdit& control, bool on)

@@ -36,6 +36,17 @@ void InsertField(QTextEdit& control, const QString& text, const QString& target)
 /// Replaces the text and target of an existing link, keeping its character settings.
 void EditField(QTextEdit& control, const Field& field, const QString& text, const QString& target);
 
+/// The link the caret stands in, or every link the selection touches, in document order.
+QList<Field> FieldsAtCaret(const QTextEdit& control);
+
+/// Makes the link at the caret (or every link the selection touches) plain text again: the
+/// text stays, its target, colour and underline go. False when there was no link there.
+bool RemoveField(QTextEdit& control);
+
+/// From now on, a caret standing right after a link types plain text, however it got there
+/// (typing, arrows, a click): a link grows only by typing inside it.
+void TypeOutsideLinks(QTextEdit& control);
+
 /// Colours every link of the document blue and underlines it (on), or makes it black and not
 /// underlined (off); the caret returns to where it was, without a selection.
 void ColourLinkFields(QTextEdit& control, bool on);

@@ -34,9 +34,8 @@ QFrame* build(QWidget* owner, const Combos& combos, std::initializer_list<Button
 {
     auto* panel = new QFrame(owner);
     panel->setObjectName(QStringLiteral("picMenu"));
-    panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("QFrame#picMenu{background:#05398F;}"
-                                        "QFrame#picMenu QLabel{color:white;}"));
+    // A plain panel in the palette's colours, set off from the document by a line.
+    panel->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(panel);
     *combos.lblField =
         WindowToolbox::label(QStringLiteral("Select a field to insert into this message"), panel,

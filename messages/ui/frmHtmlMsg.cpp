@@ -7,6 +7,7 @@
 #include "messages/ui/FormatBar.h"
 #include "messages/ui/HtmlToolbar.h"
 #include "messages/ui/ImageAndColour.h"
+#include "messages/ui/LinkFields.h"
 #include "messages/ui/MessageMenuPanel.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/RichTextTables.h"
@@ -79,10 +80,11 @@ frmHtmlMsg::frmHtmlMsg(QWidget* parent)
     butbar->attach(txMSG);
     for (const int option : {52, 38, 37})
         txMSG->OptionFlag(option, true);
+    LinkFields::TypeOutsideLinks(*txMSG);
     connectControls();
     connectShared();
     Toolbar1->button(QStringLiteral("grid"))->setChecked(txMSG->ShowGridLines());
-    refreshPropertyButton();
+    refreshCaretButtons();
 }
 
 frmHtmlMsg::~frmHtmlMsg() = default;
@@ -115,7 +117,7 @@ void frmHtmlMsg::connectControls()
     connect(Toolbar1, &HtmlToolbar::buttonPressed, this, &frmHtmlMsg::buttonCommand);
     connect(Toolbar1, &HtmlToolbar::entryChosen, this, &frmHtmlMsg::entryCommand);
     connect(Toolbar1, &HtmlToolbar::dropDownOpened, this, &frmHtmlMsg::dropDownOpened);
-    connect(txMSG, &QTextEdit::cursorPositionChanged, this, &frmHtmlMsg::refreshPropertyButton);
+    connect(txMSG, &QTextEdit::cursorPositionChanged, this, &frmHtmlMsg::refreshCaretButtons);
 
     // The right button shows the Edit menu (headed by spelling suggestions when a dictionary
     // is installed).
@@ -157,6 +159,11 @@ void frmHtmlMsg::buttonCommand(const QString& key)
         {QStringLiteral("open"), [](frmHtmlMsg& w) { w.loadMessage(); }},
         {QStringLiteral("save"), [](frmHtmlMsg& w) { w.saveMessage(); }},
         {QStringLiteral("link"), [](frmHtmlMsg& w) { w.insertHyperlink(); }},
+        {QStringLiteral("unlink"),
+         [](frmHtmlMsg& w) {
+             LinkFields::RemoveField(*w.txMSG);
+             w.refreshCaretButtons();
+         }},
         {QStringLiteral("grid"),
          [](frmHtmlMsg& w) {
              w.txMSG->setShowGridLines(!w.txMSG->ShowGridLines());
@@ -180,7 +187,7 @@ void frmHtmlMsg::entryCommand(const QString& key)
         {QStringLiteral("table"),
          [](frmHtmlMsg& w) {
              auto* dialog = new frmInsertTable(w.txMSG, &w);
-             connect(dialog, &QDialog::finished, &w, &frmHtmlMsg::refreshPropertyButton);
+             connect(dialog, &QDialog::finished, &w, &frmHtmlMsg::refreshCaretButtons);
              WindowToolbox::openModal(dialog);
          }},
         {QStringLiteral("colleft"),
@@ -195,7 +202,7 @@ void frmHtmlMsg::entryCommand(const QString& key)
          [](frmHtmlMsg& w) {
              RichTextTables::SelectTable(*w.txMSG);
              RichTextTables::DeleteSelectedRows(*w.txMSG);
-             w.refreshPropertyButton();
+             w.refreshCaretButtons();
          }},
         {QStringLiteral("delCol"), [](frmHtmlMsg& w) { RichTextTables::DeleteColumn(*w.txMSG); }},
         {QStringLiteral("delRow"),
@@ -284,10 +291,12 @@ QMenu* frmHtmlMsg::editPopup()
     return menu;
 }
 
-void frmHtmlMsg::refreshPropertyButton()
+void frmHtmlMsg::refreshCaretButtons()
 {
     Toolbar1->button(QStringLiteral("property"))
         ->setEnabled(RichTextTables::TableAtCaret(*txMSG) != 0);
+    Toolbar1->button(QStringLiteral("unlink"))
+        ->setEnabled(!LinkFields::FieldsAtCaret(*txMSG).isEmpty());
 }
 
 bool frmHtmlMsg::showsSource() const

@@ -59,7 +59,7 @@ private:
     void insertHyperlink();
     void tableProperties();
     void dropDownOpened(const QString& key);
-    void refreshPropertyButton();
+    void refreshCaretButtons();
 };
 
 } // namespace corvane

@@ -11,11 +11,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace corvane {
 namespace {
 
 const QString Incomplete = QStringLiteral("Incomplete Fields");
+
+// A web or mail address as a user selects one in a text: "https://…", "www.…", "mailto:…" or
+// a bare "name@domain".
+bool looksLikeAddress(const QString& text)
+{
+    static const QRegularExpression address(
+        QStringLiteral(
+            R"(^(?:[a-z][a-z0-9+.-]*://\S+|www\.\S+|mailto:\S+|[^\s@]+@[^\s@]+\.[^\s@]+)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return address.match(text).hasMatch();
+}
 
 } // namespace
 
@@ -46,7 +58,13 @@ frmInsertHyper::frmInsertHyper(RichTextControl* control, QWidget* parent)
             txtlink->setText(field->text);
             txtURL->setText(field->target);
         } else {
-            txtURL->setText(tx->SelectionText());
+            // The selected words become the link's text; a selected address is its target too.
+            const QString selected = tx->SelectionText().trimmed();
+            txtlink->setText(selected);
+            if (looksLikeAddress(selected))
+                txtURL->setText(selected);
+            if (!selected.isEmpty() && txtURL->text().isEmpty())
+                txtURL->setFocus();
         }
     }
     connect(cmdOK, &QPushButton::clicked, this, &frmInsertHyper::onOkClicked);

@@ -12,9 +12,10 @@ namespace corvane {
 class RichTextControl;
 
 /// " Insert Hyperlink": the link text and its URL. Opened with the caret in a link it edits
-/// that link; otherwise the selected text is offered as the URL and OK inserts a new link at
-/// the caret, after which every link of the document is coloured blue and underlined. Enter
-/// in either box acts as OK; both boxes show the focus highlight.
+/// that link; otherwise the selected text is offered as the link text (and as the URL too when
+/// it is an address) and OK inserts a new link at the caret, after which every link of the
+/// document is coloured blue and underlined. Enter in either box acts as OK; both boxes show
+/// the focus highlight.
 class frmInsertHyper : public QDialog
 {
     Q_OBJECT

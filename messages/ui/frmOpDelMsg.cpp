@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "messages/MessageFolder.h"
+#include "shell/ui/DeleteQuestion.h"
 #include "shell/ui/DesktopLinks.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
@@ -70,7 +71,7 @@ frmOpDelMsg::frmOpDelMsg(QWidget* parent)
                                      this, QStringLiteral("lblBanner"));
     lblBanner->setWordWrap(true);
     lblBanner->setGeometry(px(120), px(60), px(7560), px(480));
-    lblBanner->setStyleSheet(QStringLiteral("color:#05398F;font-weight:bold;"));
+    WindowToolbox::styleMuted(lblBanner);
 
     Drive1 = new QComboBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
@@ -164,11 +165,9 @@ void frmOpDelMsg::onDeleteClicked()
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text();
-    const Dialogs::Answer answer = Dialogs::instance().message(
-        this, QStringLiteral("Do you wish to delete ") + name + QStringLiteral(" ?"),
-        QStringLiteral("Delete"), Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
-        Dialogs::Answer::Yes);
-    if (answer != Dialogs::Answer::Yes)
+    if (!DeleteQuestion::confirm(this,
+                                 QStringLiteral("Do you wish to delete ") + name + QLatin1Char('?'),
+                                 QStringLiteral("Delete")))
         return;
     try {
         MessageFolder::deleteFile(m_folder, name);

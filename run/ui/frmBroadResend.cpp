@@ -96,7 +96,12 @@ frmBroadResend::~frmBroadResend() = default;
 
 void frmBroadResend::Send()
 {
-    m_openStatus(this, m_entry, optSendBal->isChecked() ? SendMode::Continue : SendMode::FromFirst);
+    // The choice is made: the dialog steps aside for the status window instead of staying under
+    // it, and is done once the status window closes.
+    const SendMode mode = optSendBal->isChecked() ? SendMode::Continue : SendMode::FromFirst;
+    hide();
+    m_openStatus(this, m_entry, mode);
+    close();
 }
 
 void frmBroadResend::setStatusWindowOpener(StatusWindowOpener opener)

@@ -261,7 +261,7 @@ void frmBroadStatus::connectPace()
             m_pace.start(m_clock());
             m_paceTimer.start();
         } else {
-            m_paceTimer.stop();
+            stopPace();
         }
         refreshPace();
     });
@@ -275,6 +275,12 @@ void frmBroadStatus::connectPace()
         m_waitingToRetry = seconds > 0;
         showState();
     });
+}
+
+void frmBroadStatus::stopPace()
+{
+    m_paceTimer.stop();
+    m_pace.stop(m_clock());
 }
 
 void frmBroadStatus::refreshPace()
@@ -394,8 +400,12 @@ void frmBroadStatus::connectEngine()
         progressStat->setValue(int(std::min(complete, total) / scale));
         lblstatus->setText(QStringLiteral("%1 bytes out of %2 bytes").arg(complete).arg(total));
     });
-    connect(engine, &SendEngine::completed, this,
-            [this] { Dialogs::info(this, QStringLiteral("Completed !")); });
+    connect(engine, &SendEngine::completed, this, [this] {
+        // The run is over before the box says so: its figures must not go on while it is open.
+        stopPace();
+        refreshPace();
+        Dialogs::info(this, QStringLiteral("Completed!"));
+    });
     connect(engine, &SendEngine::unsupportedFile, this, [this] {
         Dialogs::critical(this, QStringLiteral("Unsupported file format."),
                           QStringLiteral("Error."));

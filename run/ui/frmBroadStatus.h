@@ -78,7 +78,7 @@ public:
     void AddLogLine(const QString& text);
     /// The clock of the pace figures and log times (the system's by default).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    /// Shows the pace figures as of the clock's now.
+    /// Shows the pace figures as of the clock's now (as of the run's end once it ended).
     void refreshPace();
     /// Start, Stop and Exit as their buttons do.
     void Start();
@@ -95,6 +95,8 @@ private:
     void UpdateButtons();
     void showCounts();
     void connectEngine();
+    // Freezes the pace figures at the end of a run.
+    void stopPace();
     void connectPace();
     void closeDown();
     void appendLog(const QString& line);

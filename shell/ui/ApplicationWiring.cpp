@@ -21,6 +21,7 @@ void wireApplication(mdiList& main)
     registerMessageMenus(menus);
     registerBroadcastMenus(menus);
     registerListStatus(main);
+    registerFirstStepsProgress(main);
 
     registerListRoutes(main);
     registerDeliveryRoutes(main.routes());

@@ -1,6 +1,7 @@
 #include "shell/ui/Dialogs.h"
 
 #include "shell/ui/DesktopSettings.h"
+#include "shell/ui/MessageBoxes.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -13,77 +14,15 @@
 namespace corvane {
 namespace {
 
-QMessageBox::StandardButton toStandard(Dialogs::Answer answer)
-{
-    switch (answer) {
-    case Dialogs::Answer::Cancel:
-        return QMessageBox::Cancel;
-    case Dialogs::Answer::Yes:
-        return QMessageBox::Yes;
-    case Dialogs::Answer::No:
-        return QMessageBox::No;
-    case Dialogs::Answer::Retry:
-        return QMessageBox::Retry;
-    default:
-        return QMessageBox::Ok;
-    }
-}
-
 class RealDialogs : public Dialogs
 {
 public:
     Answer message(QWidget* parent, const QString& text, const QString& title, Icon icon,
                    Buttons buttons, Answer defaultAnswer) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(title.isEmpty() ? QStringLiteral("Corvane") : title);
-        box.setText(text);
-        switch (icon) {
-        case Icon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case Icon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case Icon::Critical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case Icon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case Icon::None:
-            break;
-        }
-        switch (buttons) {
-        case Buttons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case Buttons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case Buttons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case Buttons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case Buttons::RetryCancel:
-            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-            break;
-        }
-        box.setDefaultButton(toStandard(defaultAnswer));
-        switch (box.exec()) {
-        case QMessageBox::Cancel:
-            return Answer::Cancel;
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        case QMessageBox::Retry:
-            return Answer::Retry;
-        default:
-            return Answer::Ok;
-        }
+        const std::unique_ptr<QMessageBox> box =
+            MessageBoxes::build(parent, text, title, icon, buttons, defaultAnswer);
+        return MessageBoxes::answerOf(box->exec());
     }
 
     QString askOpenFile(QWidget* parent, const QString& title, const QString& folder,

@@ -21,14 +21,7 @@ namespace {
 
 bool anyListExists()
 {
-    // Before start-up has opened the database nothing is known, and nothing is opened here.
-    if (!Connections_DB::IsOpen())
-        return false;
-    try {
-        return ListCatalog::totals().lists > 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return ListCatalog::totals().lists > 0;
 }
 
 } // namespace
@@ -74,9 +67,64 @@ FirstSteps::FirstSteps(QMdiArea* area, std::function<void(const QString& command
             QStringLiteral("mnuBroadcast"));
 
     area->viewport()->installEventFilter(this);
-    connect(area, &QMdiArea::subWindowActivated, this, &FirstSteps::refreshLater);
-    connect(&ChangeNotifier::instance(), &ChangeNotifier::listsChanged, this, &FirstSteps::refresh);
+    connect(area, &QMdiArea::subWindowActivated, this, [this] {
+        // Going to a window puts the steps asked for out of its way.
+        m_overWindows = false;
+        refreshLater();
+    });
+    const ChangeNotifier& notifier = ChangeNotifier::instance();
+    connect(&notifier, &ChangeNotifier::listsChanged, this, &FirstSteps::refreshLater);
+    connect(&notifier, &ChangeNotifier::accountsChanged, this, &FirstSteps::refreshLater);
+    connect(&notifier, &ChangeNotifier::entriesChanged, this, &FirstSteps::refreshLater);
+    connect(&notifier, &ChangeNotifier::groupsChanged, this, &FirstSteps::refreshLater);
     refresh();
+}
+
+void FirstSteps::setProgress(std::function<Progress()> progress)
+{
+    m_progress = std::move(progress);
+    refresh();
+}
+
+void FirstSteps::showAgain()
+{
+    m_askedFor = true;
+    m_overWindows = true;
+    refresh();
+}
+
+FirstSteps::Progress FirstSteps::currentProgress() const
+{
+    // Before start-up has opened the database nothing is known, and nothing is opened here.
+    if (!Connections_DB::IsOpen())
+        return {};
+    try {
+        if (m_progress)
+            return m_progress();
+        Progress progress;
+        progress.list = anyListExists();
+        return progress;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void FirstSteps::tick(const QString& stepName, bool done)
+{
+    auto* step = findChild<QCommandLinkButton*>(stepName);
+    if (!step || step->property("done").toBool() == done)
+        return;
+    step->setProperty("done", done);
+    step->setIcon(done ? Icons::named(QStringLiteral("checkmark"))
+                       : Icons::forAction(step->property("command").toString()));
+    // Screen readers say it as the picture shows it.
+    step->setAccessibleName(done ? step->text() + QStringLiteral(" (done)") : step->text());
+}
+
+bool FirstSteps::isDone(const QString& stepName) const
+{
+    const auto* step = findChild<QCommandLinkButton*>(stepName);
+    return step && step->property("done").toBool();
 }
 
 void FirstSteps::addStep(const QString& name, const QString& title, const QString& description,
@@ -85,6 +133,7 @@ void FirstSteps::addStep(const QString& name, const QString& title, const QStrin
     auto* step = new StepLink(title, description, this);
     step->setObjectName(name);
     step->setIcon(Icons::forAction(command));
+    step->setProperty("command", command);
     connect(step, &QCommandLinkButton::clicked, this, [this, command] { m_run(command); });
     layout()->addWidget(step);
 }
@@ -94,7 +143,13 @@ void FirstSteps::refresh()
     bool windowOpen = false;
     for (const QMdiSubWindow* sub : m_area->subWindowList())
         windowOpen = windowOpen || !sub->isHidden();
-    const bool wanted = !windowOpen && !anyListExists();
+    const Progress progress = currentProgress();
+    tick(QStringLiteral("cmdStepCreate"), progress.list);
+    tick(QStringLiteral("cmdStepImport"), progress.list);
+    tick(QStringLiteral("cmdStepMessage"), progress.message);
+    tick(QStringLiteral("cmdStepAccount"), progress.account);
+    tick(QStringLiteral("cmdStepSend"), progress.sent);
+    const bool wanted = (!windowOpen || m_overWindows) && (!progress.sent || m_askedFor);
     if (wanted) {
         adjustSize();
         centre();

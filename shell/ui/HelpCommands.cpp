@@ -41,6 +41,7 @@ void registerHelpMenus(MenuRegistry& menus)
 {
     menus.add(QStringLiteral("mnuProgHlp"), openHelp);
     menus.add(QStringLiteral("mnuAbout"), showAbout);
+    menus.add(QStringLiteral("mnuFirstSteps"), [](mdiList& main) { main.showFirstSteps(); });
     // There is one window of each kind: a second command brings the first to the front.
     menus.add(QStringLiteral("mnuLicense"), [](mdiList& main) { main.showSingle<frmLicense>(); });
     menus.add(QStringLiteral("mnuOnSupport"), [](mdiList& main) { main.showSingle<frmHelp>(); });

@@ -44,6 +44,7 @@ const QHash<QString, QString>& commandIcons()
         {QStringLiteral("mnuSuppress"), QStringLiteral("list-remove-user")},
         // Help
         {QStringLiteral("mnuProgHlp"), QStringLiteral("help-contents")},
+        {QStringLiteral("mnuFirstSteps"), QStringLiteral("checkmark")},
         {QStringLiteral("mnuLicense"), QStringLiteral("text-x-generic")},
         {QStringLiteral("mnuOnSupport"), QStringLiteral("help-contextual")},
         {QStringLiteral("mnuAbout"), QStringLiteral("help-about")},

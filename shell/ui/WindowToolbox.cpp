@@ -52,15 +52,51 @@ QLineEdit* lineEdit(const QString& name, QWidget* parent, bool readOnly)
     return edit;
 }
 
+QColor mutedColour(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::PlaceholderText);
+}
+
+void styleHeading(QLabel* label)
+{
+    label->setStyleSheet(QString());
+    label->setAutoFillBackground(false);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    label->setFont(font);
+}
+
+void styleMuted(QLabel* label)
+{
+    label->setStyleSheet(QString());
+    label->setAutoFillBackground(false);
+    label->setWordWrap(true);
+    QPalette muted = label->palette();
+    muted.setColor(QPalette::WindowText, mutedColour(label));
+    label->setPalette(muted);
+}
+
 QLabel* banner(const QString& text, QWidget* parent)
 {
-    auto* band = new QLabel(text, parent);
-    band->setObjectName(QStringLiteral("lblBanner"));
-    band->setWordWrap(true);
-    band->setMargin(10);
-    band->setAutoFillBackground(true);
-    band->setStyleSheet(QStringLiteral("background-color: #05398f; color: white;"));
-    return band;
+    auto* head = new QLabel(parent);
+    head->setObjectName(QStringLiteral("lblBanner"));
+    head->setWordWrap(true);
+    head->setTextFormat(Qt::RichText);
+    head->setContentsMargins(0, 4, 0, 8);
+    const auto show = [head, text](const QString& title) {
+        const QString heading = title.trimmed();
+        const QString description = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                                        .arg(mutedColour(head).name(), text.toHtmlEscaped());
+        head->setText(heading.isEmpty()
+                          ? description
+                          : QStringLiteral("<b style=\"font-size:large\">%1</b><br>%2")
+                                .arg(heading.toHtmlEscaped(), description));
+    };
+    show(parent ? parent->windowTitle() : QString());
+    if (parent)
+        QObject::connect(parent, &QWidget::windowTitleChanged, head, show);
+    return head;
 }
 
 void showWindow(QWidget* window)

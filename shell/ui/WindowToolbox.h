@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -37,8 +38,15 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
 QLabel* label(const QString& text, QWidget* parent, const QString& name = QString());
 /// A one-line text box with its objectName.
 QLineEdit* lineEdit(const QString& name, QWidget* parent, bool readOnly = false);
-/// The dark band with a banner text ("lblBanner") that heads the broadcast dialogs.
+/// The head of the broadcast dialogs ("lblBanner"): the window's title as a bold heading (it
+/// follows the title) above text as a muted description, in the palette's colours.
 QLabel* banner(const QString& text, QWidget* parent);
+/// Makes a label a heading: bold and a little larger, in the palette's text colour.
+void styleHeading(QLabel* label);
+/// Makes a label a description: wrapped, in the palette's muted text colour.
+void styleMuted(QLabel* label);
+/// The colour of muted text (hints, descriptions) in widget's palette.
+QColor mutedColour(const QWidget* widget);
 
 /// Shows a window as a child of the running main window (centred there), or as a window of
 /// its own when there is none (window tests), and brings it to the front. Closing it

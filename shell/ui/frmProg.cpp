@@ -119,8 +119,10 @@ void frmProg::UpdateProgress(long long value, const QString& description)
     if (!isVisible()) {
         show();
         if (QWidget* owner = parentWidget()) {
-            const QRect area = owner->frameGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
+            // The owner may be a child window inside the main window: its centre on the
+            // screen, not in its parent's coordinates.
+            const QPoint centre = owner->mapToGlobal(owner->rect().center());
+            move(centre - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
         }
     }
     QCoreApplication::processEvents();

@@ -97,21 +97,8 @@ void listMgr_UI::GridDesign(QTableView* grid)
 {
     if (!grid)
         return;
-    QPalette palette = grid->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Highlight, QColor(23, 80, 149));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    grid->setPalette(palette);
-    // Header and grid-line colours are only reachable through a style sheet.
-    grid->setStyleSheet(QStringLiteral(
-        "QTableView { background-color: #FFFFFF; color: #000000; gridline-color: #E0E0E0;"
-        " selection-background-color: rgb(23, 80, 149); selection-color: #FFFFFF; }"
-        "QHeaderView::section { background-color: #F5F5F5; color: #595959;"
-        " border: none; border-right: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0;"
-        " padding: 2px 4px; }"
-        "QTableCornerButton::section { background-color: #F5F5F5; border: none; }"));
+    // The desktop style's own colours (a dark theme stays dark): no palette or style sheet of
+    // the grid's own.
     grid->setShowGrid(true);
     grid->setGridStyle(Qt::SolidLine);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -22,8 +22,8 @@ public:
     void textEffect(QWidget* textbox);
     /// The same toggle for any control with a background colour (not only text boxes).
     void textEffect2(QWidget* control);
-    /// Gives the member grid its fixed look: white background, light grey header with dark
-    /// grey text, dark blue selection with white text, light grey grid lines.
+    /// Gives the member grid its look: the desktop style's colours, grid lines, whole rows
+    /// selected, rows 19 pixels high.
     void GridDesign(QTableView* grid);
 
     /// Highlights every text box (QLineEdit, QTextEdit, QPlainTextEdit) inside window while

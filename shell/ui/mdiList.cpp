@@ -69,20 +69,18 @@ const std::vector<MenuDefinition>& menuTree()
         {"mnuBroadcast2",
          "&Broadcast Manager",
          true,
+         // Separators stand between groups of items, not after each one.
          {{"mnuBroadcast", "&Broadcast Manager"},
           Separator,
           {"mnuCreateGrp", "&Create a broadcast group"},
-          Separator,
           {"mnuEditGrp", "&Edit a broadcast group"},
           Separator,
           {"mnuCreateAcc", "Create broadcast &delivery account"},
-          Separator,
           {"mnuEditAcc", "Edit broadcast delivery &account"}}},
         {"mnuMsg",
          "&Message Manager",
          true,
-         {{"mnuText", "Open/Create new &TEXT message"},
-          Separator,
+         {{"mnuText", "Open/Create new &text message"},
           {"mnuHTML", "Open/Create new &HTML message"},
           Separator,
           {"mnuOpen2", "&Delete message"}}},
@@ -90,19 +88,14 @@ const std::vector<MenuDefinition>& menuTree()
          "&List Manager",
          true,
          {{"mnuOpen", "&Open a list"},
-          Separator,
           {"mnuCreate", "&Create a list"},
-          Separator,
           {"mnuDelete", "&Delete a list"},
           Separator,
           {"mnuExport", "&Export a list"},
-          Separator,
           {"mnuImport", "&Import data into a list"},
           Separator,
-          {"mnuSearch", "&Global Search lists"},
-          Separator,
+          {"mnuSearch", "&Global search lists"},
           {"mnuMerge", "&Merge a list or find duplicates"},
-          Separator,
           {"mnuSuppress", "&Suppressed addresses"}}},
         // The open windows are added under these when the menu opens (fillWindowMenu).
         {"mnuWindow", "&Window", true, {{"mnuCascade", "&Cascade"}, {"mnuTile", "&Tile"}}},
@@ -110,8 +103,11 @@ const std::vector<MenuDefinition>& menuTree()
          "&Help",
          true,
          {{"mnuProgHlp", "Program &help files"},
+          {"mnuFirstSteps", "&First steps"},
+          Separator,
           {"mnuLicense", "&Licensing info"},
-          {"mnuOnSupport", "&Online Support"},
+          {"mnuOnSupport", "&Online support"},
+          Separator,
           {"mnuAbout", "&About"}}},
         {"mnuSort",
          "Sort",
@@ -357,10 +353,15 @@ QMdiSubWindow* mdiList::showChild(QWidget* w)
     if (!sub || sub->mdiArea() != m_mdiArea) {
         // Closing the window disposes of it, as unloading a child window does.
         w->setAttribute(Qt::WA_DeleteOnClose);
-        // A window that chose its own title-bar buttons (no minimise/maximise) keeps them.
-        const Qt::WindowFlags hints = (w->windowFlags() & Qt::CustomizeWindowHint)
-                                          ? w->windowFlags() & ~Qt::WindowType_Mask
-                                          : Qt::WindowFlags();
+        // A window that chose its own title-bar buttons keeps them; one of a fixed size is a
+        // dialog in all but name and gets a dialog's: a title and Close, no minimise or
+        // maximise (a minimised one shrinks to a strip with its title cut).
+        Qt::WindowFlags hints = (w->windowFlags() & Qt::CustomizeWindowHint)
+                                    ? w->windowFlags() & ~Qt::WindowType_Mask
+                                    : Qt::WindowFlags();
+        if (!hints && !WindowSizes::isResizable(w))
+            hints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowCloseButtonHint;
         // A window that chose its opening size keeps it; the frame would otherwise shrink it
         // to its layout's minimum (a menu folded behind "»", a grid cut off).
         const QSize chosen = w->testAttribute(Qt::WA_Resized) ? w->size() : QSize();
@@ -381,6 +382,16 @@ QMdiSubWindow* mdiList::showChild(QWidget* w)
     m_mdiArea->setActiveSubWindow(sub);
     sub->raise();
     return sub;
+}
+
+FirstSteps* mdiList::firstSteps() const
+{
+    return m_firstSteps;
+}
+
+void mdiList::showFirstSteps()
+{
+    m_firstSteps->showAgain();
 }
 
 QWidget* mdiList::childWindow(const QString& objectName) const

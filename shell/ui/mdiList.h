@@ -54,6 +54,11 @@ public:
     /// is set). Returns its sub-window.
     QMdiSubWindow* showChild(QWidget* w);
 
+    /// The first steps of the main area (FirstSteps).
+    FirstSteps* firstSteps() const;
+    /// Shows the first steps again, over the open windows (Help, "First steps").
+    void showFirstSteps();
+
     /// The child window (the widget given to showChild) with that objectName, or nullptr.
     QWidget* childWindow(const QString& objectName) const;
 

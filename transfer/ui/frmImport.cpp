@@ -84,7 +84,6 @@ void frmImport::buildControls()
     auto* step2Text = new QLabel(QStringLiteral(" Select & Load the file"), this);
     for (QLabel* step : {step1, step2}) {
         step->setFont(bold);
-        step->setStyleSheet(QStringLiteral("color: rgb(5, 57, 143);"));
     }
     cmdLoad = named(new QPushButton(QStringLiteral("Select..."), this), "cmdLoad");
     lblFN = named(new QLabel(this), "lblFN");
@@ -203,7 +202,14 @@ void frmImport::onOkClicked()
     }
     cmdOK->setEnabled(false);
     if (lstFormat->currentItem() && lstFormat->currentItem()->text() == Csv) {
-        WindowToolbox::showWindow(new frmImportWiz(lblFN->text(), fileTitle(), selectedList()));
+        auto* wizard = new frmImportWiz(lblFN->text(), fileTitle(), selectedList());
+        // Once the file is in, this window's work is done: it goes with the wizard rather than
+        // stay behind with the list's count of before. A wizard closed without importing
+        // leaves the file ready to try again.
+        connect(wizard, &frmImportWiz::imported, this,
+                [this] { WindowToolbox::closeWindow(this); });
+        connect(wizard, &QObject::destroyed, cmdOK, [this] { cmdOK->setEnabled(true); });
+        WindowToolbox::showWindow(wizard);
         return;
     }
     importText();
@@ -223,7 +229,10 @@ void frmImport::importText()
                       QStringLiteral("Success."));
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
+        return;
     }
+    // The import is done: the window does not stay behind with the list's count of before.
+    WindowToolbox::closeWindow(this);
 }
 
 } // namespace corvane

@@ -241,6 +241,7 @@ void frmImportWiz::onOkClicked()
                               .arg(m_fileTitle, m_list) +
                           ImportReport::text(result),
                       QStringLiteral("Success."));
+        emit imported();
     } catch (const Error& error) {
         WindowToolbox::showError(this, error);
     }

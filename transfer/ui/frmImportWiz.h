@@ -36,6 +36,11 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdClose = nullptr;
 
+signals:
+    /// The file was imported (the window closes next).
+    void imported();
+
+public:
     /// Background of the header line when it is shown again as a row: RGB(192, 255, 192).
     static QColor headerRowColor();
 

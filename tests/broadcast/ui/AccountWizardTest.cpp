@@ -5,6 +5,7 @@
 #include "broadcast/ui/frmBroadDelEdit.h"
 #include "core/PasswordVault.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -253,16 +254,20 @@ TEST_F(AccountWizard, ViewModeShowsTheAccountAndUpdatesIt)
     w->pages->setCurrentIndex(3);
     click(w->cmdOK);
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "Broadcast delivery account is updated.");
-    EXPECT_TRUE(openWindow<frmBroDelAcc>()); // the wizard stays open in view mode
-    click(w->cmdOK);
+    // Saved, the wizard closes: it does not stay behind the message; the chooser stays.
+    QApplication::processEvents();
+    EXPECT_FALSE(openWindow<frmBroDelAcc>());
+    EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(AccountService::find("Bob's")->reply, "new@example.com");
     EXPECT_EQ(AccountService::find("Bob's")->clearPassword(), "hidden");
     for (const QString& text : shownTexts())
         EXPECT_FALSE(text.contains("hidden"));
-    click(w->cmdCancel4);
 
     chooser->lstName->setCurrentRow(0);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
     click(chooser->cmdDel);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Do you wish to delete the broadcast delivery account \"Bob's\"?");
     EXPECT_FALSE(AccountService::exists("Bob's"));
     EXPECT_EQ(chooser->lstName->count(), 0);
 }

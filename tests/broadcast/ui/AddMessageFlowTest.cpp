@@ -10,12 +10,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTextBrowser>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -109,10 +112,55 @@ TEST_F(AddMessageFlow, PickerListsMessageFilesOnly)
     for (int i = 0; i < picker->File1->count(); ++i)
         files << picker->File1->item(i)->text();
     EXPECT_EQ(files, (QStringList{"news.html", "plain.txt", "UPPER.HTM"}));
-    EXPECT_EQ(picker->Dir1->item(0)->text(), "..");
-    EXPECT_GT(picker->Drive1->count(), 0);
     click(picker->cmdNext);
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "Please select a message before proceeding.");
+}
+
+// The folders are a tree that shows where the picker is, the filter box narrows the files by
+// name, and the chosen message shows beside them as it reads.
+TEST_F(AddMessageFlow, PickerHasAFolderTreeAFilterAndAPreview)
+{
+    manager->rightClickCell(1, 3, QPoint());
+    manager->mnuAddMsg->trigger();
+    frmBroadAddMsg* picker = openWindow<frmBroadAddMsg>();
+    ASSERT_TRUE(picker);
+    const QString scratch = QDir::cleanPath(TestHome::scratchFolder());
+    ASSERT_TRUE(picker->setFolder(scratch));
+    auto* folders = qobject_cast<QFileSystemModel*>(picker->treFolders->model());
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(folders->filePath(picker->treFolders->currentIndex()), scratch);
+
+    // Going to a folder in the tree lists its messages.
+    QDir(scratch).mkdir("letters");
+    BroadcastFixtures::messageFile("letters/june.html", "<p>June</p>");
+    picker->treFolders->setCurrentIndex(folders->index(scratch + "/letters"));
+    EXPECT_EQ(picker->folder(), scratch + "/letters");
+    ASSERT_EQ(picker->File1->count(), 1);
+    EXPECT_EQ(picker->File1->item(0)->text(), "june.html");
+    ASSERT_TRUE(picker->setFolder(scratch));
+
+    picker->txtFilter->setFocus();
+    QTest::keyClicks(picker->txtFilter, "n");
+    QStringList shown;
+    for (int i = 0; i < picker->File1->count(); ++i) {
+        if (!picker->File1->item(i)->isHidden())
+            shown << picker->File1->item(i)->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"news.html", "plain.txt"}));
+    picker->txtFilter->clear();
+
+    const struct
+    {
+        const char* file;
+        const char* reads;
+    } previews[] = {{"news.html", "Hello <<FirstName>>"}, {"plain.txt", "Grüße <b>not bold</b>"}};
+    for (const auto& p : previews) {
+        picker->File1->setCurrentItem(
+            picker->File1->findItems(QString::fromUtf8(p.file), Qt::MatchExactly).first());
+        EXPECT_EQ(picker->txtPreview->toPlainText(), QString::fromUtf8(p.reads)) << p.file;
+    }
+    QTest::keyClicks(picker->txtFilter, "zzz"); // the chosen file filtered away: no preview
+    EXPECT_EQ(picker->txtPreview->toPlainText(), "");
 }
 
 TEST_F(AddMessageFlow, ChosenAccountThenHeaderAddsTheMessageAndEndsTheFlow)

@@ -1,4 +1,5 @@
 #include "BroadcastUiSupport.h"
+#include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadGrp.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
@@ -14,6 +15,7 @@
 #include "support/ui/AppHarness.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -167,7 +170,8 @@ TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
     EXPECT_EQ(entry.deliveryAccount, "acc");
     EXPECT_TRUE(entry.filename.endsWith("/part.txt"));
     EXPECT_TRUE(manager->mnuRestart->isEnabled());
-    EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().color(), QColor(0xff, 0x80, 0x00));
+    EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().color(),
+              grid->palette().color(QPalette::Highlight));
     manager->mnuMsg->hide();
 
     const QRect listCell = grid->visualRect(grid->model()->index(0, 1));
@@ -177,7 +181,7 @@ TEST_F(ManagerWindow, RealRightClickOnTheGridSetsTheEntryInHand)
     EXPECT_TRUE(manager->mnuOpenList->isEnabled());
     EXPECT_TRUE(manager->mnuDelLst->isEnabled());
     // The marker of the earlier row is cleared when another row is pressed.
-    EXPECT_NE(grid->verticalHeaderItem(row - 1)->background().color(), QColor(0xff, 0x80, 0x00));
+    EXPECT_EQ(grid->verticalHeaderItem(row - 1)->background().style(), Qt::NoBrush);
     manager->mnuList->hide();
 }
 
@@ -301,14 +305,54 @@ TEST_F(ManagerWindow, AddingAMessageSettlesTheListBeforeThePicker)
     EXPECT_EQ(manager->entryInHand().list, "Alpha");
 }
 
+// Next hands the new group on to the account wizard; when the wizard closes, the group window
+// goes too instead of staying behind it greyed, and the manager shows the new group.
+TEST_F(ManagerWindow, TheGroupWindowGoesWithTheAccountWizard)
+{
+    manager->createGroup();
+    frmBroadGrp* window = openWindow<frmBroadGrp>();
+    ASSERT_TRUE(window);
+    QTest::keyClicks(window->txtbroadName, "Spring");
+    click(window->cmdNext);
+    frmBroDelAcc* wizard = openWindow<frmBroDelAcc>();
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(manager->itCombo1->currentText(), "Spring");
+    wizard->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(openWindow<frmBroDelAcc>());
+    EXPECT_FALSE(openWindow<frmBroadGrp>());
+}
+
+// Removing an entry asks first, naming it and what goes with it; No is the default, so a key
+// pressed by accident removes nothing.
 TEST_F(ManagerWindow, RemoveListAndMessage)
 {
-    manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
-    manager->mnuRemoveMsg->trigger(); // the question is answered OK by default
-    EXPECT_EQ(rowOf("Zeta", "never.txt"), -1);
+    manager->rightClickCell(rowOf("Zeta", "part.txt"), 3, QPoint());
+    manager->mnuRemoveMsg->trigger(); // the default answer
+    EXPECT_NE(rowOf("Zeta", "part.txt"), -1);
+    const ScriptedDialogs::Shown asked = ScriptedDialogs::get().shown().last();
+    EXPECT_TRUE(asked.text.startsWith("Remove the message \"part.txt\" of the list \"Zeta\" "
+                                      "from the broadcast group, with the record of its 5 "
+                                      "copies sent?"))
+        << asked.text.toStdString();
+    EXPECT_EQ(asked.title, "Remove a message");
+    EXPECT_EQ(asked.buttons, Dialogs::Buttons::YesNo);
+    EXPECT_EQ(asked.answer, Dialogs::Answer::No);
+
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
+    manager->mnuRemoveMsg->trigger();
+    EXPECT_EQ(rowOf("Zeta", "part.txt"), -1);
     EXPECT_NE(rowOf("Zeta", ""), -1);
 
     manager->rightClickCell(rowOf("Zeta", ""), 2, QPoint());
+    manager->mnuDelLst->trigger();
+    EXPECT_NE(rowOf("Zeta", ""), -1);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Remove the list \"Zeta\" and its 2 messages from the broadcast group \"G\"? "
+              "The record of what was sent for them goes too; the list itself and its members "
+              "stay.");
+    EXPECT_EQ(ScriptedDialogs::get().shown().last().answer, Dialogs::Answer::No);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
     manager->mnuDelLst->trigger();
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "The list 'Zeta' has been deleted successfully.");
     EXPECT_EQ(manager->itGrid1->rowCount(), 1);
@@ -358,6 +402,13 @@ TEST_F(ManagerWindow, EditGroupWindowDescribesAndDeletes)
     EXPECT_FALSE(edit->cmdDel->isEnabled());
     edit->lstName->setCurrentRow(0);
     EXPECT_TRUE(edit->cmdDel->isEnabled());
+    click(edit->cmdDel); // the default answer keeps the group
+    EXPECT_EQ(GroupService::groupNames(), QStringList({"G", "Other"}));
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "Delete the broadcast group \"G\" with its 2 lists and 3 messages, and the record "
+              "of what was sent for them?");
+    EXPECT_EQ(ScriptedDialogs::get().shown().last().answer, Dialogs::Answer::No);
+    ScriptedDialogs::get().answer(Dialogs::Answer::Yes);
     click(edit->cmdDel);
     EXPECT_EQ(GroupService::groupNames(), QStringList{"Other"});
     EXPECT_EQ(manager->itCombo1->count(), 2);

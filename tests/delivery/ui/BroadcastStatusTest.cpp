@@ -59,7 +59,7 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
     ASSERT_TRUE(waitUntilIdle(window));
 
-    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed !");
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed!");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Corvane");
     QListWidget* status = child<QListWidget>(&window, "lstStatus");
     ASSERT_EQ(status->count(), 3);
@@ -233,27 +233,33 @@ const EntryKey Entry{"Club", "Friends", "news.txt"};
 
 } // namespace
 
+// The dialog opens the status window in the chosen mode and steps aside for it: it is not left
+// under the status window, nor open once that closes.
 TEST(RestartDialog, ShowsTheCountsAndOpensTheChosenMode)
 {
     QString openedWith;
-    {
+    for (const bool again : {false, true}) {
         frmBroadResend dialog(Entry, "4", 10);
-        dialog.setStatusWindowOpener(
-            [&openedWith](QWidget* parent, const EntryKey& entry, SendMode mode) {
-                EXPECT_NE(parent, nullptr);
-                openedWith = entry.group + "/" + entry.list + "/" + entry.message + "|" +
-                             (mode == SendMode::Continue ? "continue" : "from first");
-            });
+        dialog.show();
+        bool restartShown = true;
+        dialog.setStatusWindowOpener([&](QWidget* parent, const EntryKey& entry, SendMode mode) {
+            EXPECT_NE(parent, nullptr);
+            restartShown = parent->isVisible();
+            openedWith = entry.group + "/" + entry.list + "/" + entry.message + "|" +
+                         (mode == SendMode::Continue ? "continue" : "from first");
+        });
         EXPECT_EQ(dialog.windowTitle(), " Restart or resend this message");
         EXPECT_EQ(child<QLineEdit>(&dialog, "txtTotal")->text(), "10");
         EXPECT_EQ(child<QLineEdit>(&dialog, "txtSent")->text(), "4");
         EXPECT_EQ(child<QLineEdit>(&dialog, "txtBalance")->text(), "6");
         EXPECT_TRUE(child<QRadioButton>(&dialog, "optSendBal")->isChecked());
+        if (again)
+            child<QRadioButton>(&dialog, "optSendAll")->setChecked(true);
         QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
-        EXPECT_EQ(openedWith, "Club/Friends/news.txt|continue");
-        child<QRadioButton>(&dialog, "optSendAll")->setChecked(true);
-        QTest::mouseClick(child<QPushButton>(&dialog, "cmdSend"), Qt::LeftButton);
-        EXPECT_EQ(openedWith, "Club/Friends/news.txt|from first");
+        EXPECT_EQ(openedWith,
+                  again ? "Club/Friends/news.txt|from first" : "Club/Friends/news.txt|continue");
+        EXPECT_FALSE(restartShown);
+        EXPECT_FALSE(dialog.isVisible());
     }
 
     frmBroadResend neverSent(Entry, QString(), 3);

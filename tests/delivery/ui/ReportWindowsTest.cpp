@@ -64,7 +64,8 @@ QStringList logOf(QListWidget* log)
 
 } // namespace
 
-// Time is the test's: the rate counts the copies of the last minute, the time left follows it.
+// Time is the test's: the rate counts the copies of the last minute (of the run so far while it
+// is younger), the time left follows it.
 TEST(StatusWindowPace, RateElapsedAndTimeLeftFollowTheClock)
 {
     SendFixture::makeList("L", SendFixture::numbered(5));
@@ -83,9 +84,9 @@ TEST(StatusWindowPace, RateElapsedAndTimeLeftFollowTheClock)
         emit window.engine()->memberSent(address);
     }
     window.refreshPace();
-    EXPECT_EQ(window.lblRate->text(), "Rate: 3 per minute");
+    EXPECT_EQ(window.lblRate->text(), "Rate: 18 per minute"); // 3 in 10 s
     EXPECT_EQ(window.lblElapsed->text(), "Elapsed: 0:10");
-    EXPECT_EQ(window.lblTimeLeft->text(), "Time left: 1:40"); // 5 unsent at 3 a minute
+    EXPECT_EQ(window.lblTimeLeft->text(), "Time left: 0:17"); // 5 unsent at 3 in 10 s
 
     // One line per member, the newest at the bottom; the dialogue is not in it.
     const QStringList lines = logOf(child<QListWidget>(&window, "lstLog"));
@@ -97,6 +98,59 @@ TEST(StatusWindowPace, RateElapsedAndTimeLeftFollowTheClock)
     EXPECT_EQ(window.lblRate->text(), "Rate: 0 per minute");
     EXPECT_EQ(window.lblElapsed->text(), "Elapsed: 1:11");
     EXPECT_EQ(window.lblTimeLeft->text(), "Time left: -");
+}
+
+// A run's first seconds and first minute: the pace is what the copies so far show, not copies
+// counted as if a whole minute had gone by.
+TEST(StatusWindowPace, PaceIsSoundFromTheFirstSeconds)
+{
+    const struct
+    {
+        int secondsIn;
+        int copies;
+        long long remaining;
+        long long perMinute;
+        qint64 secondsLeft;
+    } cases[] = {
+        {1, 3, 143, 180, 48},    // 3 in the first second: 143 more take 48 s, not 47:40
+        {14, 49, 97, 210, 28},   // a real 210 a minute reads so at 14 s
+        {0, 1, 10, 60, 10},      // a copy at once counts over a second
+        {60, 120, 120, 120, 60}, // a full minute
+        {120, 60, 30, 60, 30},   // copies spread over the last minute only
+    };
+    const QDateTime begin = QDateTime::fromString("2026-03-01T10:00:00", Qt::ISODate);
+    for (const auto& c : cases) {
+        RunPace pace;
+        pace.start(begin);
+        const qint64 spanMs = std::min(c.secondsIn, 60) * 1000LL;
+        const QDateTime from = begin.addSecs(c.secondsIn).addMSecs(-spanMs);
+        for (int i = 0; i < c.copies; ++i)
+            pace.noteSent(from.addMSecs(spanMs * (i + 1) / c.copies));
+        const QDateTime now = begin.addSecs(c.secondsIn);
+        EXPECT_EQ(pace.perMinute(now), c.perMinute) << c.secondsIn << " s";
+        EXPECT_EQ(pace.secondsLeft(now, c.remaining), c.secondsLeft) << c.secondsIn << " s";
+    }
+}
+
+// "Completed!" is shown when the run is over: the elapsed time and the rate stay as they were
+// at its end, however long the box stays open.
+TEST(StatusWindowPace, FiguresStopWithTheRun)
+{
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    frmBroadStatus window(key);
+    QDateTime now = QDateTime::fromString("2026-03-01T10:00:00", Qt::ISODate);
+    window.setClock([&now] { return now; });
+    emit window.engine()->runningChanged(true);
+    now = now.addSecs(20);
+    emit window.engine()->memberSent("m0@x.org");
+    emit window.engine()->memberSent("m1@x.org");
+    emit window.engine()->completed();
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed!");
+    now = now.addSecs(45); // the box stays open
+    window.refreshPace();
+    EXPECT_EQ(window.lblElapsed->text(), "Elapsed: 0:20");
+    EXPECT_EQ(window.lblRate->text(), "Rate: 6 per minute");
 }
 
 TEST(StatusWindowPace, DurationsReadAsClockTimes)

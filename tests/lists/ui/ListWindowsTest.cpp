@@ -179,17 +179,23 @@ TEST(frmOpenWindow, OpensTheChosenListAndDeletesInDeleteMode)
     frmOpen* remover = openFromMenu<frmOpen>(app, "mnuDelete");
     ASSERT_NE(remover, nullptr);
     EXPECT_EQ(remover->windowTitle(), "Delete a list");
-    EXPECT_EQ(remover->lblTitle->text(), "SELECT A LIST TO DELETE");
+    EXPECT_EQ(remover->lblTitle->text(), "Select a list to delete");
     EXPECT_TRUE(remover->cmdDel->isVisible());
     EXPECT_FALSE(remover->cmdOpen->isVisible());
     QListWidgetItem* one = itemNamed(remover->lstName, "One");
     emit remover->lstName->itemClicked(one);
-    ScriptedDialogs::get().answer(Answer::Cancel);
-    QTest::mouseClick(remover->cmdDel, Qt::LeftButton);
+    // The question names the list and its members; Enter (the default, No) keeps it.
+    remover->cmdDel->setFocus();
+    QTest::keyClick(remover->cmdDel, Qt::Key_Space);
     EXPECT_EQ(ListCatalog::names().size(), 2);
-    ScriptedDialogs::get().answer(Answer::Ok);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              QString("Delete the list \"One\" and its %1 members?\n\nAll data in the list will "
+                      "be permanently deleted.")
+                  .arg(ListCatalog::memberCount("One")));
+    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Delete a list");
+    EXPECT_EQ(ScriptedDialogs::get().shown().last().answer, Answer::No);
+    ScriptedDialogs::get().answer(Answer::Yes);
     QTest::mouseClick(remover->cmdDel, Qt::LeftButton);
-    EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Warning !");
     EXPECT_EQ(ListCatalog::names(), QStringList{"Two's"});
     EXPECT_EQ(remover->lstName->count(), 1);
     EXPECT_EQ(remover->lblTotal->text(), "Total Emails: 0");
@@ -624,4 +630,46 @@ TEST(frmITGListWindow, DataColumnsGoByTheNamesTheListGivesThem)
     EXPECT_EQ(header(MemberColumns::Data1 + 1), "Phone");
     EXPECT_EQ(ColumnLabels::of("Customers").mid(0, 2), QStringList({"", "Phone"}));
     closeEditor();
+}
+
+// A member deleted by a key press comes back with Ctrl+Z (or the Undo button), the last deleted
+// first, with every field it had, for as long as the editor stays open on the list.
+TEST(frmITGListWindow, DeletedMembersComeBackWithUndo)
+{
+    listWith("L", {"a@x.com", "b@x.com", "c@x.com"});
+    frmITGList* editor = showList("L");
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    EXPECT_FALSE(editor->cmdUndo->isEnabled());
+    editor->itGrid1->setFocus();
+    editor->itGrid1->setCurrentIndex(editor->model()->index(1, MemberColumns::EmailAdd));
+    QTest::keyClick(editor->itGrid1, Qt::Key_Delete);
+    editor->itGrid1->setCurrentIndex(editor->model()->index(0, MemberColumns::EmailAdd));
+    QTest::keyClick(editor->itGrid1, Qt::Key_Delete);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 1);
+    EXPECT_TRUE(editor->cmdUndo->isEnabled());
+
+    QTest::keyClick(editor->itGrid1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 2);
+    EXPECT_EQ(currentAddress(editor), "a@x.com");
+    EXPECT_EQ(
+        editor->model()->text(editor->itGrid1->currentIndex().row(), MemberColumns::FirstName),
+        "F a@x.com");
+    EXPECT_EQ(editor->txtMax->text(), "2");
+
+    QTest::mouseClick(editor->cmdUndo, Qt::LeftButton);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 3);
+    EXPECT_EQ(currentAddress(editor), "b@x.com");
+    EXPECT_FALSE(editor->cmdUndo->isEnabled());
+    QTest::keyClick(editor->itGrid1, Qt::Key_Z, Qt::ControlModifier); // nothing more to undo
+    EXPECT_EQ(ListCatalog::memberCount("L"), 3);
+
+    // Another list shown in the editor: what was deleted from the first does not go into it.
+    listWith("M", {"m@x.com"});
+    QTest::keyClick(editor->itGrid1, Qt::Key_Delete);
+    showList("M");
+    QTest::keyClick(editor->itGrid1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ListCatalog::memberCount("M"), 1);
+    EXPECT_EQ(ListCatalog::memberCount("L"), 2);
+    editor->close();
 }

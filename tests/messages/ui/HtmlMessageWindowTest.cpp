@@ -156,7 +156,7 @@ TEST_F(HtmlEditorTest, ShowsItsControlsAndTheCombos)
     EXPECT_EQ(window->statbar->text(), "Line 1   Column 1   100%");
 }
 
-TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
+TEST_F(HtmlEditorTest, ToolbarHoldsTheSeventeenItemsWithPictures)
 {
     struct Expected
     {
@@ -194,14 +194,15 @@ TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
          "Insert Picture",
          {"At current position=atCurPos", "At fixed object=atfixedObj"}},
         {"Link", "link", "Insert Hyperlink", {}},
+        {"Unlink", "unlink", "Remove Hyperlink", {}},
         {"Format",
          "format",
          "Text Formats",
          {"Text Colour=txtcolour", "Background Colour=bgcolour"}},
     };
     const QList<QAction*> actions = window->Toolbar1->actions();
-    ASSERT_EQ(actions.size(), 16);
-    const QList<int> separators{3, 5, 11, 14};
+    ASSERT_EQ(actions.size(), 17);
+    const QList<int> separators{3, 5, 11, 15};
     int next = 0;
     for (int i = 0; i < actions.size(); ++i) {
         EXPECT_EQ(actions[i]->isSeparator(), separators.contains(i)) << i;

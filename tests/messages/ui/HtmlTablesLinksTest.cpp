@@ -15,6 +15,7 @@
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace corvane;
 using corvane::test::AppHarness;
@@ -302,6 +305,114 @@ TEST_F(HtmlInsertTest, HyperlinkDialogWarnsAboutEmptyFields)
     EXPECT_EQ(editor->Text(), "");
 }
 
+// The selected words are the link's text and the URL is asked for; a selected address is both.
+TEST_F(HtmlInsertTest, TheSelectionIsTheLinkTextAndAnAddressItsTargetToo)
+{
+    const struct
+    {
+        const char* selected;
+        const char* linkText;
+        const char* url;
+    } cases[] = {
+        {"our shop", "our shop", ""},
+        {"https://one.example", "https://one.example", "https://one.example"},
+        {"www.club.example", "www.club.example", "www.club.example"},
+        {"ann@club.example", "ann@club.example", "ann@club.example"},
+    };
+    for (const auto& c : cases) {
+        editor->setText(QString("see %1 today").arg(c.selected));
+        editor->setSelectionStart(4);
+        editor->setSelectionLength(int(strlen(c.selected)));
+        window->Toolbar1->button("link")->trigger();
+        frmInsertHyper* dialog = openDialog<frmInsertHyper>();
+        ASSERT_NE(dialog, nullptr) << c.selected;
+        EXPECT_EQ(dialog->txtlink->text(), c.linkText);
+        EXPECT_EQ(dialog->txtURL->text(), c.url);
+        if (*c.url == '\0') {
+            // The focus waits in the URL box: typing the address and Enter make the link.
+            EXPECT_EQ(QApplication::focusWidget(), dialog->txtURL);
+            QTest::keyClicks(QApplication::focusWidget(), "https://shop.example");
+        }
+        QTest::keyClick(dialog->txtURL, Qt::Key_Return);
+        AppHarness::settle();
+        const QList<LinkFields::Field> links = LinkFields::fields(*editor->document());
+        ASSERT_EQ(links.size(), 1) << c.selected;
+        EXPECT_EQ(links[0].text, c.selected);
+        EXPECT_EQ(editor->Text(), QString("see %1 today").arg(c.selected));
+    }
+}
+
+// However the caret comes to stand right after a link, what is typed there is plain text; typed
+// inside the link, it is part of it.
+TEST_F(HtmlInsertTest, TypingAfterALinkIsPlainText)
+{
+    QTest::keyClicks(editor, "Visit ");
+    window->Toolbar1->button("link")->trigger();
+    frmInsertHyper* dialog = openDialog<frmInsertHyper>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->txtlink, "our site");
+    QTest::keyClicks(dialog->txtURL, "https://site.example");
+    QTest::keyClick(dialog->txtURL, Qt::Key_Return);
+    AppHarness::settle();
+    QTest::keyClicks(editor, " now"); // right after the dialog
+    QTest::keyClick(editor, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClicks(editor, "!"); // back at the link's end by the arrows
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClicks(editor, "e"); // inside it
+    EXPECT_EQ(editor->Text(), "Visit our sitee! now");
+    const QList<LinkFields::Field> links = LinkFields::fields(*editor->document());
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].text, "our sitee");
+    EXPECT_EQ(links[0].target, "https://site.example");
+
+    // Typing at the end of the document after a link, reached with End.
+    editor->setSelectionStart(0);
+    editor->setText("Go ");
+    editor->setSelectionStart(3);
+    LinkFields::InsertField(*editor, "there", "https://there.example");
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, ".");
+    ASSERT_EQ(LinkFields::fields(*editor->document()).size(), 1);
+    EXPECT_EQ(LinkFields::fields(*editor->document())[0].text, "there");
+}
+
+// "Unlink" makes the link at the caret (or those in the selection) plain text again; it is
+// offered only where there is a link.
+TEST_F(HtmlInsertTest, UnlinkRemovesTheLinkAndKeepsItsText)
+{
+    editor->setText("A ");
+    editor->setSelectionStart(2);
+    LinkFields::InsertField(*editor, "one", "https://one.example");
+    LinkFields::ColourLinkFields(*editor, true);
+    QTest::keyClicks(editor, " and ");
+    LinkFields::InsertField(*editor, "two", "https://two.example");
+    QAction* unlink = window->Toolbar1->button("unlink");
+    ASSERT_NE(unlink, nullptr);
+    editor->setSelectionStart(0);
+    EXPECT_FALSE(unlink->isEnabled());
+    editor->setSelectionStart(3); // in "one"
+    EXPECT_TRUE(unlink->isEnabled());
+    unlink->trigger();
+    QList<LinkFields::Field> links = LinkFields::fields(*editor->document());
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].text, "two");
+    EXPECT_EQ(editor->Text(), "A one and two");
+    editor->setSelectionStart(2);
+    editor->setSelectionLength(3);
+    EXPECT_FALSE(editor->FontUnderline()); // no longer looks like a link
+    EXPECT_FALSE(window->messageHtml().contains("one.example"));
+
+    editor->setSelectionStart(0);
+    editor->setSelectionLength(int(editor->Text().size()));
+    unlink->trigger();
+    EXPECT_TRUE(LinkFields::fields(*editor->document()).isEmpty());
+    EXPECT_EQ(editor->Text(), "A one and two");
+}
+
 TEST_F(HtmlInsertTest, ASelectedUrlIsOfferedAndEveryLinkIsColouredAfterANewOne)
 {
     editor->setText("see https://one.example today");
@@ -311,7 +422,7 @@ TEST_F(HtmlInsertTest, ASelectedUrlIsOfferedAndEveryLinkIsColouredAfterANewOne)
     frmInsertHyper* dialog = openDialog<frmInsertHyper>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->txtURL->text(), "https://one.example");
-    EXPECT_EQ(dialog->txtlink->text(), "");
+    dialog->txtlink->clear();
     dialog->cmdOK->click();
     EXPECT_EQ(dialogs().lastTitle(), "Incomplete Fields");
     dialog->txtlink->setText("One");

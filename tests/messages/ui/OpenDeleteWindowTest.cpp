@@ -128,12 +128,12 @@ TEST_F(OpenDeleteTest, DeleteWithNothingSelectedDoesNothing)
 TEST_F(OpenDeleteTest, DeleteAsksAndNoKeepsFileAndSelection)
 {
     selectFile(QStringLiteral("a.txt"));
-    dialogs().answer(Answer::No);
-    window->cmdDelAll->click();
+    window->cmdDelAll->click(); // answered by default: No
     ASSERT_EQ(dialogs().shown().size(), 1);
-    EXPECT_EQ(dialogs().lastText(), "Do you wish to delete a.txt ?");
+    EXPECT_EQ(dialogs().lastText(), "Do you wish to delete a.txt?");
     EXPECT_EQ(dialogs().lastTitle(), "Delete");
-    EXPECT_EQ(dialogs().shown().last().icon, Dialogs::Icon::Question);
+    EXPECT_EQ(dialogs().shown().last().answer, Answer::No);
+    EXPECT_EQ(dialogs().shown().last().icon, Dialogs::Icon::Warning);
     EXPECT_EQ(dialogs().shown().last().buttons, Dialogs::Buttons::YesNo);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a.txt")));
     ASSERT_NE(window->File1->currentItem(), nullptr);

@@ -1,11 +1,17 @@
 // How the desktop program looks to a new user: icons on every command, the first steps in the
 // empty main area, file dialogs that open where the user last was.
+#include "broadcast/EntryService.h"
+#include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "lists/ListCatalog.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/FirstSteps.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
 #include "support/ScratchFiles.h"
+#include "support/TestData.h"
 #include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
 
@@ -15,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -25,6 +32,7 @@ using namespace corvane;
 using corvane::test::AppHarness;
 using corvane::test::scratchPath;
 using corvane::test::ScriptedDialogs;
+namespace TestData = corvane::test::TestData;
 
 namespace {
 
@@ -132,10 +140,12 @@ TEST(Looks, FirstStepsShowUntilTheFirstListExistsAndOpenTheirWindows)
     AppHarness::settle();
     EXPECT_TRUE(steps->isVisible());
 
-    // Once a list exists the user is on the way: the steps go for good.
+    // A list made, the steps stay: the first step is ticked, the others wait.
     ListCatalog::create(QStringLiteral("Customers"), QString());
     AppHarness::settle();
-    EXPECT_FALSE(steps->isVisible());
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_TRUE(app.main().firstSteps()->isDone(QStringLiteral("cmdStepCreate")));
+    EXPECT_FALSE(app.main().firstSteps()->isDone(QStringLiteral("cmdStepSend")));
 }
 
 // The steps by keyboard alone: the focused step shows it, and Enter opens its window as Space
@@ -162,15 +172,58 @@ TEST(Looks, FirstStepsShowTheFocusAndAnswerEnter)
     EXPECT_NE(app.main().childWindow(QStringLiteral("frmHtmlMsg")), nullptr);
 }
 
-TEST(Looks, NoFirstStepsWhenAListExists)
+// The steps stay a checklist until a first broadcast went out, each ticked as it is done; then
+// they go, and Help, "First steps" brings them back, over the open windows too.
+TEST(Looks, FirstStepsAreTickedUntilTheFirstBroadcastAndComeBackFromHelp)
 {
-    Connections_DB::OpenDatabase();
-    ListCatalog::create(QStringLiteral("Customers"), QString());
     AppHarness app;
     AppHarness::settle();
-    auto* steps = app.find<QFrame>(QStringLiteral("fraFirstSteps"));
-    ASSERT_NE(steps, nullptr);
+    FirstSteps* steps = app.main().firstSteps();
+    const auto ticked = [steps] {
+        QStringList done;
+        for (const char* step :
+             {"cmdStepCreate", "cmdStepImport", "cmdStepMessage", "cmdStepAccount", "cmdStepSend"})
+            if (steps->isDone(QString::fromLatin1(step)))
+                done << QString::fromLatin1(step);
+        return done;
+    };
+    EXPECT_EQ(ticked(), QStringList());
+    TestData::listOf(QStringLiteral("Club"), {QStringLiteral("ann@club.example")});
+    TestData::storedAccount(QStringLiteral("Club mail"));
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_EQ(ticked(), QStringList({"cmdStepCreate", "cmdStepImport", "cmdStepAccount"}));
+
+    TestData::group(QStringLiteral("News"));
+    ASSERT_EQ(EntryService::addList(QStringLiteral("News"), QStringLiteral("Club")),
+              EntryService::AddOutcome::Added);
+    ASSERT_EQ(EntryService::addMessage(
+                  TestData::entry(QStringLiteral("News"), QStringLiteral("Club"),
+                                  QStringLiteral("june.html"), QStringLiteral("Club mail"))),
+              EntryService::AddOutcome::Added);
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_TRUE(steps->isDone(QStringLiteral("cmdStepMessage")));
+    EXPECT_FALSE(steps->isDone(QStringLiteral("cmdStepSend")));
+
+    // A run records the copy and counts it on the entry, and says so.
+    TestData::sent(QStringLiteral("News"), QStringLiteral("Club"), QStringLiteral("june.html"),
+                   {QStringLiteral("ann@club.example")});
+    Connections_DB::gConnection().exec(
+        QStringLiteral("UPDATE mainBroadGroup SET TotalSent='1' WHERE Message='june.html'"));
+    emit ChangeNotifier::instance().entriesChanged(QStringLiteral("News"));
+    AppHarness::settle();
     EXPECT_FALSE(steps->isVisible());
+
+    ASSERT_TRUE(app.trigger(QStringLiteral("mnuCreate"))); // a window open
+    AppHarness::settle();
+    ASSERT_TRUE(app.trigger(QStringLiteral("mnuFirstSteps")));
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible());
+    EXPECT_EQ(ticked().size(), 5);
+    app.main().mdiArea()->closeAllSubWindows();
+    AppHarness::settle();
+    EXPECT_TRUE(steps->isVisible()); // asked for: they stay
 }
 
 TEST(Looks, FileDialogsOpenInTheFolderLastChosen)
@@ -196,4 +249,74 @@ TEST(Looks, FileDialogsOpenInTheFolderLastChosen)
     EXPECT_EQ(Dialogs::lastFolder(), second);
     QDir(second).removeRecursively();
     EXPECT_EQ(Dialogs::lastFolder(), QString());
+}
+
+// The heads of the dialogs are a bold heading (the window's title) over a muted description in
+// the palette's colours, not a band of colour of their own.
+TEST(Looks, ABannerIsAHeadingOverAMutedDescription)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral(" Create a broadcast group"));
+    QLabel* head =
+        WindowToolbox::banner(QStringLiteral("After creating a group, click Next."), &window);
+    EXPECT_EQ(head->objectName(), "lblBanner");
+    EXPECT_EQ(head->styleSheet(), QString());
+    EXPECT_FALSE(head->autoFillBackground());
+    EXPECT_TRUE(head->text().contains(QStringLiteral(">Create a broadcast group</b>")))
+        << head->text().toStdString();
+    EXPECT_TRUE(head->text().contains(WindowToolbox::mutedColour(head).name()));
+    EXPECT_TRUE(head->text().contains(QStringLiteral("After creating a group, click Next.")));
+    window.setWindowTitle(QStringLiteral("Another"));
+    EXPECT_TRUE(head->text().contains(QStringLiteral(">Another</b>")));
+}
+
+// Every window of the menus draws in the desktop style's colours: no navy bands, blue headers
+// or strips of colour set by the window itself.
+TEST(Looks, NoWindowPaintsItsOwnBandsOfColour)
+{
+    AppHarness app;
+    const QStringList owned{QStringLiteral("#05398f"), QStringLiteral("#1e2a3a"),
+                            QStringLiteral("rgb(5, 57, 143)")};
+    for (const QString& command : AppHarness::windowCommands(app.main())) {
+        ASSERT_TRUE(app.trigger(command));
+        AppHarness::settle();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            QList<QWidget*> all = top->findChildren<QWidget*>();
+            all << top;
+            for (const QWidget* widget : all) {
+                const QString sheet = widget->styleSheet().toLower();
+                for (const QString& colour : owned)
+                    EXPECT_FALSE(sheet.contains(colour))
+                        << command.toStdString() << " " << widget->objectName().toStdString();
+            }
+        }
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            AppHarness::settle();
+        }
+        app.main().mdiArea()->closeAllSubWindows();
+        AppHarness::settle();
+    }
+}
+
+// A child window of a fixed size opens as a dialog does: a title and Close, no minimise or
+// maximise; a window that can be resized keeps them.
+TEST(Looks, FixedSizeChildWindowsHaveADialogsTitleBar)
+{
+    AppHarness app;
+    auto* fixed = new QWidget;
+    fixed->setFixedSize(300, 200);
+    QMdiSubWindow* fixedFrame = app.main().showChild(fixed);
+    auto* sizable = new QWidget;
+    sizable->resize(300, 200);
+    QMdiSubWindow* sizableFrame = app.main().showChild(sizable);
+    AppHarness::settle();
+    EXPECT_FALSE(fixedFrame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(fixedFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(fixedFrame->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(sizableFrame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(sizableFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    app.main().mdiArea()->closeAllSubWindows();
 }

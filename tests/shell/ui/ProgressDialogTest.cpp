@@ -178,3 +178,24 @@ TEST(ProgressDialog, TheLongestDescriptionIsShownWhole)
     EXPECT_LE(needed.height(), description->contentsRect().height());
     EXPECT_TRUE(prog.rect().contains(description->geometry()));
 }
+
+// Opened for a child window of the main window (an import), the box shows over that window, not
+// at the screen's top left where the child's own coordinates would put it.
+TEST(ProgressDialog, ShowsCentredOnTheWindowItWorksFor)
+{
+    AppHarness app;
+    auto* child = new QWidget;
+    child->resize(400, 300);
+    app.main().showChild(child);
+    AppHarness::settle();
+    const QPoint centre = child->mapToGlobal(child->rect().center());
+    ASSERT_GT(centre.x(), 300); // the child is well away from the screen's corner
+
+    frmProg prog(child);
+    prog.Init(10);
+    prog.UpdateProgress(1, QStringLiteral("Importing"));
+    const QPoint shown = prog.frameGeometry().center();
+    EXPECT_LE((shown - centre).manhattanLength(), 4)
+        << shown.x() << "," << shown.y() << " for " << centre.x() << "," << centre.y();
+    child->close();
+}

@@ -87,18 +87,19 @@ TEST(WindowHelpers, TextBoxesAddedLaterArePickedUpBySecondCall)
     EXPECT_EQ(listMgr_UI::background(late), PaleBlue);
 }
 
-TEST(WindowHelpers, GridDesignGivesTheFixedLook)
+// The grid takes the desktop style's colours (a dark theme stays dark): none of its own.
+TEST(WindowHelpers, GridDesignKeepsTheDesktopColours)
 {
     QTableView grid;
+    const QPalette before = grid.palette();
     listMgr_UI().GridDesign(&grid);
     const QPalette palette = grid.palette();
-    EXPECT_EQ(palette.color(QPalette::Base), White);
-    EXPECT_EQ(palette.color(QPalette::Highlight), QColor(23, 80, 149));
-    EXPECT_EQ(palette.color(QPalette::HighlightedText), White);
-    EXPECT_EQ(palette.color(QPalette::Text), QColor(0, 0, 0));
-    const QString sheet = grid.styleSheet();
-    EXPECT_TRUE(sheet.contains("gridline-color: #E0E0E0"));
-    EXPECT_TRUE(sheet.contains("background-color: #F5F5F5; color: #595959"));
+    for (const QPalette::ColorRole role :
+         {QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText,
+          QPalette::Button, QPalette::AlternateBase})
+        EXPECT_EQ(palette.color(role), before.color(role)) << role;
+    EXPECT_EQ(grid.styleSheet(), QString());
+    EXPECT_TRUE(grid.showGrid());
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(grid.verticalHeader()->defaultSectionSize(), 19);
 }

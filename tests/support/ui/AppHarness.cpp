@@ -122,7 +122,8 @@ QStringList AppHarness::windowCommands(const mdiList& main)
             continue;
         for (const QAction* item : top->menu()->actions()) {
             if (!item->isSeparator() && item->objectName() != "mnuProgHlp" &&
-                item->objectName() != "mnuAbout" && main.hasCommand(item->objectName()))
+                item->objectName() != "mnuAbout" && item->objectName() != "mnuFirstSteps" &&
+                main.hasCommand(item->objectName()))
                 names << item->objectName();
         }
     }

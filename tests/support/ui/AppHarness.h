@@ -66,8 +66,9 @@ public:
     /// Saves a picture of a window (for looking at a window while writing it).
     static bool screenshot(QWidget* window, const QString& path);
     /// The objectNames of the menu-bar items that open a child window: every item with a
-    /// command except the help file (handed to the desktop), "About" (a modal box) and the File
-    /// and Window menus (which act on the main window).
+    /// command except the help file (handed to the desktop), "About" (a modal box), "First
+    /// steps" (shown in the main area itself) and the File and Window menus (which act on the
+    /// main window).
     static QStringList windowCommands(const mdiList& main);
 
 private:

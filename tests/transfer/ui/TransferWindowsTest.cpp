@@ -149,6 +149,7 @@ TEST(frmImportWindow, TextImportAddsTheAddressesAndReportsSuccess)
     listWith("people", {"old@b.co"});
     const QString file = scratchFile("friends.txt", "Ann <ann@b.co>, bob@c.org\r\nnone\r\n");
     frmImport window;
+    window.show();
     selectItem(window.lstList, "people");
     selectItem(window.lstFormat, "Text File with '@'");
     ScriptedDialogs::get().choosePath(file);
@@ -164,6 +165,39 @@ TEST(frmImportWindow, TextImportAddsTheAddressesAndReportsSuccess)
               "2 imported, 0 skipped");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Success.");
     EXPECT_FALSE(window.cmdOK->isEnabled());
+    EXPECT_FALSE(window.isVisible()); // done: it does not stay with the count of before
+}
+
+// A CSV file goes through the wizard; once it is imported the import window closes with it, and
+// a wizard closed without importing leaves the import window ready to try again.
+TEST(frmImportWindow, TheImportWindowGoesOnceTheWizardImported)
+{
+    listWith("people", {});
+    const QString file = scratchFile("in.csv", "Email\r\nann@b.co\r\n");
+    for (const bool import : {false, true}) {
+        QPointer<frmImport> window = new frmImport;
+        WindowToolbox::showWindow(window);
+        selectItem(window->lstList, "people");
+        selectItem(window->lstFormat, "CSV");
+        ScriptedDialogs::get().choosePath(file);
+        QTest::mouseClick(window->cmdLoad, Qt::LeftButton);
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        QPointer<frmImportWiz> wizard = WindowToolbox::openWindow<frmImportWiz>();
+        ASSERT_TRUE(wizard);
+        QTest::mouseClick(import ? wizard->cmdOK : wizard->cmdClose, Qt::LeftButton);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(wizard);
+        if (import) {
+            EXPECT_EQ(addresses("people"), QStringList{"ann@b.co"});
+            EXPECT_FALSE(window && window->isVisible());
+        } else {
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(window->cmdOK->isEnabled());
+            window->close();
+        }
+    }
 }
 
 TEST(frmImportWindow, BadFileShowsTheErrorAndChangesNothing)
