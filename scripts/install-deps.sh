@@ -17,7 +17,7 @@ PACKAGES=(
     dovecot-imapd dovecot-submissiond python3-oauthlib
     python3-dkim python3-nacl
     libunbound-dev python3-dnslib
-    qt6-charts-dev libqt6opengl6-dev
+    qt6-charts-dev libqt6opengl6-dev qt6-networkauth-dev
     qt6-svg-dev breeze-icon-theme
     xvfb xauth
     ca-certificates ccache clang-format

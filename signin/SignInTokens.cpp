@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/PasswordVault.h"
 #include "signin/OAuthGrantStore.h"
+#include "signin/OAuthHttp.h"
 #include "signin/OAuthIssuer.h"
 
 #include <QDateTime>
@@ -106,6 +107,28 @@ QString SignInTokens::obtain(const QString& account, SignInPurpose purpose,
         result = reply.accessToken;
     });
     return result;
+}
+
+void SignInTokens::signOut(const QString& account, SignInPurpose purpose) const
+{
+    const std::optional<OAuthGrant> grant = OAuthGrantStore::find(account, purpose);
+    if (!grant || !grant->isSignedIn())
+        return;
+    try {
+        const OAuthEndpoints endpoints = OAuthIssuer::endpointsFor(*grant);
+        if (!endpoints.revocation.isEmpty()) {
+            OAuthHttp::Form form{
+                {QStringLiteral("token"), clear(grant->storedRefreshToken, account)},
+                {QStringLiteral("token_type_hint"), QStringLiteral("refresh_token")},
+                {QStringLiteral("client_id"), grant->clientId}};
+            if (const QString secret = clear(grant->storedClientSecret, account); !secret.isEmpty())
+                form.append({QStringLiteral("client_secret"), secret});
+            OAuthHttp::postForm(endpoints.revocation, form);
+        }
+    } catch (const Error&) {
+        // The tokens are forgotten here all the same; the issuer lets them run out.
+    }
+    OAuthGrantStore::forgetTokens(account, purpose);
 }
 
 QString SignInTokens::keep(const QString& account, SignInPurpose purpose,

@@ -35,6 +35,11 @@ public:
     QString keep(const QString& account, SignInPurpose purpose,
                  const OAuthTokenClient::TokenReply& reply, const QString& fallbackSubject) const;
 
+    /// Forgets the tokens of the sign-in, and asks the issuer to revoke the refresh token where
+    /// it offers that (RFC 7009; an issuer that cannot be reached does not keep the tokens
+    /// here).
+    void signOut(const QString& account, SignInPurpose purpose) const;
+
     /// The program's words for a sign-in that must be done again.
     static QString expiredMessage(const QString& account);
     /// Who an ID token names (email, preferred_username, else sub); "" when none.
