@@ -178,7 +178,10 @@ Report run(const SmtpServerSettings& settings, const std::function<void(const QS
         return {{connect, tls, login}};
     }
     if (code == SmtpResult::Ok) {
-        if (settings.authenticate)
+        if (settings.authenticate && !settings.bearerToken.isEmpty())
+            pass(login,
+                 QStringLiteral("Logged in as %1 with the sign-in's token.").arg(settings.user));
+        else if (settings.authenticate)
             pass(login, QStringLiteral("Logged in as %1.").arg(settings.user));
         else
             skip(login, QStringLiteral("The account has no login."));
@@ -197,7 +200,14 @@ Report run(const SmtpServerSettings& settings, const std::function<void(const QS
 
 Report run(const DeliveryAccount& account, const std::function<void(const QString&)>& log)
 {
-    return run(AccountServer::settingsFor(account), log);
+    SmtpServerSettings settings = AccountServer::settingsFor(account);
+    Report report = run(settings, log);
+    // A token the server refused is renewed once, as a broadcast does.
+    if (!settings.bearerToken.isEmpty() && report.steps.last().status == Status::Failed) {
+        settings = AccountServer::afterRefusedToken(account, settings);
+        report = run(settings, log);
+    }
+    return report;
 }
 
 QString statusWord(Status status)

@@ -7,6 +7,7 @@
 #include "delivery/SendClock.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -208,6 +209,12 @@ private:
     void retryLater(DeliveryLane& lane, int code);
     void suppressRefused(DeliveryLane& lane, int reply);
     void memberFailed(DeliveryLane& lane);
+    /// The server refused the lane's OAuth token: true when it connects again with a new one
+    /// (once per token), false when the refusal stands.
+    bool renewedLogin(DeliveryLane& lane);
+    /// The account's sign-in is over (withdrawn or expired): the run stops with the message,
+    /// and the member in hand goes back unsent, not failed.
+    void signInEnded(DeliveryLane& lane, const QString& message);
     void returnUnsent(DeliveryLane& lane);
     void returnWaitingMembers();
     void laneFreed();
@@ -250,10 +257,11 @@ private:
     bool m_cacheLoaded = false;
     bool m_resuming = false;
     bool m_pumping = false;
-    int m_blockPause = 0;         // seconds of the pause that ends the block
-    bool m_memberFailed = false;  // a member went back for good: the figures are read afresh
-    bool m_reachedServer = false; // a connection of this run was made
-    long long m_runHighest = 0;   // highest 1-based position sent in this run
+    int m_blockPause = 0;          // seconds of the pause that ends the block
+    QSet<QString> m_renewedTokens; // OAuth tokens obtained after a refusal: refused, it stands
+    bool m_memberFailed = false;   // a member went back for good: the figures are read afresh
+    bool m_reachedServer = false;  // a connection of this run was made
+    long long m_runHighest = 0;    // highest 1-based position sent in this run
     QString m_sentTotal = QStringLiteral("0");
     long long m_sentThisSession = 0;
     long long m_skippedThisSession = 0;

@@ -3,9 +3,11 @@
 // its next step.
 #include "delivery/SendEngine.h"
 
+#include "core/AppFolder.h"
 #include "core/Error.h"
 #include "core/LocalClock.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/AccountServer.h"
 #include "delivery/BroadcastEvents.h"
 #include "delivery/DeliveryLane.h"
 #include "delivery/MemberFeed.h"
@@ -26,6 +28,8 @@ void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
         returnUnsent(lane);
         return;
     }
+    if (code == SmtpResult::AuthFailed && renewedLogin(lane))
+        return;
     if (code != SmtpResult::Ok) {
         lane.transport().closeConnection();
         if (isTemporary(code, lane.transport().lastReplyCode()))
@@ -197,6 +201,37 @@ void SendEngine::memberFailed(DeliveryLane& lane)
 {
     lane.transport().closeConnection();
     m_memberFailed = true;
+    handle(Event::Failure);
+    returnUnsent(lane);
+}
+
+bool SendEngine::renewedLogin(DeliveryLane& lane)
+{
+    const SmtpServerSettings& refused = lane.connectedWith();
+    if (refused.bearerToken.isEmpty() || m_renewedTokens.contains(refused.bearerToken))
+        return false;
+    SmtpServerSettings settings;
+    try {
+        settings = AccountServer::afterRefusedToken(m_account, refused);
+    } catch (const Error& error) {
+        if (error.number() == ErrorCode::SignInExpired) {
+            signInEnded(lane, error.description());
+            return true;
+        }
+        return false;
+    }
+    m_renewedTokens.insert(settings.bearerToken);
+    lane.transport().closeConnection();
+    emit logLine(QStringLiteral("The server refused the sign-in's token; connecting again with "
+                                "a new one."));
+    lane.connectTo(settings, AppFolder::file(QStringLiteral("emaillog.txt")));
+    return true;
+}
+
+void SendEngine::signInEnded(DeliveryLane& lane, const QString& message)
+{
+    lane.transport().closeConnection();
+    emit errorRaised(message);
     handle(Event::Failure);
     returnUnsent(lane);
 }

@@ -221,6 +221,10 @@ void SendEngine::transmit(DeliveryLane& lane)
     try {
         settings = serverSettings();
     } catch (const Error& error) {
+        if (error.number() == ErrorCode::SignInExpired) {
+            signInEnded(lane, error.description());
+            return;
+        }
         emit errorRaised(error.fullText());
         memberFailed(lane);
         return;
