@@ -1,6 +1,7 @@
 #include "delivery/ConnectionTest.h"
 
 #include "delivery/AccountServer.h"
+#include "delivery/PasswordRefusal.h"
 #include "delivery/SmtpResult.h"
 #include "delivery/SmtpSecurity.h"
 #include "delivery/SmtpSession.h"
@@ -24,12 +25,15 @@ struct Dialogue
     QString lastCommand;
     QString lastReply;
     QString lastNote;
+    std::optional<QString> passwordsRefused; // the provider takes no password logins
 
     void observe(const QString& line)
     {
         const QString text = line.mid(2).trimmed();
         if (line.startsWith(QLatin1String("< "))) {
             replied = true;
+            if (const auto refusal = PasswordRefusal::messageFor(line))
+                passwordsRefused = refusal;
             lastReply = text;
             if (lastCommand == QLatin1String("STARTTLS") && text.startsWith(QLatin1String("220")))
                 startTlsAccepted = true;
@@ -188,7 +192,9 @@ Report run(const SmtpServerSettings& settings, const std::function<void(const QS
         return {{connect, tls, login}};
     }
     const QString said = dialogue.refusal().isEmpty() ? dialogue.lastNote : dialogue.refusal();
-    if (settings.authenticate) {
+    if (settings.authenticate && settings.bearerToken.isEmpty() && dialogue.passwordsRefused) {
+        fail(login, *dialogue.passwordsRefused);
+    } else if (settings.authenticate) {
         fail(login, failure(code, said));
     } else {
         // Without a login the only step left is the greeting and EHLO the server refused.

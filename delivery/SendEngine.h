@@ -212,9 +212,9 @@ private:
     /// The server refused the lane's OAuth token: true when it connects again with a new one
     /// (once per token), false when the refusal stands.
     bool renewedLogin(DeliveryLane& lane);
-    /// The account's sign-in is over (withdrawn or expired): the run stops with the message,
-    /// and the member in hand goes back unsent, not failed.
-    void signInEnded(DeliveryLane& lane, const QString& message);
+    /// The account cannot send (its sign-in is over, or its server takes no passwords): the
+    /// run stops with the message, and the member in hand goes back unsent, not failed.
+    void accountRefused(DeliveryLane& lane, const QString& message);
     void returnUnsent(DeliveryLane& lane);
     void returnWaitingMembers();
     void laneFreed();
@@ -258,6 +258,7 @@ private:
     bool m_resuming = false;
     bool m_pumping = false;
     int m_blockPause = 0;          // seconds of the pause that ends the block
+    QString m_passwordsRefused;    // the server said it takes no passwords: the program's words
     QSet<QString> m_renewedTokens; // OAuth tokens obtained after a refusal: refused, it stands
     bool m_memberFailed = false;   // a member went back for good: the figures are read afresh
     bool m_reachedServer = false;  // a connection of this run was made

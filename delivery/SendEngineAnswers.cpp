@@ -17,15 +17,26 @@
 #include "delivery/SmtpResult.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
 void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
 {
-    if (const auto line = SmtpResult::connectLogLine(code))
+    // Not a wrong password the user could type again: the provider wants its sign-in.
+    const QString passwordsRefused = std::exchange(m_passwordsRefused, QString());
+    const bool wantsSignIn = code == SmtpResult::AuthFailed && !passwordsRefused.isEmpty() &&
+                             lane.connectedWith().bearerToken.isEmpty();
+    if (wantsSignIn)
+        emit logLine(passwordsRefused);
+    else if (const auto line = SmtpResult::connectLogLine(code))
         emit logLine(*line);
     if (m_run == RunState::Stopping || m_run == RunState::StoppingFailed) {
         returnUnsent(lane);
+        return;
+    }
+    if (wantsSignIn) {
+        accountRefused(lane, passwordsRefused);
         return;
     }
     if (code == SmtpResult::AuthFailed && renewedLogin(lane))
@@ -215,7 +226,7 @@ bool SendEngine::renewedLogin(DeliveryLane& lane)
         settings = AccountServer::afterRefusedToken(m_account, refused);
     } catch (const Error& error) {
         if (error.number() == ErrorCode::SignInExpired) {
-            signInEnded(lane, error.description());
+            accountRefused(lane, error.description());
             return true;
         }
         return false;
@@ -228,7 +239,7 @@ bool SendEngine::renewedLogin(DeliveryLane& lane)
     return true;
 }
 
-void SendEngine::signInEnded(DeliveryLane& lane, const QString& message)
+void SendEngine::accountRefused(DeliveryLane& lane, const QString& message)
 {
     lane.transport().closeConnection();
     emit errorRaised(message);

@@ -222,7 +222,7 @@ void SendEngine::transmit(DeliveryLane& lane)
         settings = serverSettings();
     } catch (const Error& error) {
         if (error.number() == ErrorCode::SignInExpired) {
-            signInEnded(lane, error.description());
+            accountRefused(lane, error.description());
             return;
         }
         emit errorRaised(error.fullText());

@@ -26,6 +26,7 @@ public:
         QString user; // offer and require AUTH when not empty
         QString password;
         QString mechanisms = QStringLiteral("LOGIN,PLAIN");
+        QString authRefusal;          // every login answered with this reply (with user set)
         QStringList refuseRecipients; // answered with 550
         QStringList refuseSenders;    // answered with 550
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
