@@ -161,15 +161,15 @@ class Validator(RequestValidator):
             if "refresh_token" in token:
                 self.s.refresh[token["refresh_token"]] = {
                     "user": request.user, "scopes": scopes, "live": True}
-            # Rotation: the refresh token just used is spent.
-            if request.grant_type == "refresh_token" and request.refresh_token in self.s.refresh:
-                self.s.refresh[request.refresh_token]["live"] = False
 
     def validate_refresh_token(self, refresh_token, client, request, *args, **kwargs):
         with self.s.lock:
             entry = self.s.refresh.get(refresh_token)
             if entry is None or not entry["live"]:
                 return False
+            # Spent as it is checked, in one step: of two requests with the same refresh
+            # token only the first gets new tokens.
+            entry["live"] = False
             request.user = entry["user"]
             return True
 
