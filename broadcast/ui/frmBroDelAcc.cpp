@@ -1,6 +1,7 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 
 #include "broadcast/ui/SendingPolicyBox.h"
+#include "broadcast/ui/SignInBox.h"
 
 #include "broadcast/AccountService.h"
 #include "broadcast/AccountWizardRules.h"
@@ -284,6 +285,15 @@ QWidget* frmBroDelAcc::buildPage3()
                                  Qt::ImhNoPredictiveText);
     login->addWidget(txtPass, 1, 1);
     layout->addLayout(login);
+    signInBox = new SignInBox(
+        SignInPurpose::Sending, [this] { return txtName->text(); },
+        [this] { return txtUser->text(); }, content);
+    layout->addWidget(signInBox);
+    connect(signInBox, &SignInBox::choiceChanged, this, [this](bool signsIn) {
+        if (signsIn)
+            chkAuthen->setChecked(true); // a sign-in is a login
+        applyAuthentication();
+    });
     auto* testRow = new QHBoxLayout;
     cmdTestConnection = WindowToolbox::button(QStringLiteral("cmdTestConnection"),
                                               QStringLiteral("Test connection"), content);
@@ -642,9 +652,11 @@ void frmBroDelAcc::nextFromPage(int number)
 void frmBroDelAcc::applyAuthentication()
 {
     const bool on = chkAuthen->isChecked();
+    const bool signsIn = signInBox && signInBox->usesSignIn();
     for (QLineEdit* box : {txtUser, txtPass}) {
-        box->setEnabled(on);
-        listMgr_UI::setBackground(box, on ? listMgr_UI::normalColor() : Grey);
+        const bool used = on && !(signsIn && box == txtPass);
+        box->setEnabled(used);
+        listMgr_UI::setBackground(box, used ? listMgr_UI::normalColor() : Grey);
     }
 }
 
@@ -678,7 +690,10 @@ DeliveryAccount frmBroDelAcc::account() const
     shown.smtp = txtSMTP->text();
     shown.authentication = chkAuthen->isChecked();
     shown.userName = txtUser->text();
-    shown.setPassword(txtPass->text());
+    const bool signsIn = signInBox && signInBox->usesSignIn();
+    // A sign-in logs in with its token; no password is kept beside it.
+    shown.authentication = shown.authentication || signsIn;
+    shown.setPassword(signsIn ? QString() : txtPass->text());
     bool number = false;
     const int port = txtPort->text().trimmed().toInt(&number);
     // A port that is not a number is refused on page 3 before anything uses it.
@@ -689,8 +704,17 @@ DeliveryAccount frmBroDelAcc::account() const
 
 PageCheck frmBroDelAcc::checkServerPage() const
 {
-    const PageCheck login = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
-                                                            txtPass->text(), txtSMTP->text());
+    const bool signsIn = signInBox && signInBox->usesSignIn();
+    if (signsIn) {
+        if (const QString problem = signInBox->problem(); !problem.isEmpty())
+            return {false, problem, QString(), QStringLiteral("cboSignIn")};
+        if (txtUser->text().trimmed().isEmpty())
+            return {false, QStringLiteral("Please enter the 'User Name'"), QString(),
+                    QStringLiteral("txtUser")};
+    }
+    // With a sign-in there is no password to ask for.
+    const PageCheck login = AccountWizardRules::checkServer(
+        chkAuthen->isChecked() && !signsIn, txtUser->text(), txtPass->text(), txtSMTP->text());
     if (!login.ok)
         return login;
     return AccountWizardRules::checkConnection(txtSMTP->text(), txtPort->text(), security());
@@ -787,6 +811,7 @@ void frmBroDelAcc::loadAccount()
     txtPass->setText(account->clearPassword());
     txtPort->setText(account->port > 0 ? QString::number(account->port) : QString());
     showSecurity(account->security);
+    signInBox->load(account->name);
     loadExtraPages(account->name);
 }
 
@@ -811,6 +836,7 @@ bool frmBroDelAcc::save()
     switch (result.outcome) {
     case AccountService::SaveOutcome::Saved:
         policyBox->save();
+        signInBox->store(request.account.name);
         return true;
     case AccountService::SaveOutcome::InvalidOptions: {
         Dialogs::warning(this, SendingOptionsService::invalidMessage(), AccountService::title());
@@ -886,6 +912,8 @@ void frmBroDelAcc::cancel()
 
 void frmBroDelAcc::done(int result)
 {
+    // A sign-in made for an account that was not saved goes with the wizard.
+    signInBox->forgetUnsaved(txtName->text());
     // Opened from the account selection, the wizard leaves it showing the new account.
     if (m_flow == Flow::AddMessage || m_flow == Flow::ReplaceAccount) {
         if (frmBroadSelDelAcc* selection = WindowToolbox::openWindow<frmBroadSelDelAcc>())
