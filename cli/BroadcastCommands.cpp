@@ -67,15 +67,17 @@ int groupDelete(Context& context)
 // The returns mailbox options of account-create; none given: no mailbox.
 std::optional<ReturnsMailboxSettings> returnsOptions(const Arguments& args)
 {
-    const QStringList names = {QStringLiteral("imap-server"), QStringLiteral("imap-port"),
-                               QStringLiteral("imap-user"), QStringLiteral("imap-folder"),
-                               QStringLiteral("imap-password-stdin")};
+    const QStringList names = {QStringLiteral("imap-server"),         QStringLiteral("imap-port"),
+                               QStringLiteral("imap-user"),           QStringLiteral("imap-folder"),
+                               QStringLiteral("imap-password-stdin"), QStringLiteral("imap-oauth")};
     if (std::none_of(names.begin(), names.end(), [&](const QString& n) { return args.has(n); }))
         return std::nullopt;
+    // A mailbox that signs in (--imap-oauth) has no password.
+    const bool signsIn = args.has(QStringLiteral("imap-oauth"));
     if (!args.has(QStringLiteral("imap-server")) || !args.has(QStringLiteral("imap-user")) ||
-        !args.has(QStringLiteral("imap-password-stdin")))
-        throw UsageError{
-            QStringLiteral("--imap-server, --imap-user and --imap-password-stdin go together")};
+        args.has(QStringLiteral("imap-password-stdin")) == signsIn)
+        throw UsageError{QStringLiteral("--imap-server, --imap-user and --imap-password-stdin (or "
+                                        "--imap-oauth) go together")};
     ReturnsMailboxSettings settings;
     settings.server = args.value(QStringLiteral("imap-server"));
     settings.port = int(args.number(QStringLiteral("imap-port"), settings.port));
@@ -187,7 +189,8 @@ int accountCreate(Context& context)
                     QStringLiteral("oauth"),
                     QStringLiteral("client-id"),
                     QStringLiteral("tenant")},
-                   {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
+                   {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin"),
+                    QStringLiteral("imap-oauth")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
     // A preset of the sign-in knows its server.
@@ -224,6 +227,9 @@ int accountCreate(Context& context)
     account.reply = args.value(QStringLiteral("reply"));
     account.smtp = args.value(QStringLiteral("server"));
     const std::optional<OAuthGrant> signIn = signInOptions(args, account);
+    const bool returnsSignIn = args.has(QStringLiteral("imap-oauth"));
+    if (returnsSignIn && !signIn)
+        throw UsageError{QStringLiteral("--imap-oauth goes with --oauth")};
     if (signIn && signIn->clientId.isEmpty())
         return refuse(context, QStringLiteral("Signing in needs the client ID of an application "
                                               "registered with the issuer: give --client-id."));
@@ -240,13 +246,16 @@ int accountCreate(Context& context)
         return refuse(context, problem);
     // With both passwords on standard input, the SMTP password comes first.
     const bool smtpLogin = args.has(QStringLiteral("user")) && !signIn;
-    const QStringList passwords = passwordsFromStdin(int(smtpLogin) + int(bool(returns)));
+    const bool returnsPassword = returns && !returnsSignIn;
+    const QStringList passwords = passwordsFromStdin(int(smtpLogin) + int(returnsPassword));
     if (smtpLogin) {
         account.authentication = true;
         account.userName = args.value(QStringLiteral("user"));
         account.setPassword(passwords.first());
     }
-    if (returns) {
+    if (returns && returnsSignIn) {
+        returns->storedPassword.clear();
+    } else if (returns) {
         if (passwords.last().isEmpty())
             return refuse(context, QStringLiteral("The returns mailbox needs a user name and a "
                                                   "password."));
@@ -257,6 +266,12 @@ int accountCreate(Context& context)
         outcome = AccountService::create(account, settings, returns);
         if (signIn && outcome == AccountService::SaveOutcome::Saved)
             OAuthGrantStore::saveSettings(*signIn);
+        if (returnsSignIn && outcome == AccountService::SaveOutcome::Saved) {
+            // The returns mailbox signs in with the same issuer and application.
+            OAuthGrant returnsGrant = *signIn;
+            returnsGrant.purpose = SignInPurpose::Returns;
+            OAuthGrantStore::saveSettings(returnsGrant);
+        }
     });
     switch (outcome) {
     case AccountService::SaveOutcome::DuplicateName:
@@ -436,7 +451,8 @@ const Registration accountCreateCommand(
                    "[--imap-server HOST [--imap-port N] --imap-user NAME [--imap-folder NAME] "
                    "--imap-password-stdin] [--return-path ADDRESS] [--port N] "
                    "[--security tls|starttls|none] "
-                   "[--oauth microsoft|google|ISSUER_URL [--client-id ID] [--tenant T]]"),
+                   "[--oauth microsoft|google|ISSUER_URL [--client-id ID] [--tenant T] "
+                   "[--imap-oauth]]"),
     accountCreate);
 const Registration optionsCommand(
     QStringLiteral("options"),

@@ -1,5 +1,6 @@
 // account-signin, account-signout: the OAuth 2.0 sign-in of a delivery account, headless.
 #include "broadcast/AccountService.h"
+#include "broadcast/ReturnsMailbox.h"
 #include "cli/CliCommand.h"
 #include "core/Error.h"
 #include "signin/BrowserSignIn.h"
@@ -38,11 +39,20 @@ std::optional<Target> targetOf(Context& context, const Arguments& args)
             << '\n';
         return std::nullopt;
     }
-    Target target{*account, SignInPurpose::Sending};
+    Target target{*account, args.has(QStringLiteral("imap")) ? SignInPurpose::Returns
+                                                             : SignInPurpose::Sending};
+    // The returns mailbox logs in under its own user name.
+    if (target.purpose == SignInPurpose::Returns) {
+        if (const auto mailbox = ReturnsMailbox::read(account->name))
+            target.account.userName = mailbox->user;
+    }
     if (!OAuthGrantStore::find(account->name, target.purpose)) {
-        context.err
-            << QStringLiteral("The account %1 does not sign in with OAuth.").arg(account->name)
-            << '\n';
+        context.err << (target.purpose == SignInPurpose::Returns
+                            ? QStringLiteral("The returns mailbox of %1 does not sign in with "
+                                             "OAuth.")
+                            : QStringLiteral("The account %1 does not sign in with OAuth."))
+                           .arg(account->name)
+                    << '\n';
         return std::nullopt;
     }
     return target;
@@ -114,7 +124,7 @@ QString signInByBrowser(Context& context, const Target& target, const QString& b
 
 int accountSignIn(Context& context)
 {
-    const Arguments args(context.words, {}, {QStringLiteral("device")});
+    const Arguments args(context.words, {}, {QStringLiteral("device"), QStringLiteral("imap")});
     const std::optional<Target> target = targetOf(context, args);
     if (!target)
         return 1;
@@ -137,7 +147,7 @@ int accountSignIn(Context& context)
 
 int accountSignOut(Context& context)
 {
-    const Arguments args(context.words, {}, {});
+    const Arguments args(context.words, {}, {QStringLiteral("imap")});
     const std::optional<Target> target = targetOf(context, args);
     if (!target)
         return 1;
@@ -146,10 +156,11 @@ int accountSignOut(Context& context)
 }
 
 const Registration accountSignInCommand(QStringLiteral("account-signin"),
-                                        QStringLiteral("account-signin NAME [--device]"),
+                                        QStringLiteral("account-signin NAME [--imap] [--device]"),
                                         accountSignIn);
 const Registration accountSignOutCommand(QStringLiteral("account-signout"),
-                                         QStringLiteral("account-signout NAME"), accountSignOut);
+                                         QStringLiteral("account-signout NAME [--imap]"),
+                                         accountSignOut);
 
 } // namespace
 } // namespace corvane::cli

@@ -12,6 +12,8 @@
 #include "datastore/SuppressionList.h"
 #include "delivery/BroadcastEvents.h"
 #include "delivery/ImapConnection.h"
+#include "signin/OAuthGrantStore.h"
+#include "signin/SignInTokens.h"
 
 #include <algorithm>
 
@@ -170,15 +172,34 @@ void finish(ImapConnection& imap, const ReturnsMailboxSettings& settings, const 
     }
 }
 
-ImapSettings connectionFor(const ReturnsMailboxSettings& mailbox, const QString& connectTo)
+// A mailbox whose account signs in to it with OAuth logs in with the sign-in's token.
+ImapSettings connectionFor(const QString& account, const ReturnsMailboxSettings& mailbox,
+                           const QString& connectTo)
 {
     ImapSettings settings;
     settings.host = mailbox.server;
     settings.port = mailbox.port;
     settings.user = mailbox.user;
-    settings.password = mailbox.clearPassword();
     settings.connectTo = connectTo;
+    if (OAuthGrantStore::find(account, SignInPurpose::Returns))
+        settings.bearerToken = SignInTokens().accessToken(account, SignInPurpose::Returns);
+    else
+        settings.password = mailbox.clearPassword();
     return settings;
+}
+
+// Connects and logs in; a sign-in's token the server refuses is renewed once.
+std::unique_ptr<ImapConnection> loggedIn(const QString& account, ImapSettings settings)
+{
+    try {
+        return std::make_unique<ImapConnection>(settings);
+    } catch (const Error& error) {
+        if (error.number() != ImapConnection::LoginRefused || settings.bearerToken.isEmpty())
+            throw;
+    }
+    settings.bearerToken =
+        SignInTokens().renewAfterRefusal(account, SignInPurpose::Returns, settings.bearerToken);
+    return std::make_unique<ImapConnection>(settings);
 }
 
 } // namespace
@@ -220,7 +241,9 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
         throw Error(NoMailbox,
                     QStringLiteral("The account '%1' has no returns mailbox.").arg(account));
 
-    ImapConnection imap(connectionFor(*mailbox, options.connectTo));
+    const std::unique_ptr<ImapConnection> connection =
+        loggedIn(account, connectionFor(account, *mailbox, options.connectTo));
+    ImapConnection& imap = *connection;
     const QString validity = imap.select(mailbox->folder);
     if (mailbox->after == AfterProcessing::Move && !imap.folderExists(mailbox->moveFolder))
         throw Error(NoMailbox,
