@@ -17,6 +17,7 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
+#include "signin/OAuthGrantStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -461,6 +462,11 @@ QWidget* frmBroDelAcc::buildReturnsPage()
     txtImapPass->setDragEnabled(false);
     txtImapPass->setContextMenuPolicy(Qt::NoContextMenu);
     addRow(QStringLiteral("Password:"), txtImapPass);
+    returnsSignInBox = new SignInBox(
+        SignInPurpose::Returns, [this] { return txtName->text(); },
+        [this] { return txtImapUser->text(); }, content);
+    grid->addWidget(returnsSignInBox, row++, 0, 1, 2);
+    connect(returnsSignInBox, &SignInBox::choiceChanged, this, [this] { applyReturns(); });
     txtImapFolder = textBox(QStringLiteral("txtImapFolder"), content);
     txtImapFolder->setText(QStringLiteral("INBOX"));
     addRow(QStringLiteral("Folder:"), txtImapFolder);
@@ -523,6 +529,10 @@ void frmBroDelAcc::applyReturns()
     for (QWidget* box : std::initializer_list<QWidget*>{txtImapServer, txtImapPort, txtImapUser,
                                                         txtImapPass, txtImapFolder, cboAfter})
         box->setEnabled(on);
+    if (returnsSignInBox) {
+        returnsSignInBox->setEnabled(on);
+        txtImapPass->setEnabled(on && !returnsSignInBox->usesSignIn());
+    }
     txtMoveFolder->setEnabled(on && cboAfter->currentIndex() == int(AfterProcessing::Move));
 }
 
@@ -550,7 +560,8 @@ std::optional<ReturnsMailboxSettings> frmBroDelAcc::returnsMailbox() const
     if (!numeric)
         settings.port = 0;
     settings.user = txtImapUser->text();
-    settings.setPassword(txtImapPass->text());
+    // A mailbox that signs in keeps no password.
+    settings.setPassword(returnsSignInBox->usesSignIn() ? QString() : txtImapPass->text());
     settings.folder = txtImapFolder->text();
     settings.after = AfterProcessing(cboAfter->currentIndex());
     settings.moveFolder = txtMoveFolder->text();
@@ -578,7 +589,15 @@ bool frmBroDelAcc::checkExtraPages()
         showPage(5, txtDkimKey);
         return false;
     }
-    if (const auto returns = returnsMailbox()) {
+    if (auto returns = returnsMailbox()) {
+        if (returnsSignInBox->usesSignIn()) {
+            if (const QString wrong = returnsSignInBox->problem(); !wrong.isEmpty()) {
+                Dialogs::warning(this, wrong, AccountService::title());
+                showPage(6, returnsSignInBox->cboSignIn);
+                return false;
+            }
+            returns->storedPassword = QStringLiteral("-"); // the sign-in stands for it
+        }
         const QString wrong = ReturnsMailbox::problem(*returns);
         if (!wrong.isEmpty()) {
             Dialogs::warning(this, wrong, AccountService::title());
@@ -608,6 +627,7 @@ void frmBroDelAcc::loadExtraPages(const QString& account)
     txtImapPort->setText(QString::number(returns->port));
     txtImapUser->setText(returns->user);
     txtImapPass->setText(returns->clearPassword());
+    returnsSignInBox->load(account);
     txtImapFolder->setText(returns->folder);
     cboAfter->setCurrentIndex(int(returns->after));
     txtMoveFolder->setText(returns->moveFolder);
@@ -837,6 +857,10 @@ bool frmBroDelAcc::save()
     case AccountService::SaveOutcome::Saved:
         policyBox->save();
         signInBox->store(request.account.name);
+        if (request.returnsMailbox)
+            returnsSignInBox->store(request.account.name);
+        else
+            OAuthGrantStore::remove(request.account.name, SignInPurpose::Returns);
         return true;
     case AccountService::SaveOutcome::InvalidOptions: {
         Dialogs::warning(this, SendingOptionsService::invalidMessage(), AccountService::title());
@@ -914,6 +938,7 @@ void frmBroDelAcc::done(int result)
 {
     // A sign-in made for an account that was not saved goes with the wizard.
     signInBox->forgetUnsaved(txtName->text());
+    returnsSignInBox->forgetUnsaved(txtName->text());
     // Opened from the account selection, the wizard leaves it showing the new account.
     if (m_flow == Flow::AddMessage || m_flow == Flow::ReplaceAccount) {
         if (frmBroadSelDelAcc* selection = WindowToolbox::openWindow<frmBroadSelDelAcc>())

@@ -112,6 +112,8 @@ public:
     QLineEdit* txtImapPort = nullptr;
     QLineEdit* txtImapUser = nullptr;
     QLineEdit* txtImapPass = nullptr;
+    /// Password or a provider's sign-in for the returns mailbox.
+    SignInBox* returnsSignInBox = nullptr;
     QLineEdit* txtImapFolder = nullptr;
     QComboBox* cboAfter = nullptr;
     QLineEdit* txtMoveFolder = nullptr;

@@ -136,3 +136,35 @@ TEST_F(AccountSignInWindow, CancelledWizardDropsItsSignIn)
     EXPECT_FALSE(AccountService::exists("Shop"));
     EXPECT_FALSE(OAuthGrantStore::find("Shop", SignInPurpose::Sending));
 }
+
+// The returns mailbox page signs in on its own, and its mailbox then keeps no password.
+TEST_F(AccountSignInWindow, ReturnsMailboxSignsInOnItsOwn)
+{
+    frmBroDelAcc* w = toServerPage();
+    choose(w->signInBox->cboSignIn, ""); // the outgoing server keeps its password
+    w->chkAuthen->setChecked(false);
+    click(w->cmdNext3);
+    ASSERT_EQ(w->page(), 4);
+    click(w->cmdReturns);
+    ASSERT_EQ(w->page(), 6);
+    EXPECT_FALSE(w->returnsSignInBox->isEnabled());
+    w->chkReturns->setChecked(true);
+    retype(w->txtImapServer, "127.0.0.1");
+    retype(w->txtImapUser, "sender@example.test");
+    SignInBox* box = w->returnsSignInBox;
+    choose(box->cboSignIn, "issuer");
+    EXPECT_FALSE(w->txtImapPass->isEnabled());
+    retype(box->txtIssuer, m_issuer.issuer());
+    retype(box->txtClientId, m_issuer.client());
+    click(box->cmdSignIn);
+    ASSERT_TRUE(waitForEvents([&] { return box->lblSignedIn->text().startsWith("Signed in"); }))
+        << box->lblSignedIn->text().toStdString();
+    click(w->cmdBack6);
+    click(w->cmdOK);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(), "Delivery account successfully created.");
+    const std::optional<ReturnsMailboxSettings> mailbox = ReturnsMailbox::read("Shop");
+    ASSERT_TRUE(mailbox);
+    EXPECT_TRUE(mailbox->clearPassword().isEmpty());
+    EXPECT_TRUE(OAuthGrantStore::find("Shop", SignInPurpose::Returns)->isSignedIn());
+    EXPECT_FALSE(OAuthGrantStore::find("Shop", SignInPurpose::Sending));
+}
