@@ -29,16 +29,9 @@ struct Target
 
 std::optional<Target> targetOf(Context& context, const Arguments& args)
 {
-    const QString name = args.required(0, QStringLiteral("NAME"));
-    if (args.positional().size() > 1)
-        throw UsageError{QStringLiteral("too many arguments")};
-    const std::optional<DeliveryAccount> account = AccountService::find(name);
-    if (!account) {
-        context.err
-            << QStringLiteral("The broadcast delivery account '%1' does not exist.").arg(name)
-            << '\n';
+    const std::optional<DeliveryAccount> account = namedAccount(context, args);
+    if (!account)
         return std::nullopt;
-    }
     Target target{*account, args.has(QStringLiteral("imap")) ? SignInPurpose::Returns
                                                              : SignInPurpose::Sending};
     // The returns mailbox logs in under its own user name.

@@ -8,33 +8,17 @@
 #include "signin/OAuthGrantStore.h"
 #include "signin/SignInTokens.h"
 #include "support/DatabaseEngines.h"
+#include "support/EventWait.h"
 #include "support/OAuthTestServer.h"
 #include "support/TestData.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-
-// Waits until done() holds (another process's progress); the bound only keeps a broken program
-// from hanging the test.
-bool waitFor(const std::function<bool()>& done)
-{
-    const QDeadlineTimer limit(60000);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 long long lockWaiters()
 {
@@ -77,11 +61,11 @@ TEST(ConcurrentSignIn, SecondProgramWaitsAndRenewsWithTheRotatedToken)
     // The first program's renewal is held at the issuer while it holds the sign-in...
     ASSERT_TRUE(issuer.post("hold"));
     const auto first = renewing();
-    ASSERT_TRUE(waitFor([&] { return issuer.tokenRequests("refresh_token") == 1; }));
+    ASSERT_TRUE(waitForEvents([&] { return issuer.tokenRequests("refresh_token") == 1; }));
     // ...and the second one waits for it (or, were it not to, asks the issuer too).
     const auto second = renewing();
-    ASSERT_TRUE(
-        waitFor([&] { return lockWaiters() == 1 || issuer.tokenRequests("refresh_token") == 2; }));
+    ASSERT_TRUE(waitForEvents(
+        [&] { return lockWaiters() == 1 || issuer.tokenRequests("refresh_token") == 2; }));
     ASSERT_TRUE(issuer.post("release"));
     ASSERT_TRUE(first->waitForFinished(60000));
     ASSERT_TRUE(second->waitForFinished(60000));

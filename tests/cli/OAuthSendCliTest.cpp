@@ -27,10 +27,7 @@ ImapTestServer::Options dovecotFor(const OAuthTestServer& issuer, const SmtpTest
 {
     ImapTestServer::Options options;
     options.user = User;
-    options.oauthIntrospection =
-        QStringLiteral("http://%1:%2@127.0.0.1:%3/introspect")
-            .arg(OAuthTestServer::resourceId(), OAuthTestServer::resourceSecret())
-            .arg(issuer.port());
+    options.oauthIntrospection = issuer.introspectionUrl();
     options.relayPort = relay.port();
     return options;
 }

@@ -19,10 +19,7 @@ ImapTestServer::Options dovecotFor(const OAuthTestServer& issuer)
 {
     ImapTestServer::Options options;
     options.user = User;
-    options.oauthIntrospection =
-        QStringLiteral("http://%1:%2@127.0.0.1:%3/introspect")
-            .arg(OAuthTestServer::resourceId(), OAuthTestServer::resourceSecret())
-            .arg(issuer.port());
+    options.oauthIntrospection = issuer.introspectionUrl();
     return options;
 }
 

@@ -103,6 +103,13 @@ QString OAuthTestServer::issuer() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
+QString OAuthTestServer::introspectionUrl() const
+{
+    return QStringLiteral("http://%1:%2@127.0.0.1:%3/introspect")
+        .arg(resourceId(), resourceSecret())
+        .arg(m_port);
+}
+
 bool OAuthTestServer::post(const QString& control) const
 {
     return request(issuer() + QStringLiteral("/test/") + control, true, nullptr, nullptr) == 200;

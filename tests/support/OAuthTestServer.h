@@ -40,6 +40,9 @@ public:
     QString client() const { return m_options.client; }
     static QString resourceId() { return QStringLiteral("dovecot"); }
     static QString resourceSecret() { return QStringLiteral("introspection-secret"); }
+    /// The introspection endpoint with the mail server's login in it, as Dovecot's oauth2
+    /// passdb takes it.
+    QString introspectionUrl() const;
 
     /// Posts to one of its test controls ("expire", "withdraw", "lifetime?seconds=5",
     /// "approve-device", "slow-down?count=2", "hold", "release"); true when it answered 200.
