@@ -763,7 +763,20 @@ void frmBroDelAcc::testConnection()
                 alive->cmdTestConnection->setFocus();
             }
         });
-        report = ConnectionTest::run(account());
+        try {
+            report = ConnectionTest::run(account());
+        } catch (const Error& error) {
+            // No token to log in with (not signed in yet, or the sign-in was withdrawn), or a
+            // stored password that cannot be read: said in the program's own words.
+            if (alive)
+                Dialogs::warning(this,
+                                 error.number() == ErrorCode::SignInExpired ||
+                                         error.number() == ErrorCode::SignInFailed
+                                     ? error.description()
+                                     : error.fullText(),
+                                 AccountService::title());
+            return;
+        }
     }
     if (!alive)
         return;

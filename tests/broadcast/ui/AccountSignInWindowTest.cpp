@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -167,4 +168,18 @@ TEST_F(AccountSignInWindow, ReturnsMailboxSignsInOnItsOwn)
     EXPECT_TRUE(mailbox->clearPassword().isEmpty());
     EXPECT_TRUE(OAuthGrantStore::find("Shop", SignInPurpose::Returns)->isSignedIn());
     EXPECT_FALSE(OAuthGrantStore::find("Shop", SignInPurpose::Sending));
+}
+
+// "Test connection" before the sign-in says to sign in, in the program's words.
+TEST_F(AccountSignInWindow, TestConnectionBeforeSigningInSaysSo)
+{
+    frmBroDelAcc* w = toServerPage();
+    click(w->signInBox->cmdSignIn);
+    ASSERT_TRUE(
+        waitForEvents([&] { return w->signInBox->lblSignedIn->text().startsWith("Signed in"); }));
+    click(w->signInBox->cmdSignOut);
+    click(w->cmdTestConnection);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The sign-in for Shop has expired or was withdrawn. Sign in again.");
+    EXPECT_TRUE(w->pages->isEnabled());
 }
