@@ -89,7 +89,9 @@ int main(int argc, char** argv)
         return 2;
     } catch (const Error& error) {
         out.flush();
-        err << error.fullText() << '\n';
+        // A sign-in that must be done again is no error of the program: its own words only.
+        err << (error.number() == ErrorCode::SignInExpired ? error.description() : error.fullText())
+            << '\n';
         return 1;
     } catch (const std::exception& error) {
         out.flush();

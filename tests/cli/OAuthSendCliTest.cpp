@@ -160,3 +160,13 @@ TEST_F(OAuthSend, AccountTestLogsInWithTheToken)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("Sign in again.")) << run.err.toStdString();
 }
+
+// Any command that needs the token says to sign in again in the program's words.
+TEST_F(OAuthSend, TestCopyWithoutASignInSaysSignInAgain)
+{
+    ASSERT_EQ(runCli({"account-signout", "Office"}).status, 0);
+    const CliRun run = runCli({"send-test", "Club", "L", "m.txt", "--to", "me@example.test"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "The sign-in for Office has expired or was withdrawn. Sign in again.\n");
+    EXPECT_TRUE(m_relay.messages().isEmpty());
+}
