@@ -72,16 +72,27 @@ std::optional<ReturnsMailboxSettings> returnsOptions(const Arguments& args)
                                QStringLiteral("imap-password-stdin"), QStringLiteral("imap-oauth")};
     if (std::none_of(names.begin(), names.end(), [&](const QString& n) { return args.has(n); }))
         return std::nullopt;
-    // A mailbox that signs in (--imap-oauth) has no password.
+    // A mailbox that signs in (--imap-oauth) has no password; a preset's knows its server, and
+    // its login is the account's.
     const bool signsIn = args.has(QStringLiteral("imap-oauth"));
-    if (!args.has(QStringLiteral("imap-server")) || !args.has(QStringLiteral("imap-user")) ||
+    const OAuthIssuer::MailServer preset =
+        signsIn
+            ? OAuthIssuer::mailServer(OAuthIssuer::normalized(args.value(QStringLiteral("oauth"))),
+                                      SignInPurpose::Returns)
+            : OAuthIssuer::MailServer{};
+    const bool known = !preset.host.isEmpty();
+    if ((!known &&
+         (!args.has(QStringLiteral("imap-server")) || !args.has(QStringLiteral("imap-user")))) ||
         args.has(QStringLiteral("imap-password-stdin")) == signsIn)
         throw UsageError{QStringLiteral("--imap-server, --imap-user and --imap-password-stdin (or "
                                         "--imap-oauth) go together")};
     ReturnsMailboxSettings settings;
-    settings.server = args.value(QStringLiteral("imap-server"));
-    settings.port = int(args.number(QStringLiteral("imap-port"), settings.port));
-    settings.user = args.value(QStringLiteral("imap-user"));
+    settings.server = args.value(QStringLiteral("imap-server"), preset.host);
+    settings.port =
+        int(args.number(QStringLiteral("imap-port"), known ? preset.port : settings.port));
+    settings.user =
+        args.value(QStringLiteral("imap-user"),
+                   args.value(QStringLiteral("user"), args.value(QStringLiteral("from"))));
     settings.folder = args.value(QStringLiteral("imap-folder"), settings.folder);
     return settings;
 }

@@ -1,6 +1,7 @@
 // corvane-cli's provider sign-in: accounts that sign in with OAuth 2.0, the browser flow (the
 // test's browser follows the address to the loopback redirect), the device grant, sign-out.
 #include "broadcast/AccountService.h"
+#include "broadcast/ReturnsMailbox.h"
 #include "signin/OAuthGrantStore.h"
 #include "support/CliRunner.h"
 #include "support/OAuthTestServer.h"
@@ -65,7 +66,7 @@ TEST_F(SignInCli, PresetFillsInTheServerAndWantsAClientId)
 {
     CliRun run = runCli({"account-create", "m365", "--from", "news@club.example", "--reply",
                          "help@club.example", "--oauth", "microsoft", "--tenant",
-                         "contoso.onmicrosoft.com", "--client-id", "app-id"});
+                         "contoso.onmicrosoft.com", "--client-id", "app-id", "--imap-oauth"});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const std::optional<DeliveryAccount> account = AccountService::find("m365");
     ASSERT_TRUE(account);
@@ -74,6 +75,14 @@ TEST_F(SignInCli, PresetFillsInTheServerAndWantsAClientId)
     EXPECT_EQ(account->security, ConnectionSecurity::StartTls);
     EXPECT_EQ(account->userName, "news@club.example");
     EXPECT_EQ(OAuthGrantStore::find("m365", SignInPurpose::Sending)->tenant,
+              "contoso.onmicrosoft.com");
+    // The returns mailbox too: Microsoft's IMAP server, the account's login, its own sign-in.
+    const std::optional<ReturnsMailboxSettings> mailbox = ReturnsMailbox::read("m365");
+    ASSERT_TRUE(mailbox);
+    EXPECT_EQ(mailbox->server, "outlook.office365.com");
+    EXPECT_EQ(mailbox->port, 993);
+    EXPECT_EQ(mailbox->user, "news@club.example");
+    EXPECT_EQ(OAuthGrantStore::find("m365", SignInPurpose::Returns)->tenant,
               "contoso.onmicrosoft.com");
 
     // This build names no application of its own.
