@@ -87,6 +87,11 @@ bool SignInBox::usesSignIn() const
     return !cboSignIn->currentData().toString().isEmpty();
 }
 
+OAuthIssuer::MailServer SignInBox::presetServer() const
+{
+    return OAuthIssuer::mailServer(cboSignIn->currentData().toString(), m_purpose);
+}
+
 void SignInBox::showChoice()
 {
     const QString provider = cboSignIn->currentData().toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "signin/OAuthGrant.h"
+#include "signin/OAuthIssuer.h"
 
 #include <QGroupBox>
 
@@ -41,6 +42,9 @@ public:
 
     /// True when the account signs in instead of sending a password.
     bool usesSignIn() const;
+    /// The preset's mail server for the box's purpose; host "" for the password or another
+    /// issuer.
+    OAuthIssuer::MailServer presetServer() const;
     /// "" when the choice can be stored, else what is wrong.
     QString problem() const;
     /// Shows what the account keeps.

@@ -293,6 +293,13 @@ QWidget* frmBroDelAcc::buildPage3()
     connect(signInBox, &SignInBox::choiceChanged, this, [this](bool signsIn) {
         if (signsIn)
             chkAuthen->setChecked(true); // a sign-in is a login
+        // A provider's preset fills in its server where the user has not named one.
+        const OAuthIssuer::MailServer preset = signInBox->presetServer();
+        if (!preset.host.isEmpty() && txtSMTP->text().trimmed().isEmpty()) {
+            txtSMTP->setText(preset.host);
+            txtPort->setText(QString::number(preset.port));
+            showSecurity(preset.security);
+        }
         applyAuthentication();
     });
     auto* testRow = new QHBoxLayout;
@@ -466,7 +473,14 @@ QWidget* frmBroDelAcc::buildReturnsPage()
         SignInPurpose::Returns, [this] { return txtName->text(); },
         [this] { return txtImapUser->text(); }, content);
     grid->addWidget(returnsSignInBox, row++, 0, 1, 2);
-    connect(returnsSignInBox, &SignInBox::choiceChanged, this, [this] { applyReturns(); });
+    connect(returnsSignInBox, &SignInBox::choiceChanged, this, [this] {
+        const OAuthIssuer::MailServer preset = returnsSignInBox->presetServer();
+        if (!preset.host.isEmpty() && txtImapServer->text().trimmed().isEmpty()) {
+            txtImapServer->setText(preset.host);
+            txtImapPort->setText(QString::number(preset.port));
+        }
+        applyReturns();
+    });
     txtImapFolder = textBox(QStringLiteral("txtImapFolder"), content);
     txtImapFolder->setText(QStringLiteral("INBOX"));
     addRow(QStringLiteral("Folder:"), txtImapFolder);

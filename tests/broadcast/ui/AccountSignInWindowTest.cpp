@@ -183,3 +183,24 @@ TEST_F(AccountSignInWindow, TestConnectionBeforeSigningInSaysSo)
               "The sign-in for Shop has expired or was withdrawn. Sign in again.");
     EXPECT_TRUE(w->pages->isEnabled());
 }
+
+// Choosing a provider fills in its server where none is named yet, and keeps a named one.
+TEST_F(AccountSignInWindow, ProviderFillsInItsServer)
+{
+    frmBroDelAcc* w = toServerPage();
+    choose(w->signInBox->cboSignIn, "microsoft");
+    EXPECT_EQ(w->txtSMTP->text(), "127.0.0.1"); // named by the user
+    retype(w->txtSMTP, "");
+    choose(w->signInBox->cboSignIn, "google");
+    EXPECT_EQ(w->txtSMTP->text(), "smtp.gmail.com");
+    EXPECT_EQ(w->txtPort->text(), "587");
+    EXPECT_EQ(ConnectionSecurity(w->cboSecurity->currentData().toInt()),
+              ConnectionSecurity::StartTls);
+
+    click(w->cmdNext3);
+    click(w->cmdReturns);
+    w->chkReturns->setChecked(true);
+    choose(w->returnsSignInBox->cboSignIn, "microsoft");
+    EXPECT_EQ(w->txtImapServer->text(), "outlook.office365.com");
+    EXPECT_EQ(w->txtImapPort->text(), "993");
+}
