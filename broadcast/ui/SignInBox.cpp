@@ -2,6 +2,7 @@
 
 #include "broadcast/AccountService.h"
 #include "core/Error.h"
+#include "core/PasswordVault.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "signin/BrowserSignIn.h"
@@ -64,9 +65,15 @@ SignInBox::SignInBox(SignInPurpose purpose, std::function<QString()> accountName
     lblSignedIn->setObjectName(QStringLiteral("lblSignedIn"));
     cmdSignOut =
         WindowToolbox::button(QStringLiteral("cmdSignOut"), QStringLiteral("Sign out"), this);
-    grid->addWidget(cmdSignIn, 4, 0);
-    grid->addWidget(lblSignedIn, 4, 1);
-    grid->addWidget(cmdSignOut, 4, 2);
+    txtClientSecret = textBox(QStringLiteral("txtClientSecret"), this);
+    txtClientSecret->setEchoMode(QLineEdit::Password);
+    txtClientSecret->setContextMenuPolicy(Qt::NoContextMenu);
+    txtClientSecret->setPlaceholderText(QStringLiteral("only where the provider issued one"));
+    grid->addWidget(new QLabel(QStringLiteral("Key (client secret):"), this), 4, 0);
+    grid->addWidget(txtClientSecret, 4, 1, 1, 2);
+    grid->addWidget(cmdSignIn, 5, 0);
+    grid->addWidget(lblSignedIn, 5, 1);
+    grid->addWidget(cmdSignOut, 5, 2);
     grid->setColumnStretch(1, 1);
 
     connect(cboSignIn, &QComboBox::currentIndexChanged, this, [this] {
@@ -99,6 +106,7 @@ void SignInBox::showChoice()
     txtIssuer->setEnabled(provider == Other);
     txtTenant->setEnabled(provider == OAuthIssuer::microsoft());
     txtClientId->setEnabled(signsIn);
+    txtClientSecret->setEnabled(signsIn);
     cmdSignIn->setEnabled(signsIn);
     const QString name = OAuthIssuer::displayName(provider);
     cmdSignIn->setText(name.isEmpty() ? QStringLiteral("Sign in…")
@@ -121,6 +129,7 @@ std::optional<OAuthGrant> SignInBox::chosen(const QString& account) const
     grant.tenant =
         grant.provider == OAuthIssuer::microsoft() ? txtTenant->text().trimmed() : QString();
     grant.clientId = txtClientId->text().trimmed();
+    grant.storedClientSecret = PasswordVault::protect(txtClientSecret->text());
     return grant;
 }
 
@@ -152,6 +161,7 @@ void SignInBox::load(const QString& account)
     txtIssuer->setText(preset ? QString() : grant->provider);
     txtTenant->setText(grant->tenant);
     txtClientId->setText(grant->clientId);
+    txtClientSecret->setText(PasswordVault::unprotect(grant->storedClientSecret));
     showChoice();
     showSignedIn(account);
 }

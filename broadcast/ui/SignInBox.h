@@ -36,6 +36,8 @@ public:
     QLineEdit* txtIssuer = nullptr;
     QLineEdit* txtTenant = nullptr;
     QLineEdit* txtClientId = nullptr;
+    /// The application's secret, where the provider issues one to desktop programs (Google).
+    QLineEdit* txtClientSecret = nullptr;
     QPushButton* cmdSignIn = nullptr;
     QLabel* lblSignedIn = nullptr;
     QPushButton* cmdSignOut = nullptr;

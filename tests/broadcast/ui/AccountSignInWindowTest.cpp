@@ -4,6 +4,7 @@
 #include "BroadcastUiSupport.h"
 #include "broadcast/ui/SignInBox.h"
 #include "broadcast/ui/frmBroDelAcc.h"
+#include "core/PasswordVault.h"
 #include "signin/OAuthGrantStore.h"
 #include "support/EventWait.h"
 #include "support/OAuthTestServer.h"
@@ -90,6 +91,7 @@ TEST_F(AccountSignInWindow, SignsInInTheBrowserShowsWhoAndOkKeepsIt)
     frmBroDelAcc* w = toServerPage();
     SignInBox* box = w->signInBox;
     EXPECT_FALSE(box->cmdSignOut->isEnabled());
+    retype(box->txtClientSecret, "app-secret");
     box->cmdSignIn->setFocus();
     QTest::keyClick(box->cmdSignIn, Qt::Key_Space);
     ASSERT_TRUE(waitForEvents([&] { return box->lblSignedIn->text().startsWith("Signed in"); }))
@@ -113,6 +115,9 @@ TEST_F(AccountSignInWindow, SignsInInTheBrowserShowsWhoAndOkKeepsIt)
     ASSERT_TRUE(grant);
     EXPECT_TRUE(grant->isSignedIn());
     EXPECT_EQ(grant->provider, m_issuer.issuer());
+    // The application's secret is kept as passwords are.
+    EXPECT_TRUE(PasswordVault::isProtected(grant->storedClientSecret));
+    EXPECT_EQ(PasswordVault::unprotect(grant->storedClientSecret), "app-secret");
 
     // Shown again, the wizard shows who is signed in; "Sign out" forgets the tokens.
     BroadcastEntry entry;
