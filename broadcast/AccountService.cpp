@@ -210,6 +210,8 @@ void remove(const QString& name)
     BroadcastSql::atomically([&] {
         BroadcastSql::run(QStringLiteral("DELETE FROM DeliverAccount WHERE BroadAccount=?"),
                           {name});
+        // Its sign-ins go with it: a new account of the same name must not inherit them.
+        BroadcastSql::run(QStringLiteral("DELETE FROM OAuthGrant WHERE BroadAccount=?"), {name});
         AccountDeliverability::remove(name);
         ReturnsMailbox::remove(name);
     });

@@ -9,16 +9,9 @@ namespace {
 int accountTest(Context& context)
 {
     const Arguments args(context.words, {}, {});
-    const QString name = args.required(0, QStringLiteral("NAME"));
-    if (args.positional().size() > 1)
-        throw UsageError{QStringLiteral("too many arguments")};
-    const std::optional<DeliveryAccount> account = AccountService::find(name);
-    if (!account) {
-        context.err
-            << QStringLiteral("The broadcast delivery account '%1' does not exist.").arg(name)
-            << '\n';
+    const std::optional<DeliveryAccount> account = namedAccount(context, args);
+    if (!account)
         return 1;
-    }
     const ConnectionTest::Report report = ConnectionTest::run(*account);
     for (const ConnectionTest::Step& step : report.steps)
         context.out << ConnectionTest::line(step) << '\n';

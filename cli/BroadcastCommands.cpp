@@ -1,6 +1,7 @@
 // The commands of the broadcast setup: groups, delivery accounts, sending options, entries.
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountService.h"
+#include "broadcast/BroadcastSql.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/GroupService.h"
 #include "broadcast/SendingOptions.h"
@@ -8,6 +9,8 @@
 #include "cli/CliCommand.h"
 #include "compose/DkimSigner.h"
 #include "core/Error.h"
+#include "signin/OAuthGrantStore.h"
+#include "signin/OAuthIssuer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,19 +67,32 @@ int groupDelete(Context& context)
 // The returns mailbox options of account-create; none given: no mailbox.
 std::optional<ReturnsMailboxSettings> returnsOptions(const Arguments& args)
 {
-    const QStringList names = {QStringLiteral("imap-server"), QStringLiteral("imap-port"),
-                               QStringLiteral("imap-user"), QStringLiteral("imap-folder"),
-                               QStringLiteral("imap-password-stdin")};
+    const QStringList names = {QStringLiteral("imap-server"),         QStringLiteral("imap-port"),
+                               QStringLiteral("imap-user"),           QStringLiteral("imap-folder"),
+                               QStringLiteral("imap-password-stdin"), QStringLiteral("imap-oauth")};
     if (std::none_of(names.begin(), names.end(), [&](const QString& n) { return args.has(n); }))
         return std::nullopt;
-    if (!args.has(QStringLiteral("imap-server")) || !args.has(QStringLiteral("imap-user")) ||
-        !args.has(QStringLiteral("imap-password-stdin")))
-        throw UsageError{
-            QStringLiteral("--imap-server, --imap-user and --imap-password-stdin go together")};
+    // A mailbox that signs in (--imap-oauth) has no password; a preset's knows its server, and
+    // its login is the account's.
+    const bool signsIn = args.has(QStringLiteral("imap-oauth"));
+    const OAuthIssuer::MailServer preset =
+        signsIn
+            ? OAuthIssuer::mailServer(OAuthIssuer::normalized(args.value(QStringLiteral("oauth"))),
+                                      SignInPurpose::Returns)
+            : OAuthIssuer::MailServer{};
+    const bool known = !preset.host.isEmpty();
+    if ((!known &&
+         (!args.has(QStringLiteral("imap-server")) || !args.has(QStringLiteral("imap-user")))) ||
+        args.has(QStringLiteral("imap-password-stdin")) == signsIn)
+        throw UsageError{QStringLiteral("--imap-server, --imap-user and --imap-password-stdin (or "
+                                        "--imap-oauth) go together")};
     ReturnsMailboxSettings settings;
-    settings.server = args.value(QStringLiteral("imap-server"));
-    settings.port = int(args.number(QStringLiteral("imap-port"), settings.port));
-    settings.user = args.value(QStringLiteral("imap-user"));
+    settings.server = args.value(QStringLiteral("imap-server"), preset.host);
+    settings.port =
+        int(args.number(QStringLiteral("imap-port"), known ? preset.port : settings.port));
+    settings.user =
+        args.value(QStringLiteral("imap-user"),
+                   args.value(QStringLiteral("user"), args.value(QStringLiteral("from"))));
     settings.folder = args.value(QStringLiteral("imap-folder"), settings.folder);
     return settings;
 }
@@ -123,26 +139,83 @@ void readConnection(const Arguments& args, DeliveryAccount& account)
     }
 }
 
+// --oauth, --client-id and --tenant of account-create: the sign-in of the SMTP login, its
+// tokens not obtained yet (account-signin does that). A preset fills in the server, port and
+// security the user left out.
+std::optional<OAuthGrant> signInOptions(const Arguments& args, DeliveryAccount& account)
+{
+    if (!args.has(QStringLiteral("oauth"))) {
+        if (args.has(QStringLiteral("client-id")) || args.has(QStringLiteral("tenant")))
+            throw UsageError{QStringLiteral("--client-id and --tenant go with --oauth")};
+        return std::nullopt;
+    }
+    OAuthGrant grant;
+    grant.account = account.name;
+    grant.purpose = SignInPurpose::Sending;
+    grant.provider = OAuthIssuer::normalized(args.value(QStringLiteral("oauth")));
+    if (grant.provider.isEmpty())
+        throw UsageError{QStringLiteral("--oauth takes microsoft, google or the address of an "
+                                        "issuer (https, or http on this computer)")};
+    if (args.has(QStringLiteral("password-stdin")))
+        throw UsageError{QStringLiteral("an account that signs in with --oauth has no password")};
+    if (args.has(QStringLiteral("tenant")) && grant.provider != OAuthIssuer::microsoft())
+        throw UsageError{QStringLiteral("--tenant goes with --oauth microsoft")};
+    grant.tenant = args.value(QStringLiteral("tenant"));
+    grant.clientId =
+        args.value(QStringLiteral("client-id"), OAuthIssuer::defaultClientId(grant.provider));
+    const OAuthIssuer::MailServer preset =
+        OAuthIssuer::mailServer(grant.provider, SignInPurpose::Sending);
+    if (!preset.host.isEmpty() && !args.has(QStringLiteral("server"))) {
+        account.smtp = preset.host;
+        if (!args.has(QStringLiteral("port")) && !args.has(QStringLiteral("security"))) {
+            account.port = preset.port;
+            account.security = preset.security;
+        }
+    }
+    account.authentication = true;
+    account.userName = args.value(QStringLiteral("user"), args.value(QStringLiteral("from")));
+    return grant;
+}
+
 int accountCreate(Context& context)
 {
     Arguments args(context.words,
-                   {QStringLiteral("from"), QStringLiteral("reply"), QStringLiteral("server"),
-                    QStringLiteral("description"), QStringLiteral("user"),
-                    QStringLiteral("unsubscribe-mailto"), QStringLiteral("unsubscribe-url"),
-                    QStringLiteral("dkim-domain"), QStringLiteral("dkim-selector"),
-                    QStringLiteral("dkim-key"), QStringLiteral("imap-server"),
-                    QStringLiteral("imap-port"), QStringLiteral("imap-user"),
-                    QStringLiteral("imap-folder"), QStringLiteral("return-path"),
-                    QStringLiteral("port"), QStringLiteral("security")},
-                   {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
+                   {QStringLiteral("from"),
+                    QStringLiteral("reply"),
+                    QStringLiteral("server"),
+                    QStringLiteral("description"),
+                    QStringLiteral("user"),
+                    QStringLiteral("unsubscribe-mailto"),
+                    QStringLiteral("unsubscribe-url"),
+                    QStringLiteral("dkim-domain"),
+                    QStringLiteral("dkim-selector"),
+                    QStringLiteral("dkim-key"),
+                    QStringLiteral("imap-server"),
+                    QStringLiteral("imap-port"),
+                    QStringLiteral("imap-user"),
+                    QStringLiteral("imap-folder"),
+                    QStringLiteral("return-path"),
+                    QStringLiteral("port"),
+                    QStringLiteral("security"),
+                    QStringLiteral("oauth"),
+                    QStringLiteral("client-id"),
+                    QStringLiteral("tenant")},
+                   {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin"),
+                    QStringLiteral("imap-oauth")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
-    // A reply-to address is for replies elsewhere: without one they go to the sender.
+    // A reply-to address is for replies elsewhere: without one they go to the sender. A preset of
+    // the sign-in knows its server.
+    const bool serverKnown =
+        args.has(QStringLiteral("oauth")) &&
+        OAuthIssuer::isPreset(OAuthIssuer::normalized(args.value(QStringLiteral("oauth"))));
     for (const char* required : {"from", "server"}) {
-        if (args.value(QLatin1String(required)).isEmpty())
+        if (args.value(QLatin1String(required)).isEmpty() &&
+            !(serverKnown && QLatin1String(required) == QLatin1String("server")))
             throw UsageError{QStringLiteral("--%1 is required").arg(QLatin1String(required))};
     }
-    if (args.has(QStringLiteral("user")) != args.has(QStringLiteral("password-stdin")))
+    if (!args.has(QStringLiteral("oauth")) &&
+        args.has(QStringLiteral("user")) != args.has(QStringLiteral("password-stdin")))
         throw UsageError{QStringLiteral("--user and --password-stdin go together")};
     readConnection(args, account);
     const Deliverability settings = deliverabilityOptions(args);
@@ -165,6 +238,17 @@ int accountCreate(Context& context)
     account.from = args.value(QStringLiteral("from"));
     account.reply = args.value(QStringLiteral("reply"));
     account.smtp = args.value(QStringLiteral("server"));
+    const std::optional<OAuthGrant> signIn = signInOptions(args, account);
+    const bool returnsSignIn = args.has(QStringLiteral("imap-oauth"));
+    if (returnsSignIn && !signIn)
+        throw UsageError{QStringLiteral("--imap-oauth goes with --oauth")};
+    if (signIn && signIn->clientId.isEmpty())
+        return refuse(context, QStringLiteral("Signing in needs the client ID of an application "
+                                              "registered with the issuer: give --client-id."));
+    if (signIn) {
+        if (const QString problem = OAuthIssuer::tenantProblem(signIn->tenant); !problem.isEmpty())
+            return refuse(context, problem);
+    }
     // Checked before standard input is read, in the order the service checks them.
     if (AccountService::exists(account.name))
         return refuse(context, AccountService::duplicateMessage());
@@ -173,20 +257,35 @@ int accountCreate(Context& context)
     if (const QString problem = AccountService::securityProblem(account); !problem.isEmpty())
         return refuse(context, problem);
     // With both passwords on standard input, the SMTP password comes first.
-    const bool smtpLogin = args.has(QStringLiteral("user"));
-    const QStringList passwords = passwordsFromStdin(int(smtpLogin) + int(bool(returns)));
+    const bool smtpLogin = args.has(QStringLiteral("user")) && !signIn;
+    const bool returnsPassword = returns && !returnsSignIn;
+    const QStringList passwords = passwordsFromStdin(int(smtpLogin) + int(returnsPassword));
     if (smtpLogin) {
         account.authentication = true;
         account.userName = args.value(QStringLiteral("user"));
         account.setPassword(passwords.first());
     }
-    if (returns) {
+    if (returns && returnsSignIn) {
+        returns->storedPassword.clear();
+    } else if (returns) {
         if (passwords.last().isEmpty())
             return refuse(context, QStringLiteral("The returns mailbox needs a user name and a "
                                                   "password."));
         returns->setPassword(passwords.last());
     }
-    switch (AccountService::create(account, settings, returns)) {
+    AccountService::SaveOutcome outcome = AccountService::SaveOutcome::Saved;
+    BroadcastSql::atomically([&] {
+        outcome = AccountService::create(account, settings, returns);
+        if (signIn && outcome == AccountService::SaveOutcome::Saved)
+            OAuthGrantStore::saveSettings(*signIn);
+        if (returnsSignIn && outcome == AccountService::SaveOutcome::Saved) {
+            // The returns mailbox signs in with the same issuer and application.
+            OAuthGrant returnsGrant = *signIn;
+            returnsGrant.purpose = SignInPurpose::Returns;
+            OAuthGrantStore::saveSettings(returnsGrant);
+        }
+    });
+    switch (outcome) {
     case AccountService::SaveOutcome::DuplicateName:
         return refuse(context, AccountService::duplicateMessage());
     case AccountService::SaveOutcome::InvalidAddress:
@@ -363,7 +462,9 @@ const Registration accountCreateCommand(
                    "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE] "
                    "[--imap-server HOST [--imap-port N] --imap-user NAME [--imap-folder NAME] "
                    "--imap-password-stdin] [--return-path ADDRESS] [--port N] "
-                   "[--security tls|starttls|none]"),
+                   "[--security tls|starttls|none] "
+                   "[--oauth microsoft|google|ISSUER_URL [--client-id ID] [--tenant T] "
+                   "[--imap-oauth]]"),
     accountCreate);
 const Registration optionsCommand(
     QStringLiteral("options"),

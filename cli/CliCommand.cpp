@@ -109,6 +109,20 @@ QString existingList(const QString& name)
     return ListCatalog::storedName(name);
 }
 
+std::optional<DeliveryAccount> namedAccount(Context& context, const Arguments& args)
+{
+    const QString name = args.required(0, QStringLiteral("NAME"));
+    if (args.positional().size() > 1)
+        throw UsageError{QStringLiteral("too many arguments")};
+    std::optional<DeliveryAccount> account = AccountService::find(name);
+    if (!account) {
+        context.err
+            << QStringLiteral("The broadcast delivery account '%1' does not exist.").arg(name)
+            << '\n';
+    }
+    return account;
+}
+
 QStringList passwordsFromStdin(int count)
 {
     QTextStream in(stdin);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "broadcast/AccountService.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::cli {
 
@@ -57,6 +60,11 @@ struct Registration
 /// The stored name of the list called name; throws the program's Error NoSuchList when there
 /// is none.
 QString existingList(const QString& name);
+
+/// The delivery account that the command's one positional argument NAME names; none when there
+/// is no such account (the program's message is on standard error then). Throws UsageError
+/// for a missing NAME or more arguments.
+std::optional<DeliveryAccount> namedAccount(Context& context, const Arguments& args);
 
 /// The first count lines of standard input, without their line ends (one reader, so that no
 /// line is lost to another's buffer): passwords never appear on the command line or in any

@@ -90,8 +90,11 @@ int main(int argc, char** argv)
         return 2;
     } catch (const Error& error) {
         out.flush();
-        // The description may quote a server or a file: one line, nothing for the terminal.
-        err << escapeControls(error.fullText().replace(QStringLiteral("\r\n"), QStringLiteral(" ")))
+        // The description may quote a server or a file: one line, nothing for the terminal. A
+        // sign-in that must be done again is no error of the program: its own words only.
+        err << escapeControls((error.number() == ErrorCode::SignInExpired ? error.description()
+                                                                          : error.fullText())
+                                  .replace(QStringLiteral("\r\n"), QStringLiteral(" ")))
             << '\n';
         return 1;
     } catch (const std::exception& error) {

@@ -32,7 +32,9 @@ constexpr long long FileNotFound = 53;
 constexpr long long PathAccess = 75; // file or folder cannot be read or written
 constexpr long long InvalidArgument = 5;
 constexpr long long NoCurrentRecord = 3021;
-constexpr long long InUse = 3260; // another program is sending the same broadcast entry
+constexpr long long InUse = 3260;         // another program is sending the same broadcast entry
+constexpr long long SignInFailed = 3710;  // an issuer's sign-in could not be done
+constexpr long long SignInExpired = 3711; // the sign-in was withdrawn or has run out
 } // namespace ErrorCode
 
 } // namespace corvane

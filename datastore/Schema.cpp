@@ -195,11 +195,23 @@ QList<MigrationStep> migrationSteps()
               .arg(t),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_list_column_label ON "
                          "ListColumnLabel(List_ID, Position)")}},
-        // 14: copies' Message-IDs carry marks keyed with the database's secret; the moment
+        // 10: per delivery account and purpose ("smtp", "imap") its sign-in with OAuth 2.0:
+        // the issuer and the registered application, the tokens (protected as passwords are;
+        // tokens compare exactly) and how often they changed, so that two programs renewing
+        // them at once keep the newest.
+        {10,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS OAuthGrant (BroadAccount %1, Purpose %1, "
+                         "Provider %1, Tenant %1, ClientId TEXT, ClientSecret TEXT, "
+                         "RefreshToken TEXT, AccessToken TEXT, ExpiresAt INTEGER, Subject %1, "
+                         "Generation INTEGER)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_oauth_grant ON "
+                         "OAuthGrant(BroadAccount, Purpose)")}},
+        // 11: copies' Message-IDs carry marks keyed with the database's secret; the moment
         // they began to (seed) tells which copies can only be answered by an unkeyed mark.
         // A return is checked against the copies sent to its addresses, so sendlist is looked
         // up by address too.
-        {14,
+        {11,
          {QStringLiteral("CREATE TABLE IF NOT EXISTS KeyedMarks (Since %1)").arg(t),
           QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sendlist_address ON sendlist(emailadd)")}},
     };

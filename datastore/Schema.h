@@ -17,8 +17,9 @@ namespace Schema {
 /// 7: the events of each broadcast (copies sent, skips, refusals, retries, returns).
 /// 8: the port and connection security of each delivery account.
 /// 9: the names of each list's data columns.
-/// 14: keyed marks in Message-IDs since a moment kept in the database; sendlist by address.
-constexpr int Version = 14;
+/// 10: sign-ins with OAuth 2.0 per account; 11: keyed marks in Message-IDs since a moment kept in
+/// the database, sendlist by address.
+constexpr int Version = 11;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).

@@ -12,6 +12,8 @@
 #include "datastore/SuppressionList.h"
 #include "reports/BroadcastEvents.h"
 #include "returns/ReturnsSession.h"
+#include "signin/OAuthGrantStore.h"
+#include "signin/SignInTokens.h"
 #include "transport/ImapConnection.h"
 
 #include <algorithm>
@@ -181,15 +183,34 @@ void finish(ImapConnection& imap, const ReturnsMailboxSettings& settings, const 
     }
 }
 
-ImapSettings connectionFor(const ReturnsMailboxSettings& mailbox, const QString& connectTo)
+// A mailbox whose account signs in to it with OAuth logs in with the sign-in's token.
+ImapSettings connectionFor(const QString& account, const ReturnsMailboxSettings& mailbox,
+                           const QString& connectTo)
 {
     ImapSettings settings;
     settings.host = mailbox.server;
     settings.port = mailbox.port;
     settings.user = mailbox.user;
-    settings.password = mailbox.clearPassword();
     settings.connectTo = connectTo;
+    if (OAuthGrantStore::find(account, SignInPurpose::Returns))
+        settings.bearerToken = SignInTokens().accessToken(account, SignInPurpose::Returns);
+    else
+        settings.password = mailbox.clearPassword();
     return settings;
+}
+
+// Connects and logs in; a sign-in's token the server refuses is renewed once.
+std::unique_ptr<ImapConnection> loggedIn(const QString& account, ImapSettings settings)
+{
+    try {
+        return std::make_unique<ImapConnection>(settings);
+    } catch (const Error& error) {
+        if (error.number() != ImapConnection::LoginRefused || settings.bearerToken.isEmpty())
+            throw;
+    }
+    settings.bearerToken =
+        SignInTokens().renewAfterRefusal(account, SignInPurpose::Returns, settings.bearerToken);
+    return std::make_unique<ImapConnection>(settings);
 }
 
 } // namespace
@@ -235,7 +256,10 @@ ReturnsReport run(const QString& account, const ReturnsRunOptions& options)
         throw Error(NoMailbox,
                     QStringLiteral("The account '%1' has no returns mailbox.").arg(account));
 
-    ReturnsSession session(connectionFor(*mailbox, options.connectTo), mailbox->folder);
+    // A new session after the server ended one signs in afresh (a token may have run out).
+    ReturnsSession session(
+        [&] { return loggedIn(account, connectionFor(account, *mailbox, options.connectTo)); },
+        mailbox->folder);
     const QString validity = session.validity();
     if (mailbox->after == AfterProcessing::Move &&
         !session.imap().folderExists(mailbox->moveFolder))

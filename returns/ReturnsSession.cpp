@@ -3,6 +3,7 @@
 #include "core/Error.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -16,8 +17,8 @@ QString unreadable(const QString& answer)
 
 } // namespace
 
-ReturnsSession::ReturnsSession(const ImapSettings& settings, const QString& folder)
-    : m_settings(settings)
+ReturnsSession::ReturnsSession(Connect connect, const QString& folder)
+    : m_connect(std::move(connect))
     , m_folder(folder)
 {
     open();
@@ -29,7 +30,7 @@ void ReturnsSession::open()
 {
     const bool again = m_imap != nullptr;
     m_imap.reset(); // a broken connection says no goodbye
-    m_imap = std::make_unique<ImapConnection>(m_settings);
+    m_imap = m_connect();
     const QString validity = m_imap->select(m_folder);
     if (again && validity != m_validity)
         throw Error(FolderChanged,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -28,8 +29,11 @@ struct MailboxMessage
 class ReturnsSession
 {
 public:
+    /// Makes a logged-in connection (again after the server ended one).
+    using Connect = std::function<std::unique_ptr<ImapConnection>()>;
+
     /// Connects, logs in and selects the folder. Throws corvane::Error as ImapConnection does.
-    ReturnsSession(const ImapSettings& settings, const QString& folder);
+    ReturnsSession(Connect connect, const QString& folder);
     ~ReturnsSession();
 
     /// The folder's UIDVALIDITY ("" when the server gives none).
@@ -45,7 +49,7 @@ private:
     void open();
     QList<MailboxMessage> fetchOnce(const QList<qint64>& uids);
 
-    ImapSettings m_settings;
+    Connect m_connect;
     QString m_folder;
     QString m_validity;
     std::unique_ptr<ImapConnection> m_imap;

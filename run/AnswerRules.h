@@ -10,6 +10,8 @@ enum class AnswerAction {
     RetryLater,      // "try later" or a dropped line: the member waits for the policy's pause
     SuppressRefused, // refused for good and the policy skips such members: suppress, go on
     Fail,            // the member was not sent and will not be in this run: the run fails
+    RenewLogin,      // the sign-in's token was refused: connect again with a renewed one
+    AccountRefused,  // the account cannot log in as it stands (no passwords taken): run stops
 };
 
 /// The operation a lane was waiting for when the answer came.
@@ -19,11 +21,13 @@ enum class AnsweredStep { Connect, Send };
 struct Answer
 {
     AnsweredStep step = AnsweredStep::Send;
-    bool stopping = false;      // Stop was asked for and the run winds down
-    int code = 0;               // the session's result code (SmtpResult)
-    int reply = 0;              // the server's last reply code
-    bool reachedServer = false; // a connection of this run was made before
-    bool skipRefused = false;   // the policy skips (and suppresses) members refused for good
+    bool stopping = false;         // Stop was asked for and the run winds down
+    int code = 0;                  // the session's result code (SmtpResult)
+    int reply = 0;                 // the server's last reply code
+    bool reachedServer = false;    // a connection of this run was made before
+    bool skipRefused = false;      // the policy skips (and suppresses) members refused for good
+    bool passwordsRefused = false; // the login with a password was refused: none are taken
+    bool tokenRefused = false;     // the login with the sign-in's token was refused
 };
 
 /// What an answer does, decided in one place from the answer alone (no engine state beside

@@ -76,6 +76,7 @@ void DeliveryLane::hold(LaneMember member)
 void DeliveryLane::connectTo(const SmtpServerSettings& settings, const QString& logFile)
 {
     m_transport->setLogFile(logFile);
+    m_settings = settings;
     m_state = State::Connecting;
     m_transport->beginConnect(settings); // answers later, never from inside this call
 }

@@ -3,6 +3,7 @@
 #include "compose/MimeMessage.h"
 #include "messages/MergeTokens.h"
 #include "run/MemberCursor.h"
+#include "transport/SmtpServerSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -76,6 +77,8 @@ public:
     void hold(LaneMember member);
     /// Holding -> Connecting: opens the session (the transcript goes to logFile).
     void connectTo(const SmtpServerSettings& settings, const QString& logFile);
+    /// What the last connect was made with.
+    const SmtpServerSettings& connectedWith() const { return m_settings; }
     /// Holding -> Sending: hands the member's message to the server.
     void send();
     /// Holding -> WaitingToRetry for seconds; counts the retry.
@@ -123,6 +126,7 @@ private:
     int m_staleAnswers = 0;            // answers still to come for dropped members
     State m_state = State::Idle;
     int m_retries = 0;
+    SmtpServerSettings m_settings;
 };
 
 } // namespace corvane

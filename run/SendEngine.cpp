@@ -16,6 +16,7 @@
 #include "run/SendRecord.h"
 #include "run/SenderRegistry.h"
 #include "transport/AccountServer.h"
+#include "transport/PasswordRefusal.h"
 #include "transport/SmtpServerSettings.h"
 
 #include <QFile>
@@ -288,8 +289,11 @@ void SendEngine::addLane()
 {
     auto lane = std::make_unique<DeliveryLane>(m_makeTransport(), m_clock);
     DeliveryLane* l = lane.get();
-    connect(&l->transport(), &MailTransport::ConnectLog, this,
-            [this](const QString& text, int) { emit logLine(text); });
+    connect(&l->transport(), &MailTransport::ConnectLog, this, [this](const QString& text, int) {
+        if (const auto refusal = PasswordRefusal::messageFor(text))
+            m_passwordsRefused = *refusal;
+        emit logLine(text);
+    });
     connect(&l->transport(), &MailTransport::Progress, this, &SendEngine::bytesProgress);
     connect(l, &DeliveryLane::connectFinished, this,
             [this, l](int code) { onConnectFinished(*l, code); });

@@ -8,6 +8,7 @@
 #include "transport/MailTransport.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -214,6 +215,12 @@ private:
     void retryLater(DeliveryLane& lane, int code);
     void suppressRefused(DeliveryLane& lane, int reply);
     void memberFailed(DeliveryLane& lane);
+    /// The server refused the lane's OAuth token: true when it connects again with a new one
+    /// (once per token), false when the refusal stands.
+    bool renewedLogin(DeliveryLane& lane);
+    /// The account cannot send (its sign-in is over, or its server takes no passwords): the
+    /// run stops with the message, and the member in hand goes back unsent, not failed.
+    void accountRefused(DeliveryLane& lane, const QString& message);
     void returnUnsent(DeliveryLane& lane);
     void returnWaitingMembers();
     void laneFreed();
@@ -255,12 +262,14 @@ private:
     bool m_cacheLoaded = false;
     bool m_resuming = false;
     bool m_pumping = false;
-    int m_blockPause = 0;         // seconds of the pause that ends the block
-    QString m_failure;            // see failure()
-    QString m_lastProblem;        // the log line of the last failed connect or send
-    bool m_memberFailed = false;  // a member went back for good: the figures are read afresh
-    bool m_reachedServer = false; // a connection of this run was made
-    long long m_runHighest = 0;   // highest 1-based position sent in this run
+    int m_blockPause = 0;          // seconds of the pause that ends the block
+    QString m_failure;             // see failure()
+    QString m_lastProblem;         // the log line of the last failed connect or send
+    QString m_passwordsRefused;    // the server said it takes no passwords: the program's words
+    QSet<QString> m_renewedTokens; // OAuth tokens obtained after a refusal: refused, it stands
+    bool m_memberFailed = false;   // a member went back for good: the figures are read afresh
+    bool m_reachedServer = false;  // a connection of this run was made
+    long long m_runHighest = 0;    // highest 1-based position sent in this run
     QString m_sentTotal = QStringLiteral("0");
     long long m_sentThisSession = 0;
     long long m_skippedThisSession = 0;

@@ -3,6 +3,7 @@
 // its next step.
 #include "run/SendEngine.h"
 
+#include "core/AppFolder.h"
 #include "core/Error.h"
 #include "core/LocalClock.h"
 #include "datastore/SuppressionList.h"
@@ -13,10 +14,12 @@
 #include "run/PacingPolicy.h"
 #include "run/RunRecorder.h"
 #include "run/SendRecord.h"
+#include "transport/AccountServer.h"
 #include "transport/SmtpLogLines.h"
 #include "transport/SmtpResult.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
@@ -34,15 +37,24 @@ Answer SendEngine::answerTo(AnsweredStep step, DeliveryLane& lane, int code) con
 
 void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
 {
+    // Not a wrong password the user could type again: the provider wants its sign-in.
+    const QString passwordsRefused = std::exchange(m_passwordsRefused, QString());
+    const bool tokenLogin = !lane.connectedWith().bearerToken.isEmpty();
+    Answer answer = answerTo(AnsweredStep::Connect, lane, code);
+    answer.passwordsRefused =
+        code == SmtpResult::AuthFailed && !passwordsRefused.isEmpty() && !tokenLogin;
+    answer.tokenRefused = code == SmtpResult::AuthFailed && tokenLogin;
     m_lastProblem =
-        SmtpResult::connectLogLine(code, lane.transport().lastReason()).value_or(QString());
+        answer.passwordsRefused
+            ? passwordsRefused
+            : SmtpResult::connectLogLine(code, lane.transport().lastReason()).value_or(QString());
     if (!m_lastProblem.isEmpty())
         emit logLine(m_lastProblem);
-    const AnswerAction action = decideAnswer(answerTo(AnsweredStep::Connect, lane, code));
+    const AnswerAction action = decideAnswer(answer);
     if (action == AnswerAction::BeginSend) {
         m_reachedServer = true;
         showLaneState();
-    } else if (action != AnswerAction::HandBack) {
+    } else if (action == AnswerAction::RetryLater || action == AnswerAction::Fail) {
         lane.transport().closeConnection();
     }
     act(action, lane, code);
@@ -83,6 +95,15 @@ void SendEngine::act(AnswerAction action, DeliveryLane& lane, int code)
         return;
     case AnswerAction::Fail:
         memberFailed(lane);
+        return;
+    case AnswerAction::RenewLogin:
+        if (!renewedLogin(lane)) { // no new token to try: the login failed for good
+            lane.transport().closeConnection();
+            memberFailed(lane);
+        }
+        return;
+    case AnswerAction::AccountRefused:
+        accountRefused(lane, m_lastProblem);
         return;
     }
 }
@@ -216,6 +237,37 @@ void SendEngine::memberFailed(DeliveryLane& lane)
     lane.transport().closeConnection();
     m_memberFailed = true;
     m_failure = SmtpLogLines::oneLine(m_lastProblem);
+    handle(Event::Failure);
+    returnUnsent(lane);
+}
+
+bool SendEngine::renewedLogin(DeliveryLane& lane)
+{
+    const SmtpServerSettings& refused = lane.connectedWith();
+    if (refused.bearerToken.isEmpty() || m_renewedTokens.contains(refused.bearerToken))
+        return false;
+    SmtpServerSettings settings;
+    try {
+        settings = AccountServer::afterRefusedToken(m_account, refused);
+    } catch (const Error& error) {
+        if (error.number() == ErrorCode::SignInExpired) {
+            accountRefused(lane, error.description());
+            return true;
+        }
+        return false;
+    }
+    m_renewedTokens.insert(settings.bearerToken);
+    lane.transport().closeConnection();
+    emit logLine(QStringLiteral("The server refused the sign-in's token; connecting again with "
+                                "a new one."));
+    lane.connectTo(settings, AppFolder::file(QStringLiteral("emaillog.txt")));
+    return true;
+}
+
+void SendEngine::accountRefused(DeliveryLane& lane, const QString& message)
+{
+    lane.transport().closeConnection();
+    emit errorRaised(message);
     handle(Event::Failure);
     returnUnsent(lane);
 }

@@ -221,6 +221,10 @@ void SendEngine::transmit(DeliveryLane& lane)
     try {
         settings = serverSettings();
     } catch (const Error& error) {
+        if (error.number() == ErrorCode::SignInExpired) {
+            accountRefused(lane, error.description());
+            return;
+        }
         m_lastProblem = error.fullText();
         emit errorRaised(m_lastProblem);
         memberFailed(lane);

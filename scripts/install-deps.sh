@@ -14,10 +14,10 @@ PACKAGES=(
     libhunspell-dev hunspell-en-us
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd openssl
-    dovecot-imapd
+    dovecot-imapd dovecot-submissiond python3-oauthlib
     python3-dkim python3-nacl
     libunbound-dev python3-dnslib
-    qt6-charts-dev libqt6opengl6-dev
+    qt6-charts-dev libqt6opengl6-dev qt6-networkauth-dev
     qt6-svg-dev breeze-icon-theme
     xvfb xauth
     ca-certificates ccache clang-format clang-tidy

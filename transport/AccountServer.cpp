@@ -2,6 +2,8 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/SendingOptions.h"
+#include "signin/OAuthGrantStore.h"
+#include "signin/SignInTokens.h"
 
 namespace corvane::AccountServer {
 
@@ -14,10 +16,28 @@ SmtpServerSettings settingsFor(const DeliveryAccount& account)
     settings.security = account.security;
     settings.timeoutSeconds = options.timeout;
     settings.authenticate = account.authentication;
-    if (settings.authenticate) {
+    if (signsIn(account)) {
+        settings.authenticate = true;
+        settings.user = account.userName;
+        settings.bearerToken = SignInTokens().accessToken(account.name, SignInPurpose::Sending);
+    } else if (settings.authenticate) {
         settings.user = account.userName;
         settings.password = account.clearPassword();
     }
+    return settings;
+}
+
+bool signsIn(const DeliveryAccount& account)
+{
+    return OAuthGrantStore::find(account.name, SignInPurpose::Sending).has_value();
+}
+
+SmtpServerSettings afterRefusedToken(const DeliveryAccount& account,
+                                     const SmtpServerSettings& refused)
+{
+    SmtpServerSettings settings = refused;
+    settings.bearerToken =
+        SignInTokens().renewAfterRefusal(account.name, SignInPurpose::Sending, refused.bearerToken);
     return settings;
 }
 

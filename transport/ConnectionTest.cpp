@@ -2,6 +2,7 @@
 
 #include "core/ControlEscape.h"
 #include "transport/AccountServer.h"
+#include "transport/PasswordRefusal.h"
 #include "transport/SmtpResult.h"
 #include "transport/SmtpSecurity.h"
 #include "transport/SmtpSession.h"
@@ -25,12 +26,15 @@ struct Dialogue
     QString lastCommand;
     QString lastReply;
     QString lastNote;
+    std::optional<QString> passwordsRefused; // the provider takes no password logins
 
     void observe(const QString& line)
     {
         const QString text = line.mid(2).trimmed();
         if (line.startsWith(QLatin1String("< "))) {
             replied = true;
+            if (const auto refusal = PasswordRefusal::messageFor(line))
+                passwordsRefused = refusal;
             lastReply = text;
             if (lastCommand == QLatin1String("STARTTLS") && text.startsWith(QLatin1String("220")))
                 startTlsAccepted = true;
@@ -179,14 +183,19 @@ Report run(const SmtpServerSettings& settings, const std::function<void(const QS
         return {{connect, tls, login}};
     }
     if (code == SmtpResult::Ok) {
-        if (settings.authenticate)
+        if (settings.authenticate && !settings.bearerToken.isEmpty())
+            pass(login,
+                 QStringLiteral("Logged in as %1 with the sign-in's token.").arg(settings.user));
+        else if (settings.authenticate)
             pass(login, QStringLiteral("Logged in as %1.").arg(settings.user));
         else
             skip(login, QStringLiteral("The account has no login."));
         return {{connect, tls, login}};
     }
     const QString said = dialogue.refusal().isEmpty() ? dialogue.lastNote : dialogue.refusal();
-    if (settings.authenticate) {
+    if (settings.authenticate && settings.bearerToken.isEmpty() && dialogue.passwordsRefused) {
+        fail(login, *dialogue.passwordsRefused);
+    } else if (settings.authenticate) {
         fail(login, failure(code, said));
     } else {
         // Without a login the only step left is the greeting and EHLO the server refused.
@@ -198,7 +207,14 @@ Report run(const SmtpServerSettings& settings, const std::function<void(const QS
 
 Report run(const DeliveryAccount& account, const std::function<void(const QString&)>& log)
 {
-    return run(AccountServer::settingsFor(account), log);
+    SmtpServerSettings settings = AccountServer::settingsFor(account);
+    Report report = run(settings, log);
+    // A token the server refused is renewed once, as a broadcast does.
+    if (!settings.bearerToken.isEmpty() && report.steps.last().status == Status::Failed) {
+        settings = AccountServer::afterRefusedToken(account, settings);
+        report = run(settings, log);
+    }
+    return report;
 }
 
 QString statusWord(Status status)

@@ -36,8 +36,9 @@ struct Report
 /// hidden) as it happens.
 Report run(const SmtpServerSettings& settings,
            const std::function<void(const QString&)>& log = nullptr);
-/// Runs the test for an account (AccountServer::settingsFor). Throws Error when its stored
-/// password cannot be read.
+/// Runs the test for an account (AccountServer::settingsFor); a sign-in's token the server
+/// refuses is renewed and tried once more. Throws Error when its stored password cannot be
+/// read or its sign-in gives no token.
 Report run(const DeliveryAccount& account,
            const std::function<void(const QString&)>& log = nullptr);
 

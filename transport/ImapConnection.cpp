@@ -16,7 +16,6 @@ namespace {
 // Numbers of the returns mailbox's failures, in the range of the mail session's results.
 constexpr int UnknownHost = 17;
 constexpr int NoConnection = 9;
-constexpr int LoginRefused = 24;
 constexpr int Untrusted = 35;
 constexpr int NoTls = 64;
 constexpr int TimedOut = 21;
@@ -47,7 +46,7 @@ void initCurlOnce()
             NoConnection,
             QStringLiteral("The returns mailbox server '%1' refused the connection.").arg(host));
     case CURLE_LOGIN_DENIED:
-        throw Error(LoginRefused,
+        throw Error(ImapConnection::LoginRefused,
                     QStringLiteral("The returns mailbox server refused the login: check the user "
                                    "name and the password."));
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -130,7 +129,12 @@ ImapConnection::ImapConnection(const ImapSettings& s)
     if (!bundle.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.constData());
     curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.toUtf8().constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+    if (s.bearerToken.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+    } else {
+        // libcurl logs in with OAUTHBEARER or XOAUTH2, whichever the server offers.
+        curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, s.bearerToken.toUtf8().constData());
+    }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

@@ -15,6 +15,7 @@ struct ImapSettings
     int port = 993;
     QString user;
     QString password;
+    QString bearerToken; // an OAuth 2.0 access token: the login is XOAUTH2 or OAUTHBEARER
     int timeoutSeconds = 60;
     /// The port that speaks TLS from the first byte (993; tests name their server's).
     int implicitTlsPort = 993;
@@ -50,6 +51,8 @@ public:
         QByteArray bytes;
         QString problem;
     };
+    /// The number of the Error thrown when the server refused the login.
+    static constexpr int LoginRefused = 24;
 
     /// Connects and logs in.
     explicit ImapConnection(const ImapSettings& settings);

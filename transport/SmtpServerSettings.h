@@ -18,6 +18,7 @@ struct SmtpServerSettings
     QString password;
     int implicitTlsPort = 465; // with Automatic security: the port where TLS starts at once
     ConnectionSecurity security = ConnectionSecurity::Automatic;
+    QString bearerToken = QString(); // an OAuth 2.0 access token: login by XOAUTH2/OAUTHBEARER
 
     bool operator==(const SmtpServerSettings&) const = default;
 };

@@ -174,13 +174,21 @@ bool SmtpWorker::applySettings(const SmtpJob& job)
     }
     if (!bundle.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.constData());
-    if (s.authenticate) {
+    if (s.authenticate && !s.bearerToken.isEmpty()) {
+        // libcurl logs in with OAUTHBEARER or XOAUTH2, whichever the server offers.
+        curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+        curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, s.bearerToken.toUtf8().constData());
+        m_transcript.setSecret(s.bearerToken);
+    } else if (s.authenticate) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.toUtf8().constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, nullptr);
         m_transcript.setSecret(s.password);
     } else {
         curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
         curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+        curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, nullptr);
         m_transcript.setSecret(QString());
     }
     const long timeout = std::max(0, s.timeoutSeconds);

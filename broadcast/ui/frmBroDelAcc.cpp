@@ -1,6 +1,7 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 
 #include "broadcast/ui/SendingPolicyBox.h"
+#include "broadcast/ui/SignInBox.h"
 
 #include "broadcast/AccountService.h"
 #include "broadcast/AccountWizardRules.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/listMgr_UI.h"
+#include "signin/OAuthGrantStore.h"
 #include "transport/ConnectionTest.h"
 #include "transport/ImapConnection.h"
 
@@ -287,6 +289,22 @@ QWidget* frmBroDelAcc::buildPage3()
                                  Qt::ImhNoPredictiveText);
     login->addWidget(txtPass, 1, 1);
     layout->addLayout(login);
+    signInBox = new SignInBox(
+        SignInPurpose::Sending, [this] { return txtName->text(); },
+        [this] { return txtUser->text(); }, content);
+    layout->addWidget(signInBox);
+    connect(signInBox, &SignInBox::choiceChanged, this, [this](bool signsIn) {
+        if (signsIn)
+            chkAuthen->setChecked(true); // a sign-in is a login
+        // A provider's preset fills in its server where the user has not named one.
+        const OAuthIssuer::MailServer preset = signInBox->presetServer();
+        if (!preset.host.isEmpty() && txtSMTP->text().trimmed().isEmpty()) {
+            txtSMTP->setText(preset.host);
+            txtPort->setText(QString::number(preset.port));
+            showSecurity(preset.security);
+        }
+        applyAuthentication();
+    });
     auto* testRow = new QHBoxLayout;
     cmdTestConnection = WindowToolbox::button(QStringLiteral("cmdTestConnection"),
                                               QStringLiteral("Test connection"), content);
@@ -454,6 +472,18 @@ QWidget* frmBroDelAcc::buildReturnsPage()
     txtImapPass->setDragEnabled(false);
     txtImapPass->setContextMenuPolicy(Qt::NoContextMenu);
     addRow(QStringLiteral("Password:"), txtImapPass);
+    returnsSignInBox = new SignInBox(
+        SignInPurpose::Returns, [this] { return txtName->text(); },
+        [this] { return txtImapUser->text(); }, content);
+    grid->addWidget(returnsSignInBox, row++, 0, 1, 2);
+    connect(returnsSignInBox, &SignInBox::choiceChanged, this, [this] {
+        const OAuthIssuer::MailServer preset = returnsSignInBox->presetServer();
+        if (!preset.host.isEmpty() && txtImapServer->text().trimmed().isEmpty()) {
+            txtImapServer->setText(preset.host);
+            txtImapPort->setText(QString::number(preset.port));
+        }
+        applyReturns();
+    });
     txtImapFolder = textBox(QStringLiteral("txtImapFolder"), content);
     txtImapFolder->setText(QStringLiteral("INBOX"));
     addRow(QStringLiteral("Folder:"), txtImapFolder);
@@ -516,6 +546,10 @@ void frmBroDelAcc::applyReturns()
     for (QWidget* box : std::initializer_list<QWidget*>{txtImapServer, txtImapPort, txtImapUser,
                                                         txtImapPass, txtImapFolder, cboAfter})
         box->setEnabled(on);
+    if (returnsSignInBox) {
+        returnsSignInBox->setEnabled(on);
+        txtImapPass->setEnabled(on && !returnsSignInBox->usesSignIn());
+    }
     txtMoveFolder->setEnabled(on && cboAfter->currentIndex() == int(AfterProcessing::Move));
 }
 
@@ -543,7 +577,8 @@ std::optional<ReturnsMailboxSettings> frmBroDelAcc::returnsMailbox() const
     if (!numeric)
         settings.port = 0;
     settings.user = txtImapUser->text();
-    settings.setPassword(txtImapPass->text());
+    // A mailbox that signs in keeps no password.
+    settings.setPassword(returnsSignInBox->usesSignIn() ? QString() : txtImapPass->text());
     settings.folder = txtImapFolder->text();
     settings.after = AfterProcessing(cboAfter->currentIndex());
     settings.moveFolder = txtMoveFolder->text();
@@ -571,7 +606,15 @@ bool frmBroDelAcc::checkExtraPages()
         showPage(5, txtDkimKey);
         return false;
     }
-    if (const auto returns = returnsMailbox()) {
+    if (auto returns = returnsMailbox()) {
+        if (returnsSignInBox->usesSignIn()) {
+            if (const QString wrong = returnsSignInBox->problem(); !wrong.isEmpty()) {
+                Dialogs::warning(this, wrong, AccountService::title());
+                showPage(6, returnsSignInBox->cboSignIn);
+                return false;
+            }
+            returns->storedPassword = QStringLiteral("-"); // the sign-in stands for it
+        }
         const QString wrong = ReturnsMailbox::problem(*returns);
         if (!wrong.isEmpty()) {
             Dialogs::warning(this, wrong, AccountService::title());
@@ -601,6 +644,7 @@ void frmBroDelAcc::loadExtraPages(const QString& account)
     txtImapPort->setText(QString::number(returns->port));
     txtImapUser->setText(returns->user);
     txtImapPass->setText(returns->clearPassword());
+    returnsSignInBox->load(account);
     txtImapFolder->setText(returns->folder);
     cboAfter->setCurrentIndex(int(returns->after));
     txtMoveFolder->setText(returns->moveFolder);
@@ -663,9 +707,11 @@ void frmBroDelAcc::nextFromPage(int number)
 void frmBroDelAcc::applyAuthentication()
 {
     const bool on = chkAuthen->isChecked();
+    const bool signsIn = signInBox && signInBox->usesSignIn();
     for (QLineEdit* box : {txtUser, txtPass}) {
-        box->setEnabled(on);
-        listMgr_UI::setBackground(box, on ? listMgr_UI::normalColor() : Grey);
+        const bool used = on && !(signsIn && box == txtPass);
+        box->setEnabled(used);
+        listMgr_UI::setBackground(box, used ? listMgr_UI::normalColor() : Grey);
     }
 }
 
@@ -701,7 +747,10 @@ DeliveryAccount frmBroDelAcc::account() const
     shown.smtp = txtSMTP->text();
     shown.authentication = chkAuthen->isChecked();
     shown.userName = txtUser->text();
-    shown.setPassword(txtPass->text());
+    const bool signsIn = signInBox && signInBox->usesSignIn();
+    // A sign-in logs in with its token; no password is kept beside it.
+    shown.authentication = shown.authentication || signsIn;
+    shown.setPassword(signsIn ? QString() : txtPass->text());
     bool number = false;
     const int port = txtPort->text().trimmed().toInt(&number);
     // A port that is not a number is refused on page 3 before anything uses it.
@@ -712,8 +761,17 @@ DeliveryAccount frmBroDelAcc::account() const
 
 PageCheck frmBroDelAcc::checkServerPage() const
 {
-    const PageCheck login = AccountWizardRules::checkServer(chkAuthen->isChecked(), txtUser->text(),
-                                                            txtPass->text(), txtSMTP->text());
+    const bool signsIn = signInBox && signInBox->usesSignIn();
+    if (signsIn) {
+        if (const QString problem = signInBox->problem(); !problem.isEmpty())
+            return {false, problem, QString(), QStringLiteral("cboSignIn")};
+        if (txtUser->text().trimmed().isEmpty())
+            return {false, QStringLiteral("Please enter the 'User Name'"), QString(),
+                    QStringLiteral("txtUser")};
+    }
+    // With a sign-in there is no password to ask for.
+    const PageCheck login = AccountWizardRules::checkServer(
+        chkAuthen->isChecked() && !signsIn, txtUser->text(), txtPass->text(), txtSMTP->text());
     if (!login.ok)
         return login;
     return AccountWizardRules::checkConnection(txtSMTP->text(), txtPort->text(), security());
@@ -742,7 +800,20 @@ void frmBroDelAcc::testConnection()
                 alive->cmdTestConnection->setFocus();
             }
         });
-        report = ConnectionTest::run(account());
+        try {
+            report = ConnectionTest::run(account());
+        } catch (const Error& error) {
+            // No token to log in with (not signed in yet, or the sign-in was withdrawn), or a
+            // stored password that cannot be read: said in the program's own words.
+            if (alive)
+                Dialogs::warning(this,
+                                 error.number() == ErrorCode::SignInExpired ||
+                                         error.number() == ErrorCode::SignInFailed
+                                     ? error.description()
+                                     : error.fullText(),
+                                 AccountService::title());
+            return;
+        }
     }
     if (!alive)
         return;
@@ -811,6 +882,7 @@ void frmBroDelAcc::loadAccount()
     txtPort->setText(account->port > 0 ? QString::number(account->port) : QString());
     showSecurity(account->security);
     m_securityChosen = true;
+    signInBox->load(account->name);
     loadExtraPages(account->name);
 }
 
@@ -835,6 +907,11 @@ bool frmBroDelAcc::save()
     switch (result.outcome) {
     case AccountService::SaveOutcome::Saved:
         policyBox->save();
+        signInBox->store(request.account.name);
+        if (request.returnsMailbox)
+            returnsSignInBox->store(request.account.name);
+        else
+            OAuthGrantStore::remove(request.account.name, SignInPurpose::Returns);
         return true;
     case AccountService::SaveOutcome::InvalidOptions: {
         Dialogs::warning(this, SendingOptionsService::invalidMessage(), AccountService::title());
@@ -912,6 +989,9 @@ void frmBroDelAcc::cancel()
 
 void frmBroDelAcc::done(int result)
 {
+    // A sign-in made for an account that was not saved goes with the wizard.
+    signInBox->forgetUnsaved(txtName->text());
+    returnsSignInBox->forgetUnsaved(txtName->text());
     // Opened from the account selection, the wizard leaves it showing the new account.
     if (m_flow == Flow::AddMessage || m_flow == Flow::ReplaceAccount) {
         if (frmBroadSelDelAcc* selection = WindowToolbox::openWindow<frmBroadSelDelAcc>())

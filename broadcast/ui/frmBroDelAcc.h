@@ -21,6 +21,7 @@ class QStackedWidget;
 namespace corvane {
 
 class SendingPolicyBox;
+class SignInBox;
 
 /// The four-page delivery account wizard: creates an account, or shows and updates one (view
 /// flow); its last page holds the global sending options, which every "OK" saves. In the
@@ -70,6 +71,8 @@ public:
     QCheckBox* chkAuthen = nullptr;
     QLineEdit* txtUser = nullptr;
     QLineEdit* txtPass = nullptr;
+    /// Password or a provider's sign-in (OAuth 2.0) for the login.
+    SignInBox* signInBox = nullptr;
     /// Connects, starts TLS and logs in with the page's settings; sends nothing.
     QPushButton* cmdTestConnection = nullptr;
     QPushButton* cmdBack2 = nullptr;
@@ -109,6 +112,8 @@ public:
     QLineEdit* txtImapPort = nullptr;
     QLineEdit* txtImapUser = nullptr;
     QLineEdit* txtImapPass = nullptr;
+    /// Password or a provider's sign-in for the returns mailbox.
+    SignInBox* returnsSignInBox = nullptr;
     QLineEdit* txtImapFolder = nullptr;
     QComboBox* cboAfter = nullptr;
     QLineEdit* txtMoveFolder = nullptr;

@@ -19,6 +19,8 @@ struct Row
     bool reachedServer;
     bool skipRefused;
     AnswerAction action;
+    bool passwordsRefused = false;
+    bool tokenRefused = false;
 };
 
 constexpr AnsweredStep Connect = AnsweredStep::Connect;
@@ -40,6 +42,9 @@ const Row Rows[] = {
     {"server gone after the run reached it",  Connect, false, Unreachable, 0,    true,  false, A::RetryLater},
     {"unreachable at the first connect",      Connect, false, Unreachable, 0,    false, false, A::Fail},
     {"login denied",                          Connect, false, LoginDenied, 535,  true,  false, A::Fail},
+    {"provider takes no passwords",           Connect, false, LoginDenied, 535,  true,  false, A::AccountRefused, true},
+    {"no passwords, while stopping",          Connect, true,  LoginDenied, 535,  true,  false, A::HandBack, true},
+    {"sign-in token refused",                 Connect, false, LoginDenied, 535,  true,  false, A::RenewLogin, false, true},
     {"accepted",                              Send,    false, Ok,          250,  true,  false, A::Record},
     {"accepted while stopping is recorded",   Send,    true,  Ok,          250,  true,  false, A::Record},
     {"refused for good, policy skips",        Send,    false, Refused,     550,  true,  true,  A::SuppressRefused},
@@ -66,6 +71,8 @@ TEST(AnswerRules, EachAnswerDoesWhatItsRowSays)
         answer.reply = row.reply;
         answer.reachedServer = row.reachedServer;
         answer.skipRefused = row.skipRefused;
+        answer.passwordsRefused = row.passwordsRefused;
+        answer.tokenRefused = row.tokenRefused;
         EXPECT_EQ(decideAnswer(answer), row.action) << row.name;
     }
 }

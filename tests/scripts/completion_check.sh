@@ -50,6 +50,8 @@ expect "--again --lease"                            send Group List message.html
 expect "--listen --max-per-client"                  serve --
 expect "csv text"                                   import Customers members.csv --format ''
 expect "blocks blocks+delay"                        options --mode blo
+expect "google microsoft"                           account-create club --oauth ''
+expect "--device"                                   account-signin club --d
 expect "add import list remove"                     suppress ''
 expect "--reason"                                   suppress add a@example.org --r
 expect "bounce"                                     suppress add a@example.org --reason bo

@@ -6,6 +6,11 @@ messages given with --message are delivered unread into --mailbox, default INBOX
 certificates of the test CA shared with the SMTP server (smtp_server.py), then prints the two
 ports ("PLAIN TLS": STARTTLS offered on the first, TLS from the first byte on the second) and
 replaces itself by "dovecot -F", so the caller stops the server by this process's id.
+
+With --oauth-introspection URL the user may also log in with an OAuth 2.0 bearer token (SASL
+XOAUTH2 and OAUTHBEARER), which Dovecot's oauth2 passdb checks at that RFC 7662 endpoint. With
+--relay-port N it also runs Dovecot's submission service (STARTTLS), relaying what the user
+submits to the SMTP server on 127.0.0.1 port N; its port is printed third.
 """
 
 import argparse
@@ -26,7 +31,53 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def configuration(folder, user, group, uid, gid, plain_port, tls_port, cert, key):
+def oauth_passdb(folder, introspection):
+    """The oauth2 passdb: a token is good while the issuer's introspection says it is active
+    and names the user who logs in."""
+    if not introspection:
+        return ""
+    path = os.path.join(folder, "dovecot-oauth2.conf.ext")
+    with open(path, "w") as f:
+        f.write(f"""introspection_mode = post
+introspection_url = {introspection}
+username_attribute = username
+active_attribute = active
+active_value = true
+""")
+    return f"""
+passdb {{
+  driver = oauth2
+  mechanisms = xoauth2 oauthbearer
+  args = {path}
+}}
+"""
+
+
+def submission(folder, login_user, login_chroot, relay_port, submission_port):
+    if not relay_port:
+        return ""
+    return f"""
+hostname = localhost
+submission_relay_host = 127.0.0.1
+submission_relay_port = {relay_port}
+submission_relay_trusted = yes
+submission_relay_ssl = no
+service submission-login {{
+  chroot = {login_chroot}
+  user = {login_user}
+  inet_listener submission {{
+    address = 127.0.0.1
+    port = {submission_port}
+  }}
+}}
+service submission {{
+  user =
+}}
+"""
+
+
+def configuration(folder, user, group, uid, gid, plain_port, tls_port, cert, key,
+                  introspection="", relay_port=0, submission_port=0):
     # As an ordinary user every process stays that user and nothing chroots. As root (CI) the
     # login processes must not be root: they run as Debian's "dovenull" in their usual chroot,
     # which also spares them from walking the (private) test folders.
@@ -39,7 +90,7 @@ base_dir = {folder}/run
 state_dir = {folder}/state
 log_path = {folder}/dovecot.log
 info_log_path = {folder}/dovecot.log
-protocols = imap
+protocols = imap{" submission" if relay_port else ""}
 listen = 127.0.0.1
 default_internal_user = {user}
 default_internal_group = {group}
@@ -49,9 +100,12 @@ first_valid_gid = 0
 ssl = yes
 ssl_cert = <{cert}
 ssl_key = <{key}
-auth_mechanisms = plain login
+auth_mechanisms = plain login{" xoauth2 oauthbearer" if introspection else ""}
 disable_plaintext_auth = no
+# A refused login answers at once: the tests refuse tokens on purpose.
+auth_failure_delay = 0
 mail_location = maildir:{folder}/mail/%u
+{oauth_passdb(folder, introspection)}
 passdb {{
   driver = passwd-file
   args = scheme=PLAIN username_format=%u {folder}/passwd
@@ -77,6 +131,7 @@ service imap-login {{
     ssl = yes
   }}
 }}
+{submission(folder, login_user, login_chroot, relay_port, submission_port)}
 service anvil {{
   chroot =
 }}
@@ -128,6 +183,8 @@ def main():
     parser.add_argument("--mailbox", default="INBOX")
     parser.add_argument("--extra-mailbox", action="append", default=[])
     parser.add_argument("--message", action="append", default=[])
+    parser.add_argument("--oauth-introspection", default="")
+    parser.add_argument("--relay-port", type=int, default=0)
     args = parser.parse_args()
 
     folder = os.path.abspath(args.folder)
@@ -152,14 +209,21 @@ def main():
     uid, gid = os.getuid(), os.getgid()
     if uid == 0:
         uid, gid = mail_owner_for_root(folder)
-    plain_port, tls_port = free_port(), free_port()
-    while tls_port == plain_port:
-        tls_port = free_port()
+    ports = []
+    while len(ports) < 3:
+        port = free_port()
+        if port not in ports:
+            ports.append(port)
+    plain_port, tls_port, submission_port = ports
     conf = os.path.join(folder, "dovecot.conf")
     with open(conf, "w") as f:
-        f.write(configuration(folder, user, group, uid, gid, plain_port, tls_port, cert, key))
+        f.write(configuration(folder, user, group, uid, gid, plain_port, tls_port, cert, key,
+                              args.oauth_introspection, args.relay_port, submission_port))
 
-    print(plain_port, tls_port, flush=True)
+    if args.relay_port:
+        print(plain_port, tls_port, submission_port, flush=True)
+    else:
+        print(plain_port, tls_port, flush=True)
     os.execv("/usr/sbin/dovecot", ["dovecot", "-F", "-c", conf])
 
 

@@ -14,6 +14,8 @@ Options:
   --user U --password P           offer AUTH (LOGIN and PLAIN) and require it before MAIL;
                                   allowed on plain connections too (tests run on loopback)
   --mechanisms LOGIN,PLAIN        the AUTH mechanisms offered
+  --auth-refusal REPLY            answer every login with REPLY (a provider that no longer
+                                  takes passwords: "535 5.7.139 ...")
   --refuse ADDR                   answer RCPT TO:<ADDR> with 550 (repeatable, case-blind)
   --refuse-sender ADDR            answer MAIL FROM:<ADDR> with 550 (repeatable)
   --refusal TEXT                  the words after "550" when refusing a recipient
@@ -208,8 +210,10 @@ class FixtureSMTP(SMTP):
         await super().push(status)
 
 
-def authenticator_for(user, password):
+def authenticator_for(user, password, refusal=""):
     def authenticate(server, session, envelope, mechanism, auth_data):
+        if refusal:
+            return AuthResult(success=False, handled=False, message=refusal)
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login == user.encode() and auth_data.password == password.encode())
         if not ok:
@@ -236,7 +240,8 @@ async def serve(args):
     if args.user:
         offered = {m.strip().upper() for m in args.mechanisms.split(",") if m.strip()}
         kwargs.update(auth_required=True, auth_require_tls=False,
-                      authenticator=authenticator_for(args.user, args.password),
+                      authenticator=authenticator_for(args.user, args.password,
+                                                      args.auth_refusal),
                       auth_exclude_mechanism=[m for m in BUILTIN_MECHANISMS
                                               if m not in offered])
 
@@ -262,6 +267,7 @@ def main():
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
     parser.add_argument("--mechanisms", default="LOGIN,PLAIN")
+    parser.add_argument("--auth-refusal", default="")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--refuse-sender", action="append", default=[])
     parser.add_argument("--refusal", default="5.1.1 Mailbox unavailable")

@@ -39,6 +39,10 @@ QStringList argumentsFor(const ImapTestServer::Options& o, const QString& folder
                      o.password,
                      QStringLiteral("--mailbox"),
                      o.mailbox};
+    if (!o.oauthIntrospection.isEmpty())
+        args << QStringLiteral("--oauth-introspection") << o.oauthIntrospection;
+    if (o.relayPort > 0)
+        args << QStringLiteral("--relay-port") << QString::number(o.relayPort);
     for (const QString& mailbox : o.otherMailboxes)
         args << QStringLiteral("--extra-mailbox") << mailbox;
     for (const QString& message : o.messages)
@@ -84,6 +88,7 @@ ImapTestServer::ImapTestServer(const Options& options)
         if (answers(plain)) {
             m_plainPort = plain;
             m_tlsPort = tls;
+            m_submissionPort = ports.value(2).toInt();
             return;
         }
         m_process->waitForFinished(100);

@@ -28,6 +28,11 @@ public:
         QStringList messages;                      // files delivered, in order
         QString mailbox = QStringLiteral("INBOX"); // where they go
         QStringList otherMailboxes;                // made empty
+        // The user may also log in with an OAuth 2.0 token (XOAUTH2, OAUTHBEARER) that this
+        // RFC 7662 introspection address says is active (user:password@ in it for its login).
+        QString oauthIntrospection;
+        // Not 0: Dovecot's submission service too (STARTTLS), relaying to 127.0.0.1:relayPort.
+        int relayPort = 0;
     };
 
     /// One message as it lies in the Maildir now.
@@ -50,6 +55,8 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int plainPort() const { return m_plainPort; }
     int tlsPort() const { return m_tlsPort; }
+    /// The submission service's port (Options::relayPort), else 0.
+    int submissionPort() const { return m_submissionPort; }
     QString folder() const { return m_folder; }
 
     /// The test CA's certificate (PEM).
@@ -73,6 +80,7 @@ private:
     QString m_error;
     int m_plainPort = 0;
     int m_tlsPort = 0;
+    int m_submissionPort = 0;
 };
 
 } // namespace corvane::test

@@ -44,6 +44,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
     if (!o.user.isEmpty())
         args << QStringLiteral("--user") << o.user << QStringLiteral("--password") << o.password
              << QStringLiteral("--mechanisms") << o.mechanisms;
+    if (!o.authRefusal.isEmpty())
+        args << QStringLiteral("--auth-refusal") << o.authRefusal;
     for (const QString& address : o.refuseRecipients)
         args << QStringLiteral("--refuse") << address;
     for (const QString& address : o.refuseSenders)

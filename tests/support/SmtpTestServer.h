@@ -26,6 +26,7 @@ public:
         QString user; // offer and require AUTH when not empty
         QString password;
         QString mechanisms = QStringLiteral("LOGIN,PLAIN");
+        QString authRefusal;          // every login answered with this reply (with user set)
         QStringList refuseRecipients; // answered with 550
         QString refusal;              // the words after 550 (default "5.1.1 Mailbox unavailable")
         QStringList refuseSenders;    // answered with 550
