@@ -8,6 +8,7 @@
 #include "delivery/DkimSigner.h"
 #include "delivery/DnsResolver.h"
 #include "delivery/DomainChecks.h"
+#include "delivery/EmailHtmlWriter.h"
 #include "delivery/EntrySending.h"
 #include "delivery/MessageChecks.h"
 #include "delivery/MessageMerge.h"
@@ -84,8 +85,13 @@ PreflightFinding sizeCheck(const Sending& sending, const QString& text,
         composer.checkBeforeRun(text);
         CopyComposer::Copy copy = composer.copyFor(*member);
         const bool isHtml = copy.message.bodyFormat() == MimeMessage::BodyFormat::Html;
+        // The HTML part as it goes out, written for mail programs.
         if (isHtml)
-            size.htmlBytes = copy.body.toUtf8().size();
+            size.htmlBytes =
+                EmailHtmlWriter::write(
+                    copy.body, copy.message.pictures().value_or(QList<MessagePictures::Picture>()))
+                    .toUtf8()
+                    .size();
         copy.message.setBodyText(copy.body, copy.message.bodyFormat());
         QByteArray bytes;
         copy.message.render(bytes);

@@ -161,7 +161,7 @@ const QList<Case>& cases()
                  "<html><body><p>&lt;&lt;Data1&gt;&gt;</p>" + bigText(60 * 1024) + "</body></html>";
              s.members << SendFixture::Member{"long@club.example", "Bo", "Ek", bigText(50 * 1024)};
          },
-         {{"size", PreflightLevel::Warn, "(for long@club.example) holds 110."}}},
+         {{"size", PreflightLevel::Warn, "(for long@club.example) holds 111."}}},
         {"LargerThanTheServerTakes",
          [](Domain& s) {
              s.serverSizeLimit = 4000;
