@@ -1,6 +1,7 @@
 #include "messages/ui/frmHtmlMsg.h"
 
 #include "core/Error.h"
+#include "messages/MailTypography.h"
 #include "messages/MessageFields.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/EditCommands.h"
@@ -75,6 +76,12 @@ frmHtmlMsg::frmHtmlMsg(QWidget* parent)
     picMenu = buildMenuPanel();
     column()->addWidget(picMenu);
     addDocument();
+    // Text is written in the face and size the copies are sent in (see MailTypography), so
+    // the editor shows what its readers will see.
+    QFont mailFace(QString::fromLatin1(MailTypography::DefaultFamily));
+    mailFace.setPointSizeF(MailTypography::DefaultPixelSize * 0.75);
+    txMSG->setFont(mailFace);
+    txMSG->document()->setDefaultFont(mailFace);
     // The format bar follows the editor too.
     butbar->attach(txMSG);
     for (const int option : {52, 38, 37})

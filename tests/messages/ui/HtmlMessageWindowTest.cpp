@@ -2,6 +2,7 @@
 // view of the HTML source, files, the Edit commands and the main window's Edit menu.
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
+#include "delivery/EmailHtmlWriter.h"
 #include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
@@ -98,6 +99,23 @@ protected:
 };
 
 } // namespace
+
+TEST_F(HtmlEditorTest, NewTextIsWrittenInTheFaceAndSizeTheCopiesAreSentIn)
+{
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(editor->document()->defaultFont().family(), "Arial") << round;
+        EXPECT_EQ(editor->document()->defaultFont().pointSizeF(), 12.0) << round;
+        QTest::keyClicks(editor, "Hello");
+        const QString saved = QString::fromUtf8(editor->SaveToData(RichTextControl::Html));
+        EXPECT_TRUE(saved.contains("font-family:'Arial'; font-size:12pt;")) << round;
+        // What the copy says: the same face and size, for mail programs.
+        const QString sent = EmailHtmlWriter::write(saved);
+        EXPECT_TRUE(sent.contains("font-family:Arial, Helvetica, sans-serif;font-size:16px;"))
+            << round;
+        // A new message starts the same way.
+        editor->Clear();
+    }
+}
 
 TEST_F(HtmlEditorTest, FieldListShowsTheColumnNamesOfThePreviewList)
 {
