@@ -129,7 +129,7 @@ TEST_F(HtmlEditorTest, FieldListShowsTheColumnNamesOfThePreviewList)
     // The token is the column's, whatever the list calls it.
     chooseField("Data3 (Zip)");
     window->cmdInsert->click();
-    EXPECT_EQ(editor->Text(), "<<Data3>> ");
+    EXPECT_EQ(editor->Text(), "<<Data3>>");
 
     // A name changed meanwhile shows at once.
     ColumnLabels::set("Friends", {"City"});
@@ -417,7 +417,9 @@ TEST_F(HtmlEditorTest, InsertFieldWithNothingChosenWarnsAndATokenIsSavedEscaped)
     QTest::keyClicks(editor, "Dear ");
     chooseField("FirstName");
     window->cmdInsert->click();
-    EXPECT_EQ(editor->Text(), "Dear <<FirstName>> ");
+    // The token alone: the text after it is the sender's.
+    QTest::keyClicks(editor, ",");
+    EXPECT_EQ(editor->Text(), "Dear <<FirstName>>,");
     editor->setSelectionStart(5);
     editor->setSelectionLength(13);
     EXPECT_EQ(editor->ForeColor(), 0x000000); // no colouring in the HTML editor
@@ -426,7 +428,7 @@ TEST_F(HtmlEditorTest, InsertFieldWithNothingChosenWarnsAndATokenIsSavedEscaped)
     dialogs().choosePath(path);
     window->cmdSave->click();
     const QByteArray saved = readBytes(path);
-    EXPECT_TRUE(saved.contains("Dear &lt;&lt;FirstName&gt;&gt; ")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Dear &lt;&lt;FirstName&gt;&gt;,")) << saved.constData();
     EXPECT_FALSE(editor->isModified());
 }
 
