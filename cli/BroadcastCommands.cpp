@@ -91,6 +91,7 @@ Deliverability deliverabilityOptions(const Arguments& args)
     settings.dkimDomain = args.value(QStringLiteral("dkim-domain"));
     settings.dkimSelector = args.value(QStringLiteral("dkim-selector"));
     settings.returnPath = args.value(QStringLiteral("return-path"));
+    settings.postalAddress = args.value(QStringLiteral("postal-address"));
     if (args.has(QStringLiteral("dkim-key")))
         settings.dkimKeyFile = QFileInfo(args.value(QStringLiteral("dkim-key"))).absoluteFilePath();
     const bool anyDkim = args.has(QStringLiteral("dkim-domain")) ||
@@ -125,16 +126,16 @@ void readConnection(const Arguments& args, DeliveryAccount& account)
 
 int accountCreate(Context& context)
 {
-    Arguments args(context.words,
-                   {QStringLiteral("from"), QStringLiteral("reply"), QStringLiteral("server"),
-                    QStringLiteral("description"), QStringLiteral("user"),
-                    QStringLiteral("unsubscribe-mailto"), QStringLiteral("unsubscribe-url"),
-                    QStringLiteral("dkim-domain"), QStringLiteral("dkim-selector"),
-                    QStringLiteral("dkim-key"), QStringLiteral("imap-server"),
-                    QStringLiteral("imap-port"), QStringLiteral("imap-user"),
-                    QStringLiteral("imap-folder"), QStringLiteral("return-path"),
-                    QStringLiteral("port"), QStringLiteral("security")},
-                   {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
+    Arguments args(
+        context.words,
+        {QStringLiteral("from"), QStringLiteral("reply"), QStringLiteral("server"),
+         QStringLiteral("description"), QStringLiteral("user"),
+         QStringLiteral("unsubscribe-mailto"), QStringLiteral("unsubscribe-url"),
+         QStringLiteral("dkim-domain"), QStringLiteral("dkim-selector"), QStringLiteral("dkim-key"),
+         QStringLiteral("imap-server"), QStringLiteral("imap-port"), QStringLiteral("imap-user"),
+         QStringLiteral("imap-folder"), QStringLiteral("return-path"), QStringLiteral("port"),
+         QStringLiteral("security"), QStringLiteral("postal-address")},
+        {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin")});
     DeliveryAccount account;
     account.name = nonEmpty(args, 0, QStringLiteral("NAME"));
     for (const char* required : {"from", "reply", "server"}) {
@@ -362,7 +363,7 @@ const Registration accountCreateCommand(
                    "[--dkim-domain DOMAIN --dkim-selector NAME --dkim-key FILE] "
                    "[--imap-server HOST [--imap-port N] --imap-user NAME [--imap-folder NAME] "
                    "--imap-password-stdin] [--return-path ADDRESS] [--port N] "
-                   "[--security tls|starttls|none]"),
+                   "[--security tls|starttls|none] [--postal-address TEXT]"),
     accountCreate);
 const Registration optionsCommand(
     QStringLiteral("options"),

@@ -194,6 +194,10 @@ QList<MigrationStep> migrationSteps()
               .arg(t),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_list_column_label ON "
                          "ListColumnLabel(List_ID, Position)")}},
+        // 12: per delivery account the sender's postal address, which commercial mail must
+        // carry and <<PostalAddress>> puts in a copy.
+        {12,
+         {QStringLiteral("ALTER TABLE AccountDeliverability ADD COLUMN PostalAddress %1").arg(t)}},
     };
 }
 

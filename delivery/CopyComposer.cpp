@@ -7,6 +7,7 @@
 #include "delivery/MessageMerge.h"
 #include "delivery/MessagePictures.h"
 #include "delivery/MimeMessage.h"
+#include "messages/MergeTokens.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -131,7 +132,12 @@ QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& 
                                 bool isHtml) const
 {
     checkUnsubscribe(messageText, isHtml);
-    const QString merged = MessageMerge::mergeBody(messageText, member, isHtml);
+    // The sender's postal address, on one line where it was given on several.
+    const QString postal =
+        m_settings.postalAddress.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(u", ");
+    const QString merged =
+        MergeTokens::replaceNamedToken(MessageMerge::mergeBody(messageText, member, isHtml),
+                                       QStringLiteral("PostalAddress"), postal.trimmed(), isHtml);
     if (!ListUnsubscribe::hasToken(merged, isHtml))
         return merged;
     return ListUnsubscribe::replaceToken(merged, unsubscribeFor(member).forBody(), isHtml);

@@ -119,6 +119,7 @@ QList<PreflightFinding> run(const EntryKey& key, const PreflightOptions& options
     QList<PreflightFinding> findings = domainChecks(sending, options);
 
     const bool isHtml = !MessageMerge::isTextMessage(sending.entry.filename);
+    std::optional<PreflightFinding> postal;
     QFile file(sending.entry.filename);
     if (!file.open(QIODevice::ReadOnly)) {
         const QString text = QStringLiteral("The message file %1 cannot be read: %2")
@@ -146,8 +147,19 @@ QList<PreflightFinding> run(const EntryKey& key, const PreflightOptions& options
         }
         findings << MessageChecks::parts(isHtml, sending.settings.textAlternative, missing,
                                          isHtml ? merged : QString());
+        if (member && !isHtml) {
+            try {
+                merged =
+                    CopyComposer(sending.entry, sending.account).mergeBody(text, *member, false);
+            } catch (const Error&) {
+                // the size check says why no copy can be made
+            }
+        }
+        postal = MessageChecks::postalAddress(sending.settings, merged, isHtml);
     }
     findings << MessageChecks::unsubscribe(sending.settings);
+    if (postal)
+        findings << *postal;
     return findings;
 }
 

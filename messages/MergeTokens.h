@@ -46,5 +46,13 @@ QString escapeHtml(const QString& value);
 /// whatever a member's value holds stays text, never markup (a picture, a link, an attribute).
 QString replaceInHtml(const QString& html, const MemberFields& member);
 
+/// True when text holds the token of one named value ("<<Unsubscribe>>", in HTML
+/// "&lt;&lt;Unsubscribe&gt;&gt;"), letter case ignored.
+bool hasNamedToken(const QString& text, const QString& name, bool isHtml);
+/// text with every token of that name replaced by value (escaped in HTML, as the field
+/// values are).
+QString replaceNamedToken(const QString& text, const QString& name, const QString& value,
+                          bool isHtml);
+
 } // namespace MergeTokens
 } // namespace corvane

@@ -44,7 +44,7 @@ TEST(PreflightCli, PrintsOneLinePerCheckAndPassesWithoutFailures)
     for (const QString& line : lines)
         heads << line.section('\t', 0, 1);
     EXPECT_EQ(heads.join(' ').toStdString(),
-              "ok\tspf warn\tdkim ok\tdmarc ok\tmx ok\tsize ok\tparts ok\tunsubscribe")
+              "ok\tspf warn\tdkim ok\tdmarc ok\tmx ok\tsize ok\tparts ok\tunsubscribe warn\tpostal")
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("ok\tspf\tclub.example: v=spf1 mx -all\n"));
     EXPECT_EQ(smtp.messages().size(), 0); // nothing is sent

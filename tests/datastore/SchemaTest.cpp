@@ -183,7 +183,8 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
                                                      "BroadGroup", "MessageId", "EmailKey"}));
     EXPECT_EQ(columnsOf("AccountDeliverability"),
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
-                           "DkimSelector", "DkimKeyFile", "TextAlternative", "ReturnPath"}));
+                           "DkimSelector", "DkimKeyFile", "TextAlternative", "ReturnPath",
+                           "PostalAddress"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
     EXPECT_EQ(columnsOf("DeliverAccount"),
               QStringList({"BroadAccount", "Description", "From", "Reply", "SMTP", "AuthenOp",
@@ -208,6 +209,7 @@ TEST(Schema, VersionFourFileKeysItsSuppressedAddresses)
     db.exec("DROP TABLE DatabaseSecret");
     db.exec("DROP TABLE CopyToken");
     db.exec("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    db.exec("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
     db.exec("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
     db.exec("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     for (const char* row : {"('jörg@example.de', 'unsubscribed')", "('Ann@example.com', 'manual')",
@@ -256,6 +258,7 @@ TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
     Connections_DB::Execute("DROP TABLE DatabaseSecret");
     Connections_DB::Execute("DROP TABLE CopyToken");
     Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     Connections_DB::Execute("PRAGMA user_version=5");
@@ -265,7 +268,8 @@ TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
     EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
     EXPECT_EQ(DatabaseSecret::tokenKey(db).size(), 32);
     EXPECT_EQ(columnsOf("CopyToken"), QStringList({"CopyKey", "EmailAdd", "BroadGroup"}));
-    EXPECT_EQ(columnsOf("AccountDeliverability").last(), "ReturnPath");
+    EXPECT_EQ(columnsOf("AccountDeliverability").mid(7),
+              QStringList({"ReturnPath", "PostalAddress"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM AccountDeliverability").toString(), "Kept");
 }
 
@@ -275,6 +279,7 @@ TEST(Schema, AFileOfVersionSevenGainsTheNamesOfDataColumns)
     Connections_DB::Execute("DROP TABLE ListColumnLabel");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
     Connections_DB::Execute("PRAGMA user_version=7");
     Connections_DB::CloseDatabase();
 
@@ -285,6 +290,23 @@ TEST(Schema, AFileOfVersionSevenGainsTheNamesOfDataColumns)
     // One name per list and column.
     EXPECT_THROW(db.exec("INSERT INTO ListColumnLabel VALUES ('KEPT', 1, 'City')"), Error);
     EXPECT_EQ(db.scalar("SELECT lstName FROM List_Names").toString(), "Kept");
+}
+
+// A file of version 9 gains the accounts' postal addresses; the settings kept stay, without one.
+TEST(Schema, AFileOfVersionNineGainsThePostalAddressOfAccounts)
+{
+    Connections_DB::Execute("INSERT INTO AccountDeliverability (BroadAccount, ReturnPath) VALUES "
+                            "('Kept', 'bounce@club.example')");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
+    Connections_DB::Execute("PRAGMA user_version=9");
+    Connections_DB::CloseDatabase();
+
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    EXPECT_EQ(columnsOf("AccountDeliverability").last(), "PostalAddress");
+    EXPECT_EQ(db.scalar("SELECT ReturnPath FROM AccountDeliverability").toString(),
+              "bounce@club.example");
+    EXPECT_TRUE(db.scalar("SELECT PostalAddress FROM AccountDeliverability").isNull());
 }
 
 // corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a

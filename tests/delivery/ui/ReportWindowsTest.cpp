@@ -181,7 +181,7 @@ TEST(PreflightWindow, ShowsOneRowPerCheckFromTheStatusWindow)
     auto* preflight = window.findChild<frmPreflight*>();
     ASSERT_TRUE(preflight);
     auto* table = child<QTableWidget>(preflight, "tblChecks");
-    ASSERT_EQ(table->rowCount(), 7);
+    ASSERT_EQ(table->rowCount(), 8);
     EXPECT_EQ(table->item(0, 0)->text(), "ok");
     EXPECT_EQ(table->item(0, 1)->text(), "spf");
     EXPECT_EQ(table->item(2, 0)->text(), "warn"); // no DMARC policy
