@@ -412,15 +412,20 @@ void Writer::picture(const HtmlToken& token, CssDeclarations& style,
         if (attribute.name == QLatin1String("width") && !attribute.raw.contains('%'))
             width = pixels(attribute.raw);
     }
-    if (width <= 0 && style.value("width").endsWith(QLatin1String("px")))
+    const bool styleInPixels = style.value("width").endsWith(QLatin1String("px"));
+    if (width <= 0 && styleInPixels)
         width = pixels(style.value("width"));
-    if (width > EmailHtmlWriter::ContentWidth) {
+    // In this writer's container the content stands inside its padding; a document with a
+    // container of its own lays its pictures out itself, up to the container's width.
+    const int widest =
+        m_hasContainer ? EmailHtmlWriter::ContainerWidth : EmailHtmlWriter::ContentWidth;
+    if (width > widest) {
         // Smaller than it was written: its height follows from its width.
-        width = EmailHtmlWriter::ContentWidth;
+        width = widest;
         attributes.removeIf(
             [](const OutAttribute& a) { return a.name == QLatin1String("height"); });
         style.remove("height");
-        if (style.has("width"))
+        if (styleInPixels)
             style.set("width", px(width));
     }
     if (width > 0) {

@@ -271,6 +271,20 @@ TEST(EmailHtmlWriterTest, EditorDocumentsGoOutAsMailProgramsShowThem)
         {"the editor's empty document",
          editorDocument(EDITOR_EMPTY_P),
          {{"p[0].style:margin", "0 0 0"}}},
+        {"HTML written for mail already keeps its container and its full-width picture",
+         QStringLiteral("<html><body style=\"margin:0\"><table role=\"presentation\" "
+                        "class=\"mail-container\" width=\"100%\" border=\"0\" "
+                        "style=\"max-width:640px\"><tr><td style=\"padding:0\"><img "
+                        "src=\"head.png\" width=\"1280\" style=\"width:100%\"></td></tr>"
+                        "<tr><td style=\"padding:24px\"><p style=\"margin:0 0 16px\">Hi"
+                        "</p></td></tr></table></body></html>"),
+         {{"table[0].border", "0"},
+          {"table[0].style", "max-width:640px"},
+          {"td[0].style", "padding:0"},
+          {"img[0].width", "640"},
+          {"img[0].style", "width:100%;max-width:100%;height:auto"},
+          {"p[0].style", "margin:0 0 16px"},
+          {"body[0].style", "margin:0"}}},
         {"HTML written elsewhere: a fragment with <font>, classes and a hover rule",
          QStringLiteral("<style>.note { color: #555555; font-size: 11px } "
                         "a:hover { color: red }</style>"
