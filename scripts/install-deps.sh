@@ -20,6 +20,7 @@ PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev
     qt6-svg-dev breeze-icon-theme
     xvfb xauth
+    chromium
     ca-certificates ccache clang-format
     dpkg-dev debhelper lintian man-db appstream bash-completion
 )

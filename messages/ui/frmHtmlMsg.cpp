@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "messages/MailTypography.h"
 #include "messages/MessageFields.h"
+#include "messages/StarterTemplates.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/EditCommands.h"
 #include "messages/ui/FormatBar.h"
@@ -230,12 +231,27 @@ void frmHtmlMsg::entryCommand(const QString& key)
     try {
         if (EditCommands::run(*txMSG, key))
             return;
+        if (key.startsWith(QLatin1String("template-"))) {
+            newFromTemplate(key.mid(int(sizeof("template-")) - 1));
+            return;
+        }
         const auto it = commands.find(key);
         if (it != commands.end())
             it->second(*this);
     } catch (const Error&) {
         // A toolbar command that fails simply stops.
     }
+}
+
+void frmHtmlMsg::newFromTemplate(const QString& name)
+{
+    if (!confirmDiscard())
+        return;
+    // A new message: nothing is saved until the user saves it, so closing asks nothing.
+    txMSG->LoadFromData(StarterTemplates::html(name, StarterTemplates::pictureFolder()).toUtf8(),
+                        RichTextControl::Html);
+    setWindowTitle(Caption);
+    txMSG->setFocus();
 }
 
 void frmHtmlMsg::dropDownOpened(const QString& key)

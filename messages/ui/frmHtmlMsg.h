@@ -55,6 +55,9 @@ private:
     void onInsertFieldClicked();
     void onViewSourceClicked();
     void loadMessage();
+    /// Replaces the document with a starter template (see StarterTemplates), after asking
+    /// about unsaved work.
+    void newFromTemplate(const QString& name);
     void onPreviewClicked();
     void insertHyperlink();
     void tableProperties();

@@ -6,6 +6,7 @@
 #include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
+#include "messages/StarterTemplates.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/FindReplaceDialog.h"
 #include "messages/ui/FormatBar.h"
@@ -16,6 +17,7 @@
 #include "messages/ui/frmHtmlMsg.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
+#include "support/HeadlessBrowser.h"
 #include "support/ScratchFiles.h"
 #include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
@@ -117,6 +119,32 @@ TEST_F(HtmlEditorTest, NewTextIsWrittenInTheFaceAndSizeTheCopiesAreSentIn)
     }
 }
 
+// A starter template opened in the editor and saved is still a mail that fits a phone.
+TEST_F(HtmlEditorTest, NewFromTemplateOpensEachStarterAndItsCopyFitsAPhone)
+{
+    QMenu* menu = window->Toolbar1->dropDown("template");
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), StarterTemplates::all().size());
+    for (QAction* choice : menu->actions()) {
+        const QString key = choice->property("key").toString();
+        choice->trigger();
+        EXPECT_FALSE(editor->isModified()) << key.toStdString();
+        const QString text = editor->document()->toPlainText();
+        EXPECT_TRUE(text.contains("Dear <<FirstName>>,")) << key.toStdString();
+        EXPECT_TRUE(text.contains("<<PostalAddress>>")) << key.toStdString();
+        const QString saved = QString::fromUtf8(editor->SaveToData(RichTextControl::Html));
+        EXPECT_TRUE(saved.contains("href=\"&lt;&lt;Unsubscribe&gt;&gt;\"")) << key.toStdString();
+        if (key == "template-newsletter") {
+            EXPECT_TRUE(
+                saved.contains(StarterTemplates::pictureFolder() + "/newsletter-header.png"));
+        }
+        const test::HeadlessBrowser::Layout phone =
+            test::HeadlessBrowser::layOut(EmailHtmlWriter::write(saved), 375);
+        ASSERT_TRUE(phone.error.isEmpty()) << phone.error.toStdString();
+        EXPECT_LE(phone.scrollWidth, 375) << key.toStdString();
+    }
+}
+
 TEST_F(HtmlEditorTest, FieldListShowsTheColumnNamesOfThePreviewList)
 {
     ColumnLabels::set("Friends", {"Town", "", "Zip"});
@@ -174,7 +202,7 @@ TEST_F(HtmlEditorTest, ShowsItsControlsAndTheCombos)
     EXPECT_EQ(window->statbar->text(), "Line 1   Column 1   100%");
 }
 
-TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
+TEST_F(HtmlEditorTest, ToolbarHoldsTheSeventeenItemsWithPictures)
 {
     struct Expected
     {
@@ -187,6 +215,11 @@ TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
         {"New", "new", "Create new HTML template", {}},
         {"Open", "open", "Open HTML template", {}},
         {"Save", "save", "Save document", {}},
+        {"Template",
+         "template",
+         "New from template…",
+         {"Newsletter=template-newsletter", "Announcement=template-announcement",
+          "Plain letter=template-letter", "Event invitation=template-invitation"}},
         {"Edit",
          "edit",
          "",
@@ -218,8 +251,8 @@ TEST_F(HtmlEditorTest, ToolbarHoldsTheSixteenItemsWithPictures)
          {"Text Colour=txtcolour", "Background Colour=bgcolour"}},
     };
     const QList<QAction*> actions = window->Toolbar1->actions();
-    ASSERT_EQ(actions.size(), 16);
-    const QList<int> separators{3, 5, 11, 14};
+    ASSERT_EQ(actions.size(), 17);
+    const QList<int> separators{4, 6, 12, 15};
     int next = 0;
     for (int i = 0; i < actions.size(); ++i) {
         EXPECT_EQ(actions[i]->isSeparator(), separators.contains(i)) << i;
