@@ -17,7 +17,7 @@ PACKAGES=(
     dovecot-imapd
     python3-dkim python3-nacl
     libunbound-dev python3-dnslib
-    qt6-charts-dev libqt6opengl6-dev
+    qt6-charts-dev libqt6opengl6-dev qt6-webengine-dev
     qt6-svg-dev breeze-icon-theme
     xvfb xauth
     chromium

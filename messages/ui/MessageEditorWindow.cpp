@@ -12,11 +12,15 @@
 #include "messages/ui/TextRuler.h"
 #include "messages/ui/TextStatusBar.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowRoutes.h"
+#include "shell/ui/mdiList.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTextDocument>
 
@@ -138,6 +142,25 @@ bool MessageEditorWindow::fieldChosen()
         return true;
     Dialogs::warning(this, QStringLiteral("No field selected!"), QStringLiteral("Message Manager"));
     return false;
+}
+
+void MessageEditorWindow::previewAsReceived(const QString& message, bool isHtml)
+{
+    if (!previewListChosen(QString()))
+        return;
+    mdiList* main = mdiList::instance();
+    if (!main || !main->routes().openMessagePreviewWindow)
+        return;
+    try {
+        // Pictures named relative to the message are found beside the file it came from.
+        const QString path = windowTitle().section(QStringLiteral(" - "), 1);
+        const QString folder =
+            path.isEmpty() ? QDir::currentPath() : QFileInfo(path).absolutePath();
+        main->routes().openMessagePreviewWindow(this, message, isHtml, itcPreview->currentText(),
+                                                folder);
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
+    }
 }
 
 bool MessageEditorWindow::previewListChosen(const QString& title)

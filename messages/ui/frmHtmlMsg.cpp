@@ -102,15 +102,17 @@ QSize frmHtmlMsg::sizeHint() const
 
 QFrame* frmHtmlMsg::buildMenuPanel()
 {
-    QFrame* panel = MessageMenuPanel::build(this, {&lblField, &lblPreview, &itcField, &itcPreview},
-                                            {{&cmdNew, "cmdNew", "New"},
-                                             {&cmdInsert, "cmdInsert", "Insert Field"},
-                                             {&cmdPreview, "cmdPreview", "View HTML Source"}},
-                                            {{&cmdLoad, "cmdLoad", "Load HTML"},
-                                             {&cmdSave, "cmdSave", "Save Message"},
-                                             {&cmdPreviewList, "cmdPreviewList", "Preview"},
-                                             {&cmdSpell, "cmdSpell", "Spell Check"},
-                                             {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
+    QFrame* panel = MessageMenuPanel::build(
+        this, {&lblField, &lblPreview, &itcField, &itcPreview},
+        {{&cmdNew, "cmdNew", "New"},
+         {&cmdInsert, "cmdInsert", "Insert Field"},
+         {&cmdPreview, "cmdPreview", "View HTML Source"}},
+        {{&cmdLoad, "cmdLoad", "Load HTML"},
+         {&cmdSave, "cmdSave", "Save Message"},
+         {&cmdPreviewList, "cmdPreviewList", "Preview"},
+         {&cmdSpell, "cmdSpell", "Spell Check"},
+         {&cmdSaveTemp, "cmdSaveTemp", "Save Template"},
+         {&cmdPreviewReceived, "cmdPreviewReceived", "Preview as received"}});
     return panel;
 }
 
@@ -118,6 +120,8 @@ void frmHtmlMsg::connectControls()
 {
     connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::loadMessage);
     connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::onInsertFieldClicked);
+    connect(cmdPreviewReceived, &QPushButton::clicked, this,
+            [this] { previewAsReceived(QString::fromUtf8(messageHtml()), true); });
     connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::onViewSourceClicked);
     connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::onPreviewClicked);
     connect(Toolbar1, &HtmlToolbar::buttonPressed, this, &frmHtmlMsg::buttonCommand);

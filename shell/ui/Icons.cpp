@@ -69,6 +69,7 @@ const QHash<QString, QString>& commandIcons()
         {QStringLiteral("cmdPreviewList"), QStringLiteral("view-preview")},
         {QStringLiteral("cmdSpell"), QStringLiteral("tools-check-spelling")},
         {QStringLiteral("cmdSaveTemp"), QStringLiteral("document-save-as")},
+        {QStringLiteral("cmdPreviewReceived"), QStringLiteral("mail-message-new")},
         // The program and its windows
         {QStringLiteral("mnuQuit"), QStringLiteral("application-exit")},
         {QStringLiteral("mnuTile"), QStringLiteral("view-grid")},
