@@ -7,6 +7,7 @@
 #include "delivery/MessageMerge.h"
 #include "delivery/MessagePictures.h"
 #include "delivery/MimeMessage.h"
+#include "lists/ColumnLabels.h"
 #include "messages/MergeTokens.h"
 
 #include <QFileInfo>
@@ -45,6 +46,7 @@ CopyComposer::CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& a
     : m_entry(entry)
     , m_account(account)
     , m_settings(AccountDeliverability::read(account.name))
+    , m_columnNames(ColumnLabels::of(entry.list))
 {
     if (usesTokens(m_settings))
         m_tokens = std::make_unique<CopyTokens>();
@@ -135,8 +137,11 @@ QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& 
     // The sender's postal address, on one line where it was given on several.
     const QString postal =
         m_settings.postalAddress.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(u", ");
+    // The list's names of its columns are read in the sender's message, before any member's
+    // value is in it.
+    const QString fields = MergeTokens::withColumnFields(messageText, m_columnNames, isHtml);
     const QString merged =
-        MergeTokens::replaceNamedToken(MessageMerge::mergeBody(messageText, member, isHtml),
+        MergeTokens::replaceNamedToken(MessageMerge::mergeBody(fields, member, isHtml),
                                        QStringLiteral("PostalAddress"), postal.trimmed(), isHtml);
     if (!ListUnsubscribe::hasToken(merged, isHtml))
         return merged;
@@ -156,7 +161,8 @@ MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bod
     if (m_tokens && m_recordsTokens)
         m_tokens->record(member.emailAdd(), m_entry.group);
     MimeMessage message = m_shared ? *m_shared : sharedParts();
-    message.setSubject(MessageMerge::mergeHeader(m_entry.subject, member));
+    message.setSubject(MessageMerge::mergeHeader(
+        MergeTokens::withColumnFields(m_entry.subject, m_columnNames, false), member));
     message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(),
                          member.emailAdd());
     message.setBodyFile(bodyPath, isText ? MimeMessage::BodyFormat::PlainText

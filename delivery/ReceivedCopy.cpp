@@ -8,6 +8,8 @@
 #include "delivery/HtmlPlainText.h"
 #include "delivery/MessageMerge.h"
 #include "delivery/SampleMembers.h"
+#include "lists/ColumnLabels.h"
+#include "messages/MergeTokens.h"
 
 #include <QFile>
 #include <QUuid>
@@ -64,13 +66,15 @@ ReceivedCopy ReceivedCopy::ofMessage(const QString& message, bool isHtml, const 
     const MemberFields member = memberOf(list, QString());
     ReceivedCopy received;
     received.member = member.emailAdd();
+    const QString withFields =
+        MergeTokens::withColumnFields(message, ColumnLabels::of(list), isHtml);
     if (!isHtml) {
-        received.text = MessageMerge::mergeBody(message, member, false);
+        received.text = MessageMerge::mergeBody(withFields, member, false);
         return received;
     }
     // As a run does: the pictures of the message itself, before any member's value is in it.
     MessagePictures::Embedded embedded = MessagePictures::embed(
-        message, folder, QUuid::createUuid().toByteArray(QUuid::Id128) + "@preview.invalid");
+        withFields, folder, QUuid::createUuid().toByteArray(QUuid::Id128) + "@preview.invalid");
     received.pictures = std::move(embedded.pictures);
     const QString copy = MessageMerge::mergeBody(embedded.html, member, true);
     received.html = EmailHtmlWriter::write(copy, received.pictures);

@@ -185,6 +185,33 @@ QString namedToken(const QString& name, bool isHtml)
 
 } // namespace
 
+bool isColumnNameToken(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed != name)
+        return false;
+    for (const QChar c : trimmed) {
+        if (c == u'<' || c == u'>' || c == u'&' || c == u';' || c == u'"' || c == u'\'' ||
+            c.unicode() < 0x20)
+            return false;
+    }
+    QStringList taken = fieldNames();
+    taken << QStringLiteral("Unsubscribe") << QStringLiteral("PostalAddress");
+    return !taken.contains(trimmed, Qt::CaseInsensitive);
+}
+
+QString withColumnFields(const QString& text, const QStringList& labels, bool isHtml)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (!isColumnNameToken(labels[i]))
+            continue;
+        // replaceNamedToken escapes the value in HTML: "<<Data1>>" becomes its HTML form.
+        out = replaceNamedToken(out, labels[i], QStringLiteral("<<Data%1>>").arg(i + 1), isHtml);
+    }
+    return out;
+}
+
 bool hasNamedToken(const QString& text, const QString& name, bool isHtml)
 {
     // Each copy's body is looked at: the token's first character ('<' or '&', which has no

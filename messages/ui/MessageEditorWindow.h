@@ -84,6 +84,7 @@ private:
     void nameFields();
 
     QBoxLayout* m_column = nullptr;
+    QStringList m_columnNames; // the preview list's names of Data1 … Data10
 };
 
 } // namespace corvane

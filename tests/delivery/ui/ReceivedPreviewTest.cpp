@@ -8,6 +8,7 @@
 #include "delivery/ReceivedCopy.h"
 #include "delivery/ui/RemoteContentFilter.h"
 #include "delivery/ui/frmReceivedPreview.h"
+#include "lists/ColumnLabels.h"
 #include "messages/ui/RichTextControl.h"
 #include "messages/ui/frmHtmlMsg.h"
 #include "messages/ui/frmTextMsg.h"
@@ -128,7 +129,7 @@ protected:
         // Chromium's sandbox will not start as root; as any other user it stays on.
         if (geteuid() == 0)
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        SendFixture::makeList("L", {{"ann@club.example", "Ann", "Lee", ""}});
+        SendFixture::makeList("L", {{"ann@club.example", "Ann", "Lee", "Springfield"}});
         key = SendFixture::makeEntry("L",
                                      SendFixture::writeMessage("m.html", message(pictures.port())),
                                      SmtpTestServer::closedPort());
@@ -227,7 +228,12 @@ TEST_F(ReceivedPreview, OpensFromTheManagersEntryMenuAndFromTheHtmlEditor)
     ASSERT_TRUE(app.trigger("mnuHTML"));
     frmHtmlMsg* editor = app.main().owned<frmHtmlMsg>();
     ASSERT_TRUE(editor);
-    editor->txMSG->LoadFromData(message(pictures.port()).toUtf8(), RichTextControl::Html);
+    // The list names its Data1 "City": the editor's <<City>> is the member's Data1.
+    ColumnLabels::set("L", {"City"});
+    editor->txMSG->LoadFromData(message(pictures.port())
+                                    .replace("</body>", "<p>From &lt;&lt;City&gt;&gt;</p></body>")
+                                    .toUtf8(),
+                                RichTextControl::Html);
     editor->itcPreview->setCurrentIndex(editor->itcPreview->findText("L"));
     editor->cmdPreviewReceived->click();
     auto* fromEditor = topLevel<frmReceivedPreview>();
@@ -235,6 +241,7 @@ TEST_F(ReceivedPreview, OpensFromTheManagersEntryMenuAndFromTheHtmlEditor)
     // Without an account the postal address is not known: the token stays.
     EXPECT_TRUE(fromEditor->shownHtml().contains("&lt;&lt;PostalAddress&gt;&gt;"));
     EXPECT_TRUE(fromEditor->shownHtml().contains("Dear Ann,"));
+    EXPECT_TRUE(fromEditor->shownHtml().contains("From Springfield"));
     fromEditor->close();
 
     // A plain-text message has its text part alone.

@@ -154,10 +154,18 @@ TEST_F(HtmlEditorTest, FieldListShowsTheColumnNamesOfThePreviewList)
     EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data2")), "Data2");
     EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data3")), "Data3 (Zip)");
 
-    // The token is the column's, whatever the list calls it.
+    // A named column goes by its name (the merge reads <<Zip>> as <<Data3>>); an unnamed one
+    // by its own, and so does one whose name is another field's.
     chooseField("Data3 (Zip)");
     window->cmdInsert->click();
-    EXPECT_EQ(editor->Text(), "<<Data3>>");
+    EXPECT_EQ(editor->Text(), "<<Zip>>");
+    chooseField("Data2");
+    window->cmdInsert->click();
+    EXPECT_EQ(editor->Text(), "<<Zip>><<Data2>>");
+    ColumnLabels::set("Friends", {"FirstName"});
+    chooseField("Data1 (FirstName)");
+    window->cmdInsert->click();
+    EXPECT_EQ(editor->Text(), "<<Zip>><<Data2>><<Data1>>");
 
     // A name changed meanwhile shows at once.
     ColumnLabels::set("Friends", {"City"});
