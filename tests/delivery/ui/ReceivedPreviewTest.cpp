@@ -2,6 +2,7 @@
 // width, light or dark, beside its text part; remote content held back until asked for, links
 // handed to the user's browser. Opened from the broadcast manager's entry menu and from the
 // HTML editor. Offscreen, controls found by objectName.
+#include "StatusWindowSupport.h"
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "delivery/EmailHtmlWriter.h"
@@ -90,15 +91,6 @@ private:
     QByteArray m_png;
     int m_requests = 0;
 };
-
-template <class T> T* topLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
-            return found;
-    }
-    return nullptr;
-}
 
 // Runs a script in the page's own world for the test (the copy's scripts never run).
 QVariant evaluate(frmReceivedPreview& window, const QString& script)
@@ -208,15 +200,8 @@ TEST_F(ReceivedPreview, ShowsTheExactPartsAtBothWidthsAndHoldsRemoteContentBack)
 TEST_F(ReceivedPreview, OpensFromTheManagersEntryMenuAndFromTheHtmlEditor)
 {
     AppHarness app;
-    ASSERT_TRUE(app.trigger("mnuBroadcast"));
-    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
-    ASSERT_TRUE(manager && manager->showGroup("Club"));
-    manager->LoadEntries();
-    int row = 1;
-    while (row < manager->itGrid1->rowCount() && manager->cellText(row, 3) != "m.html")
-        ++row;
-    manager->rightClickCell(row, 3, QPoint());
-    manager->mnuMsg->hide();
+    frmBroadMgr* manager = managerAtEntry(app, "Club", "m.html");
+    ASSERT_TRUE(manager);
     ASSERT_TRUE(manager->mnuPreviewReceived->isEnabled());
     manager->mnuPreviewReceived->trigger();
     auto* fromManager = topLevel<frmReceivedPreview>();
