@@ -287,12 +287,23 @@ void Writer::typography(const QString& tag, CssDeclarations& style, const Contex
     }
 }
 
+// Where the element that starts at index ends: its end tag, or for a paragraph written
+// without one (HTML from elsewhere) its last token before the next block, as browsers read
+// it. So a document of such paragraphs is read once, not once per paragraph.
 qsizetype Writer::endOf(qsizetype index) const
 {
+    static const QSet<QString> closesParagraph{
+        "p",  "div", "table", "ul", "ol", "li", "h1", "h2",         "h3",   "h4",
+        "h5", "h6",  "pre",   "hr", "td", "th", "tr", "blockquote", "body", "html"};
     const QString& name = m_tokens[index].name;
+    const bool paragraph = name == QLatin1String("p");
     for (qsizetype i = index + 1; i < m_tokens.size(); ++i) {
-        if (m_tokens[i].kind == Kind::EndTag && m_tokens[i].name == name)
+        const HtmlToken& token = m_tokens[i];
+        if (token.kind == Kind::EndTag && token.name == name)
             return i;
+        if (paragraph && token.kind != Kind::Text && token.kind != Kind::Comment &&
+            closesParagraph.contains(token.name))
+            return i - 1;
     }
     return m_tokens.size();
 }
@@ -315,16 +326,19 @@ bool Writer::isEmptyParagraph(qsizetype index) const
         return false;
     if (styleOf(token).value("-qt-paragraph-type") == QLatin1String("empty"))
         return true;
-    const qsizetype end = endOf(index);
-    for (qsizetype i = index + 1; i < end; ++i) {
+    // endOf gives the end tag, or the last token of a paragraph that has none.
+    const qsizetype end = std::min(endOf(index), m_tokens.size() - 1);
+    for (qsizetype i = index + 1; i <= end; ++i) {
         const HtmlToken& inner = m_tokens[i];
+        if (inner.kind == Kind::EndTag && inner.name == QLatin1String("p"))
+            break;
         if (inner.kind == Kind::Text && raw(inner).trimmed().isEmpty())
             continue;
         if (inner.name == QLatin1String("br") || inner.name == QLatin1String("span"))
             continue;
         return false;
     }
-    return end < m_tokens.size();
+    return true;
 }
 
 // Space below a block where its margins were all zero (the editor's), except before a blank

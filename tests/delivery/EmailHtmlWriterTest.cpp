@@ -285,6 +285,11 @@ TEST(EmailHtmlWriterTest, EditorDocumentsGoOutAsMailProgramsShowThem)
           {"img[0].style", "width:100%;max-width:100%;height:auto"},
           {"p[0].style", "margin:0 0 16px"},
           {"body[0].style", "margin:0"}}},
+        {"paragraphs written without their end tags end where the next block starts",
+         QStringLiteral("<p>One<p>Two<ul><li>x</ul><p>Three"),
+         {{"p[0].style:margin", "0 0 12px"},
+          {"p[1].style:margin", "0 0 12px"},
+          {"p[2].style:margin", "0 0 0"}}},
         {"HTML written elsewhere: a fragment with <font>, classes and a hover rule",
          QStringLiteral("<style>.note { color: #555555; font-size: 11px } "
                         "a:hover { color: red }</style>"
