@@ -76,7 +76,8 @@ Deliverability read(const QString& account)
     Deliverability settings;
     Statement row = BroadcastSql::prepare(
         QStringLiteral("SELECT UnsubscribeMailto, UnsubscribeUrl, DkimDomain, DkimSelector, "
-                       "DkimKeyFile, TextAlternative, ReturnPath FROM AccountDeliverability WHERE "
+                       "DkimKeyFile, TextAlternative, ReturnPath, PostalAddress FROM "
+                       "AccountDeliverability WHERE "
                        "BroadAccount=? LIMIT 1"),
         {account});
     if (!row.step())
@@ -88,6 +89,7 @@ Deliverability read(const QString& account)
     settings.dkimKeyFile = row.text(4);
     settings.textAlternative = row.isNull(5) || row.integer(5) != 0;
     settings.returnPath = row.text(6);
+    settings.postalAddress = row.text(7);
     return settings;
 }
 
@@ -96,12 +98,14 @@ void save(const QString& account, const Deliverability& s)
     BroadcastSql::atomically([&] {
         remove(account);
         BroadcastSql::run(
-            QStringLiteral("INSERT INTO AccountDeliverability (BroadAccount, UnsubscribeMailto, "
-                           "UnsubscribeUrl, DkimDomain, DkimSelector, DkimKeyFile, "
-                           "TextAlternative, ReturnPath) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO AccountDeliverability (BroadAccount, UnsubscribeMailto, "
+                "UnsubscribeUrl, DkimDomain, DkimSelector, DkimKeyFile, "
+                "TextAlternative, ReturnPath, PostalAddress) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                "?, ?)"),
             {account, s.unsubscribeMailto.trimmed(), s.unsubscribeUrl.trimmed(),
              s.dkimDomain.trimmed(), s.dkimSelector.trimmed(), s.dkimKeyFile.trimmed(),
-             s.textAlternative ? 1 : 0, s.returnPath.trimmed()});
+             s.textAlternative ? 1 : 0, s.returnPath.trimmed(), s.postalAddress.trimmed()});
     });
 }
 

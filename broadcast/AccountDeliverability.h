@@ -19,7 +19,8 @@ struct Deliverability
     QString dkimSelector;
     QString dkimKeyFile;
     bool textAlternative = true;
-    QString returnPath; // envelope sender of each copy, with +TOKEN in its local part
+    QString returnPath;    // envelope sender of each copy, with +TOKEN in its local part
+    QString postalAddress; // the sender's, for <<PostalAddress>>; may hold line breaks
 
     bool signs() const { return !dkimKeyFile.isEmpty(); }
     bool hasUnsubscribe() const

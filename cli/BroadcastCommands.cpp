@@ -107,6 +107,7 @@ Deliverability deliverabilityOptions(const Arguments& args)
     settings.dkimDomain = args.value(QStringLiteral("dkim-domain"));
     settings.dkimSelector = args.value(QStringLiteral("dkim-selector"));
     settings.returnPath = args.value(QStringLiteral("return-path"));
+    settings.postalAddress = args.value(QStringLiteral("postal-address"));
     if (args.has(QStringLiteral("dkim-key")))
         settings.dkimKeyFile = QFileInfo(args.value(QStringLiteral("dkim-key"))).absoluteFilePath();
     const bool anyDkim = args.has(QStringLiteral("dkim-domain")) ||
@@ -199,7 +200,8 @@ int accountCreate(Context& context)
                     QStringLiteral("security"),
                     QStringLiteral("oauth"),
                     QStringLiteral("client-id"),
-                    QStringLiteral("tenant")},
+                    QStringLiteral("tenant"),
+                    QStringLiteral("postal-address")},
                    {QStringLiteral("password-stdin"), QStringLiteral("imap-password-stdin"),
                     QStringLiteral("imap-oauth")});
     DeliveryAccount account;

@@ -7,6 +7,8 @@
 #include "compose/MessagePictures.h"
 #include "compose/MimeMessage.h"
 #include "core/Error.h"
+#include "lists/ColumnLabels.h"
+#include "messages/MergeTokens.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -44,6 +46,7 @@ CopyComposer::CopyComposer(const BroadcastEntry& entry, const DeliveryAccount& a
     : m_entry(entry)
     , m_account(account)
     , m_settings(AccountDeliverability::read(account.name))
+    , m_columnNames(ColumnLabels::of(entry.list))
     , m_tokens(std::make_unique<CopyTokens>())
     , m_carriesTokens(usesTokens(m_settings))
 {
@@ -130,7 +133,15 @@ QString CopyComposer::mergeBody(const QString& messageText, const MemberFields& 
                                 bool isHtml) const
 {
     checkUnsubscribe(messageText, isHtml);
-    const QString merged = MessageMerge::mergeBody(messageText, member, isHtml);
+    // The sender's postal address, on one line where it was given on several.
+    const QString postal =
+        m_settings.postalAddress.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(u", ");
+    // The list's names of its columns are read in the sender's message, before any member's
+    // value is in it.
+    const QString fields = MergeTokens::withColumnFields(messageText, m_columnNames, isHtml);
+    const QString merged =
+        MergeTokens::replaceNamedToken(MessageMerge::mergeBody(fields, member, isHtml),
+                                       QStringLiteral("PostalAddress"), postal.trimmed(), isHtml);
     if (!ListUnsubscribe::hasToken(merged, isHtml))
         return merged;
     return ListUnsubscribe::replaceToken(merged, unsubscribeFor(member).forBody(), isHtml);
@@ -151,7 +162,8 @@ MimeMessage CopyComposer::compose(const MemberFields& member, const QString& bod
     MimeMessage message = m_shared ? *m_shared : sharedParts();
     if (!m_entry.group.isEmpty())
         message.setIdMark(m_tokens->mark(member.emailAdd(), m_entry.group));
-    message.setSubject(MessageMerge::mergeHeader(m_entry.subject, member));
+    message.setSubject(MessageMerge::mergeHeader(
+        MergeTokens::withColumnFields(m_entry.subject, m_columnNames, false), member));
     message.setRecipient(member.firstName() + QLatin1Char(' ') + member.lastName(),
                          member.emailAdd());
     message.setBodyFile(bodyPath, isText ? MimeMessage::BodyFormat::PlainText

@@ -8,6 +8,7 @@
 #include "compose/MimeMessage.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -79,6 +80,7 @@ private:
     BroadcastEntry m_entry;
     DeliveryAccount m_account;
     Deliverability m_settings;
+    QStringList m_columnNames; // the list's names of Data1 … Data10 (ColumnLabels)
     std::shared_ptr<const DkimSigner> m_signer;
     QString m_preparedBody; // the message with its pictures referred to by cid:
     QList<MessagePictures::Picture> m_pictures;

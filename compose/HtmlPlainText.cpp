@@ -291,6 +291,14 @@ private:
             m_out.block(1);
             if (name == QLatin1String("tr"))
                 m_cells << 0;
+            // A table that lays a mail out (role="presentation") holds blocks, not data: its
+            // cells read as the paragraphs they are.
+            if (name == QLatin1String("table")) {
+                const HtmlAttribute* role = token.attribute(u"role");
+                m_layoutTables << (role &&
+                                   role->value.trimmed().compare(QLatin1String("presentation"),
+                                                                 Qt::CaseInsensitive) == 0);
+            }
         } else if (name == QLatin1String("blockquote")) {
             m_out.block(2);
         } else if (name == QLatin1String("pre")) {
@@ -315,6 +323,12 @@ private:
         } else if (name == QLatin1String("li")) {
             onListItem();
         } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+            const bool layout = !m_layoutTables.isEmpty() && m_layoutTables.last();
+            m_cellIsLayout << layout;
+            if (layout) {
+                m_out.block(1);
+                return;
+            }
             if (!m_cells.isEmpty() && m_cells.last()++ > 0)
                 m_out.cellSeparator();
             m_out.enterCell();
@@ -360,6 +374,8 @@ private:
                 m_cells.removeLast();
             m_out.block(1);
         } else if (name == QLatin1String("table")) {
+            if (!m_layoutTables.isEmpty())
+                m_layoutTables.removeLast();
             m_out.block(1);
         } else if (name == QLatin1String("blockquote")) {
             m_out.block(2);
@@ -373,7 +389,11 @@ private:
                 m_lists.removeLast();
             m_out.block(m_lists.isEmpty() ? 2 : 1);
         } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
-            m_out.leaveCell();
+            const bool layout = !m_cellIsLayout.isEmpty() && m_cellIsLayout.takeLast();
+            if (layout)
+                m_out.block(1);
+            else
+                m_out.leaveCell();
         } else if (name == QLatin1String("a")) {
             endLink();
         }
@@ -415,7 +435,9 @@ private:
     Writer m_out;
     QList<OpenList> m_lists;
     QList<OpenLink> m_links;
-    QList<int> m_cells; // cells seen in each open table row
+    QList<int> m_cells;         // cells seen in each open table row
+    QList<bool> m_layoutTables; // per open table: it lays the mail out (role="presentation")
+    QList<bool> m_cellIsLayout; // per open cell: it belongs to such a table
     int m_skipDepth = 0;
     int m_preDepth = 0;
     int m_headingLevel = 0;

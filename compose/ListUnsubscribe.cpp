@@ -1,6 +1,7 @@
 #include "compose/ListUnsubscribe.h"
 
 #include "compose/MessageMerge.h"
+#include "messages/MergeTokens.h"
 
 #include <QUrl>
 
@@ -10,12 +11,6 @@
 
 namespace corvane::ListUnsubscribe {
 namespace {
-
-QString token(bool isHtml)
-{
-    return isHtml ? QStringLiteral("&lt;&lt;Unsubscribe&gt;&gt;")
-                  : QStringLiteral("<<Unsubscribe>>");
-}
 
 QString mailtoUrl(const QString& setting)
 {
@@ -129,25 +124,12 @@ Addresses forMember(const QString& mailtoSetting, const QString& httpsSetting,
 
 bool hasToken(const QString& body, bool isHtml)
 {
-    // Each copy's body is looked at: the token's first character ('<' or '&', which has no
-    // letter case) is found exactly and only the text there is compared without regard to case,
-    // instead of folding every character of the body.
-    const QString wanted = token(isHtml);
-    const QChar first = wanted.front();
-    for (qsizetype at = body.indexOf(first); at >= 0 && body.size() - at >= wanted.size();
-         at = body.indexOf(first, at + 1)) {
-        if (QStringView(body).mid(at, wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return MergeTokens::hasNamedToken(body, QStringLiteral("Unsubscribe"), isHtml);
 }
 
 QString replaceToken(const QString& body, const QString& address, bool isHtml)
 {
-    if (!hasToken(body, isHtml))
-        return body;
-    return QString(body).replace(token(isHtml), isHtml ? address.toHtmlEscaped() : address,
-                                 Qt::CaseInsensitive);
+    return MergeTokens::replaceNamedToken(body, QStringLiteral("Unsubscribe"), address, isHtml);
 }
 
 } // namespace corvane::ListUnsubscribe

@@ -1,5 +1,6 @@
 #include "compose/MimeBody.h"
 
+#include "compose/EmailHtmlWriter.h"
 #include "compose/HtmlPlainText.h"
 #include "compose/MimeEncoding.h"
 
@@ -78,7 +79,10 @@ MimeEntity layout(const Content& content)
     if (!content.html) {
         body = textPart("plain", content.text, content.lineLength);
     } else {
-        body = textPart("html", content.text, content.lineLength);
+        // The text alternative is made from the message as written, the HTML part for mail
+        // programs.
+        body = textPart("html", EmailHtmlWriter::write(content.text, content.pictures),
+                        content.lineLength);
         if (content.textAlternative) {
             std::vector<MimeEntity> parts;
             parts.push_back(

@@ -214,6 +214,10 @@ QList<MigrationStep> migrationSteps()
         {11,
          {QStringLiteral("CREATE TABLE IF NOT EXISTS KeyedMarks (Since %1)").arg(t),
           QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sendlist_address ON sendlist(emailadd)")}},
+        // 12: per delivery account the sender's postal address, which commercial mail must
+        // carry and <<PostalAddress>> puts in a copy.
+        {12,
+         {QStringLiteral("ALTER TABLE AccountDeliverability ADD COLUMN PostalAddress %1").arg(t)}},
     };
 }
 

@@ -175,5 +175,66 @@ QString replaceInHtml(const QString& html, const MemberFields& member)
     return replaceTokens(html, escaped, QStringLiteral("&lt;&lt;"), QStringLiteral("&gt;&gt;"));
 }
 
+namespace {
+
+QString namedToken(const QString& name, bool isHtml)
+{
+    return isHtml ? QStringLiteral("&lt;&lt;") + name + QStringLiteral("&gt;&gt;")
+                  : QStringLiteral("<<") + name + QStringLiteral(">>");
+}
+
+} // namespace
+
+bool isColumnNameToken(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed != name)
+        return false;
+    for (const QChar c : trimmed) {
+        if (c == u'<' || c == u'>' || c == u'&' || c == u';' || c == u'"' || c == u'\'' ||
+            c.unicode() < 0x20)
+            return false;
+    }
+    QStringList taken = fieldNames();
+    taken << QStringLiteral("Unsubscribe") << QStringLiteral("PostalAddress");
+    return !taken.contains(trimmed, Qt::CaseInsensitive);
+}
+
+QString withColumnFields(const QString& text, const QStringList& labels, bool isHtml)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (!isColumnNameToken(labels[i]))
+            continue;
+        // replaceNamedToken escapes the value in HTML: "<<Data1>>" becomes its HTML form.
+        out = replaceNamedToken(out, labels[i], QStringLiteral("<<Data%1>>").arg(i + 1), isHtml);
+    }
+    return out;
+}
+
+bool hasNamedToken(const QString& text, const QString& name, bool isHtml)
+{
+    // Each copy's body is looked at: the token's first character ('<' or '&', which has no
+    // letter case) is found exactly and only the text there is compared without regard to case,
+    // instead of folding every character of the body.
+    const QString wanted = namedToken(name, isHtml);
+    const QChar first = wanted.front();
+    for (qsizetype at = text.indexOf(first); at >= 0 && text.size() - at >= wanted.size();
+         at = text.indexOf(first, at + 1)) {
+        if (QStringView(text).mid(at, wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString replaceNamedToken(const QString& text, const QString& name, const QString& value,
+                          bool isHtml)
+{
+    if (!hasNamedToken(text, name, isHtml))
+        return text;
+    return QString(text).replace(namedToken(name, isHtml), isHtml ? value.toHtmlEscaped() : value,
+                                 Qt::CaseInsensitive);
+}
+
 } // namespace MergeTokens
 } // namespace corvane

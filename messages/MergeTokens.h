@@ -46,5 +46,26 @@ QString escapeHtml(const QString& value);
 /// whatever a member's value holds stays text, never markup (a picture, a link, an attribute).
 QString replaceInHtml(const QString& html, const MemberFields& member);
 
+/// True when a list's name for a data column can stand in a token: not empty, without the
+/// characters of the token syntax and of HTML ("<", ">", "&", ";", quotes), and not the name of
+/// another field or of a value the sender fills in (EmailAdd … Data10, Unsubscribe,
+/// PostalAddress), letter case ignored.
+bool isColumnNameToken(const QString& name);
+
+/// text with the tokens of a list's column names ("<<City>>" where Data1 is named "City",
+/// letter case ignored) written as the tokens of their columns ("<<Data1>>"), so that the
+/// merge reads both. labels[i] names Data(i + 1), as ColumnLabels::of gives them; names that
+/// cannot stand in a token (isColumnNameToken) are passed over. Applied to the sender's
+/// message before any member's value is in it.
+QString withColumnFields(const QString& text, const QStringList& labels, bool isHtml);
+
+/// True when text holds the token of one named value ("<<Unsubscribe>>", in HTML
+/// "&lt;&lt;Unsubscribe&gt;&gt;"), letter case ignored.
+bool hasNamedToken(const QString& text, const QString& name, bool isHtml);
+/// text with every token of that name replaced by value (escaped in HTML, as the field
+/// values are).
+QString replaceNamedToken(const QString& text, const QString& name, const QString& value,
+                          bool isHtml);
+
 } // namespace MergeTokens
 } // namespace corvane

@@ -18,7 +18,7 @@ QStringList names()
 
 QString token(const QString& name)
 {
-    return QStringLiteral("<<") + name + QStringLiteral(">> ");
+    return QStringLiteral("<<") + name + QStringLiteral(">>");
 }
 
 } // namespace corvane::MessageFields

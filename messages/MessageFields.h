@@ -11,7 +11,8 @@ namespace MessageFields {
 /// database (opened first when needed). Throws Error when the database cannot be read.
 QStringList names();
 
-/// The token that stands for a field in a message: "<<" + name + ">> ", with one space after.
+/// The token that stands for a field in a message: "<<" + name + ">>", alone, so that the
+/// text around it is the sender's (a blank after it put "Dear Zoë ," in every copy).
 QString token(const QString& name);
 
 } // namespace MessageFields

@@ -2,6 +2,7 @@
 
 #include "broadcast/AccountDeliverability.h"
 #include "compose/HtmlTokens.h"
+#include "messages/MergeTokens.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -134,6 +135,27 @@ PreflightFinding unsubscribe(const Deliverability& settings)
             QStringLiteral("Every copy carries a List-Unsubscribe field, so readers can leave "
                            "with one click: %1")
                 .arg(settings.unsubscribeUrl)};
+}
+
+PreflightFinding postalAddress(const Deliverability& settings, const QString& mergedCopy,
+                               bool isHtml)
+{
+    const QString check = QStringLiteral("postal");
+    const QString address = settings.postalAddress.trimmed();
+    if (address.isEmpty())
+        return {PreflightLevel::Warn, check,
+                QStringLiteral("The delivery account has no postal address, so copies carry "
+                               "none; US and EU rules for commercial mail ask for the sender's. "
+                               "Give the account one and put <<PostalAddress>> in the message.")};
+    const QString shown = isHtml ? MergeTokens::escapeHtml(address) : address;
+    if (!mergedCopy.contains(shown, Qt::CaseInsensitive) &&
+        !mergedCopy.contains(address.toHtmlEscaped(), Qt::CaseInsensitive))
+        return {PreflightLevel::Warn, check,
+                QStringLiteral("The copies do not show the sender's postal address (%1); put "
+                               "<<PostalAddress>> in the message's footer.")
+                    .arg(address)};
+    return {PreflightLevel::Ok, check,
+            QStringLiteral("Each copy shows the postal address %1.").arg(address)};
 }
 
 } // namespace corvane::MessageChecks

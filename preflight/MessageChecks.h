@@ -45,5 +45,11 @@ QList<PreflightFinding> parts(bool isHtml, bool textAlternative, const QStringLi
 /// The account gives an unsubscribe address (List-Unsubscribe), best with one click (https).
 PreflightFinding unsubscribe(const Deliverability& settings);
 
+/// A member's copy (merged, <<PostalAddress>> filled in) carries the account's postal address,
+/// which US and EU rules ask commercial mail to show; a warning when the account has none or
+/// the copy does not show it.
+PreflightFinding postalAddress(const Deliverability& settings, const QString& mergedCopy,
+                               bool isHtml);
+
 } // namespace MessageChecks
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include "broadcast/AccountService.h"
 #include "compose/CopyComposer.h"
 #include "compose/DkimSigner.h"
+#include "compose/EmailHtmlWriter.h"
 #include "compose/MessageMerge.h"
 #include "compose/MessagePictures.h"
 #include "core/ControlEscape.h"
@@ -98,8 +99,13 @@ PreflightFinding sizeCheck(const Sending& sending, const QString& text,
         composer.checkBeforeRun(text);
         CopyComposer::Copy copy = composer.copyFor(*member);
         const bool isHtml = copy.message.bodyFormat() == MimeMessage::BodyFormat::Html;
+        // The HTML part as it goes out, written for mail programs.
         if (isHtml)
-            size.htmlBytes = copy.body.toUtf8().size();
+            size.htmlBytes =
+                EmailHtmlWriter::write(
+                    copy.body, copy.message.pictures().value_or(QList<MessagePictures::Picture>()))
+                    .toUtf8()
+                    .size();
         copy.message.setBodyText(copy.body, copy.message.bodyFormat());
         QByteArray bytes;
         copy.message.render(bytes);
@@ -127,6 +133,7 @@ QList<PreflightFinding> run(const EntryKey& key, const PreflightOptions& options
     QList<PreflightFinding> findings = domainChecks(sending, options);
 
     const bool isHtml = !MessageMerge::isTextMessage(sending.entry.filename);
+    std::optional<PreflightFinding> postal;
     QFile file(sending.entry.filename);
     if (!file.open(QIODevice::ReadOnly)) {
         const QString text = QStringLiteral("The message file %1 cannot be read: %2")
@@ -154,8 +161,19 @@ QList<PreflightFinding> run(const EntryKey& key, const PreflightOptions& options
         }
         findings << MessageChecks::parts(isHtml, sending.settings.textAlternative, missing,
                                          isHtml ? merged : QString());
+        if (member && !isHtml) {
+            try {
+                merged =
+                    CopyComposer(sending.entry, sending.account).mergeBody(text, *member, false);
+            } catch (const Error&) {
+                // the size check says why no copy can be made
+            }
+        }
+        postal = MessageChecks::postalAddress(sending.settings, merged, isHtml);
     }
     findings << MessageChecks::unsubscribe(sending.settings);
+    if (postal)
+        findings << *postal;
     // The findings quote DNS records, server replies and file names, which anyone may have
     // written: shown anywhere, they stay one line of visible text.
     for (PreflightFinding& finding : findings) {

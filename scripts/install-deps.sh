@@ -17,9 +17,10 @@ PACKAGES=(
     dovecot-imapd dovecot-submissiond python3-oauthlib
     python3-dkim python3-nacl
     libunbound-dev python3-dnslib
-    qt6-charts-dev libqt6opengl6-dev qt6-networkauth-dev
+    qt6-charts-dev libqt6opengl6-dev qt6-networkauth-dev qt6-webengine-dev
     qt6-svg-dev breeze-icon-theme
     xvfb xauth
+    chromium
     ca-certificates ccache clang-format clang-tidy
     dpkg-dev debhelper lintian man-db appstream bash-completion
 )

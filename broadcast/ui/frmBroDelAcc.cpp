@@ -415,6 +415,10 @@ QWidget* frmBroDelAcc::buildDeliverabilityPage()
     txtUnsubUrl->setPlaceholderText(
         QStringLiteral("https://example.com/unsubscribe?e=<<EmailAdd>>"));
     addRow(QStringLiteral("Unsubscribe web address:"), txtUnsubUrl);
+    // Commercial mail shows the sender's postal address; <<PostalAddress>> puts it in a copy.
+    txtPostalAddress = textBox(QStringLiteral("txtPostalAddress"), content);
+    txtPostalAddress->setPlaceholderText(QStringLiteral("Club name, street, town, country"));
+    addRow(QStringLiteral("Postal address (<<PostalAddress>>):"), txtPostalAddress);
     chkTextAlt =
         checkBox(QStringLiteral("chkTextAlt"),
                  QStringLiteral("Send HTML messages with a plain-text alternative"), content);
@@ -563,6 +567,7 @@ Deliverability frmBroDelAcc::deliverability() const
     settings.dkimSelector = txtDkimSelector->text();
     settings.dkimKeyFile = txtDkimKey->text();
     settings.returnPath = txtReturnPath->text();
+    settings.postalAddress = txtPostalAddress->text();
     return settings;
 }
 
@@ -635,6 +640,7 @@ void frmBroDelAcc::loadExtraPages(const QString& account)
     txtDkimSelector->setText(settings.dkimSelector);
     txtDkimKey->setText(settings.dkimKeyFile);
     txtReturnPath->setText(settings.returnPath);
+    txtPostalAddress->setText(settings.postalAddress);
     checkDkimKey(false);
     const std::optional<ReturnsMailboxSettings> returns = ReturnsMailbox::read(account);
     chkReturns->setChecked(returns.has_value());

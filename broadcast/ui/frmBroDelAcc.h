@@ -107,6 +107,7 @@ public:
     QPushButton* cmdBack5 = nullptr;
     // Page 6: return path and returns mailbox
     QLineEdit* txtReturnPath = nullptr;
+    QLineEdit* txtPostalAddress = nullptr;
     QCheckBox* chkReturns = nullptr;
     QLineEdit* txtImapServer = nullptr;
     QLineEdit* txtImapPort = nullptr;

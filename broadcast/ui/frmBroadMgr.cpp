@@ -312,6 +312,8 @@ void frmBroadMgr::buildContextMenus()
         item(mnuMsg, "mnuPreflight", "Check before sending", &frmBroadMgr::checkBeforeSending);
     mnuSendTest = item(mnuMsg, "mnuSendTest", "Send a test copy", &frmBroadMgr::sendTestCopy);
     mnuReport = item(mnuMsg, "mnuReport", "Broadcast report", &frmBroadMgr::showReport);
+    mnuPreviewReceived =
+        item(mnuMsg, "mnuPreviewReceived", "Preview as received", &frmBroadMgr::previewAsReceived);
 }
 
 QAction* frmBroadMgr::addItem(QMenu* menu, const QString& name, const QString& caption,
@@ -927,6 +929,12 @@ void frmBroadMgr::sendTestCopy()
 void frmBroadMgr::showReport()
 {
     openEntryWindow(m_routes.openReportWindow);
+}
+
+void frmBroadMgr::previewAsReceived()
+{
+    if (CheckEntryReady(m_entry) && CheckEntryAccount(m_entry))
+        openEntryWindow(m_routes.openReceivedPreviewWindow);
 }
 
 void frmBroadMgr::viewAccount()

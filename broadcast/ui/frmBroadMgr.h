@@ -93,6 +93,7 @@ public:
     QAction* mnuPreflight = nullptr;
     QAction* mnuSendTest = nullptr;
     QAction* mnuReport = nullptr;
+    QAction* mnuPreviewReceived = nullptr;
 
     /// True when a menu item of this window does something: its own items run a member of
     /// this window, the items that stand for main-window commands need that command to be
@@ -157,6 +158,7 @@ private:
     void checkBeforeSending();
     void sendTestCopy();
     void showReport();
+    void previewAsReceived();
     void openEntryWindow(const WindowRoutes::EntryRoute& route);
     void runMainCommand(const QString& actionName);
     WindowRoutes::Entry routedEntry() const;

@@ -5,6 +5,7 @@
 #include "datastore/Connections_DB.h"
 #include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
+#include "messages/MergeTokens.h"
 #include "messages/MessageFields.h"
 #include "messages/ui/MessageEditing.h"
 #include "messages/ui/RichTextControl.h"
@@ -12,12 +13,17 @@
 #include "messages/ui/TextRuler.h"
 #include "messages/ui/TextStatusBar.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowRoutes.h"
+#include "shell/ui/mdiList.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace corvane {
@@ -101,6 +107,7 @@ void MessageEditorWindow::nameFields()
     } catch (const Error&) {
         // The fields keep their own names while the database cannot be read.
     }
+    m_columnNames = labels;
     for (int i = 0; i < itcField->count(); ++i)
         itcField->setItemText(i,
                               ColumnLabels::fieldCaption(labels, itcField->itemData(i).toString()));
@@ -109,7 +116,20 @@ void MessageEditorWindow::nameFields()
 QString MessageEditorWindow::chosenField() const
 {
     const QString name = itcField->currentData().toString();
-    return name.isEmpty() ? itcField->currentText() : name;
+    if (name.isEmpty())
+        return itcField->currentText();
+    // A data column the preview list names goes by its name (<<City>> for a Data1 named
+    // City); the merge reads it as the column's own token.
+    static const QRegularExpression dataColumn(QStringLiteral("^Data(\\d+)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = dataColumn.match(name);
+    if (match.hasMatch()) {
+        const qsizetype position = match.captured(1).toInt();
+        if (position >= 1 && position <= m_columnNames.size() &&
+            MergeTokens::isColumnNameToken(m_columnNames[position - 1]))
+            return m_columnNames[position - 1];
+    }
+    return name;
 }
 
 bool MessageEditorWindow::confirmDiscard()
@@ -138,6 +158,25 @@ bool MessageEditorWindow::fieldChosen()
         return true;
     Dialogs::warning(this, QStringLiteral("No field selected!"), QStringLiteral("Message Manager"));
     return false;
+}
+
+void MessageEditorWindow::previewAsReceived(const QString& message, bool isHtml)
+{
+    if (!previewListChosen(QString()))
+        return;
+    mdiList* main = mdiList::instance();
+    if (!main || !main->routes().openMessagePreviewWindow)
+        return;
+    try {
+        // Pictures named relative to the message are found beside the file it came from.
+        const QString path = windowTitle().section(QStringLiteral(" - "), 1);
+        const QString folder =
+            path.isEmpty() ? QDir::currentPath() : QFileInfo(path).absolutePath();
+        main->routes().openMessagePreviewWindow(this, message, isHtml, itcPreview->currentText(),
+                                                folder);
+    } catch (const Error& error) {
+        Dialogs::warning(this, error.fullText(), QStringLiteral("Message Manager"));
+    }
 }
 
 bool MessageEditorWindow::previewListChosen(const QString& title)

@@ -38,6 +38,7 @@ public:
     QPushButton* cmdSpell = nullptr;
     QPushButton* cmdPreviewList = nullptr;
     QPushButton* cmdSaveTemp = nullptr;
+    QPushButton* cmdPreviewReceived = nullptr;
     TextRuler* TXRuler1 = nullptr;
     RichTextControl* txMSG = nullptr;
     TextStatusBar* statbar = nullptr;
@@ -69,6 +70,9 @@ protected:
     QString chosenField() const;
     /// True when a list to preview with is chosen; else says so, under title.
     bool previewListChosen(const QString& title);
+    /// "Preview as received": the message as it stands, merged with the preview list's first
+    /// member, in the delivery's preview window (through the main window's routes).
+    void previewAsReceived(const QString& message, bool isHtml);
     /// New: an empty document, once unsaved changes are dealt with.
     void newMessage();
 
@@ -80,6 +84,7 @@ private:
     void nameFields();
 
     QBoxLayout* m_column = nullptr;
+    QStringList m_columnNames; // the preview list's names of Data1 … Data10
 };
 
 } // namespace corvane

@@ -1,7 +1,9 @@
 #include "messages/ui/frmData.h"
 
 #include "core/Error.h"
+#include "lists/ColumnLabels.h"
 #include "messages/MemberAddressModel.h"
+#include "messages/MergeTokens.h"
 #include "messages/ui/RichTextControl.h"
 #include "shell/ui/Dialogs.h"
 
@@ -33,7 +35,8 @@ void frmData::showPreview(QWidget* parent, frmData::Mode mode, const QString& li
 frmData::frmData(QWidget* parent, Mode mode, const QString& listName, const QString& message)
     : QDialog(parent)
     , m_mode(mode == Html ? PreviewMerge::Mode::Html : PreviewMerge::Mode::Text)
-    , m_message(message)
+    // The list's names of its data columns stand for the columns (<<City>> for Data1).
+    , m_message(MergeTokens::withColumnFields(message, ColumnLabels::of(listName), mode == Html))
 {
     setObjectName(QStringLiteral("frmData"));
     setWindowTitle(QStringLiteral(" Preview"));

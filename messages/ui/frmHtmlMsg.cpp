@@ -1,7 +1,9 @@
 #include "messages/ui/frmHtmlMsg.h"
 
 #include "core/Error.h"
+#include "messages/MailTypography.h"
 #include "messages/MessageFields.h"
+#include "messages/StarterTemplates.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/EditCommands.h"
 #include "messages/ui/FormatBar.h"
@@ -76,6 +78,12 @@ frmHtmlMsg::frmHtmlMsg(QWidget* parent)
     picMenu = buildMenuPanel();
     column()->addWidget(picMenu);
     addDocument();
+    // Text is written in the face and size the copies are sent in (see MailTypography), so
+    // the editor shows what its readers will see.
+    QFont mailFace(QString::fromLatin1(MailTypography::DefaultFamily));
+    mailFace.setPointSizeF(MailTypography::DefaultPixelSize * 0.75);
+    txMSG->setFont(mailFace);
+    txMSG->document()->setDefaultFont(mailFace);
     // The format bar follows the editor too.
     butbar->attach(txMSG);
     for (const int option : {52, 38, 37})
@@ -96,22 +104,37 @@ QSize frmHtmlMsg::sizeHint() const
 
 QFrame* frmHtmlMsg::buildMenuPanel()
 {
-    QFrame* panel = MessageMenuPanel::build(this, {&lblField, &lblPreview, &itcField, &itcPreview},
-                                            {{&cmdNew, "cmdNew", "New"},
-                                             {&cmdInsert, "cmdInsert", "Insert Field"},
-                                             {&cmdPreview, "cmdPreview", "View HTML Source"}},
-                                            {{&cmdLoad, "cmdLoad", "Load HTML"},
-                                             {&cmdSave, "cmdSave", "Save Message"},
-                                             {&cmdPreviewList, "cmdPreviewList", "Preview"},
-                                             {&cmdSpell, "cmdSpell", "Spell Check"},
-                                             {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
+    QFrame* panel = MessageMenuPanel::build(
+        this, {&lblField, &lblPreview, &itcField, &itcPreview},
+        {{&cmdNew, "cmdNew", "New"},
+         {&cmdTemplates, "cmdTemplates", "New from template…"},
+         {&cmdInsert, "cmdInsert", "Insert Field"},
+         {&cmdPreview, "cmdPreview", "View HTML Source"}},
+        {{&cmdLoad, "cmdLoad", "Load HTML"},
+         {&cmdSave, "cmdSave", "Save Message"},
+         {&cmdPreviewList, "cmdPreviewList", "Preview"},
+         {&cmdSpell, "cmdSpell", "Spell Check"},
+         {&cmdSaveTemp, "cmdSaveTemp", "Save Template"},
+         {&cmdPreviewReceived, "cmdPreviewReceived", "Preview as received"}});
     return panel;
 }
 
 void frmHtmlMsg::connectControls()
 {
     connect(cmdLoad, &QPushButton::clicked, this, &frmHtmlMsg::loadMessage);
+    // The starter templates, next to New: each opens as a new message.
+    auto* templates = new QMenu(cmdTemplates);
+    templates->setObjectName(QStringLiteral("mnuTemplates"));
+    for (const StarterTemplates::Template& starter : StarterTemplates::all()) {
+        QAction* choice = templates->addAction(starter.caption);
+        choice->setProperty("key", QStringLiteral("template-") + starter.key);
+        connect(choice, &QAction::triggered, this,
+                [this, key = starter.key] { newFromTemplate(key); });
+    }
+    cmdTemplates->setMenu(templates);
     connect(cmdInsert, &QPushButton::clicked, this, &frmHtmlMsg::onInsertFieldClicked);
+    connect(cmdPreviewReceived, &QPushButton::clicked, this,
+            [this] { previewAsReceived(QString::fromUtf8(messageHtml()), true); });
     connect(cmdPreview, &QPushButton::clicked, this, &frmHtmlMsg::onViewSourceClicked);
     connect(cmdPreviewList, &QPushButton::clicked, this, &frmHtmlMsg::onPreviewClicked);
     connect(Toolbar1, &HtmlToolbar::buttonPressed, this, &frmHtmlMsg::buttonCommand);
@@ -230,12 +253,27 @@ void frmHtmlMsg::entryCommand(const QString& key)
     try {
         if (EditCommands::run(*txMSG, key))
             return;
+        if (key.startsWith(QLatin1String("template-"))) {
+            newFromTemplate(key.mid(int(sizeof("template-")) - 1));
+            return;
+        }
         const auto it = commands.find(key);
         if (it != commands.end())
             it->second(*this);
     } catch (const Error&) {
         // A toolbar command that fails simply stops.
     }
+}
+
+void frmHtmlMsg::newFromTemplate(const QString& name)
+{
+    if (!confirmDiscard())
+        return;
+    // A new message: nothing is saved until the user saves it, so closing asks nothing.
+    txMSG->LoadFromData(StarterTemplates::html(name, StarterTemplates::pictureFolder()).toUtf8(),
+                        RichTextControl::Html);
+    setWindowTitle(Caption);
+    txMSG->setFocus();
 }
 
 void frmHtmlMsg::dropDownOpened(const QString& key)

@@ -43,6 +43,7 @@ public:
     HtmlToolbar* Toolbar1 = nullptr;
     FormatBar* butbar = nullptr;
     QPushButton* cmdPreview = nullptr;
+    QPushButton* cmdTemplates = nullptr; // "New from template…": its menu lists the starters
 
     QSize sizeHint() const override;
 
@@ -55,6 +56,9 @@ private:
     void onInsertFieldClicked();
     void onViewSourceClicked();
     void loadMessage();
+    /// Replaces the document with a starter template (see StarterTemplates), after asking
+    /// about unsaved work.
+    void newFromTemplate(const QString& name);
     void onPreviewClicked();
     void insertHyperlink();
     void tableProperties();

@@ -48,6 +48,8 @@ frmTextMsg::frmTextMsg(QWidget* parent)
 
     connect(cmdLoad, &QPushButton::clicked, this, &frmTextMsg::loadMessage);
     connect(cmdInsert, &QPushButton::clicked, this, &frmTextMsg::onInsertFieldClicked);
+    connect(cmdPreviewReceived, &QPushButton::clicked, this,
+            [this] { previewAsReceived(txMSG->Text(), false); });
     connect(cmdInsertTxt, &QPushButton::clicked, this, &frmTextMsg::onInsertTextClicked);
     connect(cmdPreviewList, &QPushButton::clicked, this, &frmTextMsg::onPreviewClicked);
     connect(txMSG, &QTextEdit::cursorPositionChanged, this, &frmTextMsg::typePlainAfterField);
@@ -63,15 +65,17 @@ QSize frmTextMsg::sizeHint() const
 
 QFrame* frmTextMsg::buildMenuPanel()
 {
-    return MessageMenuPanel::build(this, {&lblField, &lblPreview, &itcField, &itcPreview},
-                                   {{&cmdNew, "cmdNew", "New"},
-                                    {&cmdInsert, "cmdInsert", "Insert Field"},
-                                    {&cmdInsertTxt, "cmdInsertTxt", "Insert Text"}},
-                                   {{&cmdLoad, "cmdLoad", "Load Text File"},
-                                    {&cmdSave, "cmdSave", "Save Message"},
-                                    {&cmdSpell, "cmdSpell", "Spell Check"},
-                                    {&cmdPreviewList, "cmdPreviewList", "Preview"},
-                                    {&cmdSaveTemp, "cmdSaveTemp", "Save Template"}});
+    return MessageMenuPanel::build(
+        this, {&lblField, &lblPreview, &itcField, &itcPreview},
+        {{&cmdNew, "cmdNew", "New"},
+         {&cmdInsert, "cmdInsert", "Insert Field"},
+         {&cmdInsertTxt, "cmdInsertTxt", "Insert Text"}},
+        {{&cmdLoad, "cmdLoad", "Load Text File"},
+         {&cmdSave, "cmdSave", "Save Message"},
+         {&cmdSpell, "cmdSpell", "Spell Check"},
+         {&cmdPreviewList, "cmdPreviewList", "Preview"},
+         {&cmdSaveTemp, "cmdSaveTemp", "Save Template"},
+         {&cmdPreviewReceived, "cmdPreviewReceived", "Preview as received"}});
 }
 
 void frmTextMsg::loadMessage()

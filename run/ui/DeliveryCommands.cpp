@@ -1,11 +1,13 @@
 // Hands the broadcast manager's "Send this message", "Restart or resend this message", "Check
-// before sending", "Send a test copy" and "Broadcast report" to the delivery windows.
+// before sending", "Send a test copy", "Broadcast report" and "Preview as received" to the
+// delivery windows, and the message editors' "Preview as received" too.
 #include "run/ui/DeliveryCommands.h"
 
 #include "preflight/ui/frmPreflight.h"
 #include "reports/ui/frmBroadReport.h"
 #include "run/ui/frmBroadResend.h"
 #include "run/ui/frmBroadStatus.h"
+#include "run/ui/frmReceivedPreview.h"
 #include "run/ui/frmSendTest.h"
 #include "shell/ui/WindowRoutes.h"
 
@@ -25,6 +27,14 @@ Window* openForEntry(QWidget* opener, const QString& group, const QString& list,
     window->show();
     window->raise();
     return window;
+}
+
+void showPreview(QWidget* opener, const ReceivedCopy& copy, const QString& caption)
+{
+    auto* window = new frmReceivedPreview(copy, caption, opener);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
 }
 
 } // namespace
@@ -56,6 +66,14 @@ void registerDeliveryRoutes(WindowRoutes& routes)
     routes.openReportWindow = [](QWidget* opener, const QString& group, const QString& list,
                                  const QString& message) {
         openForEntry<frmBroadReport>(opener, group, list, message);
+    };
+    routes.openReceivedPreviewWindow = [](QWidget* opener, const QString& group,
+                                          const QString& list, const QString& message) {
+        showPreview(opener, ReceivedCopy::ofEntry({group, list, message}), message);
+    };
+    routes.openMessagePreviewWindow = [](QWidget* opener, const QString& message, bool isHtml,
+                                         const QString& list, const QString& folder) {
+        showPreview(opener, ReceivedCopy::ofMessage(message, isHtml, list, folder), list);
     };
 }
 

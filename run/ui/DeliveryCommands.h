@@ -4,7 +4,8 @@ namespace corvane {
 
 struct WindowRoutes;
 
-/// Fills the routes from the broadcast manager to the send and restart windows.
+/// Fills the routes from the broadcast manager and the message editors to the delivery
+/// windows (send, restart, checks, test copy, report, preview as received).
 void registerDeliveryRoutes(WindowRoutes& routes);
 
 } // namespace corvane

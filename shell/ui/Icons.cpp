@@ -62,6 +62,7 @@ const QHash<QString, QString>& commandIcons()
         {QStringLiteral("mnuSelect"), QStringLiteral("edit-select-all")},
         // The buttons of the message editors' panel
         {QStringLiteral("cmdNew"), QStringLiteral("document-new")},
+        {QStringLiteral("cmdTemplates"), QStringLiteral("document-new")},
         {QStringLiteral("cmdInsert"), QStringLiteral("insert-text")},
         {QStringLiteral("cmdInsertTxt"), QStringLiteral("document-import")},
         {QStringLiteral("cmdPreview"), QStringLiteral("text-html")},
@@ -70,6 +71,7 @@ const QHash<QString, QString>& commandIcons()
         {QStringLiteral("cmdPreviewList"), QStringLiteral("view-preview")},
         {QStringLiteral("cmdSpell"), QStringLiteral("tools-check-spelling")},
         {QStringLiteral("cmdSaveTemp"), QStringLiteral("document-save-as")},
+        {QStringLiteral("cmdPreviewReceived"), QStringLiteral("mail-message-new")},
         // The program and its windows
         {QStringLiteral("mnuQuit"), QStringLiteral("application-exit")},
         {QStringLiteral("mnuTile"), QStringLiteral("view-grid")},

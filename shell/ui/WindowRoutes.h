@@ -41,6 +41,13 @@ struct WindowRoutes
     EntryRoute openPreflightWindow;
     EntryRoute openTestCopyWindow;
     EntryRoute openReportWindow;
+    /// "Preview as received" of an entry: the copy of the list's first member.
+    EntryRoute openReceivedPreviewWindow;
+    /// "Preview as received" of a message being edited (HTML, or plain text), merged with the
+    /// first member of a list; its pictures are read from folder.
+    std::function<void(QWidget* opener, const QString& message, bool isHtml, const QString& list,
+                       const QString& folder)>
+        openMessagePreviewWindow;
 };
 
 } // namespace corvane

@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    // Qt WebEngine (the preview as received) shares its OpenGL contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));

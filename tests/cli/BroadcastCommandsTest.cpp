@@ -100,7 +100,8 @@ TEST_P(BroadcastCliOnEngines, AccountUnsubscribeDkimAndReturnPathOptionsStoredAn
             QStringList{"--unsubscribe-mailto", "leave@shop.example", "--unsubscribe-url",
                         "https://shop.example/u?e=<<EmailAdd>>", "--dkim-domain", "shop.example",
                         "--dkim-selector", "s1", "--dkim-key", key, "--return-path",
-                        "bounces@shop.example"});
+                        "bounces@shop.example", "--postal-address",
+                        " Shop Ltd, 1 Market Street, Springfield "});
     ASSERT_EQ(created.status, 0) << created.err.toStdString();
     const Deliverability stored = AccountDeliverability::read("shop");
     EXPECT_EQ(stored.unsubscribeMailto, "leave@shop.example");
@@ -110,6 +111,7 @@ TEST_P(BroadcastCliOnEngines, AccountUnsubscribeDkimAndReturnPathOptionsStoredAn
     EXPECT_EQ(stored.dkimKeyFile, key);
     EXPECT_TRUE(stored.textAlternative);
     EXPECT_EQ(stored.returnPath, "bounces@shop.example");
+    EXPECT_EQ(stored.postalAddress, "Shop Ltd, 1 Market Street, Springfield");
 
     struct Refused
     {

@@ -44,7 +44,7 @@ TEST(PreflightCli, PrintsOneLinePerCheckAndPassesWithoutFailures)
     for (const QString& line : lines)
         heads << line.section('\t', 0, 1);
     EXPECT_EQ(heads.join(' ').toStdString(),
-              "ok\tspf warn\tdkim ok\tdmarc ok\tmx ok\tsize ok\tparts ok\tunsubscribe")
+              "ok\tspf warn\tdkim ok\tdmarc ok\tmx ok\tsize ok\tparts ok\tunsubscribe warn\tpostal")
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("ok\tspf\tThe SPF record of club.example names the servers "
                                  "that may send for it and turns the others away (1 of the 10 "
@@ -82,7 +82,7 @@ TEST(PreflightCli, ShowsControlCharactersOfARecordEscaped)
 
     const CliRun run = runCli({"preflight", "Club", "L", "m.txt"});
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 7) << run.out.toStdString();
+    ASSERT_EQ(lines.size(), 8) << run.out.toStdString(); // spf … unsubscribe, postal address
     for (const QString& line : lines) {
         EXPECT_EQ(line.count('\t'), 2) << line.toStdString();
         EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains('\r')) << line.toStdString();

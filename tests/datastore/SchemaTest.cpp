@@ -184,7 +184,8 @@ TEST(Schema, VersionOneFileMigratesToTheLaterTables)
                                                      "BroadGroup", "MessageId", "EmailKey"}));
     EXPECT_EQ(columnsOf("AccountDeliverability"),
               QStringList({"BroadAccount", "UnsubscribeMailto", "UnsubscribeUrl", "DkimDomain",
-                           "DkimSelector", "DkimKeyFile", "TextAlternative", "ReturnPath"}));
+                           "DkimSelector", "DkimKeyFile", "TextAlternative", "ReturnPath",
+                           "PostalAddress"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM DeliverAccount").toString(), "Kept");
     EXPECT_EQ(columnsOf("DeliverAccount"),
               QStringList({"BroadAccount", "Description", "From", "Reply", "SMTP", "AuthenOp",
@@ -209,6 +210,7 @@ TEST(Schema, VersionFourFileKeysItsSuppressedAddresses)
     db.exec("DROP TABLE DatabaseSecret");
     db.exec("DROP TABLE CopyToken");
     db.exec("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    db.exec("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
     db.exec("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
     db.exec("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     for (const char* row : {"('jörg@example.de', 'unsubscribed')", "('Ann@example.com', 'manual')",
@@ -257,6 +259,7 @@ TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
     Connections_DB::Execute("DROP TABLE DatabaseSecret");
     Connections_DB::Execute("DROP TABLE CopyToken");
     Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN ReturnPath");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
     Connections_DB::Execute("PRAGMA user_version=5");
@@ -266,7 +269,8 @@ TEST(Schema, AFileOfVersionFiveGainsItsSecretAndTheReturnPath)
     EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
     EXPECT_EQ(DatabaseSecret::tokenKey(db).size(), 32);
     EXPECT_EQ(columnsOf("CopyToken"), QStringList({"CopyKey", "EmailAdd", "BroadGroup"}));
-    EXPECT_EQ(columnsOf("AccountDeliverability").last(), "ReturnPath");
+    EXPECT_EQ(columnsOf("AccountDeliverability").mid(7),
+              QStringList({"ReturnPath", "PostalAddress"}));
     EXPECT_EQ(db.scalar("SELECT BroadAccount FROM AccountDeliverability").toString(), "Kept");
 }
 
@@ -276,6 +280,7 @@ TEST(Schema, AFileOfVersionSevenGainsTheNamesOfDataColumns)
     Connections_DB::Execute("DROP TABLE ListColumnLabel");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerPort");
     Connections_DB::Execute("ALTER TABLE DeliverAccount DROP COLUMN ServerSecurity");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
     Connections_DB::Execute("PRAGMA user_version=7");
     Connections_DB::CloseDatabase();
 
@@ -294,6 +299,7 @@ TEST(Schema, AFileOfVersionNineKeysItsMarksFromItsUpgrade)
 {
     Connections_DB::Execute("DROP TABLE KeyedMarks");
     Connections_DB::Execute("DROP INDEX ix_sendlist_address");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
     Connections_DB::Execute("PRAGMA user_version=9");
     Connections_DB::CloseDatabase();
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
@@ -310,6 +316,23 @@ TEST(Schema, AFileOfVersionNineKeysItsMarksFromItsUpgrade)
     // Opened again, it keeps its moment.
     Connections_DB::CloseDatabase();
     EXPECT_EQ(KeyedMarks::since(Connections_DB::gConnection()), since);
+}
+
+// A file of version 9 gains the accounts' postal addresses; the settings kept stay, without one.
+TEST(Schema, AFileOfVersionNineGainsThePostalAddressOfAccounts)
+{
+    Connections_DB::Execute("INSERT INTO AccountDeliverability (BroadAccount, ReturnPath) VALUES "
+                            "('Kept', 'bounce@club.example')");
+    Connections_DB::Execute("ALTER TABLE AccountDeliverability DROP COLUMN PostalAddress");
+    Connections_DB::Execute("PRAGMA user_version=9");
+    Connections_DB::CloseDatabase();
+
+    Database& db = Connections_DB::gConnection();
+    EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), Schema::Version);
+    EXPECT_EQ(columnsOf("AccountDeliverability").last(), "PostalAddress");
+    EXPECT_EQ(db.scalar("SELECT ReturnPath FROM AccountDeliverability").toString(),
+              "bounce@club.example");
+    EXPECT_TRUE(db.scalar("SELECT PostalAddress FROM AccountDeliverability").isNull());
 }
 
 // corvane-cli init on an empty PostgreSQL database creates the tables and seed rows; a

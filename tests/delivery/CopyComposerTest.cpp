@@ -9,6 +9,8 @@
 #include "compose/MessageMerge.h"
 #include "compose/MimeMessage.h"
 #include "core/Error.h"
+#include "lists/ColumnLabels.h"
+#include "support/SendFixture.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -81,6 +83,40 @@ TEST(CopyComposerTest, AttachmentsStoredWithCrLfOrLfAllGoOut)
         EXPECT_EQ(copy.subject(), "News for Ann");
         EXPECT_EQ(copy.recipientAddress(), "ann@x.org");
     }
+}
+
+// The names a list gives its data columns stand for the columns in the message and in the
+// subject (<<City>> merges as <<Data1>>, letter case ignored); a name that is a field itself,
+// or cannot stand in a token, does not; and a member's value never becomes a token.
+TEST(CopyComposerTest, ColumnNamesOfTheListMergeAsTheirColumns)
+{
+    SendFixture::makeList("L", {{"ann@x.org", "Ann", "Lee", "Springfield"}});
+    ColumnLabels::set("L", {"City", "FirstName", "a<b", QString::fromUtf8("Straße")});
+    BroadcastEntry entry = entryFor(scratchFile("m.html", "x"));
+    entry.subject = "News for <<city>>";
+    CopyComposer composer(entry, office());
+    MemberFields member = ann();
+    member.set(3, "Springfield");
+    member.set(4, "Bo");
+    member.set(6, "Lake Road");
+    EXPECT_EQ(
+        composer.mergeBody(QString::fromUtf8("&lt;&lt;City&gt;&gt; &lt;&lt;data1&gt;&gt; "
+                                             "&lt;&lt;FirstName&gt;&gt; "
+                                             "&lt;&lt;STRASSE&gt;&gt; &lt;&lt;Straße&gt;&gt;"),
+                           member, true),
+        QString::fromUtf8("Springfield Springfield Ann &lt;&lt;STRASSE&gt;&gt; Lake Road"));
+    EXPECT_EQ(composer.mergeBody("<<City>> <<a<b>> <<Data2>>", member, false),
+              "Springfield <<a<b>> Bo");
+    MemberFields sly = member;
+    sly.set(1, "<<City>>");
+    EXPECT_EQ(composer.mergeBody("Dear <<FirstName>>", sly, false), "Dear <<City>>");
+    EXPECT_EQ(composer.mergeBody("Dear &lt;&lt;FirstName&gt;&gt;", sly, true),
+              "Dear &lt;&lt;City&gt;&gt;");
+
+    QByteArray raw;
+    MimeMessage copy = composer.compose(member, scratchFile("copy.txt", "x"), true);
+    ASSERT_EQ(copy.render(raw), 0);
+    EXPECT_EQ(parseMail(raw).top.header("subject"), "News for Springfield");
 }
 
 TEST(CopyComposerTest, UnsubscribeTokenNeedsAnAddressAndGivesTheMembersOne)

@@ -181,7 +181,7 @@ TEST(HostileMemberSendTest, MemberValuesNeverActOnTheSendersMachineNorStopTheRun
 
         // The values show as text; the attribute holds the value, not a picture of the copy.
         const QString html = QString::fromUtf8(parts[1]->body);
-        EXPECT_TRUE(html.contains("<p>Hello " + m.shownName.toHtmlEscaped() + ",</p>"))
+        EXPECT_TRUE(html.contains("\">Hello " + m.shownName.toHtmlEscaped() + ",</p>"))
             << who << html.left(300).toStdString();
         EXPECT_TRUE(html.contains("background=\"" + m.row.value(3).toHtmlEscaped() + "\"")) << who;
         EXPECT_EQ(html.count("cid:"), 1) << who;

@@ -51,6 +51,11 @@ TEST(HtmlPlainTextTest, ReadableTextFromHtml)
          "- Tea\n- Cups\n\n"
          "Item | Price\nTea | 3 \u20AC\n\n"
          "Bye\n"},
+        {"a table laying the mail out holds paragraphs; a data table inside it keeps its rows",
+         "<table role=\"presentation\"><tr><td><h1>News</h1><p>Dear Ann,</p><p>Hello.</p>"
+         "<table><tr><td>Tea</td><td>3</td></tr></table></td></tr>"
+         "<tr><td><p>1 Lake Road</p></td></tr></table>",
+         "News\n====\n\nDear Ann,\n\nHello.\n\nTea | 3\n\n1 Lake Road\n"},
         {"second-level heading underlined with dashes, third not underlined",
          "<h2>Offers</h2><h3>Small print</h3><p>x</p>", "Offers\n------\n\nSmall print\n\nx\n"},
         {"paragraphs with margins apart, line breaks kept", "<p>One<br>two</p><p>Three</p>",

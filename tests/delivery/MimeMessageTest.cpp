@@ -2,6 +2,7 @@
 // base64 attachments, and the read failures that give codes 10 and 11.
 #include "MimeParts.h"
 
+#include "compose/EmailHtmlWriter.h"
 #include "compose/MimeEncoding.h"
 #include "compose/MimeMessage.h"
 #include "compose/MimeStream.h"
@@ -278,13 +279,17 @@ TEST(MimeMessageTest, HtmlBodyFromFileInUtf8OrWindows1252)
         m.setTextAlternative(false);
         const ParsedMail mail = parseMail(rendered(m));
         EXPECT_EQ(mail.top.header("content-type"), "text/html; charset=UTF-8");
-        EXPECT_EQ(mail.text(), text + QStringLiteral("\r\n"));
+        // The HTML part is the file's text as the e-mail HTML writer sends it.
+        const QString sent =
+            EmailHtmlWriter::write(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        EXPECT_TRUE(sent.contains(QStringLiteral(">") + text.mid(3)));
+        EXPECT_EQ(mail.text(), sent);
         // With the text alternative (the default) the same HTML is the second alternative.
         m.setTextAlternative(true);
         const ParsedMail both = parseMail(rendered(m));
         const MailPart* html = both.top.find("text/html");
         ASSERT_NE(html, nullptr);
-        EXPECT_EQ(QString::fromUtf8(html->body), text + QStringLiteral("\r\n"));
+        EXPECT_EQ(QString::fromUtf8(html->body), sent);
     }
 }
 

@@ -2,6 +2,8 @@
 // parts referred to by cid:, attachments around them, and the List-Unsubscribe fields.
 #include "MimeParts.h"
 
+#include "compose/EmailHtmlWriter.h"
+#include "compose/HtmlPlainText.h"
 #include "compose/ListUnsubscribe.h"
 #include "compose/MessageMerge.h"
 #include "compose/MimeMessage.h"
@@ -79,7 +81,27 @@ TEST(MimeTreeTest, HtmlGoesOutWithATextAlternativeFirst)
     EXPECT_EQ(mail.parts[0].body,
               "Spring\r\n======\r\n\r\nSee the shop <https://shop.example/>\r\n");
     EXPECT_EQ(mail.parts[0].header("content-type"), "text/plain; charset=UTF-8");
-    EXPECT_TRUE(mail.parts[1].body.contains("<a href=\"https://shop.example/\">"));
+    EXPECT_TRUE(mail.parts[1].body.contains("<a href=\"https://shop.example/\" style=\""));
+
+    // The editor's document: the HTML part for mail programs, the text part as it always was,
+    // made from the document itself.
+    const QString editor = QStringLiteral(
+        "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
+        "p, li { white-space: pre-wrap; }\n</style></head><body style=\" "
+        "font-family:'Sans Serif'; font-size:9pt;\">\n<p style=\" margin-top:0px; "
+        "margin-bottom:0px;\">Dear &lt;&lt;FirstName&gt;&gt;,</p>\n<p style=\" "
+        "margin-top:0px; margin-bottom:0px;\">see <a href=\"https://shop.example/\"><span "
+        "style=\" color:#0000ff;\">the shop</span></a></p>\n<table border=\"1\"><tr><td>Tea"
+        "</td><td>3</td></tr></table></body></html>");
+    const ParsedMail fromEditor = parseMail(rendered(htmlMessage(editor)));
+    ASSERT_EQ(fromEditor.parts.size(), 2u);
+    EXPECT_EQ(
+        QString::fromUtf8(fromEditor.parts[0].body),
+        HtmlPlainText::fromHtml(editor).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    EXPECT_EQ(fromEditor.parts[0].body.toStdString(),
+              "Dear <<FirstName>>,\r\nsee the shop <https://shop.example/>\r\nTea | 3\r\n");
+    EXPECT_EQ(QString::fromUtf8(fromEditor.parts[1].body),
+              EmailHtmlWriter::write(editor).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
 
     MimeMessage plain = htmlMessage(QStringLiteral("<p>x</p>"));
     plain.setTextAlternative(false);

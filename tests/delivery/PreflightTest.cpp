@@ -46,6 +46,7 @@ struct Domain
     bool textAlternative = true;
     QString unsubscribeUrl = QStringLiteral("https://club.example/leave/<<EmailAdd>>");
     QString returnPath;
+    QString postalAddress;
     QString messageName = QStringLiteral("m.html");
     QString message = GoodHtml;
     QList<SendFixture::Member> members = {{"ann@club.example", "Ann", "Lee", ""}};
@@ -180,7 +181,27 @@ const QList<Case>& cases()
                  "<html><body><p>&lt;&lt;Data1&gt;&gt;</p>" + bigText(60 * 1024) + "</body></html>";
              s.members << SendFixture::Member{"long@club.example", "Bo", "Ek", bigText(50 * 1024)};
          },
-         {{"size", PreflightLevel::Warn, "(for long@club.example) holds 110."}}},
+         {{"size", PreflightLevel::Warn, "(for long@club.example) holds 111."}}},
+        {"NoPostalAddress",
+         [](Domain&) {},
+         {{"postal", PreflightLevel::Warn, "The delivery account has no postal address"}}},
+        {"PostalAddressNotInTheMessage",
+         [](Domain& s) { s.postalAddress = "Club & Co, 1 Lake Road, Springfield"; },
+         {{"postal", PreflightLevel::Warn, "do not show the sender's postal address"}}},
+        {"PostalAddressMergedIntoEachCopy",
+         [](Domain& s) {
+             s.postalAddress = "Club & Co, 1 Lake Road, Springfield";
+             s.message = QString(GoodHtml).replace("</body>",
+                                                   "<p>&lt;&lt;PostalAddress&gt;&gt;</p></body>");
+         },
+         {{"postal", PreflightLevel::Ok, "Club & Co, 1 Lake Road, Springfield"}}},
+        {"PostalAddressInAPlainTextMessage",
+         [](Domain& s) {
+             s.postalAddress = "Club & Co, 1 Lake Road";
+             s.messageName = "m.txt";
+             s.message = "Hello <<FirstName>>\n-- \n<<postaladdress>>\n<<Unsubscribe>>\n";
+         },
+         {{"postal", PreflightLevel::Ok, "Club & Co, 1 Lake Road"}}},
         {"LargerThanTheServerTakes",
          [](Domain& s) {
              s.serverSizeLimit = 4000;
@@ -262,6 +283,7 @@ TEST_P(PreflightCases, FindsWhatAProviderWould)
     settings.unsubscribeUrl = setup.unsubscribeUrl;
     settings.textAlternative = setup.textAlternative;
     settings.returnPath = setup.returnPath;
+    settings.postalAddress = setup.postalAddress;
     if (setup.signs) {
         settings.dkimDomain = setup.dkimDomain;
         settings.dkimSelector = "sel";
@@ -281,7 +303,7 @@ TEST_P(PreflightCases, FindsWhatAProviderWould)
     for (const PreflightFinding& finding : findings)
         checks << finding.check;
     checks.removeDuplicates(); // parts gives one line per problem
-    EXPECT_EQ(checks.join(' ').toStdString(), "spf dkim dmarc mx size parts unsubscribe");
+    EXPECT_EQ(checks.join(' ').toStdString(), "spf dkim dmarc mx size parts unsubscribe postal");
     for (const Expected& expected : GetParam().expected) {
         const PreflightFinding finding = findingOf(findings, expected.check);
         EXPECT_EQ(Preflight::levelWord(finding.level), Preflight::levelWord(expected.level))

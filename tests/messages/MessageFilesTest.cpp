@@ -123,5 +123,5 @@ TEST(MessageFolder, DeletesAFileAndSaysWhenItCannot)
 TEST(MessageFields, AreTheColumnsOfEmailsInOrder)
 {
     EXPECT_EQ(MessageFields::names(), MemberColumns::names());
-    EXPECT_EQ(MessageFields::token(QStringLiteral("FirstName")), "<<FirstName>> ");
+    EXPECT_EQ(MessageFields::token(QStringLiteral("FirstName")), "<<FirstName>>");
 }

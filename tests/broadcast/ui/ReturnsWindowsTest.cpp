@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -62,6 +63,7 @@ TEST_F(ReturnsWindows, TheWizardChecksTheDkimKeyWhenChosenAndStoresBothPages)
     EXPECT_EQ(w->page(), 5);
     w->txtUnsubMailto->setText("unsubscribe@shop.example");
     w->txtUnsubUrl->setText("https://shop.example/u?e=<<EmailAdd>>");
+    QTest::keyClicks(w->txtPostalAddress, "Shop Ltd, 1 Market Street, Springfield");
     w->txtDkimDomain->setText("shop.example");
     w->txtDkimSelector->setText("news");
     ScriptedDialogs::get().choosePath(shortKey);
@@ -111,6 +113,7 @@ TEST_F(ReturnsWindows, TheWizardChecksTheDkimKeyWhenChosenAndStoresBothPages)
     EXPECT_EQ(stored.unsubscribeUrl, "https://shop.example/u?e=<<EmailAdd>>");
     EXPECT_EQ(stored.dkimKeyFile, key);
     EXPECT_EQ(stored.returnPath, "bounces@shop.example");
+    EXPECT_EQ(stored.postalAddress, "Shop Ltd, 1 Market Street, Springfield");
     const auto mailbox = ReturnsMailbox::read("Shop");
     ASSERT_TRUE(mailbox);
     EXPECT_EQ(mailbox->server, "imap.shop.example");

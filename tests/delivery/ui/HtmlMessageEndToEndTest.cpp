@@ -54,7 +54,7 @@ void writeMessage(frmHtmlMsg& window, const QString& logo, const QString& path)
     QTest::keyClicks(editor, "Dear ");
     window.itcField->setCurrentText("FirstName");
     window.cmdInsert->click();
-    QTest::keyClicks(editor, "and friends");
+    QTest::keyClicks(editor, " and friends");
     QTest::keyClick(editor, Qt::Key_Return);
 
     window.Toolbar1->entry("table")->trigger();

@@ -45,15 +45,6 @@ using namespace corvane::test;
 
 namespace {
 
-template <class T> T* topLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
-            return found;
-    }
-    return nullptr;
-}
-
 QStringList logOf(QListWidget* log)
 {
     QStringList lines;
@@ -236,7 +227,7 @@ TEST(PreflightWindow, ShowsOneRowPerCheckFromTheStatusWindow)
     auto* preflight = window.findChild<frmPreflight*>();
     ASSERT_TRUE(preflight);
     auto* table = child<QTableWidget>(preflight, "tblChecks");
-    ASSERT_EQ(table->rowCount(), 7);
+    ASSERT_EQ(table->rowCount(), 8);
     EXPECT_EQ(table->item(0, 0)->text(), "ok");
     EXPECT_EQ(table->item(0, 1)->text(), "spf");
     EXPECT_EQ(table->item(2, 0)->text(), "warn"); // no DMARC policy
@@ -300,15 +291,8 @@ TEST(ReportWindow, OpensFromTheManagerWithFiguresAndCharts)
     ASSERT_EQ(runCli({"send", "Club", "L", "m.txt"}).status, 0);
 
     AppHarness app;
-    ASSERT_TRUE(app.trigger("mnuBroadcast"));
-    frmBroadMgr* manager = app.main().owned<frmBroadMgr>();
-    ASSERT_TRUE(manager && manager->showGroup("Club"));
-    manager->LoadEntries();
-    int row = 1;
-    while (row < manager->itGrid1->rowCount() && manager->cellText(row, 3) != "m.txt")
-        ++row;
-    manager->rightClickCell(row, 3, QPoint());
-    manager->mnuMsg->hide();
+    frmBroadMgr* manager = managerAtEntry(app, "Club", "m.txt");
+    ASSERT_TRUE(manager);
     ASSERT_TRUE(manager->mnuReport->isEnabled());
     EXPECT_TRUE(manager->mnuPreflight->isEnabled());
     EXPECT_TRUE(manager->mnuSendTest->isEnabled());

@@ -1,10 +1,12 @@
 // The HTML message editor driven through its controls, offscreen: controls and toolbar, the
 // view of the HTML source, files, the Edit commands and the main window's Edit menu.
 #include "broadcast/ui/frmBroadMgr.h"
+#include "compose/EmailHtmlWriter.h"
 #include "datastore/Connections_DB.h"
 #include "lists/ColumnLabels.h"
 #include "lists/ListCatalog.h"
 #include "lists/MemberColumns.h"
+#include "messages/StarterTemplates.h"
 #include "messages/modTextFormats.h"
 #include "messages/ui/FindReplaceDialog.h"
 #include "messages/ui/FormatBar.h"
@@ -15,6 +17,7 @@
 #include "messages/ui/frmHtmlMsg.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/mdiList.h"
+#include "support/HeadlessBrowser.h"
 #include "support/ScratchFiles.h"
 #include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
@@ -99,6 +102,49 @@ protected:
 
 } // namespace
 
+TEST_F(HtmlEditorTest, NewTextIsWrittenInTheFaceAndSizeTheCopiesAreSentIn)
+{
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(editor->document()->defaultFont().family(), "Arial") << round;
+        EXPECT_EQ(editor->document()->defaultFont().pointSizeF(), 12.0) << round;
+        QTest::keyClicks(editor, "Hello");
+        const QString saved = QString::fromUtf8(editor->SaveToData(RichTextControl::Html));
+        EXPECT_TRUE(saved.contains("font-family:'Arial'; font-size:12pt;")) << round;
+        // What the copy says: the same face and size, for mail programs.
+        const QString sent = EmailHtmlWriter::write(saved);
+        EXPECT_TRUE(sent.contains("font-family:Arial, Helvetica, sans-serif;font-size:16px;"))
+            << round;
+        // A new message starts the same way.
+        editor->Clear();
+    }
+}
+
+// A starter template opened in the editor and saved is still a mail that fits a phone.
+TEST_F(HtmlEditorTest, NewFromTemplateOpensEachStarterAndItsCopyFitsAPhone)
+{
+    QMenu* menu = window->cmdTemplates->menu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), StarterTemplates::all().size());
+    for (QAction* choice : menu->actions()) {
+        const QString key = choice->property("key").toString();
+        choice->trigger();
+        EXPECT_FALSE(editor->isModified()) << key.toStdString();
+        const QString text = editor->document()->toPlainText();
+        EXPECT_TRUE(text.contains("Dear <<FirstName>>,")) << key.toStdString();
+        EXPECT_TRUE(text.contains("<<PostalAddress>>")) << key.toStdString();
+        const QString saved = QString::fromUtf8(editor->SaveToData(RichTextControl::Html));
+        EXPECT_TRUE(saved.contains("href=\"&lt;&lt;Unsubscribe&gt;&gt;\"")) << key.toStdString();
+        if (key == "template-newsletter") {
+            EXPECT_TRUE(
+                saved.contains(StarterTemplates::pictureFolder() + "/newsletter-header.png"));
+        }
+        const test::HeadlessBrowser::Layout phone =
+            test::HeadlessBrowser::layOut(EmailHtmlWriter::write(saved), 375);
+        ASSERT_TRUE(phone.error.isEmpty()) << phone.error.toStdString();
+        EXPECT_LE(phone.scrollWidth, 375) << key.toStdString();
+    }
+}
+
 TEST_F(HtmlEditorTest, FieldListShowsTheColumnNamesOfThePreviewList)
 {
     ColumnLabels::set("Friends", {"Town", "", "Zip"});
@@ -108,10 +154,18 @@ TEST_F(HtmlEditorTest, FieldListShowsTheColumnNamesOfThePreviewList)
     EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data2")), "Data2");
     EXPECT_EQ(window->itcField->itemText(window->itcField->findData("Data3")), "Data3 (Zip)");
 
-    // The token is the column's, whatever the list calls it.
+    // A named column goes by its name (the merge reads <<Zip>> as <<Data3>>); an unnamed one
+    // by its own, and so does one whose name is another field's.
     chooseField("Data3 (Zip)");
     window->cmdInsert->click();
-    EXPECT_EQ(editor->Text(), "<<Data3>> ");
+    EXPECT_EQ(editor->Text(), "<<Zip>>");
+    chooseField("Data2");
+    window->cmdInsert->click();
+    EXPECT_EQ(editor->Text(), "<<Zip>><<Data2>>");
+    ColumnLabels::set("Friends", {"FirstName"});
+    chooseField("Data1 (FirstName)");
+    window->cmdInsert->click();
+    EXPECT_EQ(editor->Text(), "<<Zip>><<Data2>><<Data1>>");
 
     // A name changed meanwhile shows at once.
     ColumnLabels::set("Friends", {"City"});
@@ -400,7 +454,9 @@ TEST_F(HtmlEditorTest, InsertFieldWithNothingChosenWarnsAndATokenIsSavedEscaped)
     QTest::keyClicks(editor, "Dear ");
     chooseField("FirstName");
     window->cmdInsert->click();
-    EXPECT_EQ(editor->Text(), "Dear <<FirstName>> ");
+    // The token alone: the text after it is the sender's.
+    QTest::keyClicks(editor, ",");
+    EXPECT_EQ(editor->Text(), "Dear <<FirstName>>,");
     editor->setSelectionStart(5);
     editor->setSelectionLength(13);
     EXPECT_EQ(editor->ForeColor(), 0x000000); // no colouring in the HTML editor
@@ -409,7 +465,7 @@ TEST_F(HtmlEditorTest, InsertFieldWithNothingChosenWarnsAndATokenIsSavedEscaped)
     dialogs().choosePath(path);
     window->cmdSave->click();
     const QByteArray saved = readBytes(path);
-    EXPECT_TRUE(saved.contains("Dear &lt;&lt;FirstName&gt;&gt; ")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Dear &lt;&lt;FirstName&gt;&gt;,")) << saved.constData();
     EXPECT_FALSE(editor->isModified());
 }
 

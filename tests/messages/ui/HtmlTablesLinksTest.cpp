@@ -581,7 +581,7 @@ TEST_F(HtmlInsertTest, AMessageWithEverythingIsSavedCleanAndReadBackUnchanged)
     EXPECT_TRUE(saved.contains("<meta charset=\"utf-8\" />"));
     EXPECT_TRUE(saved.contains("Gr\xC3\xBC\xC3\x9F"
                                "e")); // UTF-8, not character references
-    EXPECT_TRUE(saved.contains("Dear &lt;&lt;FirstName&gt;&gt; "));
+    EXPECT_TRUE(saved.contains("Dear &lt;&lt;FirstName&gt;&gt;"));
     EXPECT_FALSE(saved.contains("-qt-")) << saved.constData();
     EXPECT_FALSE(saved.contains("qrichtext"));
     for (const char* part : {"<table", "<a href=\"https://club.example/?a=1&amp;b=2\"",

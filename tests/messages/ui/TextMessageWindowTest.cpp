@@ -150,15 +150,15 @@ TEST_F(TextEditorTest, InsertFieldMarksTheTokenAndTypingAfterItIsPlain)
     QTest::keyClicks(editor, "Dear ");
     chooseField(QStringLiteral("FirstName"));
     window->cmdInsert->click();
-    EXPECT_EQ(editor->Text(), "Dear <<FirstName>> ");
+    EXPECT_EQ(editor->Text(), "Dear <<FirstName>>");
     QTest::keyClicks(editor, "x");
-    EXPECT_EQ(editor->Text(), "Dear <<FirstName>> x");
+    EXPECT_EQ(editor->Text(), "Dear <<FirstName>>x");
 
-    select(5, 14);
-    EXPECT_EQ(editor->SelectionText(), "<<FirstName>> ");
+    select(5, 13);
+    EXPECT_EQ(editor->SelectionText(), "<<FirstName>>");
     EXPECT_EQ(editor->ForeColor(), 0x0000FF);
     EXPECT_EQ(editor->TextBackColor(), 0xBFBFBF);
-    select(19, 1);
+    select(18, 1);
     EXPECT_EQ(editor->ForeColor(), 0x000000);
     EXPECT_EQ(editor->TextBackColor(), 0xFFFFFF);
     select(0, 4);
@@ -167,7 +167,7 @@ TEST_F(TextEditorTest, InsertFieldMarksTheTokenAndTypingAfterItIsPlain)
     // The saved text file holds the bare characters.
     dialogs().choosePath(scratchPath(QStringLiteral("m.txt")));
     window->cmdSave->click();
-    EXPECT_EQ(readBytes(scratchPath(QStringLiteral("m.txt"))), QByteArray("Dear <<FirstName>> x"));
+    EXPECT_EQ(readBytes(scratchPath(QStringLiteral("m.txt"))), QByteArray("Dear <<FirstName>>x"));
 }
 
 TEST_F(TextEditorTest, InsertFieldReplacesTheSelection)
@@ -176,9 +176,9 @@ TEST_F(TextEditorTest, InsertFieldReplacesTheSelection)
     select(6, 4);
     chooseField(QStringLiteral("EmailAdd"));
     window->cmdInsert->click();
-    EXPECT_EQ(editor->Text(), "Hello <<EmailAdd>> !");
-    EXPECT_EQ(editor->SelectionStart(), 19);
-    select(6, 13);
+    EXPECT_EQ(editor->Text(), "Hello <<EmailAdd>>!");
+    EXPECT_EQ(editor->SelectionStart(), 18);
+    select(6, 12);
     EXPECT_EQ(editor->ForeColor(), 0x0000FF);
 }
 
@@ -452,7 +452,7 @@ TEST_F(TextEditorTest, TextTypedRightAfterAFieldIsPlainWhereverTheCaretCameFrom)
 {
     chooseField(QStringLiteral("FirstName"));
     window->cmdInsert->click();
-    ASSERT_EQ(editor->Text(), "<<FirstName>> ");
+    ASSERT_EQ(editor->Text(), "<<FirstName>>");
     // The caret leaves and comes back to the end of the field, by key and by End.
     QTest::keyClick(editor, Qt::Key_Left);
     QTest::keyClick(editor, Qt::Key_Right);
@@ -464,8 +464,8 @@ TEST_F(TextEditorTest, TextTypedRightAfterAFieldIsPlainWhereverTheCaretCameFrom)
     editor->setSelectionStart(13);
     editor->setSelectionLength(0);
     QTest::keyClicks(editor, "c");
-    ASSERT_EQ(editor->Text(), "<<FirstName>>c ab");
-    for (const int at : {13, 15, 16}) {
+    ASSERT_EQ(editor->Text(), "<<FirstName>>cab");
+    for (const int at : {13, 14, 15}) {
         select(at, 1);
         EXPECT_EQ(editor->ForeColor(), 0x000000) << at;
         EXPECT_EQ(editor->TextBackColor(), 0xFFFFFF) << at;
