@@ -194,6 +194,25 @@ QList<MigrationStep> migrationSteps()
               .arg(t),
           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_list_column_label ON "
                          "ListColumnLabel(List_ID, Position)")}},
+        // 11: per delivery account its sending plan (rates, daily quota, window, warm-up,
+        // rate per receiving domain), and one row per copy handed to the account's server, by
+        // whichever program or sender: what the plan has allowed is counted from these rows
+        // (times in milliseconds since 1970, UTC).
+        {11,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS SendingPlan (BroadAccount %1, Preset %1, "
+                         "PerMinute INTEGER, PerHour INTEGER, PerDay INTEGER, WindowDays INTEGER, "
+                         "WindowStart %1, WindowEnd %1, Zone %1, WarmupStart %1, Warmup %1, "
+                         "PerDomainMinute INTEGER)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_sending_plan ON "
+                         "SendingPlan(BroadAccount)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS AccountSend (BroadAccount %1, "
+                         "SentAt INTEGER, Domain %1, Token %1)")
+              .arg(t),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_account_send ON "
+                         "AccountSend(BroadAccount, SentAt)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_account_send_token ON "
+                         "AccountSend(Token)")}},
     };
 }
 

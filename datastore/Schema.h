@@ -17,7 +17,7 @@ namespace Schema {
 /// 7: the events of each broadcast (copies sent, skips, refusals, retries, returns).
 /// 8: the port and connection security of each delivery account.
 /// 9: the names of each list's data columns.
-constexpr int Version = 9;
+constexpr int Version = 11;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).
