@@ -49,6 +49,9 @@ expect "lists"                                      --home li
 expect "--again --lease"                            send Group List message.html --
 expect "csv text"                                   import Customers members.csv --format ''
 expect "blocks blocks+delay"                        options --mode blo
+expect "gmail"                                      account-plan Club --preset gm
+expect ""                                           account-plan Club --warmup ''
+expect "--per-day --per-domain-minute --per-hour --per-minute" account-plan Club --per
 expect "add import list remove"                     suppress ''
 expect "--reason"                                   suppress add a@example.org --r
 expect "bounce"                                     suppress add a@example.org --reason bo
