@@ -47,6 +47,8 @@ public:
     /// The server's reply code to the last command of the operation that finished last (0 when
     /// the server gave none), so that a caller can tell "try later" (4xx) from a refusal (5xx).
     int lastReplyCode() const { return m_lastReplyCode; }
+    /// That reply's text ("550 5.4.5 Daily user sending quota exceeded"); empty when none.
+    const QString& lastReplyText() const { return m_lastReplyText; }
 
 signals:
     /// Bytes of the current message handed to the server so far, of bytesTotal.
@@ -58,10 +60,16 @@ signals:
 
 protected:
     /// Set by the transport before it emits connectFinished or sendFinished.
-    void setLastReplyCode(int code) { m_lastReplyCode = code; }
+    void setLastReplyCode(int code) { setLastReply(code, QString()); }
+    void setLastReply(int code, const QString& text)
+    {
+        m_lastReplyCode = code;
+        m_lastReplyText = text;
+    }
 
 private:
     int m_lastReplyCode = 0;
+    QString m_lastReplyText;
 };
 
 /// Makes the transport of one send engine.

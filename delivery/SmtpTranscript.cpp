@@ -38,6 +38,8 @@ void SmtpTranscript::beginOperation()
     m_quitting = false;
     m_lastCommand = Command::None;
     m_lastReplyCode = 0;
+    m_lastReplyText.clear();
+    m_replyContinues = false;
     m_authSent = false;
 }
 
@@ -105,6 +107,12 @@ void SmtpTranscript::noteReply(const QString& line)
     const int code = line.left(3).toInt(&ok);
     if (!ok || m_quitting)
         return;
+    // The lines of one reply ("550-5.7.708 …", "550 5.7.708 …") make one text.
+    if (m_replyContinues && code == m_lastReplyCode)
+        m_lastReplyText += QLatin1Char(' ') + line.mid(4);
+    else
+        m_lastReplyText = line;
+    m_replyContinues = line.size() > 3 && line.at(3) == QLatin1Char('-');
     m_lastReplyCode = code;
     m_challengeOpen = code == 334;
     if (code == 354)

@@ -29,6 +29,8 @@ public:
 
     SmtpResult::CurlOutcome::Command lastCommand() const { return m_lastCommand; }
     int lastReplyCode() const { return m_lastReplyCode; }
+    /// The last reply's text, its lines joined by spaces ("550 5.4.5 Daily user sending …").
+    const QString& lastReplyText() const { return m_lastReplyText; }
     bool authSent() const { return m_authSent; }
 
     static constexpr const char* Mask = "****";
@@ -42,6 +44,8 @@ private:
     bool m_quitting = false;
     SmtpResult::CurlOutcome::Command m_lastCommand = SmtpResult::CurlOutcome::Command::None;
     int m_lastReplyCode = 0;
+    QString m_lastReplyText;
+    bool m_replyContinues = false; // the last line received was one of several ("250-…")
     bool m_authSent = false;
 };
 

@@ -78,6 +78,8 @@ void SmtpWorker::run(const SmtpJob& job)
         m_log.flush();
     SmtpReport report = takeReport();
     report.replyCode = job.kind == SmtpJob::Kind::Close ? 0 : m_transcript.lastReplyCode();
+    if (job.kind != SmtpJob::Kind::Close)
+        report.replyText = m_transcript.lastReplyText();
     emit finished(job.id, int(job.kind), code, report);
 }
 

@@ -28,6 +28,7 @@ struct SmtpReport
     qint64 complete = -1;
     qint64 total = -1;
     int replyCode = 0; // with a job's result: the server's reply to its last command
+    QString replyText; // and that reply's text
     bool isEmpty() const { return lines.isEmpty() && complete < 0; }
 };
 
