@@ -1,6 +1,7 @@
 // The send command: a broadcast entry sent as the broadcast status window sends it.
 #include "cli/CliCommand.h"
 #include "datastore/Connections_DB.h"
+#include "delivery/PlanRules.h"
 #include "delivery/SendEngine.h"
 #include "delivery/SmtpLogLines.h"
 #include "delivery/SmtpSession.h"
@@ -12,7 +13,9 @@ namespace {
 
 int send(Context& context)
 {
-    Arguments args(context.words, {QStringLiteral("lease")}, {QStringLiteral("again")});
+    Arguments args(context.words, {QStringLiteral("lease")},
+                   {QStringLiteral("again"), QStringLiteral("no-wait")});
+    const bool noWait = args.has(QStringLiteral("no-wait"));
     const EntryKey key{args.required(0, QStringLiteral("GROUP")),
                        args.required(1, QStringLiteral("LIST")),
                        args.required(2, QStringLiteral("MESSAGE"))};
@@ -29,6 +32,20 @@ int send(Context& context)
     engine.setLeaseSeconds(int(lease));
     QString failure;
     bool completed = false;
+    QString waiting; // when the account's plan holds the run back: until when
+    // A wait of the plan: said on standard error, or with --no-wait the run ends there, so that
+    // a scheduler can call again (the stop is queued: the engine is still deciding).
+    QObject::connect(&engine, &SendEngine::planWaiting,
+                     [&](const QString&, const QDateTime& until) {
+                         waiting = PlanRules::stampText(engine.plan(), until);
+                         if (noWait) {
+                             QMetaObject::invokeMethod(
+                                 &engine, [&engine] { engine.stop(); }, Qt::QueuedConnection);
+                             return;
+                         }
+                         context.err << "waiting: " << waiting << '\n';
+                         context.err.flush();
+                     });
     // A log line may carry CR LF where its parts join; it is printed as one line, as the
     // window shows it.
     QObject::connect(&engine, &SendEngine::logLine, [&context](const QString& line) {
@@ -65,6 +82,11 @@ int send(Context& context)
         context.err << '\n';
     context.out << "sent: " << engine.sentThisSession() << '\n';
     context.out << "skipped: " << engine.skippedThisSession() << '\n';
+    if (noWait && engine.state() == SendState::Stopped && !waiting.isEmpty()) {
+        context.out << "waiting: " << waiting << '\n';
+        context.out.flush();
+        return 0;
+    }
     context.out.flush();
     if (completed && engine.state() == SendState::Completed)
         return 0;
@@ -78,7 +100,8 @@ int send(Context& context)
 
 const Registration
     sendCommand(QStringLiteral("send"),
-                QStringLiteral("send GROUP LIST MESSAGE [--again] [--lease SECONDS]"), send);
+                QStringLiteral("send GROUP LIST MESSAGE [--again] [--no-wait] [--lease SECONDS]"),
+                send);
 
 } // namespace
 } // namespace corvane::cli

@@ -27,6 +27,7 @@ struct LaneMember
     MemberCursor::Place place;
     MimeMessage message;
     int claimRound = 0; // the feed's claim round when the member was taken
+    QString planToken;  // the copy as the sending plan counts it (empty: not counted)
 };
 
 /// One connection of a send engine's run: its transport, the member it is sending, the file

@@ -204,6 +204,33 @@ PlanVerdict check(const SendingPlan& plan, const PlanHistory& history, const QDa
     return verdict;
 }
 
+QDateTime finishTime(const SendingPlan& plan, PlanHistory history, const QDateTime& now,
+                     long long remaining, qint64 gapMs)
+{
+    history.domainSent.clear();
+    QDateTime t = now;
+    for (long long i = 0; i < remaining; ++i) {
+        const PlanVerdict verdict = check(plan, history, t);
+        if (!verdict.allows())
+            t = verdict.until;
+        history.sent.push_back(t.toMSecsSinceEpoch());
+        if (i + 1 < remaining)
+            t = t.addMSecs(gapMs);
+    }
+    return t;
+}
+
+QString finishText(const SendingPlan& plan, const QDateTime& finish, const QDateTime& now)
+{
+    const QDateTime local = finish.toTimeZone(zoneOf(plan));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString day = now.isValid() && now.secsTo(finish) < 6 * 24 * 3600
+                            ? english.toString(local, QStringLiteral("ddd"))
+                            : english.toString(local, QStringLiteral("yyyy-MM-dd"));
+    return QStringLiteral("Finishes on %1 about %2")
+        .arg(day, english.toString(local, QStringLiteral("HH:mm")));
+}
+
 QString momentText(const SendingPlan& plan, const QDateTime& when, const QDateTime& now)
 {
     const QTimeZone zone = zoneOf(plan);

@@ -52,6 +52,14 @@ namespace PlanRules {
 /// may (a moment at which no rule holds it back, supposing nothing else goes out meanwhile).
 PlanVerdict check(const SendingPlan& plan, const PlanHistory& history, const QDateTime& now);
 
+/// When the last of remaining more copies will have gone, when each goes as soon as the plan
+/// allows and at least gapMs after the one before (the run's own pace; 0 when not known). The
+/// waits of the plan are counted; the rate per domain is not (it holds back single domains).
+QDateTime finishTime(const SendingPlan& plan, PlanHistory history, const QDateTime& now,
+                     long long remaining, qint64 gapMs);
+/// "Finishes on Wed about 11:20", in the plan's zone (as momentText).
+QString finishText(const SendingPlan& plan, const QDateTime& finish, const QDateTime& now);
+
 /// The most copies of the 24 hours before now: the quota or, during the warm-up, the day's cap
 /// when it is smaller; 0 when neither limits it.
 long long dailyLimit(const SendingPlan& plan, const QDateTime& now);

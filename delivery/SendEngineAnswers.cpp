@@ -26,6 +26,8 @@ void SendEngine::onConnectFinished(DeliveryLane& lane, int code)
         returnUnsent(lane);
         return;
     }
+    if (isSenderRefusal(lane, code))
+        return;
     if (code != SmtpResult::Ok) {
         lane.transport().closeConnection();
         if (isTemporary(code, lane.transport().lastReplyCode()))
@@ -45,6 +47,8 @@ void SendEngine::onSendFinished(DeliveryLane& lane, int code)
         emit logLine(*line);
     const bool stopping = m_run == RunState::Stopping || m_run == RunState::StoppingFailed;
     const int reply = lane.transport().lastReplyCode();
+    if (isSenderRefusal(lane, code))
+        return;
     if (code != SmtpResult::Ok)
         returnAhead(lane);
     if (code != SmtpResult::Ok && SmtpResult::isPermanentRefusal(code, reply))
@@ -203,8 +207,11 @@ void SendEngine::memberFailed(DeliveryLane& lane)
 
 void SendEngine::returnUnsent(DeliveryLane& lane)
 {
-    if (!lane.isFree())
-        m_feed->putBack(lane.release().place);
+    if (!lane.isFree()) {
+        LaneMember member = lane.release();
+        releasePlan(member);
+        m_feed->putBack(member.place);
+    }
     laneFreed();
 }
 
@@ -212,8 +219,11 @@ void SendEngine::returnUnsent(DeliveryLane& lane)
 void SendEngine::returnWaitingMembers()
 {
     for (const auto& lane : m_lanes) {
-        if (lane->state() == DeliveryLane::State::WaitingToRetry)
-            m_feed->putBack(lane->release().place);
+        if (lane->state() != DeliveryLane::State::WaitingToRetry)
+            continue;
+        LaneMember member = lane->release();
+        releasePlan(member);
+        m_feed->putBack(member.place);
     }
 }
 

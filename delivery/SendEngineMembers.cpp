@@ -86,6 +86,17 @@ void SendEngine::pumpMembers()
             handle(Event::Failure);
             break;
         }
+        PlanVerdict verdict;
+        const PlanAnswer answer = reserveForPlan(hand, verdict);
+        if (answer != PlanAnswer::Go) {
+            // Not now: the member is the first to go once the run may send again.
+            m_returned.insert(m_returned.begin(), std::move(hand));
+            if (answer == PlanAnswer::Wait)
+                waitUntil(verdict);
+            else
+                handle(Event::Failure);
+            break;
+        }
         emit memberStarted(hand.address);
         lane->hold(std::move(hand));
         transmit(*lane);
@@ -165,7 +176,9 @@ SendEngine::Taken SendEngine::take(DeliveryLane& lane, LaneMember& hand)
 // recorded. The server's answers, not the engine or the database, then set the pace.
 void SendEngine::sendAhead(DeliveryLane& lane)
 {
-    if (!m_pacing->noDelay() || lane.hasAhead() || !lane.transport().isConnected())
+    // A plan counts each copy before it goes, and its rates set a pace far below what sending
+    // ahead gains.
+    if (!m_pacing->noDelay() || m_planned || lane.hasAhead() || !lane.transport().isConnected())
         return;
     while (m_run == RunState::Sending && leaseHolds()) {
         MemberFeed::Next next;
@@ -244,8 +257,11 @@ void SendEngine::beginSend(DeliveryLane& lane)
 // goes again, first, on whichever lane is free next.
 void SendEngine::returnAhead(DeliveryLane& lane)
 {
-    if (lane.hasAhead())
-        m_returned.insert(m_returned.begin(), lane.dropAhead());
+    if (!lane.hasAhead())
+        return;
+    LaneMember ahead = lane.dropAhead();
+    releasePlan(ahead);
+    m_returned.insert(m_returned.begin(), std::move(ahead));
 }
 
 } // namespace corvane

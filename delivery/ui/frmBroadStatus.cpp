@@ -5,6 +5,8 @@
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "core/Error.h"
+#include "delivery/PlanLedger.h"
+#include "delivery/PlanRules.h"
 #include "delivery/SmtpLogLines.h"
 #include "delivery/SmtpSession.h"
 #include "delivery/ui/SmtpDialogueView.h"
@@ -206,6 +208,10 @@ void frmBroadStatus::buildWindow()
     lblRetry->setObjectName(QStringLiteral("lblRetry"));
     lblRetry->hide();
     layout->addWidget(lblRetry);
+    lblWaiting = new QLabel(this);
+    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
+    lblWaiting->hide();
+    layout->addWidget(lblWaiting);
     layout->addLayout(pace);
     layout->addWidget(bottom);
     resize(820, 600);
@@ -264,6 +270,10 @@ void frmBroadStatus::connectPace()
         m_lastReply.clear();
     });
     connect(engine, &SendEngine::stateChanged, this, &frmBroadStatus::showState);
+    connect(engine, &SendEngine::planWaiting, this, [this] {
+        showState();
+        refreshPace();
+    });
     connect(engine, &SendEngine::retryCountdown, this, [this](int seconds) {
         m_waitingToRetry = seconds > 0;
         showState();
@@ -282,10 +292,33 @@ void frmBroadStatus::refreshPace()
     lblRate->setText(QStringLiteral("Rate: %1 per minute").arg(m_pace.perMinute(now)));
     lblElapsed->setText(
         QStringLiteral("Elapsed: %1").arg(RunPace::duration(m_pace.elapsedSeconds(now))));
+    if (m_engine && m_engine->plan().hasLimits() && m_engine->balance() > 0) {
+        lblTimeLeft->setText(finishText(now));
+        return;
+    }
     const std::optional<qint64> left =
         m_engine ? m_pace.secondsLeft(now, m_engine->balance()) : std::nullopt;
     lblTimeLeft->setText(
         QStringLiteral("Time left: %1").arg(left ? RunPace::duration(*left) : QStringLiteral("-")));
+}
+
+// With a sending plan the time left is mostly its waits: when the rest will have gone if each
+// copy goes as soon as the plan allows, at the run's pace of the last minute.
+QString frmBroadStatus::finishText(const QDateTime& now)
+{
+    const QDateTime utc = now.toUTC();
+    PlanHistory history;
+    try {
+        history = PlanLedger().history(m_engine->accountName(), QString(), utc);
+    } catch (const Error&) {
+        return QStringLiteral("Time left: -");
+    }
+    const long long perMinute = m_pace.perMinute(now);
+    const QDateTime finish = PlanRules::finishTime(
+        m_engine->plan(), history, utc, m_engine->balance(), perMinute > 0 ? 60000 / perMinute : 0);
+    const qint64 left = std::max<qint64>(0, utc.secsTo(finish));
+    return QStringLiteral("Time left: %1. %2")
+        .arg(RunPace::duration(left), PlanRules::finishText(m_engine->plan(), finish, utc));
 }
 
 void frmBroadStatus::showState()
@@ -305,6 +338,9 @@ void frmBroadStatus::showState()
     case SendState::Pausing:
         text = QStringLiteral("Pausing between blocks");
         break;
+    case SendState::Waiting:
+        text = QStringLiteral("Waiting for the sending plan");
+        break;
     case SendState::Stopping:
         text = QStringLiteral("Stopping");
         break;
@@ -319,6 +355,9 @@ void frmBroadStatus::showState()
     if (m_waitingToRetry && m_engine->isRunning())
         text = QStringLiteral("Waiting to retry");
     txtStatus->setText(text);
+    const bool waiting = m_engine->state() == SendState::Waiting;
+    lblWaiting->setVisible(waiting);
+    lblWaiting->setText(waiting ? m_engine->waitingText() : QString());
 }
 
 void frmBroadStatus::openPreflight()

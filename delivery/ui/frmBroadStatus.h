@@ -56,6 +56,9 @@ public:
     QLineEdit* txtSkipped = nullptr;
     /// The countdown to the next retry of a temporary failure (hidden while none waits).
     QLabel* lblRetry = nullptr;
+    /// What the run waits for and until when, while the account's sending plan holds it back
+    /// (hidden otherwise).
+    QLabel* lblWaiting = nullptr;
     QPushButton* cmdStop = nullptr;
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdExit = nullptr;
@@ -99,6 +102,7 @@ private:
     void openPreflight();
     void openSendTest();
     void openDialogue();
+    QString finishText(const QDateTime& now);
 
     EntryKey m_entry;
     SendMode m_mode;

@@ -209,3 +209,16 @@ TEST(PlanRules, WaitingTextNamesTheRuleAndTheMoment)
     EXPECT_EQ(PlanRules::stampText(plan, verdict.until), "2027-01-05 09:14:00 Europe/Paris");
     EXPECT_EQ(PlanRules::momentText(plan, verdict.until, at(-30 * 86400)), "2027-01-05 09:14");
 }
+
+TEST(PlanRules, FinishTimeCountsTheWaits)
+{
+    // 5 a minute, 12 a day, nothing sent yet: 20 copies at once go as 5, 5, 2 over three
+    // minutes, then 5 at the first one's day, 3 a minute later.
+    const SendingPlan plan = rates(5, 0, 12);
+    EXPECT_EQ(PlanRules::finishTime(plan, {}, at(0), 20, 0), at(86400 + 60));
+    EXPECT_EQ(PlanRules::finishTime(plan, {}, at(0), 3, 1000), at(2));
+    EXPECT_EQ(PlanRules::finishTime(plan, {}, at(0), 0, 1000), at(0));
+    EXPECT_EQ(PlanRules::finishText(plan, at(86400 + 60), at(0)), "Finishes on Tue about 12:01");
+    EXPECT_EQ(PlanRules::finishText(plan, at(30 * 86400), at(0)),
+              "Finishes on 2027-02-03 about 12:00");
+}

@@ -46,7 +46,7 @@ expect "list-create list-delete lists"              li
 expect "validate"                                   --home "$scratch" val
 expect "--database --home"                          --
 expect "lists"                                      --home li
-expect "--again --lease"                            send Group List message.html --
+expect "--again --lease --no-wait"                  send Group List message.html --
 expect "csv text"                                   import Customers members.csv --format ''
 expect "blocks blocks+delay"                        options --mode blo
 expect "gmail"                                      account-plan Club --preset gm

@@ -56,6 +56,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--hold-data-once") << address;
     for (const QString& address : o.dropInData)
         args << QStringLiteral("--drop-in-data") << address;
+    for (const QString& pair : o.answerDataOnce)
+        args << QStringLiteral("--answer-data-once") << pair;
     if (o.holdAfter >= 0)
         args << QStringLiteral("--hold-after") << QString::number(o.holdAfter);
     if (!o.listenAddress.isEmpty())

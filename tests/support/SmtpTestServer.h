@@ -30,6 +30,8 @@ public:
         QStringList refuseSenders;    // answered with 550
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA
+        QStringList answerDataOnce;   // "ADDRESS=REPLY": the first message to ADDRESS is
+                                      // answered with REPLY at its end (and not kept)
         QStringList holdRcptOnce;     // the first RCPT for each waits for releaseHeld()
         QStringList holdDataOnce;     // the first message to each: kept, answered at releaseHeld()
         int holdAfter = -1;           // messages after this many are kept but never answered

@@ -3,6 +3,7 @@
 
 #include "StatusWindowSupport.h"
 
+#include "broadcast/SendingPlan.h"
 #include "broadcast/SendingPolicy.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -398,4 +400,50 @@ TEST(BroadcastStatusWindow, SentCountsOnlyTheCopiesTheServerAccepted)
             recorded = manager.cellText(row, 6);
     }
     EXPECT_EQ(recorded, "5");
+}
+
+// The account's quota is used: the window says what the run waits for and until when, its time
+// left counts the wait, and Stop ends the wait.
+TEST(BroadcastStatusWindow, ShowsTheWaitOfTheSendingPlan)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    SendingPlan plan = SendingPlans::preset(SendingPlans::Preset::Gmail);
+    plan.perDay = 2;
+    plan.zone = "Europe/Paris";
+    SendingPlans::save("Office", plan);
+
+    frmBroadStatus window(key);
+    window.show();
+    QLabel* waiting = child<QLabel>(&window, "lblWaiting");
+    EXPECT_FALSE(waiting->isVisibleTo(&window));
+    QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&window] { return window.engine()->state() == SendState::Waiting; }, 30000));
+
+    const QDateTime until = window.engine()->waitingUntil();
+    const QString resumes =
+        QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(until.toTimeZone(QTimeZone("Europe/Paris")), QStringLiteral("ddd HH:mm"));
+    EXPECT_TRUE(waiting->isVisibleTo(&window));
+    EXPECT_EQ(waiting->text(),
+              "Waiting: the daily quota of Gmail (2) is used; sending resumes on " + resumes);
+    EXPECT_EQ(child<QLineEdit>(&window, "txtStatus")->text(), "Waiting for the sending plan");
+    window.refreshPace();
+    EXPECT_TRUE(window.lblTimeLeft->text().endsWith(". Finishes on " + resumes.left(3) + " about " +
+                                                    resumes.mid(4)))
+        << window.lblTimeLeft->text().toStdString();
+    EXPECT_TRUE(window.lblTimeLeft->text().startsWith("Time left: 2"))
+        << window.lblTimeLeft->text().toStdString(); // about 24 hours
+
+    QPushButton* stop = child<QPushButton>(&window, "cmdStop");
+    ASSERT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(window.engine()->state(), SendState::Stopped);
+    EXPECT_FALSE(waiting->isVisibleTo(&window));
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "0");
 }

@@ -1,0 +1,245 @@
+// A run that follows its account's sending plan, against the real test server, on a clock the
+// test moves: it waits (never fails, skips or suppresses a member) when the plan or the server
+// says "not now", resumes by itself, and stops for a blocked account with the server's words.
+#include "support/SendFixture.h"
+
+#include "EngineRun.h"
+#include "ManualClock.h"
+#include "broadcast/SendingPlan.h"
+#include "broadcast/SendingPolicy.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
+#include "datastore/Statement.h"
+#include "delivery/SendEngine.h"
+#include "delivery/SmtpSession.h"
+#include "support/SmtpTestServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QStringList recipientsOf(const QList<SmtpTestServer::Received>& messages)
+{
+    QStringList out;
+    for (const SmtpTestServer::Received& message : messages)
+        out << message.rcptTos;
+    return out;
+}
+
+// Runs the engine's real conversations and, whenever it waits for its plan with nothing in
+// flight, moves the clock to its next timer (the wait's end); timers due now fire at once.
+// The bound only keeps a broken engine from hanging the test program.
+bool runWithClock(SendEngine& engine, ManualClock& clock, QList<QDateTime>* waits = nullptr)
+{
+    QObject::connect(&engine, &SendEngine::planWaiting,
+                     [waits](const QString&, const QDateTime& until) {
+                         if (waits)
+                             waits->append(until);
+                     });
+    const QDeadlineTimer bound(120000);
+    while (engine.isRunning()) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (clock.fireDue())
+            continue;
+        if (engine.state() == SendState::Waiting)
+            clock.advance();
+    }
+    return true;
+}
+
+// The times (ms since 1970) of the account's copies as the plan counted them.
+std::vector<qint64> countedTimes()
+{
+    Statement rows = Connections_DB::gConnection().prepare(
+        "SELECT SentAt FROM AccountSend WHERE BroadAccount='Office' ORDER BY SentAt");
+    std::vector<qint64> times;
+    while (rows.step())
+        times.push_back(rows.integer(0));
+    return times;
+}
+
+// The most of times within any span (each window ending at one of them).
+int mostWithin(const std::vector<qint64>& times, qint64 spanMs)
+{
+    int most = 0;
+    for (std::size_t end = 0; end < times.size(); ++end) {
+        int n = 0;
+        for (std::size_t i = 0; i <= end; ++i)
+            n += times[i] > times[end] - spanMs ? 1 : 0;
+        most = std::max(most, n);
+    }
+    return most;
+}
+
+long long count(const QString& sql)
+{
+    return Connections_DB::gConnection().scalar(sql).toLongLong();
+}
+
+EntryKey entryFor(const SmtpTestServer& server, int members)
+{
+    SendFixture::makeList("Club", SendFixture::numbered(members));
+    const QString file = SendFixture::writeMessage("news.txt", "Hello <<FirstName>>");
+    const EntryKey key = SendFixture::makeEntry("Club", file, server.port());
+    // A refusal for good would be suppressed and skipped with this policy: the sender's
+    // refusals below must never be.
+    SendingPolicyService::save({1, {}, true});
+    return key;
+}
+
+} // namespace
+
+TEST(PlanRun, WaitsForRateAndQuotaAndResumesByItself)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const EntryKey key = entryFor(server, 15);
+    SendingPlan plan;
+    plan.perMinute = 5;
+    plan.perDay = 12;
+    plan.zone = "UTC";
+    SendingPlans::save("Office", plan);
+
+    ManualClock clock;
+    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport, clock);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    engine.start();
+    QList<QDateTime> waits;
+    ASSERT_TRUE(runWithClock(engine, clock, &waits)) << run.log.join("\n").toStdString();
+
+    EXPECT_EQ(engine.state(), SendState::Completed) << run.log.join("\n").toStdString();
+    QStringList everyone;
+    for (int i = 0; i < 15; ++i)
+        everyone << QStringLiteral("m%1@x.org").arg(i);
+    EXPECT_EQ(recipientsOf(server.messages()), everyone);
+    EXPECT_TRUE(run.skipped.isEmpty());
+    EXPECT_TRUE(run.errors.isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 15);
+    EXPECT_EQ(count("SELECT count(*) FROM Suppression"), 0);
+
+    // 5 at once, 5 a minute later, 2 more, then the day's quota: the 13th goes when the
+    // first is a day old.
+    const std::vector<qint64> times = countedTimes();
+    ASSERT_EQ(times.size(), 15u);
+    EXPECT_EQ(mostWithin(times, 24 * 3600 * 1000), 12);
+    EXPECT_EQ(mostWithin(times, 60 * 1000), 5);
+    const QDateTime start = clock.wallTime().addMSecs(-clock.nowMs());
+    ASSERT_GE(waits.size(), 3);
+    EXPECT_EQ(waits[0], start.addSecs(60));
+    EXPECT_EQ(waits[1], start.addSecs(120));
+    EXPECT_EQ(waits[2], start.addDays(1));
+    EXPECT_EQ(times[12], start.addDays(1).toMSecsSinceEpoch());
+    EXPECT_TRUE(run.log.contains("Waiting: the daily quota of this account (12) is used; sending "
+                                 "resumes on Tue 09:00"))
+        << run.log.join("\n").toStdString();
+    EXPECT_TRUE(run.states.contains(SendState::Waiting));
+}
+
+TEST(PlanRun, QuotaRefusalOfTheServerWaitsAndSendsTheMemberLater)
+{
+    SmtpTestServer::Options options;
+    options.answerDataOnce = {"m6@x.org=550 5.4.5 Daily user sending quota exceeded."};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const EntryKey key = entryFor(server, 9);
+
+    ManualClock clock;
+    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport, clock);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    engine.start();
+    QList<QDateTime> waits;
+    ASSERT_TRUE(runWithClock(engine, clock, &waits)) << run.log.join("\n").toStdString();
+
+    EXPECT_EQ(engine.state(), SendState::Completed) << run.log.join("\n").toStdString();
+    QStringList everyone;
+    for (int i = 0; i < 9; ++i)
+        everyone << QStringLiteral("m%1@x.org").arg(i);
+    EXPECT_EQ(recipientsOf(server.messages()), everyone);
+    EXPECT_TRUE(run.skipped.isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM Suppression"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM BroadcastEvent WHERE Kind='refused'"), 0);
+    // Without a plan the copies of the day are not known: the run waits an hour.
+    ASSERT_EQ(waits.size(), 1);
+    const QDateTime start = clock.wallTime().addMSecs(-clock.nowMs());
+    EXPECT_GE(waits[0], start.addSecs(3600));
+    EXPECT_LE(waits[0], start.addSecs(3600 + 60));
+    EXPECT_TRUE(run.log.contains("The server refused m6@x.org for the account, not for the "
+                                 "member: 550 5.4.5 Daily user sending quota exceeded."))
+        << run.log.join("\n").toStdString();
+}
+
+TEST(PlanRun, BlockedAccountStopsTheRunWithTheServersWords)
+{
+    SmtpTestServer::Options options;
+    options.answerDataOnce = {"m3@x.org=550 5.7.708 Service unavailable. Access denied, traffic "
+                              "not accepted from this IP."};
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const EntryKey key = entryFor(server, 6);
+
+    ManualClock clock;
+    SendEngine engine(key, SendMode::Continue, &SmtpSession::makeTransport, clock);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    engine.start();
+    ASSERT_TRUE(runWithClock(engine, clock)) << run.log.join("\n").toStdString();
+
+    EXPECT_EQ(engine.state(), SendState::Failed);
+    ASSERT_EQ(run.errors.size(), 1) << run.log.join("\n").toStdString();
+    EXPECT_EQ(run.errors.front(),
+              "The account Office is blocked by its server, which refuses to send for it: 550 "
+              "5.7.708 Service unavailable. Access denied, traffic not accepted from this IP.");
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"m0@x.org", "m1@x.org", "m2@x.org"}));
+    EXPECT_TRUE(run.skipped.isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM Suppression"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 3);
+
+    // The block lifted, Start goes on with that member.
+    engine.start();
+    ASSERT_TRUE(runWithClock(engine, clock)) << run.log.join("\n").toStdString();
+    EXPECT_EQ(engine.state(), SendState::Completed);
+    EXPECT_EQ(recipientsOf(server.messages()).mid(3),
+              (QStringList{"m3@x.org", "m4@x.org", "m5@x.org"}));
+}
+
+TEST(PlanRun, StopWorksWhileWaiting)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const EntryKey key = entryFor(server, 4);
+    SendingPlan plan;
+    plan.perDay = 2;
+    SendingPlans::save("Office", plan);
+
+    ManualClock clock;
+    SendEngine engine(key, SendMode::Continue, &SmtpSession::makeTransport, clock);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    engine.start();
+    const QDeadlineTimer bound(60000);
+    while (engine.state() != SendState::Waiting && engine.isRunning() && !bound.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        clock.fireDue();
+    }
+    ASSERT_EQ(engine.state(), SendState::Waiting) << run.log.join("\n").toStdString();
+    EXPECT_TRUE(engine.canStop());
+    engine.stop();
+    EXPECT_EQ(engine.state(), SendState::Stopped);
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"m0@x.org", "m1@x.org"}));
+    // The member held back was not counted, and goes first at the next Start.
+    EXPECT_EQ(countedTimes().size(), 2u);
+    EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 2);
+}
