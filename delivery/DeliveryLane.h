@@ -4,6 +4,7 @@
 #include "delivery/MimeMessage.h"
 #include "messages/MergeTokens.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -28,6 +29,14 @@ struct LaneMember
     MimeMessage message;
     int claimRound = 0; // the feed's claim round when the member was taken
     QString planToken;  // the copy as the sending plan counts it (empty: not counted)
+};
+
+/// A member whose receiving domain has had its copies of the minute, and the moment it may have
+/// the next: the run sends members of other domains meanwhile.
+struct DeferredMember
+{
+    LaneMember member;
+    QDateTime until;
 };
 
 /// One connection of a send engine's run: its transport, the member it is sending, the file

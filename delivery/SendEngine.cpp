@@ -313,6 +313,9 @@ void SendEngine::comeToRest()
         m_feed->putBack(member.place);
     }
     m_returned.clear();
+    for (const DeferredMember& deferred : m_deferred)
+        m_feed->putBack(deferred.member.place);
+    m_deferred.clear();
     m_feed->rewindToUnsent();
     leaveRun();
     m_resuming = true;

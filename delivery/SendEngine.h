@@ -19,6 +19,7 @@ namespace corvane {
 class BroadcastEvents;
 class CopyComposer;
 class DeliveryLane;
+struct DeferredMember;
 struct LaneMember;
 class MemberFeed;
 class PacingPolicy;
@@ -216,6 +217,9 @@ private:
     PlanAnswer reserveForPlan(LaneMember& hand, PlanVerdict& verdict);
     void releasePlan(LaneMember& member);
     void waitUntil(const PlanVerdict& verdict);
+    bool defer(LaneMember& hand, const PlanVerdict& verdict);
+    void takeDueDeferred();
+    bool waitForDeferred();
     void senderRefused(DeliveryLane& lane, const SenderRefusal& refusal);
     bool isSenderRefusal(DeliveryLane& lane, int code);
     void onSkipped(const QString& address, const QString& reason);
@@ -255,7 +259,8 @@ private:
     BroadcastEntry m_row;
     DeliveryAccount m_account;
     std::vector<std::unique_ptr<DeliveryLane>> m_lanes;
-    std::vector<LaneMember> m_returned; // sent ahead, abandoned: they go again, first one first
+    std::vector<LaneMember> m_returned;     // sent ahead, abandoned: they go again, first one first
+    std::vector<DeferredMember> m_deferred; // their domain had its copies: the others go first
     std::unique_ptr<MemberFeed> m_feed;
     std::unique_ptr<RunRecorder> m_recorder;
     std::unique_ptr<BroadcastEvents> m_events; // what the run did, for the entry's report

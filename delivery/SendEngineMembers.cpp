@@ -51,6 +51,7 @@ void SendEngine::pumpMembers()
             break;
         if (!leaseHolds())
             break;
+        takeDueDeferred();
         MemberFeed::Next next;
         try {
             next = nextToSend(m_returned, *m_feed);
@@ -59,6 +60,8 @@ void SendEngine::pumpMembers()
             handle(Event::Failure);
             break;
         }
+        if (next == MemberFeed::Next::End && waitForDeferred())
+            break;
         if (next == MemberFeed::Next::Later) {
             QTimer::singleShot(0, this, &SendEngine::pump);
             return;
@@ -88,6 +91,8 @@ void SendEngine::pumpMembers()
         }
         PlanVerdict verdict;
         const PlanAnswer answer = reserveForPlan(hand, verdict);
+        if (answer == PlanAnswer::Wait && defer(hand, verdict))
+            continue;
         if (answer != PlanAnswer::Go) {
             // Not now: the member is the first to go once the run may send again.
             m_returned.insert(m_returned.begin(), std::move(hand));

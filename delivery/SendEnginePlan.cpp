@@ -37,6 +37,54 @@ SendEngine::PlanAnswer SendEngine::reserveForPlan(LaneMember& hand, PlanVerdict&
     return PlanAnswer::Wait;
 }
 
+// Members that one domain holds back while the others go on are few, so that a list of one
+// domain waits instead of reading far ahead.
+constexpr std::size_t MostDeferred = 64;
+
+// The member's domain has had its copies of the minute: the member waits aside and the run
+// takes the next (true). Only when continuing, where a new Start passes over every member
+// recorded: a Start from the first member goes on from the earliest member not sent, and would
+// send again those sent after him.
+bool SendEngine::defer(LaneMember& hand, const PlanVerdict& verdict)
+{
+    if (verdict.hold != PlanHold::Domain || m_mode != SendMode::Continue ||
+        m_deferred.size() >= MostDeferred)
+        return false;
+    m_deferred.push_back({std::move(hand), verdict.until});
+    return true;
+}
+
+// Members set aside whose domain may have its next copy now go first.
+void SendEngine::takeDueDeferred()
+{
+    if (m_deferred.empty())
+        return;
+    const QDateTime now = m_clock.wallTime();
+    for (auto it = m_deferred.begin(); it != m_deferred.end();) {
+        if (it->until <= now) {
+            m_returned.push_back(std::move(it->member));
+            it = m_deferred.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Nothing else is left to send: the run waits for the first member set aside (true).
+bool SendEngine::waitForDeferred()
+{
+    if (m_deferred.empty())
+        return false;
+    PlanVerdict verdict;
+    verdict.hold = PlanHold::Domain;
+    verdict.limit = m_plan.perDomainMinute;
+    verdict.until = m_deferred.front().until;
+    for (const DeferredMember& deferred : m_deferred)
+        verdict.until = std::min(verdict.until, deferred.until);
+    waitUntil(verdict);
+    return true;
+}
+
 // The member's copy did not go: it no longer counts against the plan.
 void SendEngine::releasePlan(LaneMember& member)
 {

@@ -1,12 +1,15 @@
 #include "delivery/TestCopy.h"
 
+#include "broadcast/SendingPlan.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
 #include "delivery/AccountServer.h"
+#include "delivery/BroadcastEvents.h"
 #include "delivery/CopyComposer.h"
 #include "delivery/EntrySending.h"
 #include "delivery/MergedCopies.h"
 #include "delivery/MessageMerge.h"
+#include "delivery/PlanLedger.h"
 #include "delivery/RecipientCheck.h"
 #include "delivery/SampleMembers.h"
 #include "delivery/SmtpResult.h"
@@ -84,6 +87,16 @@ void send(const Request& request, const std::function<void(const QString&)>& log
             SmtpResult::sendLogLine(sent).value_or(
                 QStringLiteral("The server did not take the test copy (result %1).").arg(sent)));
     log(QStringLiteral("Test copy for %1 sent to %2.").arg(memberAddress, to));
+    // The provider counts the test copy against the account like any other.
+    try {
+        if (SendingPlans::read(sending.account.name).hasLimits())
+            PlanLedger().record(sending.account.name, BroadcastEvents::domainOf(to),
+                                QDateTime::currentDateTimeUtc());
+    } catch (const Error& error) {
+        log(QStringLiteral("The test copy could not be counted for the account's sending plan: "
+                           "%1")
+                .arg(error.description()));
+    }
 }
 
 } // namespace corvane::TestCopy

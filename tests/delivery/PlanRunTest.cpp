@@ -243,3 +243,41 @@ TEST(PlanRun, StopWorksWhileWaiting)
     EXPECT_EQ(countedTimes().size(), 2u);
     EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 2);
 }
+
+TEST(PlanRun, DomainRateInterleavesTheOtherDomains)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    SendFixture::makeList("Club", {{"a1@a.example", "A", "", ""},
+                                   {"a2@a.example", "B", "", ""},
+                                   {"a3@a.example", "C", "", ""},
+                                   {"a4@a.example", "D", "", ""},
+                                   {"b1@b.example", "E", "", ""},
+                                   {"c1@c.example", "F", "", ""},
+                                   {"b2@b.example", "G", "", ""}});
+    const EntryKey key = SendFixture::makeEntry(
+        "Club", SendFixture::writeMessage("news.txt", "Hello <<FirstName>>"), server.port());
+    SendingPlan plan;
+    plan.perDomainMinute = 2;
+    SendingPlans::save("Office", plan);
+
+    ManualClock clock;
+    SendEngine engine(key, SendMode::Continue, &SmtpSession::makeTransport, clock);
+    RunLog run;
+    watch(engine, run);
+    engine.load();
+    engine.start();
+    QList<QDateTime> waits;
+    ASSERT_TRUE(runWithClock(engine, clock, &waits)) << run.log.join("\n").toStdString();
+
+    EXPECT_EQ(engine.state(), SendState::Completed) << run.log.join("\n").toStdString();
+    // The third and fourth of a.example wait aside while the other domains go; then the run
+    // waits once, for a.example's minute.
+    EXPECT_EQ(recipientsOf(server.messages()),
+              (QStringList{"a1@a.example", "a2@a.example", "b1@b.example", "c1@c.example",
+                           "b2@b.example", "a3@a.example", "a4@a.example"}));
+    const QDateTime start = clock.wallTime().addMSecs(-clock.nowMs());
+    EXPECT_EQ(waits, (QList<QDateTime>{start.addSecs(60)}));
+    EXPECT_TRUE(run.skipped.isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 7);
+}
