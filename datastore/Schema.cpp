@@ -197,7 +197,7 @@ QList<MigrationStep> migrationSteps()
         // 11: per delivery account its sending plan (rates, daily quota, window, warm-up,
         // rate per receiving domain), and one row per copy handed to the account's server, by
         // whichever program or sender: what the plan has allowed is counted from these rows
-        // (times in milliseconds since 1970, UTC).
+        // (times in milliseconds since 1970, UTC); and the scheduled starts of entries.
         {11,
          {QStringLiteral("CREATE TABLE IF NOT EXISTS SendingPlan (BroadAccount %1, Preset %1, "
                          "PerMinute INTEGER, PerHour INTEGER, PerDay INTEGER, WindowDays INTEGER, "
@@ -212,7 +212,16 @@ QList<MigrationStep> migrationSteps()
           QStringLiteral("CREATE INDEX IF NOT EXISTS ix_account_send ON "
                          "AccountSend(BroadAccount, SentAt)"),
           QStringLiteral("CREATE INDEX IF NOT EXISTS ix_account_send_token ON "
-                         "AccountSend(Token)")}},
+                         "AccountSend(Token)"),
+          // Entries scheduled to start at a moment (UTC milliseconds, with the zone it was
+          // given in): waiting, then started by the one program that claims it (until RunUntil,
+          // when another may take it up), then done.
+          QStringLiteral("CREATE TABLE IF NOT EXISTS ScheduledStart (BroadGroup %1, [List] %1, "
+                         "Message %1, StartAt INTEGER, Zone %1, State %1, Owner %1, "
+                         "RunUntil INTEGER)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_scheduled_start ON "
+                         "ScheduledStart(BroadGroup, [List], Message)")}},
     };
 }
 
