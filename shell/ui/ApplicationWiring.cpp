@@ -4,6 +4,7 @@
 
 #include "broadcast/ui/BroadcastMenuCommands.h"
 #include "delivery/ui/DeliveryCommands.h"
+#include "delivery/ui/DueStarts.h"
 #include "lists/ui/ListMenuCommands.h"
 #include "messages/ui/MessageMenuCommands.h"
 #include "shell/ui/HelpCommands.h"
@@ -24,6 +25,7 @@ void wireApplication(mdiList& main)
 
     registerListRoutes(main);
     registerDeliveryRoutes(main.routes());
+    registerDueStarts(main);
 }
 
 } // namespace corvane

@@ -3,12 +3,14 @@
 
 #include "StatusWindowSupport.h"
 
+#include "broadcast/EntrySchedule.h"
 #include "broadcast/SendingPlan.h"
 #include "broadcast/SendingPolicy.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
+#include "delivery/ui/DueStarts.h"
 #include "delivery/ui/frmBroadResend.h"
 #include "delivery/ui/frmBroadStatus.h"
 #include "support/SmtpTestServer.h"
@@ -446,4 +448,39 @@ TEST(BroadcastStatusWindow, ShowsTheWaitOfTheSendingPlan)
     EXPECT_FALSE(waiting->isVisibleTo(&window));
     EXPECT_EQ(server.messages().size(), 2);
     EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "0");
+}
+
+// While the desktop program runs, an entry whose scheduled time has come starts in a status
+// window of its own, once; its schedule is done when the run completes.
+TEST(DueStarts, StartsTheDueEntryOnceInAStatusWindow)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    EntrySchedule::schedule(key, QDateTime::currentDateTimeUtc().addSecs(-60), "UTC");
+    const EntryKey later = SendFixture::addEntry(
+        "Friends", SendFixture::writeMessage("later.txt", "Later <<FirstName>>"));
+    EntrySchedule::schedule(later, QDateTime::currentDateTimeUtc().addDays(1), "UTC");
+
+    QWidget main;
+    DueStarts starts(&main);
+    QList<frmBroadStatus*> windows;
+    QObject::connect(&starts, &DueStarts::started,
+                     [&windows](frmBroadStatus* window) { windows << window; });
+    starts.check();
+    ASSERT_EQ(windows.size(), 1);
+    frmBroadStatus* window = windows.front();
+    EXPECT_EQ(window->txtList->text(), "Friends");
+    EXPECT_EQ(window->txtFileName->text().section('/', -1), "news.txt");
+    ASSERT_TRUE(waitUntilIdle(*window));
+    EXPECT_EQ(window->engine()->state(), SendState::Completed);
+    EXPECT_EQ(server.messages().size(), 3);
+    EXPECT_EQ(EntrySchedule::find(key)->state, "done");
+    EXPECT_EQ(EntrySchedule::find(later)->state, "waiting");
+
+    starts.check();
+    EXPECT_EQ(windows.size(), 1);
+    EXPECT_EQ(server.messages().size(), 3);
 }
