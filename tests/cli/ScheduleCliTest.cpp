@@ -21,28 +21,6 @@ using namespace corvane::test;
 
 namespace {
 
-QMap<QString, int> copiesPerAddress(const SmtpTestServer& server)
-{
-    QMap<QString, int> copies;
-    for (const auto& message : server.messages()) {
-        for (const QString& to : message.rcptTos)
-            ++copies[to];
-    }
-    return copies;
-}
-
-bool waitForFile(const QString& path, QProcess& process)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (QFileInfo::exists(path))
-            return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 // A minute of the past, in Paris, as --at takes it.
 QString minuteAgo()
 {
@@ -131,7 +109,7 @@ TEST_P(ScheduleCli, DueEntryStartsOnceWhenTwoProgramsRunItAtOnce)
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_EQ(first.readAllStandardOutput(), "");
 
-    const QMap<QString, int> copies = copiesPerAddress(server);
+    const QMap<QString, int> copies = server.copiesPerAddress();
     EXPECT_EQ(copies.size(), 5);
     for (auto it = copies.begin(); it != copies.end(); ++it)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();

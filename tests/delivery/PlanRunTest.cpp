@@ -34,13 +34,8 @@ QStringList recipientsOf(const QList<SmtpTestServer::Received>& messages)
 // Runs the engine's real conversations and, whenever it waits for its plan with nothing in
 // flight, moves the clock to its next timer (the wait's end); timers due now fire at once.
 // The bound only keeps a broken engine from hanging the test program.
-bool runWithClock(SendEngine& engine, ManualClock& clock, QList<QDateTime>* waits = nullptr)
+bool runWithClock(SendEngine& engine, ManualClock& clock)
 {
-    QObject::connect(&engine, &SendEngine::planWaiting,
-                     [waits](const QString&, const QDateTime& until) {
-                         if (waits)
-                             waits->append(until);
-                     });
     const QDeadlineTimer bound(120000);
     while (engine.isRunning()) {
         if (bound.hasExpired())
@@ -83,6 +78,42 @@ long long count(const QString& sql)
     return Connections_DB::gConnection().scalar(sql).toLongLong();
 }
 
+// m0@x.org … m(n-1)@x.org, as SendFixture::numbered names them.
+QStringList everyone(int n)
+{
+    QStringList addresses;
+    for (int i = 0; i < n; ++i)
+        addresses << QStringLiteral("m%1@x.org").arg(i);
+    return addresses;
+}
+
+// A run of the entry on a clock of the test's, with what it announced and the waits it began.
+struct PlannedRun
+{
+    PlannedRun(const EntryKey& key, SendMode mode)
+        : engine(key, mode, &SmtpSession::makeTransport, clock)
+    {
+        watch(engine, run);
+        QObject::connect(&engine, &SendEngine::planWaiting,
+                         [this](const QString&, const QDateTime& until) { waits << until; });
+        engine.load();
+    }
+    // Start, then the run to its end (or until it waits for nothing it can reach).
+    bool go()
+    {
+        engine.start();
+        return runWithClock(engine, clock);
+    }
+    // The wall time at which the clock began.
+    QDateTime started() const { return clock.wallTime().addMSecs(-clock.nowMs()); }
+    std::string log() const { return run.log.join("\n").toStdString(); }
+
+    ManualClock clock;
+    SendEngine engine;
+    RunLog run;
+    QList<QDateTime> waits;
+};
+
 EntryKey entryFor(const SmtpTestServer& server, int members)
 {
     SendFixture::makeList("Club", SendFixture::numbered(members));
@@ -107,22 +138,12 @@ TEST(PlanRun, WaitsForRateAndQuotaAndResumesByItself)
     plan.zone = "UTC";
     SendingPlans::save("Office", plan);
 
-    ManualClock clock;
-    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport, clock);
-    RunLog run;
-    watch(engine, run);
-    engine.load();
-    engine.start();
-    QList<QDateTime> waits;
-    ASSERT_TRUE(runWithClock(engine, clock, &waits)) << run.log.join("\n").toStdString();
-
-    EXPECT_EQ(engine.state(), SendState::Completed) << run.log.join("\n").toStdString();
-    QStringList everyone;
-    for (int i = 0; i < 15; ++i)
-        everyone << QStringLiteral("m%1@x.org").arg(i);
-    EXPECT_EQ(recipientsOf(server.messages()), everyone);
-    EXPECT_TRUE(run.skipped.isEmpty());
-    EXPECT_TRUE(run.errors.isEmpty());
+    PlannedRun r(key, SendMode::FromFirst);
+    ASSERT_TRUE(r.go()) << r.log();
+    EXPECT_EQ(r.engine.state(), SendState::Completed) << r.log();
+    EXPECT_EQ(recipientsOf(server.messages()), everyone(15));
+    EXPECT_TRUE(r.run.skipped.isEmpty());
+    EXPECT_TRUE(r.run.errors.isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 15);
     EXPECT_EQ(count("SELECT count(*) FROM Suppression"), 0);
 
@@ -132,16 +153,16 @@ TEST(PlanRun, WaitsForRateAndQuotaAndResumesByItself)
     ASSERT_EQ(times.size(), 15u);
     EXPECT_EQ(mostWithin(times, 24 * 3600 * 1000), 12);
     EXPECT_EQ(mostWithin(times, 60 * 1000), 5);
-    const QDateTime start = clock.wallTime().addMSecs(-clock.nowMs());
-    ASSERT_GE(waits.size(), 3);
-    EXPECT_EQ(waits[0], start.addSecs(60));
-    EXPECT_EQ(waits[1], start.addSecs(120));
-    EXPECT_EQ(waits[2], start.addDays(1));
+    const QDateTime start = r.started();
+    ASSERT_GE(r.waits.size(), 3);
+    EXPECT_EQ(r.waits[0], start.addSecs(60));
+    EXPECT_EQ(r.waits[1], start.addSecs(120));
+    EXPECT_EQ(r.waits[2], start.addDays(1));
     EXPECT_EQ(times[12], start.addDays(1).toMSecsSinceEpoch());
-    EXPECT_TRUE(run.log.contains("Waiting: the daily quota of this account (12) is used; sending "
-                                 "resumes on Tue 09:00"))
-        << run.log.join("\n").toStdString();
-    EXPECT_TRUE(run.states.contains(SendState::Waiting));
+    EXPECT_TRUE(r.run.log.contains("Waiting: the daily quota of this account (12) is used; "
+                                   "sending resumes on Tue 09:00"))
+        << r.log();
+    EXPECT_TRUE(r.run.states.contains(SendState::Waiting));
 }
 
 TEST(PlanRun, QuotaRefusalOfTheServerWaitsAndSendsTheMemberLater)
@@ -152,31 +173,20 @@ TEST(PlanRun, QuotaRefusalOfTheServerWaitsAndSendsTheMemberLater)
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
     const EntryKey key = entryFor(server, 9);
 
-    ManualClock clock;
-    SendEngine engine(key, SendMode::FromFirst, &SmtpSession::makeTransport, clock);
-    RunLog run;
-    watch(engine, run);
-    engine.load();
-    engine.start();
-    QList<QDateTime> waits;
-    ASSERT_TRUE(runWithClock(engine, clock, &waits)) << run.log.join("\n").toStdString();
-
-    EXPECT_EQ(engine.state(), SendState::Completed) << run.log.join("\n").toStdString();
-    QStringList everyone;
-    for (int i = 0; i < 9; ++i)
-        everyone << QStringLiteral("m%1@x.org").arg(i);
-    EXPECT_EQ(recipientsOf(server.messages()), everyone);
-    EXPECT_TRUE(run.skipped.isEmpty());
+    PlannedRun r(key, SendMode::FromFirst);
+    ASSERT_TRUE(r.go()) << r.log();
+    EXPECT_EQ(r.engine.state(), SendState::Completed) << r.log();
+    EXPECT_EQ(recipientsOf(server.messages()), everyone(9));
+    EXPECT_TRUE(r.run.skipped.isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM Suppression"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM BroadcastEvent WHERE Kind='refused'"), 0);
     // Without a plan the copies of the day are not known: the run waits an hour.
-    ASSERT_EQ(waits.size(), 1);
-    const QDateTime start = clock.wallTime().addMSecs(-clock.nowMs());
-    EXPECT_GE(waits[0], start.addSecs(3600));
-    EXPECT_LE(waits[0], start.addSecs(3600 + 60));
-    EXPECT_TRUE(run.log.contains("The server refused m6@x.org for the account, not for the "
-                                 "member: 550 5.4.5 Daily user sending quota exceeded."))
-        << run.log.join("\n").toStdString();
+    ASSERT_EQ(r.waits.size(), 1);
+    EXPECT_GE(r.waits[0], r.started().addSecs(3600));
+    EXPECT_LE(r.waits[0], r.started().addSecs(3600 + 60));
+    EXPECT_TRUE(r.run.log.contains("The server refused m6@x.org for the account, not for the "
+                                   "member: 550 5.4.5 Daily user sending quota exceeded."))
+        << r.log();
 }
 
 TEST(PlanRun, BlockedAccountStopsTheRunWithTheServersWords)
@@ -188,30 +198,22 @@ TEST(PlanRun, BlockedAccountStopsTheRunWithTheServersWords)
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
     const EntryKey key = entryFor(server, 6);
 
-    ManualClock clock;
-    SendEngine engine(key, SendMode::Continue, &SmtpSession::makeTransport, clock);
-    RunLog run;
-    watch(engine, run);
-    engine.load();
-    engine.start();
-    ASSERT_TRUE(runWithClock(engine, clock)) << run.log.join("\n").toStdString();
-
-    EXPECT_EQ(engine.state(), SendState::Failed);
-    ASSERT_EQ(run.errors.size(), 1) << run.log.join("\n").toStdString();
-    EXPECT_EQ(run.errors.front(),
+    PlannedRun r(key, SendMode::Continue);
+    ASSERT_TRUE(r.go()) << r.log();
+    EXPECT_EQ(r.engine.state(), SendState::Failed);
+    ASSERT_EQ(r.run.errors.size(), 1) << r.log();
+    EXPECT_EQ(r.run.errors.front(),
               "The account Office is blocked by its server, which refuses to send for it: 550 "
               "5.7.708 Service unavailable. Access denied, traffic not accepted from this IP.");
-    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"m0@x.org", "m1@x.org", "m2@x.org"}));
-    EXPECT_TRUE(run.skipped.isEmpty());
+    EXPECT_EQ(recipientsOf(server.messages()), everyone(3));
+    EXPECT_TRUE(r.run.skipped.isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM Suppression"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 3);
 
     // The block lifted, Start goes on with that member.
-    engine.start();
-    ASSERT_TRUE(runWithClock(engine, clock)) << run.log.join("\n").toStdString();
-    EXPECT_EQ(engine.state(), SendState::Completed);
-    EXPECT_EQ(recipientsOf(server.messages()).mid(3),
-              (QStringList{"m3@x.org", "m4@x.org", "m5@x.org"}));
+    ASSERT_TRUE(r.go()) << r.log();
+    EXPECT_EQ(r.engine.state(), SendState::Completed);
+    EXPECT_EQ(recipientsOf(server.messages()), everyone(6));
 }
 
 TEST(PlanRun, StopWorksWhileWaiting)
@@ -223,22 +225,18 @@ TEST(PlanRun, StopWorksWhileWaiting)
     plan.perDay = 2;
     SendingPlans::save("Office", plan);
 
-    ManualClock clock;
-    SendEngine engine(key, SendMode::Continue, &SmtpSession::makeTransport, clock);
-    RunLog run;
-    watch(engine, run);
-    engine.load();
-    engine.start();
+    PlannedRun r(key, SendMode::Continue);
+    r.engine.start();
     const QDeadlineTimer bound(60000);
-    while (engine.state() != SendState::Waiting && engine.isRunning() && !bound.hasExpired()) {
+    while (r.engine.state() != SendState::Waiting && r.engine.isRunning() && !bound.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        clock.fireDue();
+        r.clock.fireDue();
     }
-    ASSERT_EQ(engine.state(), SendState::Waiting) << run.log.join("\n").toStdString();
-    EXPECT_TRUE(engine.canStop());
-    engine.stop();
-    EXPECT_EQ(engine.state(), SendState::Stopped);
-    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"m0@x.org", "m1@x.org"}));
+    ASSERT_EQ(r.engine.state(), SendState::Waiting) << r.log();
+    EXPECT_TRUE(r.engine.canStop());
+    r.engine.stop();
+    EXPECT_EQ(r.engine.state(), SendState::Stopped);
+    EXPECT_EQ(recipientsOf(server.messages()), everyone(2));
     // The member held back was not counted, and goes first at the next Start.
     EXPECT_EQ(countedTimes().size(), 2u);
     EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 2);
@@ -261,23 +259,15 @@ TEST(PlanRun, DomainRateInterleavesTheOtherDomains)
     plan.perDomainMinute = 2;
     SendingPlans::save("Office", plan);
 
-    ManualClock clock;
-    SendEngine engine(key, SendMode::Continue, &SmtpSession::makeTransport, clock);
-    RunLog run;
-    watch(engine, run);
-    engine.load();
-    engine.start();
-    QList<QDateTime> waits;
-    ASSERT_TRUE(runWithClock(engine, clock, &waits)) << run.log.join("\n").toStdString();
-
-    EXPECT_EQ(engine.state(), SendState::Completed) << run.log.join("\n").toStdString();
+    PlannedRun r(key, SendMode::Continue);
+    ASSERT_TRUE(r.go()) << r.log();
+    EXPECT_EQ(r.engine.state(), SendState::Completed) << r.log();
     // The third and fourth of a.example wait aside while the other domains go; then the run
     // waits once, for a.example's minute.
     EXPECT_EQ(recipientsOf(server.messages()),
               (QStringList{"a1@a.example", "a2@a.example", "b1@b.example", "c1@c.example",
                            "b2@b.example", "a3@a.example", "a4@a.example"}));
-    const QDateTime start = clock.wallTime().addMSecs(-clock.nowMs());
-    EXPECT_EQ(waits, (QList<QDateTime>{start.addSecs(60)}));
-    EXPECT_TRUE(run.skipped.isEmpty());
+    EXPECT_EQ(r.waits, (QList<QDateTime>{r.started().addSecs(60)}));
+    EXPECT_TRUE(r.run.skipped.isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 7);
 }

@@ -128,6 +128,16 @@ void SmtpTestServer::trustCertificate() const
     qputenv("CURL_CA_BUNDLE", QFile::encodeName(caCertificate()));
 }
 
+QMap<QString, int> SmtpTestServer::copiesPerAddress() const
+{
+    QMap<QString, int> copies;
+    for (const Received& message : messages()) {
+        for (const QString& to : message.rcptTos)
+            ++copies[to];
+    }
+    return copies;
+}
+
 QList<SmtpTestServer::Received> SmtpTestServer::messages() const
 {
     QList<Received> list;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +78,8 @@ public:
 
     /// The messages received so far, in order.
     QList<Received> messages() const;
+    /// How many copies each recipient received so far.
+    QMap<QString, int> copiesPerAddress() const;
 
     /// The recipients (holdRcptOnce, holdDataOnce; lower case) whose RCPT or message the
     /// server holds unanswered now.
