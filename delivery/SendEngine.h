@@ -134,7 +134,8 @@ signals:
     /// isRunning() changed.
     void runningChanged(bool running);
     /// The message to address went out, and its record waits for another program's write to
-    /// the database to end.
+    /// the database to end; or the copy of address waits for it to be counted against the
+    /// account's sending plan.
     void waitingForDatabase(const QString& address);
     /// A fresh run begins: the status list is cleared.
     void statusCleared();
@@ -213,7 +214,7 @@ private:
     void pump();
     void pumpMembers();
     bool paceAllows() const;
-    enum class PlanAnswer { Go, Wait, Failed };
+    enum class PlanAnswer { Go, Wait, Busy, Failed };
     PlanAnswer reserveForPlan(LaneMember& hand, PlanVerdict& verdict);
     void releasePlan(LaneMember& member);
     void waitUntil(const PlanVerdict& verdict);

@@ -96,10 +96,15 @@ void SendEngine::pumpMembers()
         if (answer != PlanAnswer::Go) {
             // Not now: the member is the first to go once the run may send again.
             m_returned.insert(m_returned.begin(), std::move(hand));
-            if (answer == PlanAnswer::Wait)
+            if (answer == PlanAnswer::Wait) {
                 waitUntil(verdict);
-            else
+            } else if (answer == PlanAnswer::Busy) {
+                // The next look comes with the timer that looks for other senders' members.
+                if (!m_waitTimer->isActive())
+                    m_waitTimer->start(1000);
+            } else {
                 handle(Event::Failure);
+            }
             break;
         }
         emit memberStarted(hand.address);

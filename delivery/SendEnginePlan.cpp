@@ -4,6 +4,8 @@
 #include "delivery/SendEngine.h"
 
 #include "core/Error.h"
+#include "datastore/Connections_DB.h"
+#include "datastore/Database.h"
 #include "delivery/BroadcastEvents.h"
 #include "delivery/DeliveryLane.h"
 #include "delivery/MemberFeed.h"
@@ -14,8 +16,8 @@
 namespace corvane {
 
 // Counts the member's copy against the plan before it goes. Go: it may go (and counts from
-// now on); Wait: not before verdict.until (the caller puts the member back, then waits);
-// Failed: the database refused, said.
+// now on); Wait: not before verdict.until (the caller puts the member back, then waits); Busy:
+// another program holds the database, ask again shortly; Failed: the database refused, said.
 SendEngine::PlanAnswer SendEngine::reserveForPlan(LaneMember& hand, PlanVerdict& verdict)
 {
     if (!m_planned)
@@ -26,6 +28,10 @@ SendEngine::PlanAnswer SendEngine::reserveForPlan(LaneMember& hand, PlanVerdict&
         grant =
             m_ledger->reserve(m_account.name, m_plan, BroadcastEvents::domainOf(hand.address), now);
     } catch (const Error& error) {
+        if (Connections_DB::gConnection().isLockedOut(error)) {
+            emit waitingForDatabase(hand.address);
+            return PlanAnswer::Busy;
+        }
         emit errorRaised(error.fullText());
         return PlanAnswer::Failed;
     }

@@ -271,3 +271,41 @@ TEST(PlanRun, DomainRateInterleavesTheOtherDomains)
     EXPECT_TRUE(r.run.skipped.isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM sendlist"), 7);
 }
+
+// Another program holds the database when the next copy is to be counted: the run waits for it
+// instead of failing, and counts and sends the copy once the database is free.
+TEST(PlanRun, CountingWaitsForAnotherProgramsWrite)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const EntryKey key = entryFor(server, 2);
+    SendingPlan plan;
+    plan.perDay = 10;
+    SendingPlans::save("Office", plan);
+    Database& db = Connections_DB::gConnection();
+    const int usualWait = db.lockWait();
+    db.setLockWait(50);
+    Database other(db.filePath());
+    other.exec("BEGIN IMMEDIATE");
+
+    PlannedRun r(key, SendMode::Continue);
+    bool released = false;
+    QObject::connect(&r.engine, &SendEngine::waitingForDatabase, [&] {
+        if (!released)
+            other.exec("COMMIT");
+        released = true;
+    });
+    r.engine.start();
+    const QDeadlineTimer bound(60000);
+    while (r.engine.isRunning() && !bound.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!r.clock.fireDue() && released)
+            r.clock.advance(); // the next look at the database
+    }
+    db.setLockWait(usualWait);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(r.engine.state(), SendState::Completed) << r.log();
+    EXPECT_TRUE(r.run.errors.isEmpty());
+    EXPECT_EQ(recipientsOf(server.messages()), everyone(2));
+    EXPECT_EQ(countedTimes().size(), 2u);
+}
