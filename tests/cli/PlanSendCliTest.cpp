@@ -8,8 +8,10 @@
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
 #include "support/SmtpTestServer.h"
+#include "support/TestHome.h"
 
 #include <QDateTime>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -88,4 +90,34 @@ TEST_P(PlanSendCli, BlockedAccountEndsWithTheServersWords)
     const CliRun next = runCli({"send", "Club", "L", "m.txt"});
     EXPECT_EQ(next.status, 0) << next.err.toStdString();
     EXPECT_EQ(recipientsOf(server), (QStringList{"m0@x.org", "m1@x.org", "m2@x.org"}));
+}
+
+// Two programs send two entries through one account at once: together they send no more than
+// the account's quota, and each stops where its plan holds it back.
+TEST_P(PlanSendCli, TwoProgramsTogetherKeepTheQuota)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", SendFixture::numbered(6));
+    SendFixture::makeList("M", SendFixture::numbered(6));
+    SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), server.port());
+    SendFixture::addEntry("M", SendFixture::writeMessage("n.txt", "Ho"));
+    SendingPlan plan;
+    plan.perDay = 5;
+    SendingPlans::save("Office", plan);
+    Connections_DB::CloseDatabase();
+
+    QProcess first;
+    QProcess second;
+    first.start(CORVANE_CLI_PATH,
+                {"--home", TestHome::appFolder(), "send", "Club", "L", "m.txt", "--no-wait"});
+    second.start(CORVANE_CLI_PATH,
+                 {"--home", TestHome::appFolder(), "send", "Club", "M", "n.txt", "--no-wait"});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(server.messages().size(), 5);
+    for (QProcess* program : {&first, &second})
+        EXPECT_TRUE(program->readAllStandardOutput().contains("\nwaiting: "));
 }
