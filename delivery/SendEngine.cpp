@@ -117,8 +117,8 @@ void SendEngine::handle(Event event)
             // again before the next member.
             if (m_run != RunState::Sending)
                 return;
-            // Members waiting to retry go back, to be taken again once the wait is over.
-            returnWaitingMembers();
+            // Members waiting to retry go again, first, once the wait is over.
+            keepRetriesForLater();
             enter(RunState::Waiting);
             m_planTimer->start(std::max<qint64>(0, m_clock.wallTime().msecsTo(m_waitUntil)));
             return;

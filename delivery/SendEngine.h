@@ -217,6 +217,8 @@ private:
     enum class PlanAnswer { Go, Wait, Busy, Failed };
     PlanAnswer reserveForPlan(LaneMember& hand, PlanVerdict& verdict);
     void releasePlan(LaneMember& member);
+    void keepForLater(DeliveryLane& lane);
+    void keepRetriesForLater();
     void waitUntil(const PlanVerdict& verdict);
     bool defer(LaneMember& hand, const PlanVerdict& verdict);
     void takeDueDeferred();

@@ -68,8 +68,13 @@ void SendEngine::onSendFinished(DeliveryLane& lane, int code)
 void SendEngine::onRetryDue(DeliveryLane& lane)
 {
     showCountdown();
-    if (isSendingPhase())
+    if (isSendingPhase()) {
         transmit(lane);
+    } else if (m_run == RunState::Waiting) {
+        // The pause ended while the plan holds the run back: the member goes once it may.
+        keepForLater(lane);
+        laneFreed();
+    }
 }
 
 // Worth trying again after a pause: the server said "try later", the connection dropped, or

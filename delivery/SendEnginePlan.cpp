@@ -91,6 +91,25 @@ bool SendEngine::waitForDeferred()
     return true;
 }
 
+// The lane's member did not go and goes again, first, when the run may send (it no longer
+// counts against the plan meanwhile).
+void SendEngine::keepForLater(DeliveryLane& lane)
+{
+    LaneMember member = lane.release();
+    releasePlan(member);
+    m_returned.insert(m_returned.begin(), std::move(member));
+}
+
+// The run begins to wait: members waiting to retry a temporary failure stay this run's.
+void SendEngine::keepRetriesForLater()
+{
+    for (const auto& lane : m_lanes) {
+        if (lane->state() == DeliveryLane::State::WaitingToRetry)
+            keepForLater(*lane);
+    }
+    showCountdown();
+}
+
 // The member's copy did not go: it no longer counts against the plan.
 void SendEngine::releasePlan(LaneMember& member)
 {

@@ -18,6 +18,8 @@
 #include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -34,13 +36,16 @@ QStringList recipientsOf(const QList<SmtpTestServer::Received>& messages)
 // Runs the engine's real conversations and, whenever it waits for its plan with nothing in
 // flight, moves the clock to its next timer (the wait's end); timers due now fire at once.
 // The bound only keeps a broken engine from hanging the test program.
-bool runWithClock(SendEngine& engine, ManualClock& clock)
+bool runWithClock(SendEngine& engine, ManualClock& clock,
+                  const std::function<void()>& eachTurn = {})
 {
     const QDeadlineTimer bound(120000);
     while (engine.isRunning()) {
         if (bound.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (eachTurn)
+            eachTurn();
         if (clock.fireDue())
             continue;
         if (engine.state() == SendState::Waiting)
@@ -102,7 +107,7 @@ struct PlannedRun
     bool go()
     {
         engine.start();
-        return runWithClock(engine, clock);
+        return runWithClock(engine, clock, eachTurn);
     }
     // The wall time at which the clock began.
     QDateTime started() const { return clock.wallTime().addMSecs(-clock.nowMs()); }
@@ -112,6 +117,7 @@ struct PlannedRun
     SendEngine engine;
     RunLog run;
     QList<QDateTime> waits;
+    std::function<void()> eachTurn; // called between the turns of the event loop
 };
 
 EntryKey entryFor(const SmtpTestServer& server, int members)
@@ -308,4 +314,42 @@ TEST(PlanRun, CountingWaitsForAnotherProgramsWrite)
     EXPECT_TRUE(r.run.errors.isEmpty());
     EXPECT_EQ(recipientsOf(server.messages()), everyone(2));
     EXPECT_EQ(countedTimes().size(), 2u);
+}
+
+// Two connections; a member waits to retry a "try later" when the plan makes the run wait: he
+// stays the run's and goes once the wait is over.
+TEST(PlanRun, MemberWaitingToRetryGoesAfterThePlansWait)
+{
+    SmtpTestServer::Options options;
+    options.tempFailOnce = {"m1@x.org"};
+    options.holdDataOnce = {"m0@x.org"}; // answered once m1 waits to retry
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const EntryKey key = entryFor(server, 4);
+    SendingPolicyService::save({2, {30}, true});
+    SendingPlan plan;
+    plan.perMinute = 2;
+    SendingPlans::save("Office", plan);
+
+    PlannedRun r(key, SendMode::Continue);
+    // m0's copy is answered once both are certain: his end of data held, m1 waiting to retry.
+    bool released = false;
+    r.eachTurn = [&] {
+        if (released || !server.heldRecipients().contains("m0@x.org") ||
+            !r.run.log.join('\n').contains("Temporary failure for m1@x.org"))
+            return;
+        released = true;
+        server.releaseHeld();
+    };
+    ASSERT_TRUE(r.go()) << r.log();
+    EXPECT_EQ(r.engine.state(), SendState::Completed) << r.log();
+    QStringList received = recipientsOf(server.messages());
+    received.sort();
+    EXPECT_EQ(received, everyone(4)) << r.log();
+    EXPECT_TRUE(r.run.skipped.isEmpty());
+    // The wait began with m1 waiting to retry: his try no longer counts, and he went after it.
+    ASSERT_FALSE(r.waits.isEmpty());
+    EXPECT_EQ(r.waits.front(), r.started().addSecs(60));
+    EXPECT_EQ(countedTimes().size(), 4u);
+    EXPECT_LE(mostWithin(countedTimes(), 60 * 1000), 2);
 }
