@@ -2,6 +2,7 @@
 // that time, also when two programs find it due at once.
 #include "support/SendFixture.h"
 
+#include "broadcast/SendingPlan.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
 #include "support/ScratchFiles.h"
@@ -115,4 +116,29 @@ TEST_P(ScheduleCli, DueEntryStartsOnceWhenTwoProgramsRunItAtOnce)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     EXPECT_TRUE(runCli({"schedules"}).out.endsWith("\tdone\n"));
     EXPECT_EQ(runCli({"run-due"}).out, "");
+}
+
+// A scheduled entry that its sending plan holds back stays started until that moment: the next
+// run-due before it sends nothing.
+TEST_P(ScheduleCli, EntryHeldBackByItsPlanWaitsForTheMoment)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", SendFixture::numbered(4));
+    SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), server.port());
+    SendingPlan plan;
+    plan.perDay = 2;
+    plan.zone = "UTC";
+    SendingPlans::save("Office", plan);
+    ASSERT_EQ(
+        runCli({"schedule", "Club", "L", "m.txt", "--at", minuteAgo(), "--zone", "Europe/Paris"})
+            .status,
+        0);
+    const CliRun first = runCli({"run-due"});
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.startsWith("Club\tL\tm.txt\nsent: 2\nskipped: 0\nwaiting: "))
+        << first.out.toStdString();
+    EXPECT_TRUE(runCli({"schedules"}).out.endsWith("\tstarted\n"));
+    EXPECT_EQ(runCli({"run-due"}).out, "");
+    EXPECT_EQ(server.messages().size(), 2);
 }
