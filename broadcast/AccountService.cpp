@@ -3,6 +3,7 @@
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/AccountWizardRules.h"
 #include "broadcast/BroadcastSql.h"
+#include "broadcast/SendingPlan.h"
 #include "core/PasswordVault.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
@@ -214,6 +215,7 @@ void remove(const QString& name)
         BroadcastSql::run(QStringLiteral("DELETE FROM OAuthGrant WHERE BroadAccount=?"), {name});
         AccountDeliverability::remove(name);
         ReturnsMailbox::remove(name);
+        SendingPlans::remove(name);
     });
     emit ChangeNotifier::instance().accountsChanged();
 }

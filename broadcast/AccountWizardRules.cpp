@@ -30,6 +30,8 @@ QString pageTitle(int page)
         return QStringLiteral(" Deliverability - Broadcast delivery account");
     if (page == 6)
         return QStringLiteral(" Returns mailbox - Broadcast delivery account");
+    if (page == 7)
+        return QStringLiteral(" Sending plan - Broadcast delivery account");
     return QStringLiteral(" Part %1 of 4 - Broadcast delivery account").arg(page);
 }
 

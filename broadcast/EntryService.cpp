@@ -1,6 +1,7 @@
 #include "broadcast/EntryService.h"
 
 #include "broadcast/BroadcastSql.h"
+#include "broadcast/EntrySchedule.h"
 #include "broadcast/GroupService.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
@@ -228,6 +229,7 @@ void removeList(const QString& group, const QString& list)
             {group, list});
         BroadcastSql::run(QStringLiteral("DELETE FROM sendlist WHERE broadgroup=? AND list_id=?"),
                           {group, list});
+        EntrySchedule::removeFor(group, list);
     });
     emit ChangeNotifier::instance().entriesChanged(group);
 }
@@ -241,6 +243,7 @@ void removeMessage(const EntryKey& key)
         BroadcastSql::run(QStringLiteral("DELETE FROM sendlist WHERE broadgroup=? AND list_id=? "
                                          "AND message=?"),
                           {key.group, key.list, key.message});
+        EntrySchedule::removeFor(key.group, key.list, key.message);
     });
     emit ChangeNotifier::instance().entriesChanged(key.group);
 }

@@ -1,6 +1,7 @@
 #include "broadcast/GroupService.h"
 
 #include "broadcast/BroadcastSql.h"
+#include "broadcast/EntrySchedule.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Statement.h"
 
@@ -70,6 +71,7 @@ void remove(const QString& name)
         BroadcastSql::run(QStringLiteral("DELETE FROM broadGroup WHERE broadname=?"), {name});
         BroadcastSql::run(QStringLiteral("DELETE FROM mainBroadGroup WHERE BroadGroup=?"), {name});
         BroadcastSql::run(QStringLiteral("DELETE FROM sendlist WHERE broadgroup=?"), {name});
+        EntrySchedule::removeFor(name);
     });
     ChangeNotifier& notifier = ChangeNotifier::instance();
     emit notifier.groupsChanged();

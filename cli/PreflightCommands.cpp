@@ -49,7 +49,8 @@ int sendTest(Context& context)
 
 int report(Context& context)
 {
-    const Arguments args(context.words, {}, {QStringLiteral("by-domain")});
+    const Arguments args(context.words, {},
+                         {QStringLiteral("by-domain"), QStringLiteral("by-day")});
     const EntryKey key = entryOf(args);
     Connections_DB::OpenDatabase();
     BroadcastEntry entry;
@@ -58,6 +59,12 @@ int report(Context& context)
                     QStringLiteral("The broadcast entry %1 / %2 / %3 does not exist.")
                         .arg(key.group, key.list, key.message));
     QStringList lines = BroadcastReport::lines(BroadcastReport::figures(key));
+    // Under a sending plan: how many are left, and when the last of them goes.
+    const RestFigures rest = BroadcastReport::rest(key, QDateTime::currentDateTimeUtc());
+    if (rest.goesBy.isValid())
+        lines << QStringLiteral("rest: %1\t%2").arg(rest.remaining).arg(rest.stamp);
+    if (args.has(QStringLiteral("by-day")))
+        lines += BroadcastReport::dayLines(BroadcastReport::sentPerDay(key));
     if (args.has(QStringLiteral("by-domain")))
         lines += BroadcastReport::domainLines(BroadcastReport::byDomain(key));
     for (const QString& line : lines)
@@ -71,8 +78,9 @@ const Registration
     sendTestCommand(QStringLiteral("send-test"),
                     QStringLiteral("send-test GROUP LIST MESSAGE --to ADDRESS [--member ADDRESS]"),
                     sendTest);
-const Registration reportCommand(QStringLiteral("report"),
-                                 QStringLiteral("report GROUP LIST MESSAGE [--by-domain]"), report);
+const Registration
+    reportCommand(QStringLiteral("report"),
+                  QStringLiteral("report GROUP LIST MESSAGE [--by-domain] [--by-day]"), report);
 
 } // namespace
 } // namespace corvane::cli

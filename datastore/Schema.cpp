@@ -218,6 +218,34 @@ QList<MigrationStep> migrationSteps()
         // carry and <<PostalAddress>> puts in a copy.
         {12,
          {QStringLiteral("ALTER TABLE AccountDeliverability ADD COLUMN PostalAddress %1").arg(t)}},
+        // 13: per delivery account its sending plan (rates, daily quota, window, warm-up,
+        // rate per receiving domain), and one row per copy handed to the account's server, by
+        // whichever program or sender: what the plan has allowed is counted from these rows
+        // (times in milliseconds since 1970, UTC); and the scheduled starts of entries.
+        {13,
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS SendingPlan (BroadAccount %1, Preset %1, "
+                         "PerMinute INTEGER, PerHour INTEGER, PerDay INTEGER, WindowDays INTEGER, "
+                         "WindowStart %1, WindowEnd %1, Zone %1, WarmupStart %1, Warmup %1, "
+                         "PerDomainMinute INTEGER)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_sending_plan ON "
+                         "SendingPlan(BroadAccount)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS AccountSend (BroadAccount %1, "
+                         "SentAt INTEGER, Domain %1, Token %1)")
+              .arg(t),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_account_send ON "
+                         "AccountSend(BroadAccount, SentAt)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ix_account_send_token ON "
+                         "AccountSend(Token)"),
+          // Entries scheduled to start at a moment (UTC milliseconds, with the zone it was
+          // given in): waiting, then started by the one program that claims it (until RunUntil,
+          // when another may take it up), then done.
+          QStringLiteral("CREATE TABLE IF NOT EXISTS ScheduledStart (BroadGroup %1, [List] %1, "
+                         "Message %1, StartAt INTEGER, Zone %1, State %1, Owner %1, "
+                         "RunUntil INTEGER)")
+              .arg(t),
+          QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_scheduled_start ON "
+                         "ScheduledStart(BroadGroup, [List], Message)")}},
     };
 }
 

@@ -18,8 +18,9 @@ namespace Schema {
 /// 8: the port and connection security of each delivery account.
 /// 9: the names of each list's data columns.
 /// 10: sign-ins with OAuth 2.0 per account; 11: keyed marks in Message-IDs since a moment kept in
-/// the database, sendlist by address; 12: the sender's postal address per account.
-constexpr int Version = 12;
+/// the database, sendlist by address; 12: the sender's postal address per account; 13: sending
+/// plans, the copies each account sent, scheduled starts.
+constexpr int Version = 13;
 
 /// True when the database holds no tables at all (a new or zero-length file, an empty
 /// PostgreSQL database).

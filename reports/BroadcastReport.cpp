@@ -1,6 +1,9 @@
 #include "reports/BroadcastReport.h"
 
 #include "broadcast/BroadcastSql.h"
+#include "broadcast/PlanLedger.h"
+#include "broadcast/PlanRules.h"
+#include "broadcast/SendingPlan.h"
 #include "datastore/Statement.h"
 
 #include <QHash>
@@ -122,6 +125,49 @@ QList<MinuteFigures> sentPerMinute(const EntryKey& entry)
     while (rows.step())
         minutes.append({fromUtc(rows.text(0) + QStringLiteral(":00Z")), rows.integer(1)});
     return minutes;
+}
+
+QList<DayFigures> sentPerDay(const EntryKey& entry)
+{
+    QList<DayFigures> days;
+    for (const MinuteFigures& minute : sentPerMinute(entry)) {
+        const QDate day = minute.minute.toLocalTime().date();
+        if (days.isEmpty() || days.back().day != day)
+            days.append({day, 0});
+        days.back().sent += minute.sent;
+    }
+    return days;
+}
+
+RestFigures rest(const EntryKey& entry, const QDateTime& now)
+{
+    RestFigures figures;
+    figures.remaining = BroadcastSql::count(
+        QStringLiteral("SELECT count(*) FROM Emails e WHERE e.List_ID=?2 AND e.EmailAdd <> '' "
+                       "AND NOT EXISTS (SELECT 1 FROM sendlist r WHERE r.broadgroup=?1 AND "
+                       "r.list_id=?2 AND r.message=?3 AND r.emailadd=e.EmailAdd) AND NOT EXISTS "
+                       "(SELECT 1 FROM Suppression s WHERE s.EmailKey=FoldCase(e.EmailAdd))"),
+        keyOf(entry));
+    BroadcastEntry row;
+    if (figures.remaining == 0 || !EntryService::find(entry, row))
+        return figures;
+    const SendingPlan plan = SendingPlans::read(row.deliveryAccount);
+    if (!plan.hasLimits())
+        return figures;
+    const QDateTime utc = now.toUTC();
+    figures.goesBy = PlanRules::finishTime(
+        plan, PlanLedger().history(row.deliveryAccount, QString(), utc), utc, figures.remaining, 0);
+    figures.stamp = PlanRules::stampText(plan, figures.goesBy);
+    figures.text = PlanRules::finishText(plan, figures.goesBy, utc);
+    return figures;
+}
+
+QStringList dayLines(const QList<DayFigures>& days)
+{
+    QStringList lines;
+    for (const DayFigures& day : days)
+        lines << QStringLiteral("%1\t%2").arg(day.day.toString(Qt::ISODate)).arg(day.sent);
+    return lines;
 }
 
 QStringList lines(const ReportFigures& figures)

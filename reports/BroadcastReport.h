@@ -45,6 +45,23 @@ struct MinuteFigures
     long long sent = 0;
 };
 
+/// Copies the server accepted on one day (local time).
+struct DayFigures
+{
+    QDate day;
+    long long sent = 0;
+};
+
+/// The members still to send, and when the account's sending plan lets the last of them go
+/// (invalid when the plan does not hold them back, or nothing is left).
+struct RestFigures
+{
+    long long remaining = 0;
+    QDateTime goesBy; // UTC
+    QString stamp;    // goesBy as the command line prints it, in the plan's zone
+    QString text;     // "Finishes on Wed about 11:20", as the windows say it
+};
+
 namespace BroadcastReport {
 
 ReportFigures figures(const EntryKey& entry);
@@ -52,6 +69,14 @@ ReportFigures figures(const EntryKey& entry);
 QList<DomainFigures> byDomain(const EntryKey& entry, int limit = 10);
 /// The copies sent per minute, in time order (minutes without copies left out).
 QList<MinuteFigures> sentPerMinute(const EntryKey& entry);
+
+/// The copies sent per day, in day order (days without copies left out).
+QList<DayFigures> sentPerDay(const EntryKey& entry);
+/// The members of the list not yet sent (nor suppressed), and when the plan of the entry's
+/// account lets them go, the plan's waits counted, at now.
+RestFigures rest(const EntryKey& entry, const QDateTime& now);
+/// One line per day: "YYYY-MM-DD", TAB, copies.
+QStringList dayLines(const QList<DayFigures>& days);
 
 /// The command line's lines: "sent: N", "skipped: N", "refused: N", "bounced: N",
 /// "complaints: N", "unsubscribed: N".

@@ -26,6 +26,7 @@ struct Rule
     When skipRefused;
     When passwordsRefused;
     When tokenRefused;
+    When aboutSender;
     AnswerAction action;
 };
 
@@ -36,22 +37,25 @@ constexpr AnsweredStep Send = AnsweredStep::Send;
 
 // clang-format off
 constexpr std::array Rules = {
-    //    step     stopping accepted permanent temporary skip    no pwd  token   action
+    //    step     stopping accepted permanent temporary skip    no pwd  token   sender  action
     // A connect answered while stopping: whatever it says, nothing is sent any more.
-    Rule{Connect, W::Yes,  W::Any,  W::Any,   W::Any,   W::Any, W::Any, W::Any, A::HandBack},
-    Rule{Connect, W::No,   W::Yes,  W::Any,   W::Any,   W::Any, W::Any, W::Any, A::BeginSend},
-    // The provider takes no passwords: no member's fault, the account must sign in.
-    Rule{Connect, W::No,   W::No,   W::Any,   W::Any,   W::Any, W::Yes, W::Any, A::AccountRefused},
-    Rule{Connect, W::No,   W::No,   W::Any,   W::Any,   W::Any, W::No,  W::Yes, A::RenewLogin},
-    Rule{Connect, W::No,   W::No,   W::Any,   W::Yes,   W::Any, W::No,  W::No,  A::RetryLater},
-    Rule{Connect, W::No,   W::No,   W::Any,   W::No,    W::Any, W::No,  W::No,  A::Fail},
+    Rule{Connect, W::Yes,  W::Any,  W::Any,   W::Any,   W::Any, W::Any, W::Any, W::Any, A::HandBack},
+    Rule{Connect, W::No,   W::Yes,  W::Any,   W::Any,   W::Any, W::Any, W::Any, W::Any, A::BeginSend},
+    // The account's quota, rate or a block: no member's fault.
+    Rule{Connect, W::No,   W::No,   W::Any,   W::Any,   W::Any, W::Any, W::Any, W::Yes, A::SenderRefused},
+    // The provider takes no passwords: the account must sign in.
+    Rule{Connect, W::No,   W::No,   W::Any,   W::Any,   W::Any, W::Yes, W::Any, W::No,  A::AccountRefused},
+    Rule{Connect, W::No,   W::No,   W::Any,   W::Any,   W::Any, W::No,  W::Yes, W::No,  A::RenewLogin},
+    Rule{Connect, W::No,   W::No,   W::Any,   W::Yes,   W::Any, W::No,  W::No,  W::No,  A::RetryLater},
+    Rule{Connect, W::No,   W::No,   W::Any,   W::No,    W::Any, W::No,  W::No,  W::No,  A::Fail},
     // A copy in flight keeps its answer, also while stopping: accepted is recorded.
-    Rule{Send,    W::Any,  W::Yes,  W::Any,   W::Any,   W::Any, W::Any, W::Any, A::Record},
-    Rule{Send,    W::Any,  W::No,   W::Yes,   W::Any,   W::Yes, W::Any, W::Any, A::SuppressRefused},
+    Rule{Send,    W::Any,  W::Yes,  W::Any,   W::Any,   W::Any, W::Any, W::Any, W::Any, A::Record},
+    Rule{Send,    W::Any,  W::No,   W::Any,   W::Any,   W::Any, W::Any, W::Any, W::Yes, A::SenderRefused},
+    Rule{Send,    W::Any,  W::No,   W::Yes,   W::Any,   W::Yes, W::Any, W::Any, W::No,  A::SuppressRefused},
     // "Try later" while stopping is not tried again: the run must come to rest.
-    Rule{Send,    W::Yes,  W::No,   W::Any,   W::Yes,   W::Any, W::Any, W::Any, A::HandBack},
-    Rule{Send,    W::No,   W::No,   W::Any,   W::Yes,   W::Any, W::Any, W::Any, A::RetryLater},
-    Rule{Send,    W::Any,  W::No,   W::Any,   W::No,    W::Any, W::Any, W::Any, A::Fail},
+    Rule{Send,    W::Yes,  W::No,   W::Any,   W::Yes,   W::Any, W::Any, W::Any, W::No,  A::HandBack},
+    Rule{Send,    W::No,   W::No,   W::Any,   W::Yes,   W::Any, W::Any, W::Any, W::No,  A::RetryLater},
+    Rule{Send,    W::Any,  W::No,   W::Any,   W::No,    W::Any, W::Any, W::Any, W::No,  A::Fail},
 };
 // clang-format on
 
@@ -73,7 +77,8 @@ AnswerAction decideAnswer(const Answer& answer)
             matches(rule.accepted, accepted) && matches(rule.permanent, permanent) &&
             matches(rule.temporary, temporary) && matches(rule.skipRefused, answer.skipRefused) &&
             matches(rule.passwordsRefused, answer.passwordsRefused) &&
-            matches(rule.tokenRefused, answer.tokenRefused))
+            matches(rule.tokenRefused, answer.tokenRefused) &&
+            matches(rule.aboutSender, answer.aboutSender))
             return rule.action;
     }
     return AnswerAction::Fail; // the rows cover every answer; never reached

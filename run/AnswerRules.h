@@ -12,6 +12,8 @@ enum class AnswerAction {
     Fail,            // the member was not sent and will not be in this run: the run fails
     RenewLogin,      // the sign-in's token was refused: connect again with a renewed one
     AccountRefused,  // the account cannot log in as it stands (no passwords taken): run stops
+    SenderRefused,   // the server refused the account (its quota, its rate, a block): the run
+                     // waits or stops, and the member goes again, never counted as failed
 };
 
 /// The operation a lane was waiting for when the answer came.
@@ -28,6 +30,7 @@ struct Answer
     bool skipRefused = false;      // the policy skips (and suppresses) members refused for good
     bool passwordsRefused = false; // the login with a password was refused: none are taken
     bool tokenRefused = false;     // the login with the sign-in's token was refused
+    bool aboutSender = false;      // the refusal is about the account, not the member
 };
 
 /// What an answer does, decided in one place from the answer alone (no engine state beside

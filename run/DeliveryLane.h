@@ -5,6 +5,7 @@
 #include "run/MemberCursor.h"
 #include "transport/SmtpServerSettings.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -28,6 +29,15 @@ struct LaneMember
     MemberCursor::Place place;
     MimeMessage message;
     int claimRound = 0; // the feed's claim round when the member was taken
+    QString planToken;  // the copy as the sending plan counts it (empty: not counted)
+};
+
+/// A member whose receiving domain has had its copies of the minute, and the moment it may have
+/// the next: the run sends members of other domains meanwhile.
+struct DeferredMember
+{
+    LaneMember member;
+    QDateTime until;
 };
 
 /// One connection of a send engine's run: its transport, the member it is sending, the file

@@ -47,6 +47,11 @@ ClockTimer::~ClockTimer() = default;
 
 SendClock::~SendClock() = default;
 
+QDateTime SendClock::wallTime() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
 SendClock& SendClock::system()
 {
     static SystemClock clock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 
 #include <memory>
@@ -39,6 +40,9 @@ public:
     virtual std::unique_ptr<ClockTimer> makeTimer() = 0;
     /// Milliseconds on a steady clock; only differences between two readings mean anything.
     virtual qint64 nowMs() const = 0;
+    /// The date and time now (UTC), for what is decided by the calendar: an account's sending
+    /// plan (its rolling quota, window and warm-up).
+    virtual QDateTime wallTime() const;
 
     /// The real time (QTimer and a monotonic clock).
     static SendClock& system();

@@ -2,6 +2,7 @@
 // to rest after it.
 #include "run/SendEngine.h"
 
+#include "broadcast/PlanLedger.h"
 #include "compose/CopyComposer.h"
 #include "compose/MergedCopies.h"
 #include "compose/MessageMerge.h"
@@ -38,6 +39,7 @@ SendEngine::SendEngine(const EntryKey& entry, SendMode mode,
     , m_pauseTimer(clock.makeTimer())
     , m_countdown(clock.makeTimer())
     , m_waitTimer(clock.makeTimer())
+    , m_planTimer(clock.makeTimer())
 {
     connect(m_paceTimer.get(), &ClockTimer::timeout, this, &SendEngine::pump);
     connect(m_pauseTimer.get(), &ClockTimer::timeout, this, [this] { handle(Event::PauseOver); });
@@ -46,6 +48,10 @@ SendEngine::SendEngine(const EntryKey& entry, SendMode mode,
         showCountdown();
     });
     connect(m_waitTimer.get(), &ClockTimer::timeout, this, &SendEngine::pump);
+    connect(m_planTimer.get(), &ClockTimer::timeout, this, [this] {
+        handle(Event::WaitOver);
+        pump();
+    });
     connect(m_recorder.get(), &RunRecorder::logLine, this, &SendEngine::logLine);
     connect(m_recorder.get(), &RunRecorder::waitingForDatabase, this,
             &SendEngine::waitingForDatabase);
@@ -62,6 +68,7 @@ SendEngine::~SendEngine()
     m_pauseTimer->stop();
     m_countdown->stop();
     m_waitTimer->stop();
+    m_planTimer->stop();
     for (const auto& lane : m_lanes)
         lane->cancel();
     closeSessions();
@@ -106,6 +113,16 @@ void SendEngine::handle(Event event)
             if (m_run == RunState::Sending)
                 enter(RunState::EndingBlock);
             return;
+        case Event::PlanHolds:
+            // Ending a block or failing, the run pauses or stops anyway; the plan is asked
+            // again before the next member.
+            if (m_run != RunState::Sending)
+                return;
+            // Members waiting to retry go again, first, once the wait is over.
+            keepRetriesForLater();
+            enter(RunState::Waiting);
+            m_planTimer->start(std::max<qint64>(0, m_clock.wallTime().msecsTo(m_waitUntil)));
+            return;
         case Event::ListDone:
             if (m_run == RunState::Sending)
                 complete();
@@ -121,6 +138,42 @@ void SendEngine::handle(Event event)
             return;
         case Event::Started:
         case Event::PauseOver:
+        case Event::WaitOver:
+            return;
+        }
+        return;
+    case RunState::Waiting:
+        switch (event) {
+        case Event::WaitOver:
+            enter(RunState::Sending);
+            return;
+        case Event::PlanHolds: // the wait grew longer
+            m_planTimer->start(std::max<qint64>(0, m_clock.wallTime().msecsTo(m_waitUntil)));
+            return;
+        case Event::StopAsked:
+            m_planTimer->stop();
+            if (allFree()) {
+                comeToRest();
+                enter(RunState::Stopped);
+                return;
+            }
+            enter(RunState::Stopping);
+            for (const auto& lane : m_lanes) {
+                if (lane->state() == DeliveryLane::State::Connecting)
+                    lane->cancel();
+            }
+            return;
+        case Event::Failure:
+            // A copy still in flight failed, or the server refused the account: the run fails
+            // once the lanes are free (laneFreed).
+            m_planTimer->stop();
+            enter(RunState::Failing);
+            return;
+        case Event::Started:
+        case Event::BlockFull:
+        case Event::PauseOver:
+        case Event::ListDone:
+        case Event::LanesFree:
             return;
         }
         return;
@@ -178,6 +231,9 @@ void SendEngine::enter(RunState run)
     case RunState::Pausing:
         shown = SendState::Pausing;
         break;
+    case RunState::Waiting:
+        shown = SendState::Waiting;
+        break;
     case RunState::Stopping:
     case RunState::StoppingFailed:
         shown = SendState::Stopping;
@@ -222,6 +278,7 @@ bool SendEngine::isRunning() const
     case SendState::Connecting:
     case SendState::Sending:
     case SendState::Pausing:
+    case SendState::Waiting:
     case SendState::Stopping:
         return true;
     default:
@@ -247,13 +304,19 @@ void SendEngine::comeToRest()
     m_pauseTimer->stop();
     m_countdown->stop();
     m_waitTimer->stop();
+    m_planTimer->stop();
     emit retryCountdown(0);
     closeSessions();
     for (const auto& lane : m_lanes)
         lane->dropCopyFile();
-    for (const LaneMember& member : m_returned)
+    for (LaneMember& member : m_returned) {
+        releasePlan(member);
         m_feed->putBack(member.place);
+    }
     m_returned.clear();
+    for (const DeferredMember& deferred : m_deferred)
+        m_feed->putBack(deferred.member.place);
+    m_deferred.clear();
     m_feed->rewindToUnsent();
     leaveRun();
     m_resuming = true;
@@ -417,6 +480,12 @@ void SendEngine::start()
         return;
     m_pacing = std::make_unique<PacingPolicy>(SendingOptionsService::read());
     m_policy = SendingPolicyService::read();
+    m_plan = SendingPlans::read(m_account.name);
+    m_planned = m_plan.hasLimits();
+    if (m_planned && !m_ledger)
+        m_ledger = std::make_unique<PlanLedger>();
+    m_waitUntil = QDateTime();
+    m_waitText.clear();
     if (!joinRun())
         return;
     setLanes(m_policy.connections);

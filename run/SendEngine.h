@@ -2,6 +2,8 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/EntryService.h"
+#include "broadcast/PlanRules.h"
+#include "broadcast/SendingPlan.h"
 #include "broadcast/SendingPolicy.h"
 #include "run/AnswerRules.h"
 #include "run/SendClock.h"
@@ -19,9 +21,12 @@ namespace corvane {
 class BroadcastEvents;
 class CopyComposer;
 class DeliveryLane;
+struct DeferredMember;
 struct LaneMember;
 class MemberFeed;
 class PacingPolicy;
+class PlanLedger;
+struct SenderRefusal;
 class RunRecorder;
 class SenderRegistry;
 struct SmtpServerSettings;
@@ -33,12 +38,13 @@ enum class SendMode {
 };
 
 /// Where a send engine stands. Idle, Stopped, Completed and Failed are at rest (Start is
-/// accepted); Connecting, Sending, Pausing and Stopping belong to a run.
+/// accepted); Connecting, Sending, Pausing, Waiting and Stopping belong to a run.
 enum class SendState {
     Idle,       // loaded, never started
     Connecting, // a connection for the member in hand is being opened
     Sending,    // a member's copy is in flight or being recorded, or the next member is due
     Pausing,    // a block pause: the session is closed until the pause is over
+    Waiting,    // the account's sending plan (or its server) holds the run back until a moment
     Stopping,   // Stop was asked for; the member in hand finishes first (answer or time-out)
     Stopped,    // stopped by the user; Start continues with the next member
     Completed,  // every member was sent
@@ -96,7 +102,15 @@ public:
     /// Members skipped during this engine's life (suppressed, invalid address, refused, no copy).
     long long skippedThisSession() const { return m_skippedThisSession; }
     SendState state() const { return m_state; }
-    /// True while a run is under way (Connecting, Sending, Pausing or Stopping).
+    /// The name of the entry's delivery account (after load()).
+    const QString& accountName() const { return m_account.name; }
+    /// The account's sending plan as the run read it at Start.
+    const SendingPlan& plan() const { return m_plan; }
+    /// While Waiting: the moment sending resumes (UTC), and what the run waits for ("Waiting:
+    /// the daily quota of Microsoft 365 (10,000) is used; sending resumes on Tue 09:14").
+    const QDateTime& waitingUntil() const { return m_waitUntil; }
+    const QString& waitingText() const { return m_waitText; }
+    /// True while a run is under way (Connecting, Sending, Pausing, Waiting or Stopping).
     bool isRunning() const;
     /// True when Start is accepted: Idle, Stopped, Completed or Failed.
     bool canStart() const;
@@ -125,7 +139,8 @@ signals:
     /// isRunning() changed.
     void runningChanged(bool running);
     /// The message to address went out, and its record waits for another program's write to
-    /// the database to end.
+    /// the database to end; or the copy of address waits for it to be counted against the
+    /// account's sending plan.
     void waitingForDatabase(const QString& address);
     /// A fresh run begins: the status list is cleared.
     void statusCleared();
@@ -144,6 +159,10 @@ signals:
     void logLine(const QString& line);
     /// Bytes of the current message handed to the server so far, of bytesTotal.
     void bytesProgress(qint64 bytesSent, qint64 bytesTotal);
+    /// The run waits (its sending plan, or a refusal of the server about the account) until
+    /// the moment given (UTC); text says what for and until when. Comes again when the wait
+    /// grows longer.
+    void planWaiting(const QString& text, const QDateTime& until);
     /// The end of the list was reached.
     void completed();
     /// The message file's name is not one the sender accepts.
@@ -162,6 +181,7 @@ private:
         Sending,        // members go out as the pacing and the free lanes allow
         EndingBlock,    // a block is full: its pause begins once every lane is free
         Pausing,        // the block pause; the sessions are closed
+        Waiting,        // the plan holds the next member back until m_waitUntil
         Failing,        // a member or the run failed for good: Failed once every lane is free
         Stopping,       // Stop was asked for: Stopped once every lane is free
         StoppingFailed, // as Stopping, but a member failed meanwhile: Failed once lanes are free
@@ -175,6 +195,8 @@ private:
         ListDone,  // no member is left to send and every lane is free
         Failure,   // a member was not sent, or the run cannot go on
         LanesFree, // every lane is free
+        PlanHolds, // the plan or the server says the next member may not go before a moment
+        WaitOver,  // that moment has come
     };
     enum class Taken { Member, Skipped, Failed };
 
@@ -197,6 +219,16 @@ private:
     void pump();
     void pumpMembers();
     bool paceAllows() const;
+    enum class PlanAnswer { Go, Wait, Busy, Failed };
+    PlanAnswer reserveForPlan(LaneMember& hand, PlanVerdict& verdict);
+    void releasePlan(LaneMember& member);
+    void keepForLater(DeliveryLane& lane);
+    void keepRetriesForLater();
+    void waitUntil(const PlanVerdict& verdict);
+    bool defer(LaneMember& hand, const PlanVerdict& verdict);
+    void takeDueDeferred();
+    bool waitForDeferred();
+    void senderRefused(DeliveryLane& lane, const SenderRefusal& refusal);
     void onSkipped(const QString& address, const QString& reason);
     Taken take(DeliveryLane& lane, LaneMember& hand);
     void sendAhead(DeliveryLane& lane);
@@ -241,7 +273,8 @@ private:
     BroadcastEntry m_row;
     DeliveryAccount m_account;
     std::vector<std::unique_ptr<DeliveryLane>> m_lanes;
-    std::vector<LaneMember> m_returned; // sent ahead, abandoned: they go again, first one first
+    std::vector<LaneMember> m_returned;     // sent ahead, abandoned: they go again, first one first
+    std::vector<DeferredMember> m_deferred; // their domain had its copies: the others go first
     std::unique_ptr<MemberFeed> m_feed;
     std::unique_ptr<RunRecorder> m_recorder;
     std::unique_ptr<BroadcastEvents> m_events; // what the run did, for the entry's report
@@ -256,6 +289,12 @@ private:
     std::unique_ptr<ClockTimer> m_pauseTimer; // the pause after a block
     std::unique_ptr<ClockTimer> m_countdown;  // ticks each second while a retry waits
     std::unique_ptr<ClockTimer> m_waitTimer;  // the next look while others hold the last members
+    std::unique_ptr<ClockTimer> m_planTimer;  // the end of a wait for the sending plan
+    SendingPlan m_plan;
+    bool m_planned = false; // the plan limits the account: each copy is counted before it goes
+    std::unique_ptr<PlanLedger> m_ledger;
+    QDateTime m_waitUntil;
+    QString m_waitText;
     QString m_cache;
     RunState m_run = RunState::Idle;
     SendState m_state = SendState::Idle; // as shown: the run state, lanes telling Connecting

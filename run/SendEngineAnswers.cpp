@@ -14,6 +14,7 @@
 #include "run/PacingPolicy.h"
 #include "run/RunRecorder.h"
 #include "run/SendRecord.h"
+#include "run/SenderRefusal.h"
 #include "transport/AccountServer.h"
 #include "transport/SmtpLogLines.h"
 #include "transport/SmtpResult.h"
@@ -32,6 +33,11 @@ Answer SendEngine::answerTo(AnsweredStep step, DeliveryLane& lane, int code) con
     answer.reply = lane.transport().lastReplyCode();
     answer.reachedServer = m_reachedServer;
     answer.skipRefused = m_policy.skipRefused;
+    // A quota, a rate or a block of the account: about the sender, not the member.
+    answer.aboutSender =
+        code != SmtpResult::Ok &&
+        SenderRefusals::classify(answer.reply, lane.transport().lastReplyText()).kind !=
+            SenderRefusal::Kind::None;
     return answer;
 }
 
@@ -67,7 +73,7 @@ void SendEngine::onSendFinished(DeliveryLane& lane, int code)
     if (!m_lastProblem.isEmpty())
         emit logLine(m_lastProblem);
     const Answer answer = answerTo(AnsweredStep::Send, lane, code);
-    if (code != SmtpResult::Ok) {
+    if (code != SmtpResult::Ok && !answer.aboutSender) {
         returnAhead(lane);
         if (SmtpResult::isPermanentRefusal(code, answer.reply))
             m_events->refused(lane.member().address, answer.reply);
@@ -105,14 +111,23 @@ void SendEngine::act(AnswerAction action, DeliveryLane& lane, int code)
     case AnswerAction::AccountRefused:
         accountRefused(lane, m_lastProblem);
         return;
+    case AnswerAction::SenderRefused:
+        senderRefused(lane, SenderRefusals::classify(lane.transport().lastReplyCode(),
+                                                     lane.transport().lastReplyText()));
+        return;
     }
 }
 
 void SendEngine::onRetryDue(DeliveryLane& lane)
 {
     showCountdown();
-    if (isSendingPhase())
+    if (isSendingPhase()) {
         transmit(lane);
+    } else if (m_run == RunState::Waiting) {
+        // The pause ended while the plan holds the run back: the member goes once it may.
+        keepForLater(lane);
+        laneFreed();
+    }
 }
 
 // A temporary failure: the member is tried again on a new connection after the next pause of
@@ -274,8 +289,11 @@ void SendEngine::accountRefused(DeliveryLane& lane, const QString& message)
 
 void SendEngine::returnUnsent(DeliveryLane& lane)
 {
-    if (!lane.isFree())
-        m_feed->putBack(lane.release().place);
+    if (!lane.isFree()) {
+        LaneMember member = lane.release();
+        releasePlan(member);
+        m_feed->putBack(member.place);
+    }
     laneFreed();
 }
 
@@ -283,8 +301,11 @@ void SendEngine::returnUnsent(DeliveryLane& lane)
 void SendEngine::returnWaitingMembers()
 {
     for (const auto& lane : m_lanes) {
-        if (lane->state() == DeliveryLane::State::WaitingToRetry)
-            m_feed->putBack(lane->release().place);
+        if (lane->state() != DeliveryLane::State::WaitingToRetry)
+            continue;
+        LaneMember member = lane->release();
+        releasePlan(member);
+        m_feed->putBack(member.place);
     }
 }
 

@@ -51,6 +51,7 @@ void SendEngine::pumpMembers()
             break;
         if (!keepLeaseOrRejoin())
             break;
+        takeDueDeferred();
         MemberFeed::Next next;
         try {
             next = nextToSend(m_returned, *m_feed);
@@ -59,6 +60,8 @@ void SendEngine::pumpMembers()
             handle(Event::Failure);
             break;
         }
+        if (next == MemberFeed::Next::End && waitForDeferred())
+            break;
         if (next == MemberFeed::Next::Later) {
             QTimer::singleShot(0, this, &SendEngine::pump);
             return;
@@ -84,6 +87,24 @@ void SendEngine::pumpMembers()
             continue;
         if (taken == Taken::Failed) {
             handle(Event::Failure);
+            break;
+        }
+        PlanVerdict verdict;
+        const PlanAnswer answer = reserveForPlan(hand, verdict);
+        if (answer == PlanAnswer::Wait && defer(hand, verdict))
+            continue;
+        if (answer != PlanAnswer::Go) {
+            // Not now: the member is the first to go once the run may send again.
+            m_returned.insert(m_returned.begin(), std::move(hand));
+            if (answer == PlanAnswer::Wait) {
+                waitUntil(verdict);
+            } else if (answer == PlanAnswer::Busy) {
+                // The next look comes with the timer that looks for other senders' members.
+                if (!m_waitTimer->isActive())
+                    m_waitTimer->start(1000);
+            } else {
+                handle(Event::Failure);
+            }
             break;
         }
         emit memberStarted(hand.address);
@@ -165,7 +186,9 @@ SendEngine::Taken SendEngine::take(DeliveryLane& lane, LaneMember& hand)
 // recorded. The server's answers, not the engine or the database, then set the pace.
 void SendEngine::sendAhead(DeliveryLane& lane)
 {
-    if (!m_pacing->noDelay() || lane.hasAhead() || !lane.transport().isConnected())
+    // A plan counts each copy before it goes, and its rates set a pace far below what sending
+    // ahead gains.
+    if (!m_pacing->noDelay() || m_planned || lane.hasAhead() || !lane.transport().isConnected())
         return;
     while (m_run == RunState::Sending && keepLeaseOrRejoin()) {
         MemberFeed::Next next;
@@ -249,8 +272,11 @@ void SendEngine::beginSend(DeliveryLane& lane)
 // goes again, first, on whichever lane is free next.
 void SendEngine::returnAhead(DeliveryLane& lane)
 {
-    if (lane.hasAhead())
-        m_returned.insert(m_returned.begin(), lane.dropAhead());
+    if (!lane.hasAhead())
+        return;
+    LaneMember ahead = lane.dropAhead();
+    releasePlan(ahead);
+    m_returned.insert(m_returned.begin(), std::move(ahead));
 }
 
 } // namespace corvane

@@ -1,10 +1,13 @@
 #include "run/TestCopy.h"
 
+#include "broadcast/PlanLedger.h"
+#include "broadcast/SendingPlan.h"
 #include "compose/CopyComposer.h"
 #include "compose/MergedCopies.h"
 #include "compose/MessageMerge.h"
 #include "core/Error.h"
 #include "core/TextEncoding.h"
+#include "reports/BroadcastEvents.h"
 #include "run/EntrySending.h"
 #include "run/RecipientCheck.h"
 #include "run/SampleMembers.h"
@@ -87,6 +90,16 @@ void send(const Request& request, const std::function<void(const QString&)>& log
                 .value_or(QStringLiteral("The server did not take the test copy (result %1).")
                               .arg(sent)));
     log(QStringLiteral("Test copy for %1 sent to %2.").arg(memberAddress, to));
+    // The provider counts the test copy against the account like any other.
+    try {
+        if (SendingPlans::read(sending.account.name).hasLimits())
+            PlanLedger().record(sending.account.name, BroadcastEvents::domainOf(to),
+                                QDateTime::currentDateTimeUtc());
+    } catch (const Error& error) {
+        log(QStringLiteral("The test copy could not be counted for the account's sending plan: "
+                           "%1")
+                .arg(error.description()));
+    }
 }
 
 } // namespace corvane::TestCopy

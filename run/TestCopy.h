@@ -10,7 +10,8 @@ namespace corvane {
 
 /// One copy of a broadcast entry sent to the sender's own address before the broadcast, built
 /// and signed exactly as the run builds its copies (CopyComposer), through the entry's account.
-/// Nothing is recorded: no member is marked sent, TotalSent and the report stay as they were.
+/// No member is marked sent, TotalSent and the report stay as they were; the copy counts against
+/// the account's sending plan, as its provider counts it.
 namespace TestCopy {
 
 struct Request

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Progress.h"
+#include "core/TestPause.h"
 #include "core/TextFileReader.h"
 #include "datastore/ChangeNotifier.h"
 #include "datastore/Connections_DB.h"
@@ -66,12 +67,7 @@ void pauseForTest()
     // Lets a test hold an import between reading its file and merging the rows, to run a
     // second import in that gap: the import says it is waiting by creating <path>.waiting and
     // goes on once <path>.go exists (or after a minute).
-    const QString path = qEnvironmentVariable("CORVANE_TEST_IMPORT_PAUSE");
-    if (path.isEmpty())
-        return;
-    QFile(path + QStringLiteral(".waiting")).open(QIODevice::WriteOnly);
-    for (int i = 0; i < 6000 && !QFileInfo::exists(path + QStringLiteral(".go")); ++i)
-        QThread::msleep(10);
+    corvane::pauseForTest("CORVANE_TEST_IMPORT_PAUSE");
 }
 
 namespace {

@@ -50,6 +50,8 @@ public:
     /// Why the operation that finished last failed, in words the code does not give (the
     /// server's reply, STARTTLS not offered); "" when it succeeded or nothing more is known.
     const QString& lastReason() const { return m_lastReason; }
+    /// That reply's text ("550 5.4.5 Daily user sending quota exceeded"); empty when none.
+    const QString& lastReplyText() const { return m_lastReplyText; }
 
 signals:
     /// Bytes of the current message handed to the server so far, of bytesTotal.
@@ -61,11 +63,17 @@ signals:
 
 protected:
     /// Set by the transport before it emits connectFinished or sendFinished.
-    void setLastReplyCode(int code) { m_lastReplyCode = code; }
+    void setLastReplyCode(int code) { setLastReply(code, QString()); }
+    void setLastReply(int code, const QString& text)
+    {
+        m_lastReplyCode = code;
+        m_lastReplyText = text;
+    }
     void setLastReason(const QString& reason) { m_lastReason = reason; }
 
 private:
     int m_lastReplyCode = 0;
+    QString m_lastReplyText;
     QString m_lastReason;
 };
 

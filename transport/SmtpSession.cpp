@@ -149,7 +149,7 @@ void SmtpSession::onFinished(quint64 id, int kind, int code, const SmtpReport& r
     if (QEventLoop* loop = m_loops.value(id))
         loop->quit();
     if (SmtpJob::Kind(kind) != SmtpJob::Kind::Close) {
-        setLastReplyCode(report.replyCode);
+        setLastReply(report.replyCode, report.replyText);
         setLastReason(report.reason);
     }
     switch (SmtpJob::Kind(kind)) {

@@ -81,6 +81,8 @@ void SmtpWorker::run(const SmtpJob& job)
     report.replyCode = job.kind == SmtpJob::Kind::Close ? 0 : m_transcript.lastReplyCode();
     if (code != SmtpResult::Ok)
         report.reason = m_reason;
+    if (job.kind != SmtpJob::Kind::Close)
+        report.replyText = m_transcript.lastReply();
     emit finished(job.id, int(job.kind), code, report);
 }
 

@@ -29,6 +29,7 @@ struct SmtpReport
     qint64 total = -1;
     int replyCode = 0; // with a job's result: the server's reply to its last command
     QString reason;    // with a failed job's result: why, in words (SmtpResult::failureReason)
+    QString replyText; // and that reply's text
     bool isEmpty() const { return lines.isEmpty() && complete < 0; }
 };
 

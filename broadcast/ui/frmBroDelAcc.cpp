@@ -1,10 +1,13 @@
 #include "broadcast/ui/frmBroDelAcc.h"
 
+#include "broadcast/ui/SendingPlanBox.h"
 #include "broadcast/ui/SendingPolicyBox.h"
 #include "broadcast/ui/SignInBox.h"
 
 #include "broadcast/AccountService.h"
 #include "broadcast/AccountWizardRules.h"
+#include "broadcast/BroadcastSql.h"
+#include "broadcast/SendingPlan.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
@@ -79,6 +82,7 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* pare
     pages->addWidget(buildPage4());
     pages->addWidget(buildDeliverabilityPage());
     pages->addWidget(buildReturnsPage());
+    pages->addWidget(buildPlanPage());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages);
@@ -129,6 +133,8 @@ frmBroDelAcc::frmBroDelAcc(Flow flow, const BroadcastEntry& entry, QWidget* pare
     connect(cmdReturns, &QPushButton::clicked, this, [this] { showPage(6, chkReturns); });
     connect(cmdBack5, &QPushButton::clicked, this, [this] { showPage(4, txtSMTPPort); });
     connect(cmdBack6, &QPushButton::clicked, this, [this] { showPage(4, txtSMTPPort); });
+    connect(cmdPlan, &QPushButton::clicked, this, [this] { showPlanPage(); });
+    connect(cmdBack7, &QPushButton::clicked, this, [this] { showPage(4, txtSMTPPort); });
     connect(cmdDkimKey, &QPushButton::clicked, this,
             WindowToolbox::guarded(
                 this, [this] { chooseDkimKey(); }, AccountService::title()));
@@ -386,6 +392,9 @@ QWidget* frmBroDelAcc::buildPage4()
                                        QStringLiteral("Returns mailbox..."), content);
     extraRow->addWidget(cmdDeliverability);
     extraRow->addWidget(cmdReturns);
+    cmdPlan = WindowToolbox::button(QStringLiteral("cmdPlan"), QStringLiteral("Sending plan..."),
+                                    content);
+    extraRow->addWidget(cmdPlan);
     extraRow->addStretch();
     layout->addLayout(extraRow);
     layout->addStretch();
@@ -446,6 +455,24 @@ QWidget* frmBroDelAcc::buildDeliverabilityPage()
                      QStringLiteral("Unsubscribe addresses (they may hold merge fields) and DKIM "
                                     "signing for this account."),
                      content, {cmdBack5});
+}
+
+QWidget* frmBroDelAcc::buildPlanPage()
+{
+    planBox = new SendingPlanBox(this);
+    cmdBack7 = WindowToolbox::button(QStringLiteral("cmdBack7"), QStringLiteral("<< Back"), this);
+    return pageFrame(7,
+                     QStringLiteral("How fast and when this account may send, as its provider "
+                                    "allows (empty: no limit)."),
+                     planBox, {cmdBack7});
+}
+
+// A new account's plan follows its server's provider until the user changes it.
+void frmBroDelAcc::showPlanPage()
+{
+    if (!m_viewMode)
+        planBox->suggestFor(txtSMTP->text());
+    showPage(7, planBox->cboPreset);
 }
 
 QWidget* frmBroDelAcc::buildReturnsPage()
@@ -611,6 +638,11 @@ bool frmBroDelAcc::checkExtraPages()
         showPage(5, txtDkimKey);
         return false;
     }
+    if (const QString wrong = planBox->problem(); !wrong.isEmpty()) {
+        Dialogs::warning(this, wrong, AccountService::title());
+        showPage(7, nullptr); // the box put the focus on the wrong figure
+        return false;
+    }
     if (auto returns = returnsMailbox()) {
         if (returnsSignInBox->usesSignIn()) {
             if (const QString wrong = returnsSignInBox->problem(); !wrong.isEmpty()) {
@@ -632,6 +664,7 @@ bool frmBroDelAcc::checkExtraPages()
 
 void frmBroDelAcc::loadExtraPages(const QString& account)
 {
+    planBox->showPlan(SendingPlans::read(account));
     const Deliverability settings = AccountDeliverability::read(account);
     txtUnsubMailto->setText(settings.unsubscribeMailto);
     txtUnsubUrl->setText(settings.unsubscribeUrl);
@@ -896,6 +929,8 @@ bool frmBroDelAcc::save()
 {
     if (!policyBox->check())
         return false;
+    if (!m_viewMode)
+        planBox->suggestFor(txtSMTP->text());
     if (!checkExtraPages())
         return false;
     AccountService::WizardSave request;
@@ -909,7 +944,13 @@ bool frmBroDelAcc::save()
     if (m_flow == Flow::ReplaceAccount)
         request.replaceFor = m_entry.key();
 
-    const AccountService::WizardResult result = AccountService::saveWizard(request);
+    // The plan is the account's: stored with it, or not at all.
+    AccountService::WizardResult result;
+    BroadcastSql::atomically([&] {
+        result = AccountService::saveWizard(request);
+        if (result.outcome == AccountService::SaveOutcome::Saved)
+            SendingPlans::save(request.account.name, planBox->plan());
+    });
     switch (result.outcome) {
     case AccountService::SaveOutcome::Saved:
         policyBox->save();

@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace corvane {
 
+class SendingPlanBox;
 class SendingPolicyBox;
 class SignInBox;
 
@@ -46,7 +47,8 @@ public:
     /// the add-message flow, the entry whose account is replaced in the replace flow.
     explicit frmBroDelAcc(Flow flow, const BroadcastEntry& entry = {}, QWidget* parent = nullptr);
 
-    /// The page shown: 1 to 4, 5 the deliverability page, 6 the returns mailbox page.
+    /// The page shown: 1 to 4, 5 the deliverability page, 6 the returns mailbox page, 7 the
+    /// sending plan.
     int page() const;
     bool viewMode() const { return m_flow == Flow::View; }
     Flow flow() const { return m_flow; }
@@ -119,6 +121,10 @@ public:
     QComboBox* cboAfter = nullptr;
     QLineEdit* txtMoveFolder = nullptr;
     QPushButton* cmdBack6 = nullptr;
+    // Page 7: the account's sending plan
+    SendingPlanBox* planBox = nullptr;
+    QPushButton* cmdPlan = nullptr; ///< on page 4: "Sending plan..."
+    QPushButton* cmdBack7 = nullptr;
 
 public slots:
     void done(int result) override;
@@ -130,6 +136,8 @@ private:
     QWidget* buildPage4();
     QWidget* buildDeliverabilityPage();
     QWidget* buildReturnsPage();
+    QWidget* buildPlanPage();
+    void showPlanPage();
     void chooseDkimKey();
     bool checkDkimKey(bool warn);
     void applyReturns();

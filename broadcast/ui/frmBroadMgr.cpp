@@ -1,6 +1,7 @@
 #include "broadcast/ui/frmBroadMgr.h"
 
 #include "broadcast/AccountService.h"
+#include "broadcast/EntrySchedule.h"
 #include "broadcast/EntryService.h"
 #include "broadcast/GroupService.h"
 #include "broadcast/ui/frmBroDelAcc.h"
@@ -10,6 +11,7 @@
 #include "broadcast/ui/frmBroadGrp.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadReturns.h"
+#include "broadcast/ui/frmBroadSchedule.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
 #include "core/Error.h"
@@ -42,17 +44,37 @@ namespace {
 
 const QString Title = QStringLiteral("Broadcast Manager");
 constexpr int TwipsPerPixel = 15;
-constexpr int ColumnCount = 11;
+constexpr int ColumnCount = 12;
 
-// Grid columns 1..11 hold the table's columns in order.
+// Grid columns 1..11 hold the table's columns in order; 12 the time the entry is scheduled
+// to start.
 const QStringList TableColumns = {"BroadGroup", "List",       "Message",    "DeliveryAcc",
                                   "Date",       "TotalSent",  "Originator", "To",
-                                  "Subject",    "Attachment", "Filename"};
+                                  "Subject",    "Attachment", "Filename",   "Scheduled"};
 
-QStringList cellsOf(const BroadcastEntry& e)
+QStringList cellsOf(const BroadcastEntry& e, const QString& scheduled)
 {
-    return {e.group,      e.list, e.message, e.deliveryAccount, e.date,    e.totalSent,
-            e.originator, e.to,   e.subject, e.attachment,      e.filename};
+    return {e.group,      e.list, e.message, e.deliveryAccount, e.date,     e.totalSent,
+            e.originator, e.to,   e.subject, e.attachment,      e.filename, scheduled};
+}
+
+// The scheduled time of each of the group's entries, by message row: "2027-02-01 09:00
+// Europe/Paris", and its state once it is no longer waiting.
+QMap<QString, QString> scheduledTimes(const QString& group)
+{
+    QMap<QString, QString> times;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const ScheduledStart& start : EntrySchedule::all()) {
+        if (start.entry.group.compare(group, Qt::CaseInsensitive) != 0)
+            continue;
+        const EntrySchedule::State state = EntrySchedule::stateOf(start, now);
+        QString text = EntrySchedule::timeText(start);
+        if (state != EntrySchedule::State::Waiting)
+            text += QStringLiteral(" (%1)").arg(EntrySchedule::stateWord(state));
+        times.insert(start.entry.list.toLower() + QLatin1Char('\n') + start.entry.message.toLower(),
+                     text);
+    }
+    return times;
 }
 
 void showError(QWidget* parent, const Error& error)
@@ -305,6 +327,8 @@ void frmBroadMgr::buildContextMenus()
     mnuRestart =
         item(mnuMsg, "mnuRestart", "Restart or resend this message", &frmBroadMgr::restartMessage);
     mnuSend = item(mnuMsg, "mnuSend", "Send this message", &frmBroadMgr::sendMessage);
+    mnuSchedule = item(mnuMsg, "mnuSchedule", QStringLiteral("Schedule\u2026"),
+                       &frmBroadMgr::scheduleMessage);
     mnuViewBroadDelAcc = item(mnuMsg, "mnuViewBroadDelAcc", "View this broadcast delivery account",
                               &frmBroadMgr::viewAccount);
     mnuMsg->addSeparator();
@@ -541,11 +565,16 @@ void frmBroadMgr::LoadEntries()
     m_lastGroup = group;
     lblTotal->setText(QStringLiteral("List Records"));
     const QList<BroadcastEntry> entries = EntryService::load(group);
+    const QMap<QString, QString> scheduled = scheduledTimes(group);
 
     itGrid1->clearContents();
     itGrid1->setRowCount(int(entries.size()));
     for (int row = 0; row < entries.size(); ++row) {
-        const QStringList cells = cellsOf(entries[row]);
+        const BroadcastEntry& entry = entries[row];
+        const QStringList cells = cellsOf(
+            entry, entry.isListRow() ? QString()
+                                     : scheduled.value(entry.list.toLower() + QLatin1Char('\n') +
+                                                       entry.message.toLower()));
         for (int column = 0; column < ColumnCount; ++column)
             itGrid1->setItem(row, column, new QTableWidgetItem(cells[column]));
         itGrid1->setVerticalHeaderItem(row, new QTableWidgetItem(QString()));
@@ -555,6 +584,7 @@ void frmBroadMgr::LoadEntries()
     headings[2] = QStringLiteral("Messages");
     headings[4] = QStringLiteral("Date/Time/Sent");
     headings[5] = QStringLiteral("Total Sent");
+    headings[11] = QStringLiteral("Scheduled Start");
     itGrid1->setHorizontalHeaderLabels(headings);
     for (int hidden : {1, 4, 7, 8, 9, 10, 11})
         itGrid1->setColumnHidden(hidden - 1, true);
@@ -727,7 +757,7 @@ bool frmBroadMgr::holdMessageRow(int row)
     mnuViewBroadDelAcc->setEnabled(menu.viewAccount);
     mnuRestart->setEnabled(menu.restart);
     mnuSend->setEnabled(menu.send);
-    for (QAction* entryItem : {mnuPreflight, mnuSendTest, mnuReport})
+    for (QAction* entryItem : {mnuSchedule, mnuPreflight, mnuSendTest, mnuReport})
         entryItem->setEnabled(menu.view);
     mnuAddMsg->setEnabled(true);
     return true;
@@ -924,6 +954,12 @@ void frmBroadMgr::sendTestCopy()
 {
     if (CheckEntryReady(m_entry) && CheckEntryAccount(m_entry))
         openEntryWindow(m_routes.openTestCopyWindow);
+}
+
+void frmBroadMgr::scheduleMessage()
+{
+    if (CheckEntryReady(m_entry) && CheckEntryAccount(m_entry))
+        WindowToolbox::openModal(new frmBroadSchedule(m_entry.key(), this));
 }
 
 void frmBroadMgr::showReport()

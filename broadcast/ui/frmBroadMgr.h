@@ -68,7 +68,7 @@ public:
     void rightClickCell(int row, int column, const QPoint& globalPos);
     /// Runs the grid's left press for a row and column of the grid's own numbering.
     void leftPressCell(int row, int column);
-    /// The text of grid cell (row >= 1, column 1..11), "" outside.
+    /// The text of grid cell (row >= 1, column 1..12), "" outside.
     QString cellText(int row, int column) const;
 
     QComboBox* itCombo1 = nullptr;
@@ -89,6 +89,7 @@ public:
     QAction* mnuRemoveMsg = nullptr;
     QAction* mnuRestart = nullptr;
     QAction* mnuSend = nullptr;
+    QAction* mnuSchedule = nullptr; ///< "Schedule…": the time the entry starts by itself
     QAction* mnuViewBroadDelAcc = nullptr;
     QAction* mnuPreflight = nullptr;
     QAction* mnuSendTest = nullptr;
@@ -154,6 +155,7 @@ private:
     void removeMessage();
     void restartMessage();
     void sendMessage();
+    void scheduleMessage();
     void viewAccount();
     void checkBeforeSending();
     void sendTestCopy();

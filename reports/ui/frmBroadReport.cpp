@@ -88,6 +88,9 @@ frmBroadReport::frmBroadReport(const EntryKey& entry, QWidget* parent)
     lblPeriod = new QLabel(this);
     lblPeriod->setObjectName(QStringLiteral("lblPeriod"));
     lblPeriod->setWordWrap(true);
+    lblPlan = new QLabel(this);
+    lblPlan->setObjectName(QStringLiteral("lblPlan"));
+    lblPlan->setWordWrap(true);
 
     chtRate = chartView(QStringLiteral("chtRate"), QStringLiteral("Copies sent per minute"), this);
     chtDomains =
@@ -102,6 +105,7 @@ frmBroadReport::frmBroadReport(const EntryKey& entry, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(figures);
     layout->addWidget(lblPeriod);
+    layout->addWidget(lblPlan);
     layout->addWidget(chtRate, 1);
     layout->addWidget(chtDomains, 1);
     layout->addLayout(buttons);
@@ -130,11 +134,28 @@ void frmBroadReport::reload()
                                      .arg(QLocale().toString(f.first, QLocale::ShortFormat),
                                           QLocale().toString(f.last, QLocale::ShortFormat))
                                : QStringLiteral("The broadcast has not been sent yet."));
+        showPlan();
         drawRate();
         drawDomains();
     } catch (const Error& error) {
         Dialogs::warning(this, error.fullText(), Title);
     }
+}
+
+// "Copies per day: 2027-01-04: 12, 2027-01-05: 3. The other 40: Finishes on Wed about 11:20."
+void frmBroadReport::showPlan()
+{
+    QStringList days;
+    for (const DayFigures& day : BroadcastReport::sentPerDay(m_entry))
+        days << QStringLiteral("%1: %2").arg(day.day.toString(Qt::ISODate), number(day.sent));
+    QString text;
+    if (!days.isEmpty())
+        text = QStringLiteral("Copies per day: %1.").arg(days.join(QStringLiteral(", ")));
+    const RestFigures rest = BroadcastReport::rest(m_entry, QDateTime::currentDateTimeUtc());
+    if (rest.goesBy.isValid())
+        text += QStringLiteral(" The other %1: %2.").arg(number(rest.remaining), rest.text);
+    lblPlan->setText(text.trimmed());
+    lblPlan->setVisible(!text.isEmpty());
 }
 
 void frmBroadReport::drawRate()

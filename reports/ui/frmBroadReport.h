@@ -30,12 +30,16 @@ public:
     QLabel* txtComplaints = nullptr;
     QLabel* txtUnsubscribed = nullptr;
     QLabel* lblPeriod = nullptr;
+    /// Copies per day, and when the rest goes under the account's sending plan (hidden when
+    /// there is neither).
+    QLabel* lblPlan = nullptr;
     QChartView* chtRate = nullptr;
     QChartView* chtDomains = nullptr;
     QPushButton* cmdRefresh = nullptr;
     QPushButton* cmdClose = nullptr;
 
 private:
+    void showPlan();
     void drawRate();
     void drawDomains();
 

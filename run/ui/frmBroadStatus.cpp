@@ -1,5 +1,7 @@
 #include "run/ui/frmBroadStatus.h"
 
+#include "broadcast/PlanLedger.h"
+#include "broadcast/PlanRules.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadAddMsg.h"
 #include "broadcast/ui/frmBroadMsg.h"
@@ -213,6 +215,10 @@ void frmBroadStatus::buildWindow()
     lblFailure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lblFailure->hide();
     layout->addWidget(lblFailure);
+    lblWaiting = new QLabel(this);
+    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
+    lblWaiting->hide();
+    layout->addWidget(lblWaiting);
     layout->addLayout(pace);
     layout->addWidget(bottom);
     resize(820, 600);
@@ -271,6 +277,10 @@ void frmBroadStatus::connectPace()
         m_lastReply.clear();
     });
     connect(engine, &SendEngine::stateChanged, this, &frmBroadStatus::showState);
+    connect(engine, &SendEngine::planWaiting, this, [this] {
+        showState();
+        refreshPace();
+    });
     connect(engine, &SendEngine::retryCountdown, this, [this](int seconds) {
         m_waitingToRetry = seconds > 0;
         showState();
@@ -295,10 +305,33 @@ void frmBroadStatus::refreshPace()
     lblRate->setText(QStringLiteral("Rate: %1 per minute").arg(m_pace.perMinute(now)));
     lblElapsed->setText(
         QStringLiteral("Elapsed: %1").arg(RunPace::duration(m_pace.elapsedSeconds(now))));
+    if (m_engine && m_engine->plan().hasLimits() && m_engine->balance() > 0) {
+        lblTimeLeft->setText(finishText(now));
+        return;
+    }
     const std::optional<qint64> left =
         m_engine ? m_pace.secondsLeft(now, m_engine->balance()) : std::nullopt;
     lblTimeLeft->setText(
         QStringLiteral("Time left: %1").arg(left ? RunPace::duration(*left) : QStringLiteral("-")));
+}
+
+// With a sending plan the time left is mostly its waits: when the rest will have gone if each
+// copy goes as soon as the plan allows, at the run's pace of the last minute.
+QString frmBroadStatus::finishText(const QDateTime& now)
+{
+    const QDateTime utc = now.toUTC();
+    PlanHistory history;
+    try {
+        history = PlanLedger().history(m_engine->accountName(), QString(), utc);
+    } catch (const Error&) {
+        return QStringLiteral("Time left: -");
+    }
+    const long long perMinute = m_pace.perMinute(now);
+    const QDateTime finish = PlanRules::finishTime(
+        m_engine->plan(), history, utc, m_engine->balance(), perMinute > 0 ? 60000 / perMinute : 0);
+    const qint64 left = std::max<qint64>(0, utc.secsTo(finish));
+    return QStringLiteral("Time left: %1. %2")
+        .arg(RunPace::duration(left), PlanRules::finishText(m_engine->plan(), finish, utc));
 }
 
 void frmBroadStatus::showState()
@@ -318,6 +351,9 @@ void frmBroadStatus::showState()
     case SendState::Pausing:
         text = QStringLiteral("Pausing between blocks");
         break;
+    case SendState::Waiting:
+        text = QStringLiteral("Waiting for the sending plan");
+        break;
     case SendState::Stopping:
         text = QStringLiteral("Stopping");
         break;
@@ -336,6 +372,9 @@ void frmBroadStatus::showState()
     lblFailure->setText(failed ? QStringLiteral("Sending stopped: %1").arg(m_engine->failure())
                                : QString());
     lblFailure->setVisible(failed);
+    const bool waiting = m_engine->state() == SendState::Waiting;
+    lblWaiting->setVisible(waiting);
+    lblWaiting->setText(waiting ? m_engine->waitingText() : QString());
 }
 
 void frmBroadStatus::openPreflight()

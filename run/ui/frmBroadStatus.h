@@ -59,6 +59,9 @@ public:
     /// Why the run stopped at a member, in full (the server's reply with it); hidden while the
     /// run has not failed.
     QLabel* lblFailure = nullptr;
+    /// What the run waits for and until when, while the account's sending plan holds it back
+    /// (hidden otherwise).
+    QLabel* lblWaiting = nullptr;
     QPushButton* cmdStop = nullptr;
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdExit = nullptr;
@@ -104,6 +107,7 @@ private:
     void openPreflight();
     void openSendTest();
     void openDialogue();
+    QString finishText(const QDateTime& now);
 
     EntryKey m_entry;
     SendMode m_mode;

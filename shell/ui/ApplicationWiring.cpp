@@ -6,6 +6,7 @@
 #include "lists/ui/ListMenuCommands.h"
 #include "messages/ui/MessageMenuCommands.h"
 #include "run/ui/DeliveryCommands.h"
+#include "run/ui/DueStarts.h"
 #include "shell/ui/HelpCommands.h"
 #include "shell/ui/mdiList.h"
 #include "transfer/ui/TransferMenuCommands.h"
@@ -25,6 +26,7 @@ void wireApplication(mdiList& main)
 
     registerListRoutes(main);
     registerDeliveryRoutes(main.routes());
+    registerDueStarts(main);
 }
 
 } // namespace corvane

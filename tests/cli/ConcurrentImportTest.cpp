@@ -63,18 +63,6 @@ QString addressesOf(const QString& list)
     return addresses.join(' ');
 }
 
-bool waitForFile(const QString& path, QProcess& process)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (QFileInfo::exists(path))
-            return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 TEST_P(ConcurrentImport, EachImportFillsItsOwnListAndLeavesNoRowsBehind)
 {
     Connections_DB::OpenDatabase();

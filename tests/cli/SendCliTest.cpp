@@ -16,20 +16,6 @@
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
-QMap<QString, int> copiesPerAddress(const SmtpTestServer& server)
-{
-    QMap<QString, int> copies;
-    for (const auto& message : server.messages()) {
-        for (const QString& to : message.rcptTos)
-            ++copies[to];
-    }
-    return copies;
-}
-
-} // namespace
-
 // These tests run once on each database engine.
 class SendCliOnEngines : public corvane::test::EngineTest
 {
@@ -94,7 +80,7 @@ TEST_P(SendCliOnEngines, KilledRunContinuesWithoutSkippingOrRepeating)
 
     const CliRun rest = runCli({"send", "Club", "L", "m.txt"});
     EXPECT_EQ(rest.status, 0) << rest.err.toStdString();
-    const QMap<QString, int> copies = copiesPerAddress(server);
+    const QMap<QString, int> copies = server.copiesPerAddress();
     EXPECT_EQ(copies.size(), members);
     int repeated = 0;
     for (int count : copies)

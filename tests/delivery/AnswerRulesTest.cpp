@@ -21,6 +21,7 @@ struct Row
     AnswerAction action;
     bool passwordsRefused = false;
     bool tokenRefused = false;
+    bool aboutSender = false;
 };
 
 constexpr AnsweredStep Connect = AnsweredStep::Connect;
@@ -45,6 +46,9 @@ const Row Rows[] = {
     {"provider takes no passwords",           Connect, false, LoginDenied, 535,  true,  false, A::AccountRefused, true},
     {"no passwords, while stopping",          Connect, true,  LoginDenied, 535,  true,  false, A::HandBack, true},
     {"sign-in token refused",                 Connect, false, LoginDenied, 535,  true,  false, A::RenewLogin, false, true},
+    {"account blocked at the connect",        Connect, false, Unreachable, 550,  true,  false, A::SenderRefused, false, false, true},
+    {"daily quota used",                      Send,    false, Refused,     550,  true,  true,  A::SenderRefused, false, false, true},
+    {"rate limited while stopping",           Send,    true,  Refused,     421,  true,  false, A::SenderRefused, false, false, true},
     {"accepted",                              Send,    false, Ok,          250,  true,  false, A::Record},
     {"accepted while stopping is recorded",   Send,    true,  Ok,          250,  true,  false, A::Record},
     {"refused for good, policy skips",        Send,    false, Refused,     550,  true,  true,  A::SuppressRefused},
@@ -73,6 +77,7 @@ TEST(AnswerRules, EachAnswerDoesWhatItsRowSays)
         answer.skipRefused = row.skipRefused;
         answer.passwordsRefused = row.passwordsRefused;
         answer.tokenRefused = row.tokenRefused;
+        answer.aboutSender = row.aboutSender;
         EXPECT_EQ(decideAnswer(answer), row.action) << row.name;
     }
 }

@@ -1,12 +1,15 @@
 // The report of a broadcast: what its runs did (recorded as the engine goes) and, joined by
 // the group and the addresses the entry sent to, what came back; on both database engines.
 #include "reports/BroadcastReport.h"
+#include "broadcast/PlanRules.h"
+#include "broadcast/SendingPlan.h"
 #include "broadcast/SendingPolicy.h"
 #include "core/LocalClock.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
 #include "reports/BroadcastEvents.h"
+#include "reports/BroadcastReport.h"
 #include "support/CliRunner.h"
 #include "support/DatabaseEngines.h"
 #include "support/SendFixture.h"
@@ -116,4 +119,54 @@ TEST_P(BroadcastReportOnEngines, EventsHeldBackAreAllWrittenLater)
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT EmailAdd) FROM BroadcastEvent").toInt(), 150);
     EXPECT_EQ(db.scalar("SELECT Domain FROM BroadcastEvent WHERE EmailAdd='m149@x.org'").toString(),
               "x.org");
+}
+
+// Under a sending plan the report says how many are left and when the last of them goes, and
+// counts the copies per day.
+TEST_P(BroadcastReportOnEngines, ShowsCopiesPerDayAndWhenTheRestGoes)
+{
+    SendFixture::makeList("L", SendFixture::numbered(5));
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), 25);
+    Database& db = Connections_DB::gConnection();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Two copies on two days (noon UTC is the same day in the test's zone), one address
+    // suppressed: two are left.
+    int n = 0;
+    for (const char* day : {"2027-01-04T12:00:00Z", "2027-01-05T12:00:00Z"}) {
+        const QString address = QString("m%1@x.org").arg(n++);
+        db.exec(QString("INSERT INTO BroadcastEvent (BroadGroup, List_ID, Message, EmailAdd, "
+                        "Domain, Kind, [Date], Detail) VALUES ('Club', 'L', 'm.txt', '%1', "
+                        "'x.org', 'sent', '%2', '')")
+                    .arg(address, day));
+        db.exec(QString("INSERT INTO sendlist (broadgroup, list_id, message, emailadd, "
+                        "lastupdated, status) VALUES ('Club', 'L', 'm.txt', '%1', '', '')")
+                    .arg(address));
+    }
+    SuppressionList::add(QStringList{"M4@x.org"}, SuppressionReason::Manual);
+
+    const QList<DayFigures> days = BroadcastReport::sentPerDay(key);
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(BroadcastReport::dayLines(days).join('|'), "2027-01-04\t1|2027-01-05\t1");
+    EXPECT_EQ(BroadcastReport::rest(key, now).remaining, 2);
+    EXPECT_FALSE(BroadcastReport::rest(key, now).goesBy.isValid()); // no plan holds them
+
+    // One a day, and the day's copy went an hour ago: the two go in a day and in two.
+    SendingPlan plan;
+    plan.perDay = 1;
+    plan.zone = "UTC";
+    SendingPlans::save("Office", plan);
+    const QDateTime hourAgo = now.addSecs(-3600);
+    db.exec(QString("INSERT INTO AccountSend (BroadAccount, SentAt, Domain, Token) VALUES "
+                    "('Office', %1, 'x.org', '')")
+                .arg(hourAgo.toMSecsSinceEpoch()));
+    const RestFigures rest = BroadcastReport::rest(key, now);
+    EXPECT_EQ(rest.remaining, 2);
+    EXPECT_EQ(rest.goesBy, hourAgo.addDays(2));
+
+    const CliRun report = runCli({"report", "Club", "L", "m.txt", "--by-day"});
+    EXPECT_EQ(report.status, 0) << report.err.toStdString();
+    EXPECT_EQ(report.out, "sent: 2\nskipped: 0\nrefused: 0\nbounced: 0\ncomplaints: 0\n"
+                          "unsubscribed: 0\nrest: 2\t" +
+                              PlanRules::stampText(plan, hourAgo.addDays(2)) +
+                              "\n2027-01-04\t1\n2027-01-05\t1\n");
 }

@@ -75,6 +75,27 @@ void ManualClock::fire(Timer* timer)
     runEvents();
 }
 
+bool ManualClock::fireDue()
+{
+    bool fired = false;
+    while (Timer* next = nextDue()) {
+        if (next->m_due > m_now)
+            break;
+        fire(next);
+        fired = true;
+    }
+    return fired;
+}
+
+bool ManualClock::advance()
+{
+    Timer* next = nextDue();
+    if (!next)
+        return false;
+    fire(next);
+    return true;
+}
+
 bool ManualClock::runUntil(const std::function<bool()>& done, qint64 limitMs)
 {
     const qint64 until = m_now + limitMs;

@@ -96,3 +96,18 @@ TEST(SmtpTranscriptTest, FollowsTheStepAServerAnswers)
     EXPECT_EQ(t.lastReplyCode(), 554);
     EXPECT_FALSE(t.authSent());
 }
+
+TEST(SmtpTranscriptTest, KeepsTheLastReplysText)
+{
+    SmtpTranscript t;
+    t.lines(Direction::FromServer, "250-mail.example\r\n250 PIPELINING\r\n");
+    EXPECT_EQ(t.lastReply(), "250 mail.example PIPELINING");
+    t.lines(Direction::ToServer, "DATA\r\n");
+    t.lines(Direction::FromServer, "550-5.7.708 Service unavailable.\r\n550 5.7.708 Access "
+                                   "denied, traffic not accepted from this IP.\r\n");
+    EXPECT_EQ(t.lastReplyCode(), 550);
+    EXPECT_EQ(t.lastReply(), "550 5.7.708 Service unavailable. 5.7.708 Access denied, "
+                             "traffic not accepted from this IP.");
+    t.beginOperation();
+    EXPECT_EQ(t.lastReply(), "");
+}

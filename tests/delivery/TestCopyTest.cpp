@@ -2,7 +2,10 @@
 // through the real SMTP test server to the given address, with nothing recorded.
 #include "broadcast/AccountDeliverability.h"
 #include "broadcast/EntryService.h"
+#include "broadcast/PlanLedger.h"
+#include "broadcast/SendingPlan.h"
 #include "compose/DkimSigner.h"
+#include "datastore/Connections_DB.h"
 #include "run/SendRecord.h"
 #include "support/CliRunner.h"
 #include "support/DkimTestKeys.h"
@@ -11,6 +14,7 @@
 #include "support/SmtpTestServer.h"
 #include "support/TestScript.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -108,4 +112,24 @@ TEST(SendTestCli, ServerRefusalFails)
     const CliRun run = runCli({"send-test", "Club", "L", "m.txt", "--to", "me@x.org"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.contains("550")) << run.out.toStdString();
+}
+
+// The provider counts a test copy against the account: so does the account's sending plan.
+TEST(SendTestCli, TestCopyCountsAgainstTheSendingPlan)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("L", SendFixture::numbered(2));
+    const EntryKey key =
+        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), server.port());
+    SendingPlan plan;
+    plan.perDay = 2;
+    SendingPlans::save("Office", plan);
+    const CliRun test = runCli({"send-test", "Club", "L", "m.txt", "--to", "me@sender.example"});
+    ASSERT_EQ(test.status, 0) << test.err.toStdString();
+    EXPECT_EQ(PlanLedger().sentInDay("Office", QDateTime::currentDateTimeUtc()), 1);
+    // One copy of the day's two is left for the broadcast.
+    const CliRun run = runCli({"send", "Club", "L", "m.txt", "--no-wait"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("sent: 1\nskipped: 0\nwaiting: ")) << run.out.toStdString();
 }

@@ -46,12 +46,15 @@ expect "list-create list-delete lists"              li
 expect "validate"                                   --home "$scratch" val
 expect "--database --home"                          --
 expect "lists"                                      --home li
-expect "--again --lease"                            send Group List message.html --
+expect "--again --lease --no-wait"                  send Group List message.html --
 expect "--listen --max-per-client"                  serve --
 expect "csv text"                                   import Customers members.csv --format ''
 expect "blocks blocks+delay"                        options --mode blo
 expect "google microsoft"                           account-create club --oauth ''
 expect "--device"                                   account-signin club --d
+expect "gmail"                                      account-plan Club --preset gm
+expect ""                                           account-plan Club --warmup ''
+expect "--per-day --per-domain-minute --per-hour --per-minute" account-plan Club --per
 expect "add import list remove"                     suppress ''
 expect "--reason"                                   suppress add a@example.org --r
 expect "bounce"                                     suppress add a@example.org --reason bo

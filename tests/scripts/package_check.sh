@@ -50,7 +50,8 @@ contains corvane usr/bin/corvane usr/bin/corvane-cli usr/share/applications/corv
     usr/share/corvane/license/license.rtf usr/share/man/man1/corvane.1.gz \
     usr/share/man/man1/corvane-cli.1.gz usr/share/bash-completion/completions/corvane-cli \
     usr/share/metainfo/example.corvane.corvane.metainfo.xml usr/share/doc/corvane/copyright \
-    usr/share/doc/corvane/changelog.gz
+    usr/share/doc/corvane/changelog.gz usr/lib/systemd/user/corvane-due.service \
+    usr/lib/systemd/user/corvane-due.timer
 contains libquillet1 "usr/lib/$multiarch/libquillet.so.1" usr/share/doc/libquillet1/copyright
 contains libquillet-dev "usr/lib/$multiarch/libquillet.so" usr/include/quillet/Text.h \
     "usr/lib/$multiarch/pkgconfig/quillet.pc"
@@ -71,6 +72,14 @@ for deb in "$scratch"/*.deb; do
         fi
     done
 done
+
+# The timer that sends scheduled entries is installed disabled: the package enables it again
+# only where its user had (debhelper's "debian-installed" guard), never on a first installation.
+postinst="$(dpkg-deb -I "$scratch/corvane_${version}_${arch}.deb" postinst 2>/dev/null || true)"
+if grep -q "enable 'corvane-due.timer'" <<<"$postinst" &&
+    ! grep -q "debian-installed 'corvane-due.timer'" <<<"$postinst"; then
+    fail "corvane enables corvane-due.timer on installation"
+fi
 
 depends="$(dpkg-deb -f "$scratch/corvane_${version}_${arch}.deb" Depends)"
 echo "depends: $depends"

@@ -29,6 +29,9 @@ Options:
                                   answers every recipient held at that moment
   --hold-data-once ADDR           keep the first message to ADDR, but hold the answer to its end
                                   of data until released (as --hold-rcpt-once; repeatable)
+  --answer-data-once ADDR=REPLY   answer the end of data of the first message to ADDR with
+                                  REPLY ("550 5.4.5 Daily user sending quota exceeded"); the
+                                  message is not kept (repeatable, case-blind)
   --drop-in-data ADDR             the first time the data of a message to ADDR arrives, drop the
                                   connection instead of answering (the message is not kept)
   --hold-after N                  keep every message, but after the Nth never answer the end
@@ -109,6 +112,10 @@ class Handler:
         self.hold_rcpt_once = {a.lower() for a in args.hold_rcpt_once}
         self.hold_data_once = {a.lower() for a in args.hold_data_once}
         self.drop_in_data = {a.lower() for a in args.drop_in_data}
+        self.answer_data_once = {}
+        for pair in args.answer_data_once:
+            address, _, reply = pair.partition("=")
+            self.answer_data_once[address.lower()] = reply
         self.hold_after = args.hold_after
         self.store = store
         self.released = asyncio.Event()
@@ -156,6 +163,9 @@ class Handler:
             return "421 4.3.0 Connection dropped"
         if any(a.lower() in self.refuse_data for a in envelope.rcpt_tos):
             return "554 5.6.0 Message body rejected: line 12 longer than 998 characters"
+        answered = [a for a in envelope.rcpt_tos if a.lower() in self.answer_data_once]
+        if answered:
+            return self.answer_data_once.pop(answered[0].lower())
         meta = {
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
@@ -276,6 +286,7 @@ def main():
     parser.add_argument("--hold-rcpt-once", action="append", default=[])
     parser.add_argument("--hold-data-once", action="append", default=[])
     parser.add_argument("--drop-in-data", action="append", default=[])
+    parser.add_argument("--answer-data-once", action="append", default=[])
     parser.add_argument("--hold-after", type=int, default=-1)
     parser.add_argument("--delay-at", default="",
                         choices=("", "greeting", "ehlo", "mail", "rcpt", "data"))

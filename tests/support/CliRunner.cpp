@@ -3,7 +3,9 @@
 #include "datastore/Connections_DB.h"
 #include "support/TestHome.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 namespace corvane::test {
 
@@ -22,6 +24,18 @@ CliRun runCli(const QStringList& words, const QByteArray& input)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool waitForFile(const QString& path, QProcess& process)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (QFileInfo::exists(path))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 } // namespace corvane::test

@@ -62,6 +62,8 @@ QStringList argumentsFor(const SmtpTestServer::Options& o, const QString& folder
         args << QStringLiteral("--hold-data-once") << address;
     for (const QString& address : o.dropInData)
         args << QStringLiteral("--drop-in-data") << address;
+    for (const QString& pair : o.answerDataOnce)
+        args << QStringLiteral("--answer-data-once") << pair;
     if (o.holdAfter >= 0)
         args << QStringLiteral("--hold-after") << QString::number(o.holdAfter);
     if (!o.listenAddress.isEmpty())
@@ -130,6 +132,16 @@ QString SmtpTestServer::caCertificate() const
 void SmtpTestServer::trustCertificate() const
 {
     qputenv("CURL_CA_BUNDLE", QFile::encodeName(caCertificate()));
+}
+
+QMap<QString, int> SmtpTestServer::copiesPerAddress() const
+{
+    QMap<QString, int> copies;
+    for (const Received& message : messages()) {
+        for (const QString& to : message.rcptTos)
+            ++copies[to];
+    }
+    return copies;
 }
 
 QList<SmtpTestServer::Received> SmtpTestServer::messages() const

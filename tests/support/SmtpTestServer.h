@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,8 @@ public:
         QStringList refuseData;       // a message to each: its end of data answered with 554
         QStringList tempFailOnce;     // the first RCPT for each is answered with 451
         QStringList dropInData;       // the first message to each: connection dropped in DATA
+        QStringList answerDataOnce;   // "ADDRESS=REPLY": the first message to ADDRESS is
+                                      // answered with REPLY at its end (and not kept)
         QStringList holdRcptOnce;     // the first RCPT for each waits for releaseHeld()
         QStringList holdDataOnce;     // the first message to each: kept, answered at releaseHeld()
         int holdAfter = -1;           // messages after this many are kept but never answered
@@ -78,6 +81,8 @@ public:
 
     /// The messages received so far, in order.
     QList<Received> messages() const;
+    /// How many copies each recipient received so far.
+    QMap<QString, int> copiesPerAddress() const;
 
     /// The recipients (holdRcptOnce, holdDataOnce; lower case) whose RCPT or message the
     /// server holds unanswered now.

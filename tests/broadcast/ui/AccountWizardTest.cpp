@@ -1,5 +1,7 @@
 #include "BroadcastUiSupport.h"
+#include "broadcast/SendingPlan.h"
 #include "broadcast/SendingPolicy.h"
+#include "broadcast/ui/SendingPlanBox.h"
 #include "broadcast/ui/SendingPolicyBox.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadDelEdit.h"
@@ -270,4 +272,87 @@ TEST_F(AccountWizard, ViewModeShowsTheAccountAndUpdatesIt)
               "Do you wish to delete the broadcast delivery account \"Bob's\"?");
     EXPECT_FALSE(AccountService::exists("Bob's"));
     EXPECT_EQ(chooser->lstName->count(), 0);
+}
+
+// The sending plan's page: a new account takes the published limits of its server's provider,
+// the user may change any figure, a wrong one keeps the wizard on the page, and "OK" stores the
+// plan with the account; viewing the account shows it again.
+TEST_F(AccountWizard, PlanPageTakesTheProvidersLimitsAndStoresThePlan)
+{
+    frmBroDelAcc* w = openWizard();
+    w->txtName->setText("Office");
+    w->txtDesc->setText("desc");
+    click(w->cmdNext);
+    w->txtFrom->setText("news@club.example");
+    w->txtReply->setText("help@club.example");
+    click(w->cmdNext2);
+    w->txtSMTP->setText("smtp.office365.com");
+    click(w->cmdNext3);
+    click(w->cmdPlan);
+    ASSERT_EQ(w->page(), 7);
+    EXPECT_EQ(w->windowTitle(), " Sending plan - Broadcast delivery account");
+    SendingPlanBox* box = w->planBox;
+    EXPECT_EQ(box->cboPreset->currentText(), "Microsoft 365");
+    EXPECT_EQ(box->txtPerMinute->text(), "30");
+    EXPECT_EQ(box->txtPerDay->text(), "10000");
+
+    box->txtWindow->setFocus();
+    QTest::keyClicks(box->txtWindow, "weekdays");
+    click(w->cmdBack7);
+    click(w->cmdOK);
+    EXPECT_EQ(w->page(), 7);
+    EXPECT_EQ(ScriptedDialogs::get().lastText(),
+              "The sending window takes days and hours, as Mon-Fri 08:00-18:00.");
+    EXPECT_FALSE(AccountService::exists("Office"));
+
+    box->txtWindow->clear();
+    QTest::keyClicks(box->txtWindow, "Mon-Fri 08:00-18:00");
+    box->cboPlanZone->setCurrentText("Europe/Paris");
+    box->txtPerDay->clear();
+    QTest::keyClicks(box->txtPerDay, "2000");
+    QTest::keyClicks(box->txtWarmupStart, "2027-02-01");
+    click(w->cmdBack7);
+    click(w->cmdOK);
+    ASSERT_TRUE(AccountService::exists("Office"));
+    const SendingPlan plan = SendingPlans::read("Office");
+    EXPECT_EQ(plan.preset, "Microsoft 365");
+    EXPECT_EQ(plan.perMinute, 30);
+    EXPECT_EQ(plan.perDay, 2000);
+    EXPECT_EQ(SendingPlans::windowText(plan), "Mon-Fri 08:00-18:00");
+    EXPECT_EQ(plan.zone, "Europe/Paris");
+    EXPECT_EQ(plan.warmupStart, QDate(2027, 2, 1));
+    EXPECT_EQ(plan.warmup, SendingPlans::defaultWarmup());
+    closeAllWindows();
+
+    BroadcastEntry entry;
+    entry.deliveryAccount = "Office";
+    auto* view = new frmBroDelAcc(frmBroDelAcc::Flow::View, entry);
+    WindowToolbox::openModal(view);
+    EXPECT_EQ(view->planBox->txtPerDay->text(), "2000");
+    EXPECT_EQ(view->planBox->txtWindow->text(), "Mon-Fri 08:00-18:00");
+    EXPECT_EQ(view->planBox->cboPlanZone->currentText(), "Europe/Paris");
+}
+
+// Not opened at all, the plan page still gives a new account its provider's limits.
+TEST_F(AccountWizard, NewAccountOfAKnownProviderGetsItsLimits)
+{
+    frmBroDelAcc* w = openWizard();
+    fillAll(w, "Plain");
+    click(w->cmdOK);
+    EXPECT_FALSE(SendingPlans::read("Plain").hasLimits()); // smtp.example.com: none known
+    closeAllWindows();
+
+    w = openWizard();
+    w->txtName->setText("Mail");
+    w->txtDesc->setText("desc");
+    click(w->cmdNext);
+    w->txtFrom->setText("news@club.example");
+    w->txtReply->setText("help@club.example");
+    click(w->cmdNext2);
+    w->txtSMTP->setText("smtp.gmail.com");
+    click(w->cmdNext3);
+    click(w->cmdOK);
+    const SendingPlan plan = SendingPlans::read("Mail");
+    EXPECT_EQ(plan.preset, "Gmail");
+    EXPECT_EQ(plan.perDay, 500);
 }

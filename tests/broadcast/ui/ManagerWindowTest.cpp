@@ -1,7 +1,9 @@
 #include "BroadcastUiSupport.h"
+#include "broadcast/EntrySchedule.h"
 #include "broadcast/ui/frmBroDelAcc.h"
 #include "broadcast/ui/frmBroadGrp.h"
 #include "broadcast/ui/frmBroadMgr.h"
+#include "broadcast/ui/frmBroadSchedule.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
 #include "broadcast/ui/frmEditBroadGrp.h"
 #include "datastore/ChangeNotifier.h"
@@ -702,4 +704,55 @@ TEST(ManagerWindowInTheProgram, TheListEditorKeepsItsListWhileAnotherListIsSent)
     app.main().showChild(editor);
     AppHarness::settle();
     EXPECT_EQ(editor->windowTitle(), "Customers List");
+}
+
+// "Schedule…" sets the time the entry starts by itself, in the zone chosen; the grid shows it.
+TEST_F(ManagerWindow, ScheduleSetsTheStartAndTheGridShowsIt)
+{
+    manager->rightClickCell(rowOf("Zeta", ""), 3, QPoint());
+    EXPECT_FALSE(manager->mnuSchedule->isEnabled()); // a list row has no message
+    manager->mnuMsg->hide();
+    manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
+    manager->mnuMsg->hide();
+    ASSERT_TRUE(manager->mnuSchedule->isEnabled());
+    EXPECT_EQ(manager->mnuSchedule->text(), "Schedule\u2026");
+    manager->mnuSchedule->trigger();
+    QPointer<frmBroadSchedule> dialog =
+        qobject_cast<frmBroadSchedule*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->cmdUnschedule->isEnabled());
+
+    // A time that is none in the zone is refused and the dialog stays.
+    dialog->txtStart->clear();
+    QTest::keyClicks(dialog->txtStart, "2099-03-29 02:30");
+    dialog->cboZone->setCurrentText("Europe/Paris");
+    click(dialog->cmdOK);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(ScriptedDialogs::get().lastText().startsWith("'2099-03-29 02:30' is not a time "
+                                                             "of Europe/Paris"));
+    dialog->txtStart->clear();
+    QTest::keyClicks(dialog->txtStart, "2099-02-01 09:00");
+    click(dialog->cmdOK);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull()); // closed, and deleted with it
+    const std::optional<ScheduledStart> start = EntrySchedule::find({"G", "Zeta", "never.txt"});
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(EntrySchedule::timeText(*start), "2099-02-01 09:00 Europe/Paris");
+
+    EXPECT_EQ(manager->itGrid1->horizontalHeaderItem(11)->text(), "Scheduled Start");
+    EXPECT_FALSE(manager->itGrid1->isColumnHidden(11));
+    EXPECT_EQ(manager->cellText(rowOf("Zeta", "never.txt"), 12), "2099-02-01 09:00 Europe/Paris");
+    EXPECT_EQ(manager->cellText(rowOf("Zeta", "part.txt"), 12), "");
+
+    // Opened again, it shows the time and can take the schedule away.
+    manager->rightClickCell(rowOf("Zeta", "never.txt"), 3, QPoint());
+    manager->mnuMsg->hide();
+    manager->mnuSchedule->trigger();
+    dialog = qobject_cast<frmBroadSchedule*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->txtStart->text(), "2099-02-01 09:00");
+    EXPECT_EQ(dialog->cboZone->currentText(), "Europe/Paris");
+    click(dialog->cmdUnschedule);
+    EXPECT_FALSE(EntrySchedule::find({"G", "Zeta", "never.txt"}).has_value());
+    EXPECT_EQ(manager->cellText(rowOf("Zeta", "never.txt"), 12), "");
 }

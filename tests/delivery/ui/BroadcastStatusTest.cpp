@@ -3,11 +3,14 @@
 
 #include "StatusWindowSupport.h"
 
+#include "broadcast/EntrySchedule.h"
+#include "broadcast/SendingPlan.h"
 #include "broadcast/SendingPolicy.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "datastore/Connections_DB.h"
 #include "datastore/Database.h"
 #include "datastore/SuppressionList.h"
+#include "run/ui/DueStarts.h"
 #include "run/ui/frmBroadResend.h"
 #include "run/ui/frmBroadStatus.h"
 #include "support/SmtpTestServer.h"
@@ -23,6 +26,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -456,4 +460,85 @@ TEST(BroadcastStatusWindow, SaysTheServerOffersNoStartTls)
                      "The server does not offer STARTTLS, which the account's security "
                      "requires; nothing was sent. Check the port and security with the provider "
                      "of the server.");
+}
+
+// The account's quota is used: the window says what the run waits for and until when, its time
+// left counts the wait, and Stop ends the wait.
+TEST(BroadcastStatusWindow, ShowsTheWaitOfTheSendingPlan)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    SendingPlan plan = SendingPlans::preset(SendingPlans::Preset::Gmail);
+    plan.perDay = 2;
+    plan.zone = "Europe/Paris";
+    SendingPlans::save("Office", plan);
+
+    frmBroadStatus window(key);
+    window.show();
+    QLabel* waiting = child<QLabel>(&window, "lblWaiting");
+    EXPECT_FALSE(waiting->isVisibleTo(&window));
+    QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&window] { return window.engine()->state() == SendState::Waiting; }, 30000));
+
+    const QDateTime until = window.engine()->waitingUntil();
+    const QString resumes =
+        QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(until.toTimeZone(QTimeZone("Europe/Paris")), QStringLiteral("ddd HH:mm"));
+    EXPECT_TRUE(waiting->isVisibleTo(&window));
+    EXPECT_EQ(waiting->text(),
+              "Waiting: the daily quota of Gmail (2) is used; sending resumes on " + resumes);
+    EXPECT_EQ(child<QLineEdit>(&window, "txtStatus")->text(), "Waiting for the sending plan");
+    window.refreshPace();
+    EXPECT_TRUE(window.lblTimeLeft->text().endsWith(". Finishes on " + resumes.left(3) + " about " +
+                                                    resumes.mid(4)))
+        << window.lblTimeLeft->text().toStdString();
+    EXPECT_TRUE(window.lblTimeLeft->text().startsWith("Time left: 2"))
+        << window.lblTimeLeft->text().toStdString(); // about 24 hours
+
+    QPushButton* stop = child<QPushButton>(&window, "cmdStop");
+    ASSERT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(window.engine()->state(), SendState::Stopped);
+    EXPECT_FALSE(waiting->isVisibleTo(&window));
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "0");
+}
+
+// While the desktop program runs, an entry whose scheduled time has come starts in a status
+// window of its own, once; its schedule is done when the run completes.
+TEST(DueStarts, StartsTheDueEntryOnceInAStatusWindow)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.isRunning());
+    SendFixture::makeList("Friends", SendFixture::numbered(3));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+    EntrySchedule::schedule(key, QDateTime::currentDateTimeUtc().addSecs(-60), "UTC");
+    const EntryKey later = SendFixture::addEntry(
+        "Friends", SendFixture::writeMessage("later.txt", "Later <<FirstName>>"));
+    EntrySchedule::schedule(later, QDateTime::currentDateTimeUtc().addDays(1), "UTC");
+
+    QWidget main;
+    DueStarts starts(&main);
+    QList<frmBroadStatus*> windows;
+    QObject::connect(&starts, &DueStarts::started, &starts,
+                     [&windows](frmBroadStatus* window) { windows << window; });
+    starts.check();
+    ASSERT_EQ(windows.size(), 1);
+    frmBroadStatus* window = windows.front();
+    EXPECT_EQ(window->txtList->text(), "Friends");
+    EXPECT_EQ(window->txtFileName->text().section('/', -1), "news.txt");
+    ASSERT_TRUE(waitUntilIdle(*window));
+    EXPECT_EQ(window->engine()->state(), SendState::Completed);
+    EXPECT_EQ(server.messages().size(), 3);
+    EXPECT_EQ(EntrySchedule::find(key)->state, "done");
+    EXPECT_EQ(EntrySchedule::find(later)->state, "waiting");
+
+    starts.check();
+    EXPECT_EQ(windows.size(), 1);
+    EXPECT_EQ(server.messages().size(), 3);
 }

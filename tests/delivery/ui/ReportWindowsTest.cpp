@@ -301,6 +301,10 @@ TEST(ReportWindow, OpensFromTheManagerWithFiguresAndCharts)
     ASSERT_TRUE(report);
     EXPECT_EQ(child<QLabel>(report, "txtSent")->text(), "3");
     EXPECT_EQ(child<QLabel>(report, "txtRefused")->text(), "0");
+    // Every copy went today; without a sending plan nothing is said about the rest.
+    EXPECT_EQ(child<QLabel>(report, "lblPlan")->text(),
+              QString("Copies per day: %1: 3.")
+                  .arg(QDateTime::currentDateTime().date().toString(Qt::ISODate)));
 
     QChart* rate = child<QChartView>(report, "chtRate")->chart();
     ASSERT_EQ(rate->series().size(), 1);
