@@ -2,9 +2,11 @@
 
 namespace corvane {
 
+struct SendEngineParts;
 struct WindowRoutes;
 
-/// Fills the routes from the broadcast manager to the send and restart windows.
-void registerDeliveryRoutes(WindowRoutes& routes);
+/// Fills the routes from the broadcast manager to the send and restart windows; their send
+/// engines are made with parts.
+void registerDeliveryRoutes(WindowRoutes& routes, const SendEngineParts& parts);
 
 } // namespace corvane

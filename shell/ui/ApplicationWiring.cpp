@@ -5,6 +5,7 @@
 #include "broadcast/ui/BroadcastMenuCommands.h"
 #include "lists/ui/ListMenuCommands.h"
 #include "messages/ui/MessageMenuCommands.h"
+#include "run/SendEngineParts.h"
 #include "run/ui/DeliveryCommands.h"
 #include "shell/ui/HelpCommands.h"
 #include "shell/ui/mdiList.h"
@@ -12,7 +13,7 @@
 
 namespace corvane {
 
-void wireApplication(mdiList& main)
+void wireApplication(mdiList& main, const SendEngineParts& sending)
 {
     MenuRegistry& menus = main.menus();
     registerHelpMenus(menus);
@@ -24,7 +25,7 @@ void wireApplication(mdiList& main)
     registerFirstStepsProgress(main);
 
     registerListRoutes(main);
-    registerDeliveryRoutes(main.routes());
+    registerDeliveryRoutes(main.routes(), sending);
 }
 
 } // namespace corvane
