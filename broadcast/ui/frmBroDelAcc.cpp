@@ -4,7 +4,6 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/AccountWizardRules.h"
-#include "broadcast/ui/frmBroadDelEdit.h"
 #include "broadcast/ui/frmBroadMgr.h"
 #include "broadcast/ui/frmBroadMsg.h"
 #include "broadcast/ui/frmBroadSelDelAcc.h"
@@ -873,7 +872,8 @@ void frmBroDelAcc::ok()
     if (m_viewMode) {
         Dialogs::info(this, QStringLiteral("Broadcast delivery account is updated."),
                       AccountService::title());
-        // Saved: the wizard's work is done, and the chooser shows the account as it is now.
+        // Saved: the wizard's work is done; the chooser shows the account as it is now, as the
+        // windows that list accounts follow every change to them.
         cancel();
         return;
     }
@@ -903,21 +903,7 @@ void frmBroDelAcc::nextToHeader()
 
 void frmBroDelAcc::cancel()
 {
-    if (m_viewMode) {
-        if (frmBroadDelEdit* chooser = WindowToolbox::openWindow<frmBroadDelEdit>())
-            chooser->GetList();
-    }
     close();
-}
-
-void frmBroDelAcc::done(int result)
-{
-    // Opened from the account selection, the wizard leaves it showing the new account.
-    if (m_flow == Flow::AddMessage || m_flow == Flow::ReplaceAccount) {
-        if (frmBroadSelDelAcc* selection = WindowToolbox::openWindow<frmBroadSelDelAcc>())
-            selection->GetList();
-    }
-    QDialog::done(result);
 }
 
 } // namespace corvane

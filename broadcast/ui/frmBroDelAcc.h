@@ -114,9 +114,6 @@ public:
     QLineEdit* txtMoveFolder = nullptr;
     QPushButton* cmdBack6 = nullptr;
 
-public slots:
-    void done(int result) override;
-
 private:
     QWidget* buildPage1();
     QWidget* buildPage2();
