@@ -824,6 +824,7 @@ bool frmBroDelAcc::save()
                            txtBlockSecs->text(), txtDelay->text()};
     request.ticks = ticks();
     request.account = account();
+    request.sendingPolicy = policyBox->policy();
     request.deliverability = deliverability();
     request.returnsMailbox = returnsMailbox();
     request.updateExisting = m_viewMode;
@@ -833,7 +834,6 @@ bool frmBroDelAcc::save()
     const AccountService::WizardResult result = AccountService::saveWizard(request);
     switch (result.outcome) {
     case AccountService::SaveOutcome::Saved:
-        policyBox->save();
         return true;
     case AccountService::SaveOutcome::InvalidOptions: {
         Dialogs::warning(this, SendingOptionsService::invalidMessage(), AccountService::title());
