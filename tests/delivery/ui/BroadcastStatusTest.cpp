@@ -11,6 +11,9 @@
 #include "datastore/SuppressionList.h"
 #include "run/ui/frmBroadResend.h"
 #include "run/ui/frmBroadStatus.h"
+#include "shell/ui/WindowRoutes.h"
+#include "shell/ui/mdiList.h"
+#include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
 #include "transport/SmtpResult.h"
 
@@ -467,4 +470,46 @@ TEST(BroadcastStatusWindow, SaysTheServerOffersNoStartTls)
                      "The server does not offer STARTTLS, which the account's security "
                      "requires; nothing was sent. Check the port and security with the provider "
                      "of the server.");
+}
+
+// The manager's routes to the status window, as the program is wired: the window sends through
+// the transport and on the clock the program was wired with, whether opened to send or through
+// the restart dialog.
+void sendThroughTheRoute(bool restart)
+{
+    ScriptedSending server;
+    SendFixture::makeList("Friends", SendFixture::numbered(2));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
+    AppHarness app(AppHarness::Start::Load, server.parts());
+    bool sent = false;
+    QTimer::singleShot(0, [&sent, &server] {
+        auto* status = qobject_cast<frmBroadStatus*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(status);
+        status->Start();
+        EXPECT_TRUE(waitUntilIdle(server, *status));
+        QTest::mouseClick(status->cmdExit, Qt::LeftButton);
+        sent = true;
+    });
+    const WindowRoutes::Entry entry{key.group, key.list, key.message, "0", 2};
+    if (restart) {
+        app.main().routes().openResendWindow(&app.main(), entry);
+        auto* dialog = app.find<frmBroadResend>("frmBroadResend");
+        ASSERT_TRUE(dialog);
+        QTest::mouseClick(dialog->cmdSend, Qt::LeftButton);
+    } else {
+        app.main().routes().openSendWindow(&app.main(), entry);
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(server.received(), QStringList({"m0@x.org", "m1@x.org"}));
+}
+
+TEST(BroadcastStatusWindow, TheSendRouteHandsTheWindowTheProgramsTransport)
+{
+    sendThroughTheRoute(false);
+}
+
+TEST(BroadcastStatusWindow, TheRestartRouteHandsTheWindowTheProgramsTransport)
+{
+    sendThroughTheRoute(true);
 }
