@@ -234,6 +234,8 @@ WizardResult saveWizard(const WizardSave& save)
             save.updateExisting ? rewrite(save.account) : insert(save.account);
         if (outcome != SaveOutcome::Saved)
             return outcome;
+        if (save.sendingPolicy)
+            SendingPolicyService::save(*save.sendingPolicy);
         AccountDeliverability::save(save.account.name, save.deliverability);
         if (save.returnsMailbox)
             ReturnsMailbox::save(save.account.name, *save.returnsMailbox);

@@ -5,6 +5,7 @@
 #include "broadcast/EntryService.h"
 #include "broadcast/ReturnsMailbox.h"
 #include "broadcast/SendingOptions.h"
+#include "broadcast/SendingPolicy.h"
 
 #include <QList>
 #include <QString>
@@ -91,9 +92,10 @@ struct WizardSave
     OptionTexts optionTexts; // the five number boxes as typed
     OptionTicks ticks;       // the three option boxes
     DeliveryAccount account;
-    bool updateExisting = false;        // view mode: the account is rewritten, not added
-    std::optional<EntryKey> replaceFor; // replace mode: the entry that gets the new account
-    Deliverability deliverability;      // the unsubscribe and DKIM page
+    bool updateExisting = false;                // view mode: the account is rewritten, not added
+    std::optional<EntryKey> replaceFor;         // replace mode: the entry that gets the new account
+    std::optional<SendingPolicy> sendingPolicy; // the options page's policy; none: kept as it is
+    Deliverability deliverability;              // the unsubscribe and DKIM page
     std::optional<ReturnsMailboxSettings> returnsMailbox; // the returns page; none: no mailbox
 };
 struct WizardResult
@@ -101,10 +103,11 @@ struct WizardResult
     SaveOutcome outcome = SaveOutcome::Saved;
     int invalidOption = -1; // the first wrong number box (see SendingOptionsService)
 };
-/// Checks the five numbers, then stores the options, the account with its deliverability
-/// settings and returns mailbox (and in replace mode gives the entry the new account) in one
-/// transaction. Nothing is stored when a number is
-/// wrong, the name is empty or taken (creating), or the account is gone (updating).
+/// Checks the five numbers, then stores the options, the account, the sending policy, the
+/// account's deliverability settings and returns mailbox (and in replace mode gives the entry
+/// the new account) in one transaction. Nothing is stored when a number is wrong, the name is
+/// empty or taken (creating), or the account is gone (updating), nor when a write fails
+/// (the Error is thrown on).
 WizardResult saveWizard(const WizardSave& save);
 
 } // namespace AccountService

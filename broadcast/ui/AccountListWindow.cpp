@@ -1,6 +1,7 @@
 #include "broadcast/ui/AccountListWindow.h"
 
 #include "broadcast/AccountService.h"
+#include "datastore/ChangeNotifier.h"
 #include "shell/ui/ListPicker.h"
 
 #include <QListWidget>
@@ -14,6 +15,8 @@ AccountListWindow::AccountListWindow(QWidget* parent)
     m_picker->setDescriptionCaption(QStringLiteral("Description"));
     lstName = m_picker->list;
     txtDesc = m_picker->description;
+    connect(&ChangeNotifier::instance(), &ChangeNotifier::accountsChanged, this,
+            &AccountListWindow::GetList);
 }
 
 void AccountListWindow::GetList()

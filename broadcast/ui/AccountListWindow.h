@@ -10,7 +10,8 @@ namespace corvane {
 class ListPicker;
 
 /// What the two account list windows share: the list of accounts with the description of the
-/// clicked one (a ListPicker, picker()), filled by GetList.
+/// clicked one (a ListPicker, picker()), filled by GetList, again whenever the accounts change
+/// (ChangeNotifier::accountsChanged).
 class AccountListWindow : public QDialog
 {
     Q_OBJECT

@@ -57,13 +57,13 @@ bool SendingPolicyBox::check()
     return false;
 }
 
-void SendingPolicyBox::save()
+SendingPolicy SendingPolicyBox::policy() const
 {
     SendingPolicy policy;
     policy.connections = spnConnections->value();
     SendingPolicyService::parsePauses(txtRetryPauses->text(), policy.retryPauses);
     policy.skipRefused = cboOnRefusal->currentIndex() == 1;
-    SendingPolicyService::save(policy);
+    return policy;
 }
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "broadcast/SendingPolicy.h"
+
 #include <QGroupBox>
 
 class QComboBox;
@@ -26,8 +28,8 @@ public:
     /// True when the pauses are of the right form; otherwise says why (warning box), puts the
     /// focus in the pauses and answers false.
     bool check();
-    /// Stores what the controls show (call check first).
-    void save();
+    /// The policy the controls show (call check first); the wizard stores it with the account.
+    SendingPolicy policy() const;
 
     /// The warning for pauses of the wrong form.
     static QString invalidPausesMessage();

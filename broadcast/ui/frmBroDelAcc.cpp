@@ -938,6 +938,7 @@ bool frmBroDelAcc::save()
                            txtBlockSecs->text(), txtDelay->text()};
     request.ticks = ticks();
     request.account = account();
+    request.sendingPolicy = policyBox->policy();
     request.deliverability = deliverability();
     request.returnsMailbox = returnsMailbox();
     request.updateExisting = m_viewMode;
@@ -953,7 +954,6 @@ bool frmBroDelAcc::save()
     });
     switch (result.outcome) {
     case AccountService::SaveOutcome::Saved:
-        policyBox->save();
         signInBox->store(request.account.name);
         if (request.returnsMailbox)
             returnsSignInBox->store(request.account.name);
@@ -997,7 +997,8 @@ void frmBroDelAcc::ok()
     if (m_viewMode) {
         Dialogs::info(this, QStringLiteral("Broadcast delivery account is updated."),
                       AccountService::title());
-        // Saved: the wizard's work is done, and the chooser shows the account as it is now.
+        // Saved: the wizard's work is done; the chooser shows the account as it is now, as the
+        // windows that list accounts follow every change to them.
         cancel();
         return;
     }
@@ -1027,10 +1028,6 @@ void frmBroDelAcc::nextToHeader()
 
 void frmBroDelAcc::cancel()
 {
-    if (m_viewMode) {
-        if (frmBroadDelEdit* chooser = WindowToolbox::openWindow<frmBroadDelEdit>())
-            chooser->GetList();
-    }
     close();
 }
 
@@ -1039,11 +1036,6 @@ void frmBroDelAcc::done(int result)
     // A sign-in made for an account that was not saved goes with the wizard.
     signInBox->forgetUnsaved(txtName->text());
     returnsSignInBox->forgetUnsaved(txtName->text());
-    // Opened from the account selection, the wizard leaves it showing the new account.
-    if (m_flow == Flow::AddMessage || m_flow == Flow::ReplaceAccount) {
-        if (frmBroadSelDelAcc* selection = WindowToolbox::openWindow<frmBroadSelDelAcc>())
-            selection->GetList();
-    }
     QDialog::done(result);
 }
 

@@ -127,6 +127,7 @@ public:
     QPushButton* cmdBack7 = nullptr;
 
 public slots:
+    /// Drops a sign-in made for an account that was not saved.
     void done(int result) override;
 
 private:

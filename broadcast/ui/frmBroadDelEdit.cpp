@@ -97,8 +97,7 @@ void frmBroadDelEdit::remove()
                 .arg(name),
             QStringLiteral("Delete a delivery account")))
         return;
-    AccountService::remove(name);
-    GetList();
+    AccountService::remove(name); // the list follows (accountsChanged)
     txtDesc->clear();
 }
 

@@ -39,16 +39,16 @@ void showPreview(QWidget* opener, const ReceivedCopy& copy, const QString& capti
 
 } // namespace
 
-void registerDeliveryRoutes(WindowRoutes& routes)
+void registerDeliveryRoutes(WindowRoutes& routes, const SendEngineParts& parts)
 {
-    routes.openSendWindow = [](QWidget* opener, const WindowRoutes::Entry& entry) {
-        frmBroadStatus status({entry.group, entry.list, entry.message}, SendMode::FromFirst,
-                              opener);
+    routes.openSendWindow = [parts](QWidget* opener, const WindowRoutes::Entry& entry) {
+        frmBroadStatus status({entry.group, entry.list, entry.message}, SendMode::FromFirst, opener,
+                              parts);
         status.exec();
     };
-    routes.openResendWindow = [](QWidget* opener, const WindowRoutes::Entry& entry) {
+    routes.openResendWindow = [parts](QWidget* opener, const WindowRoutes::Entry& entry) {
         auto* dialog = new frmBroadResend({entry.group, entry.list, entry.message}, entry.totalSent,
-                                          entry.listCount, opener);
+                                          entry.listCount, opener, parts);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);
         dialog->show();

@@ -17,12 +17,6 @@
 namespace corvane {
 namespace {
 
-void openStatusModal(QWidget* parent, const EntryKey& entry, SendMode mode)
-{
-    frmBroadStatus status(entry, mode, parent);
-    status.exec();
-}
-
 QLineEdit* lockedBox(const QString& name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -34,10 +28,11 @@ QLineEdit* lockedBox(const QString& name, QWidget* parent)
 } // namespace
 
 frmBroadResend::frmBroadResend(const EntryKey& entry, const QString& totalSent, long long listCount,
-                               QWidget* parent)
+                               QWidget* parent, const SendEngineParts& parts)
     : QDialog(parent)
     , m_entry(entry)
-    , m_openStatus(openStatusModal)
+    , m_parts(parts)
+    , m_openStatus(statusModal())
 {
     setObjectName(QStringLiteral("frmBroadResend"));
     setWindowTitle(QStringLiteral(" Restart or resend this message"));
@@ -106,7 +101,15 @@ void frmBroadResend::Send()
 
 void frmBroadResend::setStatusWindowOpener(StatusWindowOpener opener)
 {
-    m_openStatus = opener ? std::move(opener) : StatusWindowOpener(openStatusModal);
+    m_openStatus = opener ? std::move(opener) : statusModal();
+}
+
+frmBroadResend::StatusWindowOpener frmBroadResend::statusModal() const
+{
+    return [parts = m_parts](QWidget* parent, const EntryKey& entry, SendMode mode) {
+        frmBroadStatus status(entry, mode, parent, parts);
+        status.exec();
+    };
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/SendEngine.h"
+#include "run/SendEngineParts.h"
 
 #include <QDialog>
 
@@ -14,7 +15,8 @@ namespace corvane {
 
 /// The restart dialog: shows how far an entry got (totalSent of listCount members; no text
 /// reads as 0) and opens the broadcast status window on it either to continue with the
-/// members not yet sent or to send to the whole list again.
+/// members not yet sent or to send to the whole list again, made with the parts given (the real
+/// transport and time by default).
 class frmBroadResend : public QDialog
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
         std::function<void(QWidget* parent, const EntryKey& entry, SendMode mode)>;
 
     frmBroadResend(const EntryKey& entry, const QString& totalSent, long long listCount,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const SendEngineParts& parts = SendEngineParts());
     ~frmBroadResend() override;
 
     QLineEdit* txtTotal = nullptr;
@@ -43,7 +45,10 @@ public:
     void setStatusWindowOpener(StatusWindowOpener opener);
 
 private:
+    StatusWindowOpener statusModal() const;
+
     EntryKey m_entry;
+    SendEngineParts m_parts;
     StatusWindowOpener m_openStatus;
 };
 

@@ -14,7 +14,6 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowToolbox.h"
 #include "transport/SmtpLogLines.h"
-#include "transport/SmtpSession.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -26,10 +25,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
 namespace {
+
+// The pace figures are refreshed every second while a run goes.
+constexpr qint64 PaceRefreshMs = 1000;
 
 QLineEdit* field(QWidget* parent, const QString& name, bool locked = true)
 {
@@ -75,10 +78,15 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 
 } // namespace
 
-frmBroadStatus::frmBroadStatus(const EntryKey& entry, SendMode mode, QWidget* parent)
+frmBroadStatus::frmBroadStatus(const EntryKey& entry, SendMode mode, QWidget* parent,
+                               const SendEngineParts& parts)
     : QDialog(parent)
     , m_entry(entry)
     , m_mode(mode)
+    , m_parts(parts)
+    // The pace and the waits of the run are read on the engine's own clock.
+    , m_clock([clock = parts.clock] { return clock->wallTime().toLocalTime(); })
+    , m_paceTimer(parts.clock->makeTimer())
 {
     setObjectName(QStringLiteral("frmBroadStatus"));
     setWindowTitle(QStringLiteral(" Broadcast Status"));
@@ -233,7 +241,7 @@ void frmBroadStatus::buildWindow()
 
 void frmBroadStatus::loadEntry()
 {
-    m_engine = std::make_unique<SendEngine>(m_entry, m_mode, &SmtpSession::makeTransport);
+    m_engine = std::make_unique<SendEngine>(m_entry, m_mode, m_parts.makeTransport, *m_parts.clock);
     connectEngine();
     connectPace();
     try {
@@ -260,12 +268,14 @@ void frmBroadStatus::loadEntry()
 void frmBroadStatus::connectPace()
 {
     SendEngine* engine = m_engine.get();
-    m_paceTimer.setInterval(1000);
-    connect(&m_paceTimer, &QTimer::timeout, this, &frmBroadStatus::refreshPace);
+    connect(m_paceTimer.get(), &ClockTimer::timeout, this, [this] {
+        m_paceTimer->start(PaceRefreshMs);
+        refreshPace();
+    });
     connect(engine, &SendEngine::runningChanged, this, [this](bool running) {
         if (running) {
             m_pace.start(m_clock());
-            m_paceTimer.start();
+            m_paceTimer->start(PaceRefreshMs);
         } else {
             stopPace();
         }
@@ -289,7 +299,7 @@ void frmBroadStatus::connectPace()
 
 void frmBroadStatus::stopPace()
 {
-    m_paceTimer.stop();
+    m_paceTimer->stop();
     m_pace.stop(m_clock());
 }
 

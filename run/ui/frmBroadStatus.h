@@ -2,10 +2,10 @@
 
 #include "run/RunPace.h"
 #include "run/SendEngine.h"
+#include "run/SendEngineParts.h"
 
 #include <QDateTime>
 #include <QDialog>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -24,13 +24,15 @@ namespace corvane {
 /// minute, elapsed time, time left), its state and the progress. The SMTP dialogue goes to the
 /// session log file, shown on demand. It refuses to close while it is sending.
 /// SendMode::Continue goes on after the addresses already recorded; FromFirst begins with the
-/// first member.
+/// first member. The engine is made with the parts given (the real transport and time by
+/// default).
 class frmBroadStatus : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmBroadStatus(const EntryKey& entry, SendMode mode = SendMode::FromFirst,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr,
+                            const SendEngineParts& parts = SendEngineParts());
     ~frmBroadStatus() override;
 
     SendEngine* engine() const { return m_engine.get(); }
@@ -111,11 +113,12 @@ private:
 
     EntryKey m_entry;
     SendMode m_mode;
+    SendEngineParts m_parts;
     std::unique_ptr<SendEngine> m_engine;
     bool m_closedDown = false;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     RunPace m_pace;
-    QTimer m_paceTimer;  // refreshes the pace figures while a run goes
+    std::unique_ptr<ClockTimer> m_paceTimer; // refreshes the pace figures while a run goes
     QString m_lastReply; // the server's last reply line, for the member it answers
     bool m_waitingToRetry = false;
     bool m_followPending = false; // the log moves to its newest line once events are handled

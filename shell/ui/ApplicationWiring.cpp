@@ -5,6 +5,7 @@
 #include "broadcast/ui/BroadcastMenuCommands.h"
 #include "lists/ui/ListMenuCommands.h"
 #include "messages/ui/MessageMenuCommands.h"
+#include "run/SendEngineParts.h"
 #include "run/ui/DeliveryCommands.h"
 #include "run/ui/DueStarts.h"
 #include "shell/ui/HelpCommands.h"
@@ -13,7 +14,7 @@
 
 namespace corvane {
 
-void wireApplication(mdiList& main)
+void wireApplication(mdiList& main, const SendEngineParts& sending)
 {
     MenuRegistry& menus = main.menus();
     registerHelpMenus(menus);
@@ -25,7 +26,7 @@ void wireApplication(mdiList& main)
     registerFirstStepsProgress(main);
 
     registerListRoutes(main);
-    registerDeliveryRoutes(main.routes());
+    registerDeliveryRoutes(main.routes(), sending);
     registerDueStarts(main);
 }
 

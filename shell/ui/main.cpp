@@ -1,4 +1,5 @@
 // The desktop program: one running copy per user, the main window and its start-up.
+#include "run/SendEngineParts.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/ApplicationWiring.h"
 #include "shell/ui/ScreenshotTour.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
         return 0;
 
     corvane::mdiList window;
-    corvane::wireApplication(window);
+    corvane::wireApplication(window, corvane::SendEngineParts());
     QObject::connect(&single, &corvane::SingleInstance::raiseRequested, &window,
                      &corvane::mdiList::bringToFront);
     window.showAsLeft();

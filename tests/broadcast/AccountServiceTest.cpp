@@ -118,6 +118,27 @@ TEST_P(AccountServiceOnEngines, DatabaseErrorLeavesNoHalfWrittenAccount)
     EXPECT_FALSE(AccountService::exists("A"));
 }
 
+// The sending policy is stored with the account: the account is not left without it.
+TEST_P(AccountServiceOnEngines, WizardSaveStoresThePolicyWithTheAccount)
+{
+    AccountService::WizardSave save = wizard(TestData::account("A"));
+    save.sendingPolicy = SendingPolicy{3, {5, 50}, true};
+    ASSERT_EQ(AccountService::saveWizard(save).outcome, Save::Saved);
+    EXPECT_EQ(SendingPolicyService::read(), (SendingPolicy{3, {5, 50}, true}));
+    EXPECT_TRUE(AccountService::exists("A"));
+
+    // The database refuses to rewrite the policy row, after the new account's row went in.
+    test::refuseWrites("SendingPolicy", "UPDATE", "disk says no");
+    const SendingOptions options = SendingOptionsService::read();
+    save = wizard(TestData::account("B"), {"25", "60", "100", "0", "0"});
+    save.sendingPolicy = SendingPolicy{2, {60}, false};
+    EXPECT_ANY_THROW(AccountService::saveWizard(save));
+    EXPECT_FALSE(AccountService::exists("B"));
+    EXPECT_EQ(AccountService::accounts().size(), 1);
+    EXPECT_EQ(SendingOptionsService::read(), options);
+    EXPECT_EQ(SendingPolicyService::read(), (SendingPolicy{3, {5, 50}, true}));
+}
+
 TEST_P(AccountServiceOnEngines, ReplaceFlowGivesExactlyOneEntryTheNewAccount)
 {
     TestData::numberedList("L", 2);

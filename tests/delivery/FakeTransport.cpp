@@ -66,6 +66,7 @@ FakeTransport::Sent handedOver(const MimeMessage& message, int connection)
     FakeTransport::Sent sent;
     sent.to = message.recipientAddress();
     sent.subject = message.subject();
+    sent.envelopeSender = message.envelopeSender();
     sent.bodyPath = message.bodyPath();
     sent.bodyAtSend = contents(message.bodyPath());
     sent.connection = connection;
@@ -128,9 +129,9 @@ void FakeTransport::answerFirst()
         return;
     const Operation& first = m_pending.first();
     if (first.kind == Kind::Connect) {
-        answerWith(m_script->connectCodes.isEmpty() ? m_script->connectCode
-                                                    : m_script->connectCodes.takeFirst(),
-                   0);
+        const int code = m_script->connectCodes.isEmpty() ? m_script->connectCode
+                                                          : m_script->connectCodes.takeFirst();
+        answerWith(code, 0, code == 0 ? QString() : m_script->connectReason);
         return;
     }
     if (m_script->holdSends)
@@ -152,7 +153,7 @@ void FakeTransport::answerSend()
     QList<Reply>& replies = m_script->replies[m_pending.first().waiting.to];
     if (!replies.isEmpty()) {
         const Reply reply = replies.takeFirst();
-        answerWith(reply.code, reply.replyCode);
+        answerWith(reply.code, reply.replyCode, reply.reason);
         return;
     }
     answer(m_script->sendCodes.isEmpty() ? 0 : m_script->sendCodes.takeFirst());
@@ -184,18 +185,23 @@ void FakeTransport::answer(int code)
     answerWith(code, 0);
 }
 
-void FakeTransport::answerWith(int code, int replyCode)
+void FakeTransport::answerWith(int code, int replyCode, const QString& reason)
 {
     if (m_pending.isEmpty())
         return;
     Operation done = m_pending.takeFirst();
+    Answer answer{done.kind, code, replyCode, reason, {}};
     if (done.kind == Kind::Send && !(done.sent < 0 && m_cancelling)) {
         if (code == 0 && done.held)
             m_script->heldAnswered = true;
         Sent& sent = arrive(done);
         sent.bodyAtAnswer = contents(sent.bodyPath);
+        sent.code = code;
+        if (code == 0)
+            answer.dialogue = {QStringLiteral("> MAIL FROM:<%1>").arg(sent.envelopeSender),
+                               QStringLiteral("> RCPT TO:<%1>").arg(sent.to),
+                               QStringLiteral("< 250 2.0.0 Ok: queued")};
     }
-    const Answer answer{done.kind, code, replyCode};
     if (m_answerTimer) {
         m_due.append(answer);
         if (!m_answerTimer->isActive())
@@ -209,6 +215,14 @@ void FakeTransport::answerWith(int code, int replyCode)
 void FakeTransport::finish(const Answer& answer)
 {
     setLastReplyCode(answer.replyCode);
+    setLastReason(answer.reason);
+    if (!answer.dialogue.isEmpty() && !m_logFile.isEmpty()) {
+        QFile log(m_logFile);
+        if (log.open(QIODevice::Append))
+            log.write((answer.dialogue.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    for (const QString& line : answer.dialogue)
+        emit ConnectLog(line, 0);
     if (answer.kind == Kind::Connect) {
         m_script->connected = answer.code == 0;
         emit ConnectLog(QStringLiteral("220 fake server ready"), 0);

@@ -41,23 +41,26 @@ public:
         QString bodyPath;
         QByteArray bodyAtSend;
         QByteArray bodyAtAnswer;
+        QString envelopeSender;
         int connection = 0;
+        int code = -1;          // the answer it got (-1: none yet)
         bool held = false;      // its end waited for releaseHeld
         bool abandoned = false; // cancelled before it was answered: the server kept nothing
     };
 
-    /// The server's answer to one operation: the session's result code and the server's
-    /// reply code (lastReplyCode).
+    /// The server's answer to one operation: the session's result code, the server's reply
+    /// code (lastReplyCode) and why it failed in words (lastReason).
     struct Reply
     {
         int code = 0;
         int replyCode = 250;
+        QString reason;
 
-        static Reply accepted() { return {0, 250}; }
-        static Reply tryLater() { return {8, 451}; } // "try later" to RCPT
-        static Reply refused() { return {8, 550}; }  // the recipient refused for good
-        static Reply dropped() { return {16, 0}; }   // the connection dropped in the data
-        static Reply timedOut() { return {27, 0}; }  // the server went silent
+        static Reply accepted() { return {0, 250, {}}; }
+        static Reply tryLater() { return {8, 451, {}}; } // "try later" to RCPT
+        static Reply refused() { return {8, 550, {}}; }  // the recipient refused for good
+        static Reply dropped() { return {16, 0, {}}; }   // the connection dropped in the data
+        static Reply timedOut() { return {27, 0, {}}; }  // the server went silent
     };
 
     /// What the test sets and reads; shared with the transport the engine owns.
@@ -67,6 +70,7 @@ public:
         bool holdSends = false;
         int connectCode = 0;
         QList<int> connectCodes;              // codes of the next connects; connectCode once empty
+        QString connectReason;                // why a connect failed, when it did (lastReason)
         QList<int> sendCodes;                 // codes of the next sends, in order; 0 once empty
         QHash<QString, QList<Reply>> replies; // per recipient, his next sends' answers (first)
         QList<Sent> sent;                     // every message that reached the server
@@ -88,7 +92,9 @@ public:
     /// A factory for SendEngine that makes transports on this script.
     static MailTransportFactory factory(const std::shared_ptr<Script>& script);
 
-    void setLogFile(const QString&) override {}
+    /// The dialogue of each message accepted (MAIL FROM, RCPT TO and the server's 250) is
+    /// appended to this file and told as ConnectLog, as by the real session.
+    void setLogFile(const QString& path) override { m_logFile = path; }
     void beginConnect(const SmtpServerSettings& settings) override;
     void beginSend(const MimeMessage& message) override;
     /// Refusals and drops are answered at once; an acceptance waits for releaseHeld().
@@ -117,9 +123,11 @@ private:
         Kind kind = Kind::Send;
         int code = 0;
         int replyCode = 0;
+        QString reason;
+        QStringList dialogue; // the lines of an accepted message's conversation
     };
     void finish(const Answer& answer);
-    void answerWith(int code, int replyCode);
+    void answerWith(int code, int replyCode, const QString& reason = QString());
     void answerSend();
     void answerFirst();
     /// The operation's message reaches the server (a held one when released or answered).
@@ -130,6 +138,7 @@ private:
     QList<Answer> m_due;                       // answered, to be told on the clock, first first
     std::unique_ptr<ClockTimer> m_answerTimer; // on the script's clock
     bool m_cancelling = false;
+    QString m_logFile;
 };
 
 } // namespace corvane::test

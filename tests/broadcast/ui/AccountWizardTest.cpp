@@ -356,3 +356,26 @@ TEST_F(AccountWizard, NewAccountOfAKnownProviderGetsItsLimits)
     EXPECT_EQ(plan.preset, "Gmail");
     EXPECT_EQ(plan.perDay, 500);
 }
+
+// The account chooser follows the accounts wherever they change (another window, the command
+// line's services): nobody has to reload it.
+TEST_F(AccountWizard, TheChooserFollowsAccountsChangedElsewhere)
+{
+    TestData::storedAccount("First");
+    auto* chooser = new frmBroadDelEdit;
+    WindowToolbox::openModal(chooser);
+    auto* names = chooser->findChild<QListWidget*>("lstName");
+    ASSERT_TRUE(names);
+    const auto shown = [names] {
+        QStringList all;
+        for (int row = 0; row < names->count(); ++row)
+            all << names->item(row)->text();
+        return all;
+    };
+    EXPECT_EQ(shown(), QStringList{"First"});
+    TestData::storedAccount("Second");
+    EXPECT_EQ(shown(), QStringList({"First", "Second"}));
+    AccountService::remove("First");
+    EXPECT_EQ(shown(), QStringList{"Second"});
+    chooser->close();
+}

@@ -1,4 +1,5 @@
-// The broadcast status window and the restart dialog, driven as a user drives them.
+// The broadcast status window and the restart dialog, driven as a user drives them, on a
+// scripted mail server in the test and a clock the test moves.
 #include "support/SendFixture.h"
 
 #include "StatusWindowSupport.h"
@@ -13,9 +14,13 @@
 #include "run/ui/DueStarts.h"
 #include "run/ui/frmBroadResend.h"
 #include "run/ui/frmBroadStatus.h"
-#include "support/SmtpTestServer.h"
+#include "shell/ui/WindowRoutes.h"
+#include "shell/ui/mdiList.h"
+#include "support/ui/AppHarness.h"
 #include "support/ui/ScriptedDialogs.h"
+#include "transport/SmtpResult.h"
 
+#include "support/SmtpTestServer.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -26,8 +31,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+
 #include <QTimeZone>
 #include <QTimer>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -35,22 +42,41 @@ using namespace corvane::test;
 
 namespace {
 
-bool waitUntilIdle(frmBroadStatus& window)
+bool waitUntilIdle(ScriptedSending& server, frmBroadStatus& window)
 {
-    return QTest::qWaitFor([&window] { return !window.engine()->isRunning(); }, 30000);
+    return server.runUntil([&window] { return !window.engine()->isRunning(); });
+}
+
+// The server accepts the message whose answer it held back, and answers the next ones at once.
+void acceptHeld(ScriptedSending& server)
+{
+    server.script->holdSends = false;
+    for (FakeTransport* transport : server.script->transports) {
+        if (transport->inFlight())
+            transport->answer(0);
+    }
+}
+
+// True when a message to that recipient reached the server and waits for its answer.
+bool heldAtServer(const ScriptedSending& server, const QString& to)
+{
+    for (const FakeTransport::Sent& sent : server.script->sent) {
+        if (sent.to == to && sent.code < 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
 {
-    SmtpTestServer server;
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
     SendFixture::makeList("Friends", SendFixture::numbered(3));
     const EntryKey key = SendFixture::makeEntry(
-        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
 
-    frmBroadStatus window(key);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     window.show();
     EXPECT_EQ(window.windowTitle(), " Broadcast Status");
     EXPECT_EQ(child<QLineEdit>(&window, "txtBroadGroup")->text(), "Club");
@@ -61,7 +87,7 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
     EXPECT_FALSE(child<QPushButton>(&window, "cmdStop")->isEnabled());
 
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_TRUE(waitUntilIdle(server, window));
 
     EXPECT_EQ(ScriptedDialogs::get().lastText(), "Completed!");
     EXPECT_EQ(ScriptedDialogs::get().lastTitle(), "Corvane");
@@ -74,7 +100,7 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
     EXPECT_EQ(child<QLineEdit>(&window, "txtSentTotal")->text(), "3");
     EXPECT_EQ(child<QLineEdit>(&window, "txtBalTotal")->text(), "0");
     EXPECT_TRUE(child<QPushButton>(&window, "cmdExit")->isEnabled());
-    EXPECT_EQ(server.messages().size(), 3);
+    EXPECT_EQ(server.received().size(), 3);
 
     QTest::mouseClick(child<QPushButton>(&window, "cmdExit"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
@@ -84,11 +110,10 @@ TEST(BroadcastStatusWindow, StartSendsEveryMemberAndShowsTheRun)
 // recorded, not only once the status window closes.
 TEST(BroadcastStatusWindow, TheManagersTotalSentFollowsTheRun)
 {
-    SmtpTestServer server;
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
     SendFixture::makeList("Friends", SendFixture::numbered(3));
     const EntryKey key = SendFixture::makeEntry(
-        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
     frmBroadMgr manager;
     manager.show();
     ASSERT_TRUE(manager.showGroup(key.group));
@@ -101,12 +126,12 @@ TEST(BroadcastStatusWindow, TheManagersTotalSentFollowsTheRun)
         return QStringLiteral("(no row)");
     };
 
-    frmBroadStatus window(key);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     QStringList shownAtEachSend;
     QObject::connect(window.engine(), &SendEngine::memberSent, window.engine(),
                      [&](const QString&) { shownAtEachSend << totalSent(); });
     window.Start();
-    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_TRUE(waitUntilIdle(server, window));
     ASSERT_EQ(shownAtEachSend.size(), 3);
     EXPECT_EQ(shownAtEachSend.mid(1), QStringList({"1", "2"}));
     EXPECT_EQ(totalSent(), "3"); // the status window still open
@@ -114,23 +139,22 @@ TEST(BroadcastStatusWindow, TheManagersTotalSentFollowsTheRun)
 
 TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
 {
-    SmtpTestServer::Options slow;
-    slow.delayAt = "data";
-    slow.delaySeconds = 0.2;
-    SmtpTestServer server(slow);
+    ScriptedSending server;
+    server.script->holdSends = true; // the server takes its time over each message
     SendFixture::makeList("L", SendFixture::numbered(4));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    frmBroadStatus window(key);
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     window.show();
     window.Start();
     ASSERT_TRUE(window.engine()->isRunning());
+    ASSERT_TRUE(server.runUntil([&server] { return heldAtServer(server, "m0@x.org"); }));
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(child<QPushButton>(&window, "cmdStop")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&window, "cmdExit")->isEnabled());
     window.Stop();
-    ASSERT_TRUE(waitUntilIdle(window));
+    acceptHeld(server);
+    ASSERT_TRUE(waitUntilIdle(server, window));
     EXPECT_TRUE(child<QPushButton>(&window, "cmdSend")->isEnabled());
     EXPECT_TRUE(window.close());
 }
@@ -140,14 +164,11 @@ TEST(BroadcastStatusWindow, RefusesToCloseWhileSending)
 // kept; the next Start goes on with the next member, so each member receives one copy.
 TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
 {
-    SmtpTestServer::Options held;
-    held.holdDataOnce = {"m0@x.org"};
-    SmtpTestServer server(held);
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
+    server.script->holdSends = true;
     SendFixture::makeList("L", SendFixture::numbered(2));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
-    frmBroadStatus window(key);
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     window.show();
     auto* send = child<QPushButton>(&window, "cmdSend");
     auto* stop = child<QPushButton>(&window, "cmdStop");
@@ -155,8 +176,7 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
 
     QTest::mouseClick(send, Qt::LeftButton);
     // The server has the message and holds back its answer until the test releases it.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&server] { return server.heldRecipients().contains("m0@x.org"); }, 30000));
+    ASSERT_TRUE(server.runUntil([&server] { return heldAtServer(server, "m0@x.org"); }));
     QTest::mouseClick(stop, Qt::LeftButton);
     EXPECT_EQ(window.engine()->state(), SendState::Stopping);
     EXPECT_FALSE(send->isEnabled());
@@ -165,8 +185,8 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
     window.Start(); // refused while the stop winds down
     EXPECT_EQ(window.engine()->state(), SendState::Stopping);
 
-    server.releaseHeld();
-    ASSERT_TRUE(waitUntilIdle(window));
+    acceptHeld(server);
+    ASSERT_TRUE(waitUntilIdle(server, window));
     EXPECT_EQ(window.engine()->state(), SendState::Stopped);
     EXPECT_EQ(window.txtStatus->text(), "Stopped");
     EXPECT_EQ(window.txtSentTotal->text(), "1");
@@ -176,15 +196,12 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
     EXPECT_GT(window.lstLog->count(), 0);
     EXPECT_TRUE(send->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
-    EXPECT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.received().size(), 1);
 
     QTest::mouseClick(send, Qt::LeftButton);
-    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_TRUE(waitUntilIdle(server, window));
     EXPECT_EQ(window.engine()->state(), SendState::Completed);
-    QStringList to;
-    for (const auto& message : server.messages())
-        to << message.rcptTos;
-    EXPECT_EQ(to, QStringList({"m0@x.org", "m1@x.org"}));
+    EXPECT_EQ(server.received(), QStringList({"m0@x.org", "m1@x.org"}));
     EXPECT_EQ(window.txtSentTotal->text(), "2");
 }
 
@@ -192,14 +209,12 @@ TEST(BroadcastStatusWindow, StopDuringATransferKeepsTheAcceptedMessage)
 // waiting, and records the message once the database is free.
 TEST(BroadcastStatusWindow, SaysItWaitsForTheDatabase)
 {
-    SmtpTestServer server;
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
     SendFixture::makeList("L", SendFixture::numbered(2));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     Database other(Connections_DB::gConnection().filePath());
     other.exec("BEGIN IMMEDIATE");
-    frmBroadStatus window(key);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     QStringList logAtRelease;
     QObject::connect(window.engine(), &SendEngine::waitingForDatabase, window.engine(), [&] {
         for (int i = 0; i < window.lstLog->count(); ++i)
@@ -207,7 +222,7 @@ TEST(BroadcastStatusWindow, SaysItWaitsForTheDatabase)
         other.exec("COMMIT");
     });
     window.Start();
-    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_TRUE(waitUntilIdle(server, window));
     EXPECT_TRUE(logAtRelease.join("\n").contains("Waiting for the database"))
         << logAtRelease.join("\n").toStdString();
     EXPECT_EQ(window.engine()->state(), SendState::Completed);
@@ -279,13 +294,12 @@ TEST(RestartDialog, ShowsTheCountsAndOpensTheChosenMode)
 
 TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
 {
-    SmtpTestServer server;
+    ScriptedSending server;
     SendFixture::makeList("L", SendFixture::numbered(4));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     // Two members were sent before an interruption.
     {
-        frmBroadStatus first(key);
+        frmBroadStatus first(key, SendMode::FromFirst, nullptr, server.parts());
         int sent = 0;
         QObject::connect(first.engine(), &SendEngine::memberSent, first.engine(),
                          [&](const QString&) {
@@ -293,39 +307,35 @@ TEST(RestartDialog, ContinueThroughTheStatusWindowSendsTheBalance)
                                  first.Stop();
                          });
         first.Start();
-        ASSERT_TRUE(waitUntilIdle(first));
+        ASSERT_TRUE(waitUntilIdle(server, first));
     }
     frmBroadResend dialog(key, "2", 4);
-    dialog.setStatusWindowOpener([](QWidget* parent, const EntryKey& entry, SendMode mode) {
-        frmBroadStatus status(entry, mode, parent);
+    dialog.setStatusWindowOpener([&server](QWidget* parent, const EntryKey& entry, SendMode mode) {
+        frmBroadStatus status(entry, mode, parent, server.parts());
         EXPECT_EQ(status.txtSentTotal->text(), "2");
         EXPECT_EQ(status.txtBalTotal->text(), "2");
         status.Start();
-        EXPECT_TRUE(QTest::qWaitFor([&status] { return !status.engine()->isRunning(); }, 30000));
+        EXPECT_TRUE(waitUntilIdle(server, status));
     });
     dialog.Send();
-    QStringList to;
-    for (const auto& message : server.messages())
-        to << message.rcptTos;
-    EXPECT_EQ(to, QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org"}));
+    EXPECT_EQ(server.received(), QStringList({"m0@x.org", "m1@x.org", "m2@x.org", "m3@x.org"}));
 }
 
 TEST(RestartDialog, ExitOfTheStatusWindowClosesTheDialogSafely)
 {
-    SmtpTestServer server;
+    ScriptedSending server;
     SendFixture::makeList("L", SendFixture::numbered(2));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), server.port());
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "x"), 25);
     // As the broadcast manager opens it.
-    QPointer<frmBroadResend> dialog = new frmBroadResend(key, "0", 2);
+    QPointer<frmBroadResend> dialog = new frmBroadResend(key, "0", 2, nullptr, server.parts());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     bool exited = false;
-    QTimer::singleShot(0, [&exited] {
+    QTimer::singleShot(0, [&exited, &server] {
         auto* status = qobject_cast<frmBroadStatus*>(QApplication::activeModalWidget());
         ASSERT_TRUE(status);
         status->Start();
-        EXPECT_TRUE(QTest::qWaitFor([status] { return !status->engine()->isRunning(); }, 30000));
+        EXPECT_TRUE(waitUntilIdle(server, *status));
         QTest::mouseClick(status->cmdExit, Qt::LeftButton);
         exited = true;
     });
@@ -334,7 +344,7 @@ TEST(RestartDialog, ExitOfTheStatusWindowClosesTheDialogSafely)
     QCoreApplication::processEvents();
     EXPECT_TRUE(exited);
     EXPECT_TRUE(dialog.isNull());
-    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(server.received().size(), 2);
 }
 
 // Two connections, a member refused with "try later" once, one suppressed and one without an
@@ -342,10 +352,8 @@ TEST(RestartDialog, ExitOfTheStatusWindowClosesTheDialogSafely)
 // member sent, whichever connection answered first.
 TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
 {
-    SmtpTestServer::Options options;
-    options.tempFailOnce = {"m2@x.org"};
-    SmtpTestServer server(options);
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
+    server.script->replies["m2@x.org"] = {FakeTransport::Reply::tryLater()};
     SendFixture::makeList("Friends", {{"m0@x.org", "A", "", ""},
                                       {"", "B", "", ""},
                                       {"m2@x.org", "C", "", ""},
@@ -353,18 +361,18 @@ TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
                                       {"m4@x.org", "E", "", ""}});
     SuppressionList::add(QStringList{"M3@x.org"}, SuppressionReason::Unsubscribed);
     const EntryKey key = SendFixture::makeEntry(
-        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
     SendingPolicyService::save({2, {1}, false});
 
-    frmBroadStatus window(key);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     window.show();
     QLabel* retry = child<QLabel>(&window, "lblRetry");
     EXPECT_FALSE(retry->isVisibleTo(&window));
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([retry, &window] { return retry->isVisibleTo(&window); }, 30000));
+    EXPECT_TRUE(server.runUntil([retry, &window] { return retry->isVisibleTo(&window); }));
     EXPECT_EQ(retry->text(), "Temporary failure: trying again in 1 s");
     EXPECT_EQ(child<QLineEdit>(&window, "txtStatus")->text(), "Waiting to retry");
-    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_TRUE(waitUntilIdle(server, window));
 
     EXPECT_EQ(window.engine()->state(), SendState::Completed);
     EXPECT_EQ(window.txtStatus->text(), "Finished");
@@ -375,9 +383,7 @@ TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
     for (int i = 0; i < status->count(); ++i)
         EXPECT_EQ(status->item(i)->checkState(), Qt::Checked)
             << status->item(i)->text().toStdString();
-    QStringList received;
-    for (const auto& message : server.messages())
-        received << message.rcptTos;
+    QStringList received = server.received();
     received.sort();
     EXPECT_EQ(received, QStringList({"m0@x.org", "m2@x.org", "m4@x.org"}));
 }
@@ -387,19 +393,18 @@ TEST(BroadcastStatusWindow, ShowsSkippedMembersAndTheCountdownToARetry)
 // remains in the balance.
 TEST(BroadcastStatusWindow, SentCountsOnlyTheCopiesTheServerAccepted)
 {
-    SmtpTestServer server;
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
     SendFixture::makeList("Friends", SendFixture::numbered(6));
     SuppressionList::add(QStringList{"m2@x.org"}, SuppressionReason::Unsubscribed);
     const EntryKey key = SendFixture::makeEntry(
-        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
     {
-        frmBroadStatus window(key);
+        frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
         window.show();
         QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntilIdle(window));
+        ASSERT_TRUE(waitUntilIdle(server, window));
         EXPECT_EQ(window.engine()->state(), SendState::Completed);
-        EXPECT_EQ(server.messages().size(), 5);
+        EXPECT_EQ(server.received().size(), 5);
         EXPECT_EQ(child<QLineEdit>(&window, "txtSentTotal")->text(), "5");
         EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "1");
         EXPECT_EQ(child<QLineEdit>(&window, "txtBalTotal")->text(), "1");
@@ -420,24 +425,21 @@ TEST(BroadcastStatusWindow, SentCountsOnlyTheCopiesTheServerAccepted)
 // A run that stops at a member says why in full under the log: the server's own reply to the
 // message, or that the server offers no STARTTLS when the account requires it (not a guess at
 // a wrong domain).
-void expectStopReason(const SmtpTestServer::Options& options, ConnectionSecurity security,
-                      const QString& said)
+void expectStopReason(ScriptedSending& server, ConnectionSecurity security, const QString& said)
 {
-    SmtpTestServer server(options);
-    ASSERT_TRUE(server.isRunning());
     SendFixture::makeList("Friends", SendFixture::numbered(3));
     const EntryKey key = SendFixture::makeEntry(
-        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
     DeliveryAccount account = *AccountService::find("Office");
     account.security = security;
     ASSERT_EQ(AccountService::update(account), AccountService::SaveOutcome::Saved);
 
-    frmBroadStatus window(key);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     window.show();
     QLabel* failure = child<QLabel>(&window, "lblFailure");
     EXPECT_FALSE(failure->isVisibleTo(&window));
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntilIdle(window));
+    ASSERT_TRUE(waitUntilIdle(server, window));
     EXPECT_EQ(window.engine()->state(), SendState::Failed);
     EXPECT_TRUE(failure->isVisibleTo(&window));
     EXPECT_EQ(failure->text(), said);
@@ -445,9 +447,16 @@ void expectStopReason(const SmtpTestServer::Options& options, ConnectionSecurity
 
 TEST(BroadcastStatusWindow, ShowsTheServersReplyWhenItRefusesTheMessage)
 {
-    SmtpTestServer::Options refusing;
-    refusing.refuseData = {"m1@x.org"};
-    expectStopReason(refusing, ConnectionSecurity::Automatic,
+    // The server refuses the message at its end, as SmtpSession reports it.
+    ScriptedSending server;
+    SmtpResult::CurlOutcome refused;
+    refused.sending = true;
+    refused.lastReplyCode = 554;
+    const QString reply = "554 5.6.0 Message body rejected: line 12 longer than 998 characters";
+    server.script->replies["m1@x.org"] = {
+        {SmtpResult::MessageError, 554,
+         SmtpResult::failureReason(refused, SmtpResult::MessageError, reply)}};
+    expectStopReason(server, ConnectionSecurity::Automatic,
                      "Sending stopped: 4 An error has occurred due to a problem with the message "
                      "body or attachments. The server replied: 554 5.6.0 Message body rejected: "
                      "line 12 longer than 998 characters");
@@ -455,7 +464,14 @@ TEST(BroadcastStatusWindow, ShowsTheServersReplyWhenItRefusesTheMessage)
 
 TEST(BroadcastStatusWindow, SaysTheServerOffersNoStartTls)
 {
-    expectStopReason({}, ConnectionSecurity::StartTls,
+    // The server offers no STARTTLS to an account that requires it, as SmtpSession reports it.
+    ScriptedSending server;
+    SmtpResult::CurlOutcome noStartTls;
+    noStartTls.curlCode = CURLE_USE_SSL_FAILED;
+    server.script->connectCode = SmtpResult::ConversationError;
+    server.script->connectReason =
+        SmtpResult::failureReason(noStartTls, SmtpResult::ConversationError, QString());
+    expectStopReason(server, ConnectionSecurity::StartTls,
                      "Sending stopped: 5 Error initiating the conversation with the mail server. "
                      "The server does not offer STARTTLS, which the account's security "
                      "requires; nothing was sent. Check the port and security with the provider "
@@ -466,23 +482,22 @@ TEST(BroadcastStatusWindow, SaysTheServerOffersNoStartTls)
 // left counts the wait, and Stop ends the wait.
 TEST(BroadcastStatusWindow, ShowsTheWaitOfTheSendingPlan)
 {
-    SmtpTestServer server;
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
     SendFixture::makeList("Friends", SendFixture::numbered(3));
     const EntryKey key = SendFixture::makeEntry(
-        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), server.port());
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
     SendingPlan plan = SendingPlans::preset(SendingPlans::Preset::Gmail);
     plan.perDay = 2;
     plan.zone = "Europe/Paris";
     SendingPlans::save("Office", plan);
 
-    frmBroadStatus window(key);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     window.show();
     QLabel* waiting = child<QLabel>(&window, "lblWaiting");
     EXPECT_FALSE(waiting->isVisibleTo(&window));
     QTest::mouseClick(child<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&window] { return window.engine()->state() == SendState::Waiting; }, 30000));
+    ASSERT_TRUE(
+        server.runUntil([&window] { return window.engine()->state() == SendState::Waiting; }));
 
     const QDateTime until = window.engine()->waitingUntil();
     const QString resumes =
@@ -504,7 +519,7 @@ TEST(BroadcastStatusWindow, ShowsTheWaitOfTheSendingPlan)
     QTest::mouseClick(stop, Qt::LeftButton);
     EXPECT_EQ(window.engine()->state(), SendState::Stopped);
     EXPECT_FALSE(waiting->isVisibleTo(&window));
-    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(server.received().size(), 2);
     EXPECT_EQ(child<QLineEdit>(&window, "txtSkipped")->text(), "0");
 }
 
@@ -532,7 +547,7 @@ TEST(DueStarts, StartsTheDueEntryOnceInAStatusWindow)
     frmBroadStatus* window = windows.front();
     EXPECT_EQ(window->txtList->text(), "Friends");
     EXPECT_EQ(window->txtFileName->text().section('/', -1), "news.txt");
-    ASSERT_TRUE(waitUntilIdle(*window));
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->engine()->isRunning(); }, 30000));
     EXPECT_EQ(window->engine()->state(), SendState::Completed);
     EXPECT_EQ(server.messages().size(), 3);
     EXPECT_EQ(EntrySchedule::find(key)->state, "done");
@@ -541,4 +556,46 @@ TEST(DueStarts, StartsTheDueEntryOnceInAStatusWindow)
     starts.check();
     EXPECT_EQ(windows.size(), 1);
     EXPECT_EQ(server.messages().size(), 3);
+}
+
+// The manager's routes to the status window, as the program is wired: the window sends through
+// the transport and on the clock the program was wired with, whether opened to send or through
+// the restart dialog.
+void sendThroughTheRoute(bool restart)
+{
+    ScriptedSending server;
+    SendFixture::makeList("Friends", SendFixture::numbered(2));
+    const EntryKey key = SendFixture::makeEntry(
+        "Friends", SendFixture::writeMessage("news.txt", "Hi <<FirstName>>"), 25);
+    AppHarness app(AppHarness::Start::Load, server.parts());
+    bool sent = false;
+    QTimer::singleShot(0, [&sent, &server] {
+        auto* status = qobject_cast<frmBroadStatus*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(status);
+        status->Start();
+        EXPECT_TRUE(waitUntilIdle(server, *status));
+        QTest::mouseClick(status->cmdExit, Qt::LeftButton);
+        sent = true;
+    });
+    const WindowRoutes::Entry entry{key.group, key.list, key.message, "0", 2};
+    if (restart) {
+        app.main().routes().openResendWindow(&app.main(), entry);
+        auto* dialog = app.find<frmBroadResend>("frmBroadResend");
+        ASSERT_TRUE(dialog);
+        QTest::mouseClick(dialog->cmdSend, Qt::LeftButton);
+    } else {
+        app.main().routes().openSendWindow(&app.main(), entry);
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(server.received(), QStringList({"m0@x.org", "m1@x.org"}));
+}
+
+TEST(BroadcastStatusWindow, TheSendRouteHandsTheWindowTheProgramsTransport)
+{
+    sendThroughTheRoute(false);
+}
+
+TEST(BroadcastStatusWindow, TheRestartRouteHandsTheWindowTheProgramsTransport)
+{
+    sendThroughTheRoute(true);
 }

@@ -185,19 +185,17 @@ TEST(StatusWindowCounters, ShowEveryDigit)
     }
 }
 
-// A real run: the state reads "Finished", the log has a line per member with the server's
+// A whole run: the state reads "Finished", the log has a line per member with the server's
 // reply, and the dialogue is in its own view.
 TEST(StatusWindowRun, FinishedWithAMemberLogAndTheDialogueApart)
 {
-    SmtpTestServer server;
-    ASSERT_TRUE(server.isRunning());
+    ScriptedSending server;
     SendFixture::makeList("L", SendFixture::numbered(2));
-    const EntryKey key =
-        SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), server.port());
-    frmBroadStatus window(key);
+    const EntryKey key = SendFixture::makeEntry("L", SendFixture::writeMessage("m.txt", "Hi"), 25);
+    frmBroadStatus window(key, SendMode::FromFirst, nullptr, server.parts());
     window.show();
     QTest::mouseClick(window.cmdSend, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.engine()->isRunning(); }, 30000));
+    ASSERT_TRUE(server.runUntil([&] { return !window.engine()->isRunning(); }));
     EXPECT_EQ(child<QLineEdit>(&window, "txtStatus")->text(), "Finished");
     const QStringList lines = logOf(window.lstLog);
     EXPECT_EQ(

@@ -17,7 +17,7 @@
 
 namespace corvane::test {
 
-AppHarness::AppHarness(Start start)
+AppHarness::AppHarness(Start start, const SendEngineParts& sending)
     : m_links(std::make_shared<QList<QUrl>>())
 {
     DesktopLinks::setOpener([links = m_links](const QUrl& url) {
@@ -25,7 +25,7 @@ AppHarness::AppHarness(Start start)
         return true;
     });
     m_main = std::make_unique<mdiList>();
-    wireApplication(*m_main);
+    wireApplication(*m_main, sending);
     m_main->showMaximized();
     if (start == Start::Load)
         m_main->Load();

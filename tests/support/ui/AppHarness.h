@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/SendEngineParts.h"
 #include "support/ui/ScriptedDialogs.h"
 
 #include <QList>
@@ -21,7 +22,9 @@ namespace corvane::test {
 /// Runs the desktop program's main window inside a window test, wired as the program wires it
 /// (wireApplication: menu commands, window routes, status counts): on the test's fresh
 /// application folder, offscreen, maximised, with scripted message boxes and with links
-/// handed to the desktop recorded instead of opened. Offers menu commands by objectName and
+/// handed to the desktop recorded instead of opened; the windows that send make their engine with
+/// the parts given (the real transport and time unless a test hands in its own). Offers menu
+/// commands by objectName and
 /// finding, clicking and typing into controls by objectName, in every open window.
 class AppHarness
 {
@@ -30,7 +33,8 @@ public:
 
     /// Creates and shows the main window; with Start::Load runs its start-up (database,
     /// caption, log) as the program does.
-    explicit AppHarness(Start start = Start::Load);
+    explicit AppHarness(Start start = Start::Load,
+                        const SendEngineParts& sending = SendEngineParts());
     ~AppHarness();
 
     mdiList& main() const;
