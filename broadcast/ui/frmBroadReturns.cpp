@@ -2,6 +2,7 @@
 
 #include "broadcast/AccountService.h"
 #include "broadcast/ReturnsMailbox.h"
+#include "core/ControlEscape.h"
 #include "returns/ReturnsProcessor.h"
 #include "shell/ui/WindowToolbox.h"
 #include "shell/ui/frmProg.h"
@@ -135,7 +136,8 @@ void frmBroadReturns::showReport(const ReturnsReport& report)
             line.detail(), line.lists.join(QStringLiteral(", ")),
             line.group,    line.suppressed ? QStringLiteral("yes") : QString()};
         for (int column = 0; column < cells.size(); ++column)
-            grdReturns->setItem(row, column, new QTableWidgetItem(cells[column]));
+            // Addresses and reasons come from strangers' mail: shown as visible text.
+            grdReturns->setItem(row, column, new QTableWidgetItem(escapeControls(cells[column])));
         ++row;
     }
     grdReturns->resizeColumnsToContents();
