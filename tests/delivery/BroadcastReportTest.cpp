@@ -32,10 +32,13 @@ TEST_P(BroadcastReportOnEngines, CountsTheRunAndWhatCameBackForItsAddresses)
     options.tempFailOnce = {"c@two.example"};
     SmtpTestServer server(options);
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    // The member tried again comes before the one refused: a copy queued behind a refused one
+    // is abandoned (and sent again) whatever its own first answer was, so c after b would be
+    // tried again or not as the answers happen to come in.
     SendFixture::makeList("L", {{"a@one.example", "A", "", ""},
-                                {"b@one.example", "B", "", ""},
-                                {"no address", "X", "", ""},
                                 {"c@two.example", "C", "", ""},
+                                {"no address", "X", "", ""},
+                                {"b@one.example", "B", "", ""},
                                 {"d@two.example", "D", "", ""}});
     const EntryKey key = SendFixture::makeEntry(
         "L", SendFixture::writeMessage("m.txt", "Hi <<FirstName>>"), server.port());
