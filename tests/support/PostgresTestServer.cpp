@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 #include <libpq-fe.h>
 
@@ -291,7 +292,25 @@ QString PostgresTestServer::passwordUser()
 // Unique on a server that several test programs share.
 QString PostgresTestServer::nextDatabaseName()
 {
-    return QStringLiteral("corvane_test_%1_%2").arg(getpid()).arg(++m_databases);
+    m_created << QStringLiteral("corvane_test_%1_%2").arg(getpid()).arg(++m_databases);
+    return m_created.last();
+}
+
+// Dropped as each test ends, the run's server keeps only the databases of the tests under way:
+// its folder stays small, and it stops at once instead of writing out and removing gigabytes
+// of finished tests' databases.
+void PostgresTestServer::dropTestDatabases()
+{
+    if (!current())
+        return;
+    for (const QString& name : std::exchange(current()->m_created, {})) {
+        try {
+            execute(current()->adminUrl(),
+                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (const std::runtime_error&) {
+            // A database left behind only costs room on the test run's server.
+        }
+    }
 }
 
 QString PostgresTestServer::createDatabase()

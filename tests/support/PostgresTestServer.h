@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,6 +25,8 @@ public:
 
     /// Creates a new empty database and returns its URL (postgresql://corvane@127.0.0.1:P/N).
     QString createDatabase();
+    /// Drops the databases this process made for the test that has just ended (if any).
+    static void dropTestDatabases();
     /// The group whose members' logins need a password.
     static constexpr const char* PasswordGroup = "corvane_pw";
     /// This process's role whose logins need a password (a member of PasswordGroup).
@@ -70,6 +73,7 @@ private:
     int m_port = 0;
     long long m_pid = 0;
     int m_databases = 0;
+    QStringList m_created; // databases this process made, the last one still in use
     bool m_passwordUser = false;
     bool m_owned = true; // started by this process, so stopped by it
 };

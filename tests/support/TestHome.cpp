@@ -1,6 +1,7 @@
 #include "support/TestHome.h"
 
 #include "datastore/Connections_DB.h"
+#include "support/PostgresTestServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ void TestHome::begin()
 void TestHome::end()
 {
     resetGlobals();
+    PostgresTestServer::dropTestDatabases();
     g_root.reset();
 }
 
