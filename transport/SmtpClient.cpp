@@ -283,6 +283,7 @@ void SmtpClient::quit()
     }
     m_phase = Phase::Idle;
     QSslSocket* socket = m_socket.release();
+    socket->setParent(this); // gone with the client at the latest
     socket->disconnect(this);
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QSslSocket::errorOccurred, socket, &QObject::deleteLater);
