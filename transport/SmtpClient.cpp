@@ -449,6 +449,10 @@ void SmtpClient::onConnectReply(const SmtpReply& reply)
                            QStringLiteral("The server replied: %1").arg(reply.text()));
             return;
         }
+        // Dovecot's submission service (2.3) aborts the connection when the next message's
+        // RCPT arrives while it still relays the one before: there each message waits for the
+        // answer to the one before it (its own commands still go in one group).
+        m_acrossMessages = !reply.text().contains(QLatin1String("Dovecot"), Qt::CaseInsensitive);
         m_phase = Phase::Ehlo;
         command("EHLO localhost");
         return;
@@ -768,7 +772,7 @@ void SmtpClient::pump()
         if (copy.stage == Copy::Stage::Ended)
             continue; // the next message's envelope may follow its end at once
         if (copy.stage == Copy::Stage::Queued) {
-            if (!pipelining && !m_awaited.empty())
+            if ((!pipelining || !m_acrossMessages) && !m_awaited.empty())
                 break;
             if (!writeEnvelope(copy))
                 continue; // refused before a command went out

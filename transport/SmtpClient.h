@@ -36,6 +36,8 @@ class MimeStream;
 /// go out in one write, so a run costs one round trip per message; a server without it gets
 /// one command at a time. The held end (beginHeldSend) keeps a message's final "." back until
 /// releaseHeld(), so the server accepts a message only after the one before it was recorded.
+/// A server known to break on a group that spans two messages (Dovecot's submission service)
+/// gets each message's commands in one group, after the answer to the message before it.
 /// Every reply is matched to the command it answers: a refusal inside a group belongs to the
 /// message that sent that command, never to the one before.
 ///
@@ -122,6 +124,7 @@ private:
     bool m_quietConnect = false; // a new connection for waiting messages: no connectFinished
     bool m_closeWanted = false;
     bool m_pumpScheduled = false;
+    bool m_acrossMessages = true; // the next message's envelope may follow an end unanswered
     QSet<QByteArray> m_extensions;
     QList<QByteArray> m_authMechanisms;
     QByteArray m_authMechanism;

@@ -222,36 +222,51 @@ TEST(SmtpClientTest, PipelinedMessagesTakeOneRoundTripAndKeepTheirOwnRefusals)
     EXPECT_GT(lines.lastIndexOf(QByteArray("RCPT TO:<cy@example.org>")), lines.indexOf("RSET"));
 }
 
-TEST(SmtpClientTest, AServerWithoutPipeliningGetsOneCommandAtATime)
+TEST(SmtpClientTest, ServersThatCannotTakeAGroupGetNone)
 {
-    ScriptedSmtpServer scripted("220 plain\r\n", [](const QByteArray& line, bool inData) {
-        if (inData)
-            return line == "." ? QByteArray("250 ok\r\n") : QByteArray();
-        const QByteArray verb = command(line);
-        if (verb == "EHLO")
-            return QByteArray("250-plain\r\n250 SIZE 100000\r\n");
-        if (verb == "DATA")
-            return QByteArray("354 go\r\n");
-        return QByteArray("250 ok\r\n");
-    });
-    Client c;
-    ASSERT_EQ(c.connect(loopback(scripted.port())), 0);
-    c.sendAsTheEngineDoes(
-        {message(QStringLiteral("ann@example.org")), message(QStringLiteral("cy@example.org"))});
-    ASSERT_TRUE(c.waitForSends(2)) << c.log.join('\n').toStdString();
-    EXPECT_EQ(c.sends, (QList<int>{0, 0}));
-    // No read holds a command behind another command or behind the end of a message.
-    for (const auto& read : scripted.reads()) {
-        int commands = 0;
-        bool ended = false;
-        for (const QByteArray& line : read) {
-            if (isCommand(line)) {
-                ++commands;
-                EXPECT_FALSE(ended) << line.toStdString();
+    // A server without PIPELINING gets one command at a time; Dovecot's submission service,
+    // which breaks on a group spanning two messages, gets each message's envelope in one group
+    // but only after the answer to the message before it.
+    struct Case
+    {
+        QByteArray greeting;
+        QByteArray ehlo;
+        int commandsPerRead;
+    };
+    const Case cases[] = {
+        {"220 plain\r\n", "250-plain\r\n250 SIZE 100000\r\n", 1},
+        {"220 localhost Dovecot (Debian) ready.\r\n", "250-localhost\r\n250 PIPELINING\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        ScriptedSmtpServer scripted(c.greeting, [&](const QByteArray& line, bool inData) {
+            if (inData)
+                return line == "." ? QByteArray("250 ok\r\n") : QByteArray();
+            const QByteArray verb = command(line);
+            if (verb == "EHLO")
+                return c.ehlo;
+            if (verb == "DATA")
+                return QByteArray("354 go\r\n");
+            return QByteArray("250 ok\r\n");
+        });
+        Client client;
+        ASSERT_EQ(client.connect(loopback(scripted.port())), 0);
+        client.sendAsTheEngineDoes({message(QStringLiteral("ann@example.org")),
+                                    message(QStringLiteral("cy@example.org"))});
+        ASSERT_TRUE(client.waitForSends(2)) << client.log.join('\n').toStdString();
+        EXPECT_EQ(client.sends, (QList<int>{0, 0}));
+        // No read holds a command behind the end of a message, nor more commands than allowed.
+        for (const auto& read : scripted.reads()) {
+            int commands = 0;
+            bool ended = false;
+            for (const QByteArray& line : read) {
+                if (isCommand(line)) {
+                    ++commands;
+                    EXPECT_FALSE(ended) << c.greeting.toStdString() << line.toStdString();
+                }
+                ended = ended || line == ".";
             }
-            ended = ended || line == ".";
+            EXPECT_LE(commands, c.commandsPerRead) << c.greeting.toStdString();
         }
-        EXPECT_LE(commands, 1);
     }
 }
 
