@@ -133,14 +133,19 @@ std::optional<QString> sendLogLine(int code)
     return lineFor(code, sendText(code));
 }
 
+QString startTlsMissingReason()
+{
+    return QStringLiteral("The server does not offer STARTTLS, which the account's security "
+                          "requires; nothing was sent. Check the port and security with the "
+                          "provider of the server.");
+}
+
 QString failureReason(const CurlOutcome& o, int code, const QString& lastReply)
 {
     if (code == Ok)
         return QString();
     if (o.curlCode == CURLE_USE_SSL_FAILED)
-        return QStringLiteral("The server does not offer STARTTLS, which the account's security "
-                              "requires; nothing was sent. Check the port and security with the "
-                              "provider of the server.");
+        return startTlsMissingReason();
     if (o.lastReplyCode >= 400 && !lastReply.isEmpty())
         return QStringLiteral("The server replied: %1").arg(lastReply);
     return QString();

@@ -74,6 +74,9 @@ int fromCurl(const CurlOutcome& outcome);
 /// (lastReply) when it refused a command. "" otherwise.
 QString failureReason(const CurlOutcome& outcome, int code, const QString& lastReply);
 
+/// Why a connect failed whose security requires STARTTLS from a server that does not offer it.
+QString startTlsMissingReason();
+
 /// The log line of a failed connect or send (connectLogLine, sendLogLine) with its reason: a
 /// known reason takes the place of the code's guess (a wrong domain for a conversation that
 /// failed), else follows the code's text. Nothing for codes without a line.
