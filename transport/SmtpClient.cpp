@@ -72,6 +72,7 @@ struct SmtpClient::Copy
     int code = 0;
     int replyCode = 0;
     QString reason;
+    QString replyText;       // the server's reply that failed it ("550 5.4.5 …"), else empty
     bool atLineStart = true; // for dot-stuffing: the last byte written ended a line
     QByteArray lastTwo;      // the last bytes of the body, to end it on a line of its own
 };
@@ -606,7 +607,11 @@ void SmtpClient::finishConnect(int code, int replyCode, const QString& reason)
     } else if (!quiet) {
         m_connected = false;
     }
-    setLastReplyCode(replyCode);
+    // A refusing reply is quoted in the reason; the sending plans read its text.
+    const QString quoted = QStringLiteral("The server replied: ");
+    setLastReply(replyCode, code != SmtpResult::Ok && reason.startsWith(quoted)
+                                ? reason.mid(quoted.size())
+                                : QString());
     setLastReason(code == SmtpResult::Ok ? QString() : reason);
     armTimer();
     if (code != SmtpResult::Ok) {
@@ -627,7 +632,8 @@ void SmtpClient::finishConnect(int code, int replyCode, const QString& reason)
 
 // --- messages --------------------------------------------------------------------------------
 
-void SmtpClient::failCopy(Copy& copy, int code, int replyCode, const QString& reason)
+void SmtpClient::failCopy(Copy& copy, int code, int replyCode, const QString& reason,
+                          const QString& replyText)
 {
     if (copy.failed)
         return;
@@ -635,6 +641,7 @@ void SmtpClient::failCopy(Copy& copy, int code, int replyCode, const QString& re
     copy.code = code;
     copy.replyCode = replyCode;
     copy.reason = reason;
+    copy.replyText = replyText;
 }
 
 void SmtpClient::finishReady()
@@ -648,7 +655,7 @@ void SmtpClient::finishReady()
             command("RSET"); // the server keeps the sender of a message that did not go
             m_awaited.push_back({Step::Rset, nullptr});
         }
-        setLastReplyCode(done->replyCode);
+        setLastReply(done->replyCode, done->replyText);
         setLastReason(done->failed ? done->reason : QString());
         if (m_closeWanted && m_copies.empty()) {
             QMetaObject::invokeMethod(
@@ -687,7 +694,7 @@ void SmtpClient::onCopyReply(const SmtpReply& reply)
             if (!pipelining)
                 writeEnvelope(copy);
         } else {
-            failCopy(copy, SmtpResult::SenderRefused, reply.code, reason);
+            failCopy(copy, SmtpResult::SenderRefused, reply.code, reason, reply.text());
         }
         break;
     case Step::Rcpt:
@@ -695,7 +702,7 @@ void SmtpClient::onCopyReply(const SmtpReply& reply)
             if (!pipelining && !copy.failed)
                 writeEnvelope(copy);
         } else {
-            failCopy(copy, SmtpResult::RecipientRefused, reply.code, reason);
+            failCopy(copy, SmtpResult::RecipientRefused, reply.code, reason, reply.text());
         }
         break;
     case Step::Data:
@@ -711,14 +718,14 @@ void SmtpClient::onCopyReply(const SmtpReply& reply)
                 copy.replyCode = reply.code;
             }
         } else {
-            failCopy(copy, SmtpResult::MessageError, reply.code, reason);
+            failCopy(copy, SmtpResult::MessageError, reply.code, reason, reply.text());
         }
         break;
     case Step::End:
         if (reply.code / 100 == 2)
             copy.replyCode = reply.code;
         else
-            failCopy(copy, SmtpResult::MessageError, reply.code, reason);
+            failCopy(copy, SmtpResult::MessageError, reply.code, reason, reply.text());
         break;
     case Step::Rset:
         break;

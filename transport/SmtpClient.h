@@ -97,7 +97,8 @@ private:
     void finishConnect(int code, int replyCode = 0, const QString& reason = QString());
     /// Answers, in order, the first messages that have their result.
     void finishReady();
-    void failCopy(Copy& copy, int code, int replyCode, const QString& reason);
+    void failCopy(Copy& copy, int code, int replyCode, const QString& reason,
+                  const QString& replyText = QString());
     /// Writes what can go now: envelopes, bodies, ends, as pipelining allows.
     void pump();
     void schedulePump();

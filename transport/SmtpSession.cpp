@@ -1,6 +1,7 @@
 #include "transport/SmtpSession.h"
 
 #include "transport/SmtpResult.h"
+#include "transport/SmtpTransport.h"
 #include "transport/SmtpWorker.h"
 
 #include <QEventLoop>
@@ -43,9 +44,11 @@ SmtpSession::SmtpSession(QObject* parent)
     m_thread.start();
 }
 
+// A run's copies go through the program's own client: one round trip per copy over a distant
+// link, every connection on one shared thread.
 std::unique_ptr<MailTransport> SmtpSession::makeTransport()
 {
-    return std::make_unique<SmtpSession>();
+    return std::make_unique<SmtpTransport>();
 }
 
 SmtpSession::~SmtpSession()

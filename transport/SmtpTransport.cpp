@@ -19,11 +19,12 @@ SmtpTransport::SmtpTransport(QObject* parent)
     // hand the result over to this transport's thread together with them.
     const auto handOver = [this, client](int code, bool connect) {
         const int replyCode = client->lastReplyCode();
+        const QString replyText = client->lastReplyText();
         const QString reason = client->lastReason();
         QMetaObject::invokeMethod(
             this,
-            [this, code, connect, replyCode, reason] {
-                setLastReplyCode(replyCode);
+            [this, code, connect, replyCode, replyText, reason] {
+                setLastReply(replyCode, replyText);
                 setLastReason(reason);
                 if (connect) {
                     m_connected = code == SmtpResult::Ok && !m_closedSinceConnect;
