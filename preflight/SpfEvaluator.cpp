@@ -16,7 +16,7 @@ struct Term
     QString text;    // as written ("-include:example.org")
     QChar qualifier; // '+', '-', '~' or '?'
     QString name;    // the mechanism or modifier, lower case
-    QString domain;  // the domain-spec ("" when the term names none)
+    QString domain;  // the domain it names ("" when the term names none)
     bool modifier = false;
 };
 
@@ -79,18 +79,18 @@ bool validPrefix(const QString& digits, int most)
 }
 
 // Splits "domain/24//64" into the domain and checks the prefix lengths.
-bool splitDualCidr(const QString& spec, QString& domain)
+bool splitDualCidr(const QString& target, QString& domain)
 {
     static const QRegularExpression cidr(QStringLiteral("(/(\\d+))?(//(\\d+))?$"));
-    const QRegularExpressionMatch match = cidr.match(spec);
+    const QRegularExpressionMatch match = cidr.match(target);
     if (match.hasMatch() && match.capturedLength(0) > 0) {
         if (match.capturedLength(2) > 0 && !validPrefix(match.captured(2), 32))
             return false;
         if (match.capturedLength(4) > 0 && !validPrefix(match.captured(4), 128))
             return false;
-        domain = spec.left(match.capturedStart(0));
+        domain = target.left(match.capturedStart(0));
     } else {
-        domain = spec;
+        domain = target;
     }
     return !domain.contains(QLatin1Char('/'));
 }
@@ -176,19 +176,19 @@ std::optional<QString> readTerm(const QString& text, Term& term)
     return QStringLiteral("%1 is not an SPF mechanism").arg(text);
 }
 
-// The domain a term's domain-spec names, or nothing when it depends on each message (the
+// The domain a term names, or nothing when it depends on each message (the
 // sender's address, the client's address, …), which the preflight does not have.
-std::optional<QString> expand(const QString& spec, const QString& domain)
+std::optional<QString> expand(const QString& target, const QString& domain)
 {
-    if (!spec.contains(QLatin1Char('%')))
-        return spec.endsWith(QLatin1Char('.')) ? spec.chopped(1) : spec;
+    if (!target.contains(QLatin1Char('%')))
+        return target.endsWith(QLatin1Char('.')) ? target.chopped(1) : target;
     QString out;
-    for (qsizetype i = 0; i < spec.size(); ++i) {
-        if (spec[i] != QLatin1Char('%')) {
-            out += spec[i];
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        if (target[i] != QLatin1Char('%')) {
+            out += target[i];
             continue;
         }
-        const QStringView rest = QStringView(spec).mid(i + 1);
+        const QStringView rest = QStringView(target).mid(i + 1);
         if (rest.startsWith(QLatin1Char('%'))) {
             out += QLatin1Char('%');
             ++i;
