@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 for scale in 1 2; do
-    CORVANE_PICTURES="$work/$scale" QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb \
+    CORVANE_PICTURES="$work/$scale" QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
         xvfb-run -a -s "-screen 0 1600x1000x24" \
         "$build/tests/test_broadcast_ui" --gtest_filter='WindowPictures.*' >/dev/null
     for picture in "$work/$scale"/*.png; do
